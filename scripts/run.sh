@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, makes the demo firmware and starts the program on
+# it. Without a display it says so and shows the command line at work instead.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+"$here/scripts/build.sh" "$here/build"
+bin="$here/build/bin"
+demo="$here/build/demo"
+"$bin/glyphsmith-cli" make-demo "$demo" > /dev/null
+# The program reads its names file from beside itself.
+cp "$demo/IconsHash.xml" "$bin/IconsHash.xml"
+
+if [ -x "$bin/glyphsmith" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/glyphsmith" "$demo/demo_MAIN.raw"
+fi
+
+if [ -x "$bin/glyphsmith" ]; then
+  echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): showing the command line instead."
+fi
+echo
+echo "== glyphsmith-cli info $demo/demo_MAIN.raw"
+"$bin/glyphsmith-cli" info "$demo/demo_MAIN.raw"
+echo
+echo "== glyphsmith-cli list $demo/demo_MAIN.mbn (first rows)"
+"$bin/glyphsmith-cli" list "$demo/demo_MAIN.mbn" | head -n 12
+echo
+echo "== glyphsmith-cli export-all $demo/demo_MAIN.raw $demo/exported --force"
+"$bin/glyphsmith-cli" export-all "$demo/demo_MAIN.raw" "$demo/exported" --force

@@ -1,0 +1,93 @@
+#include "CliSupport.h"
+
+#include "core/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace glyphsmith::cli {
+
+void ParseOrThrow(QCommandLineParser& parser, const QStringList& args, int minPositional, int maxPositional)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{QStringLiteral("glyphsmith-cli")} + args))
+        throw UsageError(parser.errorText());
+    const auto count = parser.positionalArguments().size();
+    if (count < minPositional || (maxPositional >= 0 && count > maxPositional))
+        throw UsageError(QStringLiteral("wrong number of arguments"));
+}
+
+void AddNamesOption(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("names"), QStringLiteral("Names file (default: IconsHash.xml beside the program)."),
+                      QStringLiteral("FILE")});
+}
+
+QString NamesFileOption(const QCommandLineParser& parser)
+{
+    if (parser.isSet(QStringLiteral("names")))
+        return parser.value(QStringLiteral("names"));
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
+    return QFileInfo::exists(beside) ? beside : QString();
+}
+
+void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile)
+{
+    session.Options.UseNames = !namesFile.isEmpty();
+    session.Options.NamesFile = namesFile;
+    session.OpenFirmware(fileName);
+    if (session.Firmware().empty())
+        throw GlyphError(host.LastWarning().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
+                                                      : host.LastWarning());
+}
+
+int ResolvePicture(const EditSession& session, const QString& spec)
+{
+    const int count = session.ImageCount();
+    if (spec.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const int index = spec.mid(1).toInt(&ok);
+        if (!ok || index < 0 || index >= count)
+            throw GlyphError(QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(spec).arg(count - 1));
+        return index;
+    }
+    bool isHex = false;
+    const uint id = spec.toUInt(&isHex, 16);
+    if (isHex && spec.size() <= 4)
+        for (int i = 0; i < count; ++i)
+            if (session.OriginalImages[static_cast<std::size_t>(i)].Name.toUInt(nullptr, 16) == id)
+                return i;
+    if (session.NamesMap)
+        for (int i = 0; i < count; ++i)
+            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name).compare(spec, Qt::CaseInsensitive) == 0)
+                return i;
+    throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(spec));
+}
+
+QString SafeFileNamePart(const QString& text)
+{
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+                           || c == QLatin1Char('_') || c == QLatin1Char('.');
+        safe += plain ? c : QLatin1Char('_');
+    }
+    return safe;
+}
+
+void CheckOverwrite(const QString& fileName, bool force)
+{
+    if (!force && QFileInfo::exists(fileName))
+        throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
+}
+
+void Print(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+} // namespace glyphsmith::cli

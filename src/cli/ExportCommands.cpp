@@ -1,0 +1,106 @@
+// export, export-all and make-demo: files out of a firmware, and the demo firmware.
+#include "CliSupport.h"
+#include "Commands.h"
+#include "core/Error.h"
+#include "core/FileBytes.h"
+#include "core/codec/Export.h"
+#include "demo/DemoFirmware.h"
+
+#include <QDir>
+
+namespace glyphsmith::cli {
+
+namespace {
+
+void AddExportOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("raw"), QStringLiteral("Write PNG entries as stored, without fixing their colours.")});
+    parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite existing files.")});
+}
+
+} // namespace
+
+int RunExport(const QStringList& args)
+{
+    QCommandLineParser parser;
+    AddNamesOption(parser);
+    AddExportOptions(parser);
+    ParseOrThrow(parser, args, 3, 3);
+    const QStringList pos = parser.positionalArguments();
+
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, pos.at(0), NamesFileOption(parser));
+    const int index = ResolvePicture(session, pos.at(1));
+    const QString target = WithExtension(pos.at(2), QStringLiteral(".png"));
+    CheckOverwrite(target, parser.isSet(QStringLiteral("force")));
+    ExportImage(session, index, target, !parser.isSet(QStringLiteral("raw")));
+    return 0;
+}
+
+int RunExportAll(const QStringList& args)
+{
+    QCommandLineParser parser;
+    AddNamesOption(parser);
+    AddExportOptions(parser);
+    ParseOrThrow(parser, args, 2, 2);
+    const QStringList pos = parser.positionalArguments();
+
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, pos.at(0), NamesFileOption(parser));
+    const QDir folder(pos.at(1));
+    if (!QDir().mkpath(folder.path()))
+        throw GlyphError(QStringLiteral("cannot create the folder %1").arg(folder.path()));
+
+    int failures = 0;
+    for (int i = 0; i < session.ImageCount(); ++i) {
+        const QString& name = session.OriginalImages[static_cast<std::size_t>(i)].Name;
+        const QString readable = session.ReadableName(name);
+        QString file = QStringLiteral("%1_%2").arg(i).arg(SafeFileNamePart(name));
+        if (!readable.isEmpty())
+            file += QLatin1Char('_') + SafeFileNamePart(readable);
+        const QString target = folder.filePath(file + QStringLiteral(".png"));
+        try {
+            CheckOverwrite(target, parser.isSet(QStringLiteral("force")));
+            ExportImage(session, i, target, !parser.isSet(QStringLiteral("raw")));
+        } catch (const GlyphError& e) {
+            // One picture that cannot be written does not stop the others.
+            std::fprintf(stderr, "error: picture #%d (%s): %s\n", i, qPrintable(name), qPrintable(e.message()));
+            ++failures;
+        }
+    }
+    Print(QStringLiteral("%1 pictures written to %2\n").arg(session.ImageCount() - failures).arg(folder.path()));
+    return failures ? 1 : 0;
+}
+
+int RunMakeDemo(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("pictures"), QStringLiteral("Number of pictures."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Firmware size in bytes."), QStringLiteral("BYTES")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the drawings."), QStringLiteral("N")});
+    ParseOrThrow(parser, args, 1, 1);
+
+    demo::DemoSpec spec;
+    const auto number = [&parser](const char* option, auto fallback) {
+        if (!parser.isSet(QLatin1String(option)))
+            return static_cast<decltype(fallback)>(fallback);
+        bool ok = false;
+        const qlonglong value = parser.value(QLatin1String(option)).toLongLong(&ok);
+        if (!ok || value < 1)
+            throw UsageError(QStringLiteral("--%1 needs a positive number").arg(QLatin1String(option)));
+        return static_cast<decltype(fallback)>(value);
+    };
+    spec.pictureCount = number("pictures", spec.pictureCount);
+    spec.firmwareSize = number("size", spec.firmwareSize);
+    spec.seed = number("seed", spec.seed);
+    if (spec.pictureCount > 5000)
+        throw UsageError(QStringLiteral("--pictures may be at most 5000"));
+    const QString folder = parser.positionalArguments().at(0);
+    demo::WriteDemoFiles(folder, spec);
+    Print(QStringLiteral("demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml written to %1\n").arg(folder));
+    return 0;
+}
+
+} // namespace glyphsmith::cli

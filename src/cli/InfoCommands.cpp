@@ -1,0 +1,138 @@
+// info and list: what a firmware holds.
+#include "CliSupport.h"
+#include "Commands.h"
+#include "core/Error.h"
+#include "core/firmware/ByteReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace glyphsmith::cli {
+
+namespace {
+
+QString KindKey(TImageKind kind)
+{
+    switch (kind) {
+    case TImageKind::ikPng: return QStringLiteral("png");
+    case TImageKind::ikPacked: return QStringLiteral("packed");
+    case TImageKind::ikBlackWhite: return QStringLiteral("bw");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+QJsonValue OrNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
+
+void PrintJson(const QJsonDocument& doc) { Print(QString::fromUtf8(doc.toJson(QJsonDocument::Indented))); }
+
+} // namespace
+
+int RunInfo(const QStringList& args)
+{
+    QCommandLineParser parser;
+    AddNamesOption(parser);
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
+    ParseOrThrow(parser, args, 1, 1);
+
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, parser.positionalArguments().at(0), NamesFileOption(parser));
+    const TImageTableInfo& t = session.TableInfo;
+    const bool named = session.NamesTableStart >= 0;
+
+    if (parser.isSet(QStringLiteral("json"))) {
+        QJsonObject o;
+        o[QStringLiteral("firmware_size")] = session.FirmwareSize();
+        o[QStringLiteral("image_base")] = static_cast<qint64>(session.ImageBase());
+        o[QStringLiteral("table_start")] = t.TableStart;
+        o[QStringLiteral("image_count")] = t.ImageCount;
+        o[QStringLiteral("pic_base_offset")] = t.PicBaseOffset;
+        o[QStringLiteral("pic_base")] = t.PicBase;
+        o[QStringLiteral("names_start")] = t.NamesStart;
+        o[QStringLiteral("offset_table")] = t.OffsetTable;
+        o[QStringLiteral("names_table")] = named ? QJsonValue(static_cast<qint64>(session.NamesTableStart)) : QJsonValue();
+        o[QStringLiteral("names_loaded")] = session.NamesFound;
+        o[QStringLiteral("names_not_found")] = session.NamesNotFound;
+        PrintJson(QJsonDocument(o));
+        return 0;
+    }
+    QString out;
+    const auto row = [&out](const char* label, const QString& value) {
+        out += QStringLiteral("%1 %2\n").arg(QString::fromLatin1(label).leftJustified(18), value);
+    };
+    row("Firmware size:", QStringLiteral("%1 bytes").arg(session.FirmwareSize()));
+    row("Image base:", Hex8(session.ImageBase()));
+    row("Table start:", Hex8(t.TableStart));
+    row("Image count:", QString::number(t.ImageCount));
+    row("Pic base offset:", Hex8(t.PicBaseOffset));
+    row("Pic base:", Hex8(t.PicBase));
+    row("Names start:", Hex8(t.NamesStart));
+    row("Offset table:", Hex8(t.OffsetTable));
+    if (session.Options.UseNames)
+        row("Names table:", named ? QStringLiteral("%1 (%2 names loaded, %3 not found)")
+                                        .arg(Hex6(session.NamesTableStart))
+                                        .arg(session.NamesFound)
+                                        .arg(session.NamesNotFound)
+                                  : QStringLiteral("not found"));
+    Print(out);
+    return 0;
+}
+
+int RunList(const QStringList& args)
+{
+    QCommandLineParser parser;
+    AddNamesOption(parser);
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
+    ParseOrThrow(parser, args, 1, 1);
+
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, parser.positionalArguments().at(0), NamesFileOption(parser));
+    const bool json = parser.isSet(QStringLiteral("json"));
+
+    QJsonArray rows;
+    QString out;
+    if (!json)
+        out += QStringLiteral("index  name  kind  offset      size  width height  readable\n");
+    for (int i = 0; i < session.ImageCount(); ++i) {
+        QString error;
+        try {
+            session.GetImagePicture(i);
+        } catch (const GlyphError& e) {
+            error = e.message();
+        }
+        const TfnImage& image = session.OriginalImages[static_cast<std::size_t>(i)];
+        const QString readable = session.ReadableName(image.Name);
+        if (json) {
+            QJsonObject o;
+            o[QStringLiteral("index")] = i;
+            o[QStringLiteral("name")] = image.Name;
+            o[QStringLiteral("kind")] = KindKey(image.Kind);
+            o[QStringLiteral("offset")] = image.Offset;
+            o[QStringLiteral("size")] = image.Size;
+            o[QStringLiteral("width")] = image.Width;
+            o[QStringLiteral("height")] = image.Height;
+            o[QStringLiteral("readable")] = OrNull(readable);
+            o[QStringLiteral("error")] = OrNull(error);
+            rows.append(o);
+            continue;
+        }
+        out += QStringLiteral("%1  %2 %3 %4 %5 %6 %7  %8\n")
+                   .arg(i, 5)
+                   .arg(image.Name, -5)
+                   .arg(KindLabel(image.Kind), -5)
+                   .arg(Hex6(image.Offset))
+                   .arg(image.Size, 9)
+                   .arg(image.Width, 6)
+                   .arg(image.Height, 6)
+                   .arg(error.isEmpty() ? readable : QStringLiteral("error: ") + error);
+    }
+    if (json)
+        PrintJson(QJsonDocument(rows));
+    else
+        Print(out);
+    return 0;
+}
+
+} // namespace glyphsmith::cli

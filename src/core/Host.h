@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace glyphsmith {
+
+enum class MessageIcon { Error, Warning, Question, Information };
+
+// Everything a core command needs from whoever runs it: dialogs, the log, the status
+// bar and the progress bar. The desktop program shows real windows; the command line
+// answers from its options; tests record the calls.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Diagnostic lines (the log pane); never translated.
+    virtual void Log(const QString& line) = 0;
+    virtual void AppendToLastLogLine(const QString& text) = 0;
+
+    // Status bar: panel 0 names the current step, panel 1 holds the picture count.
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    // Progress bar position in whole percent.
+    virtual void SetProgress(int percent) = 0;
+    // Lets the window repaint in the middle of a long command.
+    virtual void ProcessEvents() = 0;
+
+    // Task-modal message box with an OK button.
+    virtual void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon,
+                          bool defaultYes) = 0;
+    // Input box; nothing when cancelled.
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                             const QString& initial) = 0;
+    // Save dialog with a filter in the form "Text|*.ext|..." and a proposed name
+    // (empty: the dialog keeps the name it last held); nothing when cancelled.
+    virtual std::optional<QString> ChooseSaveFile(const QString& filter,
+                                                  const std::optional<QString>& proposedName) = 0;
+
+    // The busy state of the window around long commands.
+    virtual void BeginProcessing() = 0;
+    virtual void EndProcessing() = 0;
+
+    // What the window shows of the editing state; front ends without a window ignore them.
+    // The image table was read: refill the picture list, the table data and the count.
+    virtual void ImageTableChanged() {}
+    // Pictures changed: refresh the information panels and repaint the list.
+    virtual void PicturesChanged() {}
+    // The free-space statistics line and whether it is drawn in red.
+    virtual void ShowFreeSpace(const QString& text, bool red)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(red);
+    }
+};
+
+} // namespace glyphsmith

@@ -1,0 +1,105 @@
+#include "EditSession.h"
+
+#include "../Host.h"
+#include "../Translation.h"
+#include "../codec/EntryDecoder.h"
+
+namespace glyphsmith {
+
+EditSession::EditSession(Host& host) : host_(&host) {}
+
+void EditSession::Reset()
+{
+    TableInfo = {};
+    OriginalImages.clear();
+    WorkingImages.clear();
+    ImageNameList.clear();
+    ReleaseNames();
+    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    NeedCount = NeedBytes = NeedLargest = 0;
+}
+
+void EditSession::OpenFirmware(const QString& fileName)
+{
+    Reset();
+    host_->BeginProcessing();
+    FirmwareFileName = fileName;
+    LoadFirmwareFile();
+    if (!buffer_.empty()) {
+        ReadImageTable();
+        if (Options.UseNames)
+            BuildNamesTable();
+    }
+    host_->EndProcessing();
+}
+
+void EditSession::LoadFirmwareFile()
+{
+    glyphsmith::LoadFirmwareFile(FirmwareFileName, buffer_, *host_);
+}
+
+void EditSession::ReadImageTable()
+{
+    ImageTableResult table = glyphsmith::ReadImageTable(buffer_.bytes());
+    TableInfo = table.info;
+    OriginalImages = std::move(table.images);
+    ImageNameList = std::move(table.names);
+    if (!table.error.isEmpty()) {
+        host_->Log(table.error);
+        host_->ShowMessage(Tr("Error"), table.error, MessageIcon::Warning);
+    }
+    host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
+    host_->ImageTableChanged();
+}
+
+void EditSession::BuildNamesTable()
+{
+    std::optional<NamesTableResult> result =
+        glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
+    ReleaseNames();
+    if (result) {
+        NamesMap = std::move(result->names);
+        NamesTableStart = result->start;
+        NamesFound = result->found;
+        NamesNotFound = result->notFound;
+    }
+}
+
+void EditSession::ReleaseNames()
+{
+    NamesMap.reset();
+    NamesTableStart = -1;
+    NamesFound = NamesNotFound = 0;
+}
+
+std::shared_ptr<const PngPicture> EditSession::GetImagePicture(int index)
+{
+    return glyphsmith::GetImagePicture(buffer_.bytes(), TableInfo.PicBase, OriginalImages, index);
+}
+
+std::shared_ptr<const PngPicture> EditSession::GetWorkingImagePicture(int index)
+{
+    return glyphsmith::GetImagePicture(buffer_.bytes(), TableInfo.PicBase, WorkingImages, index);
+}
+
+std::shared_ptr<const PngPicture> EditSession::GetNewImagePicture(int index)
+{
+    return glyphsmith::GetNewImagePicture(WorkingImages, index);
+}
+
+QString EditSession::ReadableName(const QString& name) const
+{
+    if (!Options.UseNames || !NamesMap)
+        return {};
+    return glyphsmith::ReadableName(*NamesMap, name);
+}
+
+int EditSession::FindImageByName(const QString& name) const
+{
+    for (int i = 0; i < ImageNameList.size(); ++i)
+        if (ImageNameList[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ByteReader.h"
+
+namespace glyphsmith {
+
+class FirmwareBuffer;
+class Host;
+
+// The fixed header of an MBN file; only these fields are interpreted.
+struct TBabeHeader {
+    static constexpr std::int64_t kSize = 896;
+    static constexpr std::int64_t kBlockRecordSize = 20;
+
+    std::uint16_t magic = 0;     // at 0, must be 0xBEBA
+    std::uint8_t version = 0;    // at 3, must be 4
+    std::uint32_t cid = 0;       // at 16, logged only
+    std::uint32_t numblocks = 0; // at 744
+};
+
+// Assembles the address-tagged blocks of an MBN file into `buffer`. A file whose magic or
+// version is wrong, or whose blocks do not continue each other without gaps inside the
+// file, is rejected with a warning through the host and leaves the buffer empty.
+void AssembleBabeBlocks(Bytes mbn, FirmwareBuffer& buffer, Host& host);
+
+} // namespace glyphsmith

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ByteReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace glyphsmith {
+
+class PngPicture;
+
+// Kind of a picture entry; the numeric values are fixed.
+enum class TImageKind : std::uint8_t { ikPng = 0, ikPacked = 1, ikBlackWhite = 2, ikUnknown = 3 };
+
+// The list label suffix: "PKI)", "PNG)", "BWI)" or "UNK)".
+QString KindLabel(TImageKind kind);
+
+using TByteArray = QByteArray;
+
+// One picture of the image table.
+struct TfnImage {
+    std::int32_t Offset = 0;   // entry offset from PicBase that the picture uses now
+    std::int32_t Size = -1;    // data bytes of the picture's own entry; -1 until decoded
+    std::int32_t NewSize = -1; // data bytes the picture has now; -1 until decoded
+    TImageKind Kind = TImageKind::ikUnknown;
+    std::shared_ptr<const PngPicture> Picture; // decoded picture, shared by copies
+    TByteArray NewData;        // complete new entry of a changed picture
+    QString Name;              // id in uppercase hexadecimal, at least two digits
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    bool Deleted = false;
+    bool Replaced = false;
+    std::int32_t OrigOffset = 0; // offset from the image table; never changes
+};
+
+using TimArray = std::vector<TfnImage>;
+
+// The located image table. All values are positions in the firmware buffer except
+// PicBaseOffset, which is a distance from TableStart.
+struct TImageTableInfo {
+    std::int32_t TableStart = 0;
+    std::int32_t ImageCount = 0;
+    std::int32_t PicBaseOffset = 0;
+    std::int32_t PicBase = 0;
+    std::int32_t NamesStart = 0;
+    std::int32_t OffsetTable = 0;
+};
+
+inline constexpr char kImageTableMarker[] = "ICON_16BIT_V2";
+inline constexpr std::int64_t kImageTableMarkerLength = 13;
+// Distance from TableStart to the marker and to the fields of the table header.
+inline constexpr std::int64_t kMarkerOffset = 12;
+inline constexpr std::int64_t kCountOffset = 52;
+inline constexpr std::int64_t kPicBaseOffsetOffset = 68;
+inline constexpr std::int64_t kNamesOffset = 72;
+
+// Byte 0 of a headed entry and its kind bytes.
+inline constexpr std::uint8_t kEntryMark = 0xAA;
+inline constexpr std::uint8_t kPngDataByte = 0x89;
+inline constexpr std::uint8_t kPackedDataByte = 0x5A;
+inline constexpr std::int64_t kEntryHeaderSize = 12;
+inline constexpr std::int64_t kBlackWhiteHeaderSize = 7;
+
+// Position of the first "ICON_16BIT_V2" in the firmware, or -1.
+std::int64_t FindImageTableMarker(Bytes firmware);
+
+// Kind of the entry at `pos`; an entry whose header bytes lie outside the firmware reads
+// as a black-and-white entry (and then fails to decode with a clear message).
+TImageKind EntryKindAt(Bytes firmware, std::int64_t pos);
+
+// The outcome of reading the image table. `error` is empty on success; otherwise the
+// table is empty and the error says why.
+struct ImageTableResult {
+    TImageTableInfo info;
+    TimArray images;
+    QStringList names;
+    QString error;
+};
+
+// Locates the image table and makes one record per picture, in table order.
+ImageTableResult ReadImageTable(Bytes firmware);
+
+// The table data as the window's table-information label shows it.
+QString TableInfoText(const TImageTableInfo& info);
+
+// "<count> images found    " for the second status panel.
+QString ImagesFoundText(qsizetype count);
+
+// A picture's Name: uppercase hexadecimal id with at least two digits.
+QString ImageName(std::uint32_t id);
+
+} // namespace glyphsmith

@@ -1,0 +1,389 @@
+#include "DemoFirmware.h"
+
+#include "core/Error.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
+#include "core/codec/Inflate.h"
+#include "core/firmware/BabeContainer.h"
+#include "core/firmware/FirmwareBuffer.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace glyphsmith::demo {
+
+namespace {
+
+// Small, fast and the same on every platform, so every build makes the same demo.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    std::uint8_t NonZeroByte() { return static_cast<std::uint8_t>(1 + Below(255)); }
+
+private:
+    std::uint64_t state_;
+};
+
+void PutLe16(QByteArray& a, std::int64_t pos, std::uint32_t v)
+{
+    a[static_cast<qsizetype>(pos)] = static_cast<char>(v & 0xFF);
+    a[static_cast<qsizetype>(pos + 1)] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutLe32(QByteArray& a, std::int64_t pos, std::uint32_t v)
+{
+    PutLe16(a, pos, v & 0xFFFF);
+    PutLe16(a, pos + 2, v >> 16);
+}
+
+// Words as ARM code and its literal pools look: mostly instructions, many small
+// constants with two zero high bytes, some zero words; about 15% zero bytes in all.
+void FillCodeLike(QByteArray& a, std::int64_t from, std::int64_t to, Random& random)
+{
+    std::int64_t p = from;
+    for (; p + 4 <= to; p += 4) {
+        const int kind = random.Below(100);
+        std::uint32_t word;
+        if (kind < 4)
+            word = 0;
+        else if (kind < 22)
+            word = random.NonZeroByte() | (std::uint32_t(random.NonZeroByte()) << 8);
+        else if (kind < 24)
+            word = random.NonZeroByte();
+        else
+            word = 0xE0000000u | static_cast<std::uint32_t>(random.Next() & 0x0FFFFFFF);
+        PutLe32(a, p, word);
+    }
+    for (; p < to; ++p)
+        a[static_cast<qsizetype>(p)] = static_cast<char>(random.NonZeroByte());
+}
+
+constexpr std::array kSizes{std::pair{16, 16},  std::pair{18, 18},  std::pair{24, 24},   std::pair{32, 32},
+                            std::pair{40, 40},  std::pair{48, 48},  std::pair{56, 56},   std::pair{64, 64},
+                            std::pair{76, 76},  std::pair{96, 96},  std::pair{128, 128}, std::pair{176, 24},
+                            std::pair{176, 32}, std::pair{24, 16},  std::pair{60, 44},   std::pair{176, 176},
+                            std::pair{32, 24},  std::pair{120, 90}};
+// Small icons are far more common than large ones.
+constexpr std::array kSizeWeights{10, 8, 12, 14, 9, 9, 5, 6, 3, 3, 2, 2, 2, 6, 3, 1, 4, 2};
+
+std::pair<int, int> PickSize(Random& random, bool blackWhite)
+{
+    int total = 0;
+    for (int w : kSizeWeights)
+        total += w;
+    int r = random.Below(total);
+    std::size_t i = 0;
+    while (r >= kSizeWeights[i])
+        r -= kSizeWeights[i++];
+    auto size = kSizes[i];
+    if (blackWhite) // one byte each for width and height
+        size = {std::min(size.first, 96), std::min(size.second, 96)};
+    return size;
+}
+
+TImageKind PickKind(Random& random)
+{
+    const int r = random.Below(100);
+    if (r < 40)
+        return TImageKind::ikPacked;
+    if (r < 82)
+        return TImageKind::ikPng;
+    if (r < 95)
+        return TImageKind::ikBlackWhite;
+    return TImageKind::ikUnknown;
+}
+
+constexpr std::array kAreas{"DESKTOP",  "MESSAGING", "CALL",     "CAMERA",    "MEDIA",    "SETTINGS", "STATUS",
+                            "BATTERY",  "SIGNAL",    "ALARM",    "CALENDAR",  "CONTACTS", "GAMES",    "MUSIC",
+                            "RADIO",    "BLUETOOTH", "WAP",      "JAVA",      "ORGANIZER", "PHONEBOOK"};
+constexpr std::array kObjects{"ICN",        "SMALL_ICN", "LARGE_ICN", "TAB_ICN",   "SELECTED_ICN", "BACKGROUND",
+                              "INDICATOR",  "LIST_ICN",  "SOFTKEY",   "TITLE_ICN", "ANIM_FRAME",   "NOTIFICATION"};
+
+void PutEntryHeader(QByteArray& entry, int width, int height, std::uint8_t kindByte)
+{
+    entry[0] = static_cast<char>(kEntryMark);
+    PutLe16(entry, 1, static_cast<std::uint32_t>(width));
+    PutLe16(entry, 3, static_cast<std::uint32_t>(height));
+    PutLe16(entry, 7, static_cast<std::uint32_t>(width));
+    PutLe16(entry, 9, static_cast<std::uint32_t>(height));
+    entry[11] = static_cast<char>(kindByte);
+}
+
+// The entry bytes of one picture and its data length.
+std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_t artSeed, Random& random)
+{
+    const bool blackWhite = p.kind == TImageKind::ikBlackWhite;
+    if (p.kind == TImageKind::ikUnknown) {
+        QByteArray entry(kEntryHeaderSize + 40, '\0');
+        PutEntryHeader(entry, p.width, p.height, 0x41);
+        for (qsizetype i = kEntryHeaderSize; i < entry.size(); ++i)
+            entry[i] = static_cast<char>(random.Next());
+        return {entry, 40};
+    }
+    const PngPicture drawn = DrawDemoPicture(artSeed, p.width, p.height, blackWhite);
+    if (blackWhite) {
+        const std::int32_t bytes = (p.width * p.height + 7) / 8;
+        QByteArray entry(kBlackWhiteHeaderSize + bytes, '\0');
+        entry[0] = 0x01;
+        entry[1] = static_cast<char>(p.width);
+        entry[2] = static_cast<char>(p.height);
+        entry[3] = 0x01;
+        for (int n = 0; n < p.width * p.height; ++n)
+            if ((drawn.Pixel(n % p.width, n / p.width) & 0xFFFFFF) == 0) {
+                const auto at = static_cast<qsizetype>(kBlackWhiteHeaderSize + n / 8);
+                entry[at] = static_cast<char>(entry[at] | (1 << (n % 8)));
+            }
+        return {entry, bytes};
+    }
+    // The firmware keeps red and blue exchanged against the colours it shows.
+    const PngPicture stored = FixPngColors(drawn);
+    const QByteArray data = p.kind == TImageKind::ikPng ? stored.Save() : PackPicture(stored);
+    QByteArray entry(kEntryHeaderSize, '\0');
+    PutEntryHeader(entry, p.width, p.height, p.kind == TImageKind::ikPng ? kPngDataByte : kPackedDataByte);
+    entry += data;
+    return {entry, static_cast<std::int32_t>(data.size())};
+}
+
+std::uint32_t UniqueHash(Random& random, QSet<std::uint32_t>& used)
+{
+    for (;;) {
+        const std::uint32_t hash = random.NonZeroByte() | (std::uint32_t(random.NonZeroByte()) << 8);
+        if (!used.contains(hash)) {
+            used.insert(hash);
+            return hash;
+        }
+    }
+}
+
+QString Hash6(std::uint32_t hash) { return QStringLiteral("%1").arg(hash, 6, 16, QLatin1Char('0')).toUpper(); }
+
+QByteArray NamesXml(const std::map<std::uint32_t, QString>& knownByHash, std::uint32_t overriddenHash)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IconsHash Version=\"1\" KnownID=\"root is not read\">\n";
+    xml += "  <Group Name=\"Ignored entries\">\n";
+    xml += "    <Icon KnownID=\"   \" Hash=\"000101\"/>\n";
+    xml += "    <Icon KnownID=\"NO_HASH_ICN\"/>\n";
+    xml += "    <Icon KnownID=\"OLD_NAME_REPLACED_BELOW\" Hash=\"" + Hash6(overriddenHash).toLatin1() + "\"/>\n";
+    xml += "  </Group>\n  <Group Name=\"Known icons\">\n";
+    int n = 0;
+    for (const auto& [hash, name] : knownByHash) {
+        // Some entries sit deeper, as in hand-kept files.
+        const bool nested = (n++ % 17) == 0;
+        if (nested)
+            xml += "    <Section>\n  ";
+        xml += "    <Icon KnownID=\"" + name.toUtf8() + "\" Hash=\"" + Hash6(hash).toLatin1() + "\"/>\n";
+        if (nested)
+            xml += "    </Section>\n";
+    }
+    xml += "  </Group>\n</IconsHash>\n";
+    return xml;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw GlyphError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
+{
+    Random random(spec.seed);
+    DemoFirmware fw;
+    const int count = spec.pictureCount;
+
+    // Pictures: ids, kinds, sizes, shared entries and shared ids.
+    QSet<std::uint32_t> usedIds;
+    for (int i = 0; i < count; ++i) {
+        DemoPicture p;
+        if (i > 4 && random.Below(100) < 3) {
+            // The same id as an earlier picture, with an entry of its own.
+            p.id = fw.pictures[static_cast<std::size_t>(random.Below(i))].id;
+            p.kind = PickKind(random);
+        } else {
+            std::uint32_t id;
+            do {
+                // A few ids below 0x1000, as old firmware has them.
+                id = random.Below(100) < 3 ? std::uint32_t(0x0101 + random.Below(0x0E00)) | 0x0001
+                                           : std::uint32_t(0x1000 + random.Below(0xF000));
+            } while (usedIds.contains(id) || (id & 0xFF) == 0);
+            usedIds.insert(id);
+            p.id = static_cast<std::uint16_t>(id);
+            p.kind = PickKind(random);
+        }
+        std::tie(p.width, p.height) = PickSize(random, p.kind == TImageKind::ikBlackWhite);
+        if (i > 2 && random.Below(100) < 3) {
+            const int target = random.Below(i);
+            const DemoPicture& t = fw.pictures[static_cast<std::size_t>(target)];
+            p.sharesEntryWith = t.sharesEntryWith >= 0 ? t.sharesEntryWith : target;
+            p.kind = t.kind;
+            p.width = t.width;
+            p.height = t.height;
+        }
+        fw.pictures.push_back(p);
+    }
+
+    // Readable names for most ids; the rest stay unknown to the names file.
+    std::map<std::uint16_t, QString> nameOfId;
+    int serial = 0;
+    for (const DemoPicture& p : fw.pictures) {
+        if (nameOfId.count(p.id) || random.Below(100) < 8)
+            continue;
+        nameOfId[p.id] = QStringLiteral("%1_%2_%3")
+                             .arg(QLatin1String(kAreas[static_cast<std::size_t>(random.Below(int(kAreas.size())))]),
+                                  QLatin1String(kObjects[static_cast<std::size_t>(random.Below(int(kObjects.size())))]))
+                             .arg(++serial);
+    }
+    for (DemoPicture& p : fw.pictures)
+        if (auto it = nameOfId.find(p.id); it != nameOfId.end())
+            p.readableName = it->second;
+
+    // Entries.
+    QByteArray area;
+    for (int i = 0; i < count; ++i) {
+        DemoPicture& p = fw.pictures[static_cast<std::size_t>(i)];
+        if (p.sharesEntryWith >= 0) {
+            const DemoPicture& owner = fw.pictures[static_cast<std::size_t>(p.sharesEntryWith)];
+            p.offset = owner.offset;
+            p.dataSize = owner.dataSize;
+            continue;
+        }
+        const auto [entry, dataSize] = MakeEntry(p, spec.seed * 7919 + std::uint64_t(i), random);
+        p.offset = static_cast<std::int32_t>(area.size());
+        p.dataSize = dataSize;
+        area += entry;
+        while (area.size() % 4)
+            area += '\0';
+    }
+
+    // Layout: code, the image table with the picture area behind it, more code, the
+    // look-alike run and the names table near the end, and code again.
+    const std::int64_t tableHeader = kNamesOffset + 5 * std::int64_t(count);
+    const std::int64_t picBaseOffset = (tableHeader + 15) / 16 * 16;
+    const std::int64_t minimum = picBaseOffset + area.size() + 16 * std::int64_t(count) + 256 * 1024;
+    const std::int64_t size = std::max(spec.firmwareSize, minimum) / 4 * 4;
+    if (picBaseOffset > 0xFFFF || area.size() > 0xFFFFFF)
+        throw GlyphError(QStringLiteral("Demo firmware: too many pictures for one image table"));
+
+    QByteArray raw(static_cast<qsizetype>(size), '\0');
+    fw.tableStart = std::max<std::int64_t>(64 * 1024, size / 8) / 16 * 16;
+    fw.picBase = fw.tableStart + picBaseOffset;
+    const std::int64_t areaEnd = fw.picBase + area.size();
+    const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
+    fw.namesTable = (size - namesBytes - 8 * 1024) / 4 * 4;
+    fw.decoyRun = fw.namesTable - 32 * 1024;
+
+    FillCodeLike(raw, 0, fw.tableStart, random);
+    FillCodeLike(raw, areaEnd + 4, size, random);
+    raw.replace(static_cast<qsizetype>(fw.picBase), area.size(), area);
+
+    // Image table.
+    for (int i = 0; i < 12; ++i)
+        raw[static_cast<qsizetype>(fw.tableStart + i)] = static_cast<char>(i == 0 ? 0x02 : 0);
+    raw.replace(static_cast<qsizetype>(fw.tableStart + kMarkerOffset), kImageTableMarkerLength, kImageTableMarker);
+    PutLe16(raw, fw.tableStart + kCountOffset, static_cast<std::uint32_t>(count));
+    PutLe16(raw, fw.tableStart + 56, 16);
+    PutLe16(raw, fw.tableStart + kPicBaseOffsetOffset, static_cast<std::uint32_t>(picBaseOffset));
+    const std::int64_t namesStart = fw.tableStart + kNamesOffset;
+    const std::int64_t offsetTable = namesStart + 2 * std::int64_t(count);
+    for (int i = 0; i < count; ++i) {
+        const DemoPicture& p = fw.pictures[static_cast<std::size_t>(i)];
+        PutLe16(raw, namesStart + 2 * i, p.id);
+        const auto slot = static_cast<qsizetype>(offsetTable + 3 * i);
+        raw[slot] = static_cast<char>(p.offset & 0xFF);
+        raw[slot + 1] = static_cast<char>((p.offset >> 8) & 0xFF);
+        raw[slot + 2] = static_cast<char>((p.offset >> 16) & 0xFF);
+    }
+
+    // Names table: one record per id, known names first so the search finds its start.
+    QSet<std::uint32_t> usedHashes;
+    std::map<std::uint32_t, QString> knownByHash;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> records; // hash, id
+    for (const auto& [id, name] : nameOfId) {
+        const std::uint32_t hash = UniqueHash(random, usedHashes);
+        knownByHash[hash] = name;
+        records.emplace_back(hash, id);
+    }
+    for (std::uint32_t id : usedIds)
+        if (!nameOfId.count(static_cast<std::uint16_t>(id)))
+            records.emplace_back(UniqueHash(random, usedHashes), id);
+    std::int64_t q = fw.namesTable;
+    for (const auto& [hash, id] : records) {
+        PutLe32(raw, q, hash);
+        PutLe32(raw, q + 4, id);
+        q += 8;
+    }
+    PutLe32(raw, q, 0xFFFFFFFF); // a record of another shape ends the table
+    PutLe32(raw, q + 4, 0xFFFFFFFF);
+
+    // The look-alike: known hashes with ids that name no picture, then an unknown hash.
+    q = fw.decoyRun;
+    for (int k = 0; k < 6; ++k) {
+        std::uint32_t id;
+        do
+            id = 0x0101 + std::uint32_t(random.Below(0xFE00));
+        while (usedIds.contains(id) || (id & 0xFF) == 0 || (id >> 8) == 0);
+        PutLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
+        PutLe32(raw, q + 4, id);
+        q += 8;
+    }
+    PutLe32(raw, q, 0xE59F0000);
+
+    const std::uint32_t overridden = records.empty() ? 0x0101 : records.front().first;
+    fw.namesXml = NamesXml(knownByHash, overridden);
+    fw.raw = raw;
+    return fw;
+}
+
+QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64_t blockSize)
+{
+    const std::int64_t numblocks = (raw.size() + blockSize - 1) / blockSize;
+    QByteArray mbn(static_cast<qsizetype>(TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * numblocks), '\0');
+    mbn[0] = static_cast<char>(0xBA);
+    mbn[1] = static_cast<char>(0xBE);
+    mbn[2] = 0x03;
+    mbn[3] = 0x04;
+    PutLe32(mbn, 16, 0x31);
+    PutLe32(mbn, 744, static_cast<std::uint32_t>(numblocks));
+    for (std::int64_t k = 0; k < numblocks; ++k) {
+        const std::int64_t record = TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * k;
+        PutLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        PutLe32(mbn, record + 4, static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
+    }
+    for (std::int64_t k = 0; k < numblocks; ++k) {
+        const std::int64_t length = std::min<std::int64_t>(blockSize, raw.size() - k * blockSize);
+        QByteArray head(8, '\0');
+        PutLe32(head, 0, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        PutLe32(head, 4, static_cast<std::uint32_t>(length));
+        mbn += head;
+        mbn += raw.mid(static_cast<qsizetype>(k * blockSize), static_cast<qsizetype>(length));
+    }
+    return mbn;
+}
+
+void WriteDemoFiles(const QString& folder, const DemoSpec& spec)
+{
+    if (!QDir().mkpath(folder))
+        throw GlyphError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    const DemoFirmware fw = BuildDemoFirmware(spec);
+    const QDir dir(folder);
+    WriteFile(dir.filePath(QStringLiteral("demo_MAIN.raw")), fw.raw);
+    WriteFile(dir.filePath(QStringLiteral("demo_MAIN.mbn")), WrapInBabe(fw.raw, kRawImageBase));
+    WriteFile(dir.filePath(QStringLiteral("IconsHash.xml")), fw.namesXml);
+}
+
+} // namespace glyphsmith::demo

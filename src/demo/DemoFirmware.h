@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/codec/PngPicture.h"
+#include "core/firmware/ImageTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace glyphsmith::demo {
+
+// What to build. The defaults make the bundled demo: a few hundred pictures in a
+// firmware of a few MiB. The benchmarks ask for 64 MiB and 3,000 pictures.
+struct DemoSpec {
+    int pictureCount = 320;
+    std::int64_t firmwareSize = 6 * 1024 * 1024;
+    std::uint64_t seed = 2020;
+};
+
+// One picture as the builder made it.
+struct DemoPicture {
+    TImageKind kind = TImageKind::ikPacked;
+    std::uint16_t id = 0;
+    QString readableName;   // empty when the names file does not know it
+    int width = 0;
+    int height = 0;
+    std::int32_t offset = 0;     // offset-table value
+    int sharesEntryWith = -1;    // earlier picture whose entry this one uses
+    std::int32_t dataSize = 0;   // data bytes after the entry's header
+};
+
+struct DemoFirmware {
+    QByteArray raw;            // the firmware, as a RAW dump
+    QByteArray namesXml;       // a matching "IconsHash.xml"
+    std::vector<DemoPicture> pictures;
+    std::int64_t tableStart = 0;
+    std::int64_t picBase = 0;
+    std::int64_t namesTable = 0; // position of the real names table
+    std::int64_t decoyRun = 0;   // position of the look-alike run before it
+};
+
+DemoFirmware BuildDemoFirmware(const DemoSpec& spec = {});
+
+// The same firmware in a BABE container (version 4), cut into blocks of `blockSize`.
+QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64_t blockSize = 256 * 1024);
+
+// The picture as the builder drew it, in the colours it shows.
+PngPicture DrawDemoPicture(std::uint64_t seed, int width, int height, bool blackWhite);
+
+// Writes demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into `folder`.
+void WriteDemoFiles(const QString& folder, const DemoSpec& spec = {});
+
+} // namespace glyphsmith::demo
