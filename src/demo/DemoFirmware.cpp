@@ -260,9 +260,11 @@ DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
             const DemoPicture& owner = fw.pictures[static_cast<std::size_t>(p.sharesEntryWith)];
             p.offset = owner.offset;
             p.dataSize = owner.dataSize;
+            p.artSeed = owner.artSeed;
             continue;
         }
-        const auto [entry, dataSize] = MakeEntry(p, spec.seed * 7919 + std::uint64_t(i), random);
+        p.artSeed = spec.seed * 7919 + std::uint64_t(i);
+        const auto [entry, dataSize] = MakeEntry(p, p.artSeed, random);
         p.offset = static_cast<std::int32_t>(area.size());
         p.dataSize = dataSize;
         area += entry;

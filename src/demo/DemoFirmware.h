@@ -27,6 +27,7 @@ struct DemoPicture {
     std::int32_t offset = 0;     // offset-table value
     int sharesEntryWith = -1;    // earlier picture whose entry this one uses
     std::int32_t dataSize = 0;   // data bytes after the entry's header
+    std::uint64_t artSeed = 0;   // what DrawDemoPicture drew it from
 };
 
 struct DemoFirmware {

@@ -1,0 +1,108 @@
+#pragma once
+
+// What every benchmark shares: the large demo firmware (built once per process), the
+// files made from it, a host that says nothing, and the reporting of a subject against
+// a baseline timed in the same run.
+
+#include "core/Host.h"
+#include "core/firmware/ByteReader.h"
+#include "demo/DemoFirmware.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <vector>
+
+namespace glyphsmith::bench {
+
+// The firmware the benchmarks work on: 64 MiB with 3,000 pictures.
+inline constexpr int kPictureCount = 3000;
+inline constexpr std::int64_t kFirmwareSize = 64 * 1024 * 1024;
+inline constexpr std::uint64_t kSeed = 64064;
+
+const demo::DemoFirmware& Demo();
+Bytes AsBytes(const QByteArray& bytes);
+
+// Files in a temporary folder that lives as long as the process, written on first use.
+const QString& RawFilePath();   // the demo firmware as a RAW file
+const QString& MbnFilePath();   // the same in a BABE container
+const QString& NamesFilePath(); // the demo's names file
+
+// Answers every question with "no" and shows nothing; counts the messages it was asked
+// to show so a benchmark can tell that a command went wrong.
+class SilentHost : public Host {
+public:
+    int messagesShown = 0;
+
+    void Log(const QString&) override {}
+    void AppendToLastLogLine(const QString&) override {}
+    void SetStatusText(int, const QString&) override {}
+    void SetProgress(int) override {}
+    void ProcessEvents() override {}
+    void ShowMessage(const QString&, const QString&, MessageIcon) override { ++messagesShown; }
+    bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
+    std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override { return {}; }
+    void BeginProcessing() override {}
+    void EndProcessing() override {}
+};
+
+// A buffer with the bytes of `source` in which one byte value never occurs, and that
+// value: memchr for it reads the whole buffer, the fastest a full scan can be. The
+// source itself serves when some value is missing from it; otherwise a copy in which
+// the rarest value is replaced.
+struct AbsentByteScan {
+    QByteArray copy; // empty when the source serves as it is
+    Bytes bytes;
+    std::uint8_t value = 0;
+};
+AbsentByteScan MakeAbsentByteScan(Bytes source);
+
+// Seconds that `f` takes.
+template <class F>
+double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Subject and baseline times of the iterations of one benchmark. The benchmark's own
+// time is the subject's (manual time); the counters give the medians of both, their
+// ratio and the target, and the label says whether the target is met.
+class RatioReport {
+public:
+    // Times one run of each, taking turns at going first so that neither always meets
+    // the caches the other left. Returns the subject's seconds.
+    template <class Subject, class Baseline>
+    double Measure(Subject&& subject, Baseline&& baseline)
+    {
+        double s = 0;
+        double b = 0;
+        if (subjectFirst_) {
+            s = Seconds(subject);
+            b = Seconds(baseline);
+        } else {
+            b = Seconds(baseline);
+            s = Seconds(subject);
+        }
+        subjectFirst_ = !subjectFirst_;
+        subject_.push_back(s);
+        baseline_.push_back(b);
+        return s;
+    }
+
+    void Publish(benchmark::State& state, double targetRatio) const;
+
+private:
+    bool subjectFirst_ = true;
+    std::vector<double> subject_;
+    std::vector<double> baseline_;
+};
+
+// Private anonymous memory of this process in bytes (resident anonymous pages).
+std::int64_t AnonymousBytes();
+
+} // namespace glyphsmith::bench

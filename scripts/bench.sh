@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the benchmarks in Release into build-bench/ and runs
+# every benchmark program there. Extra arguments go to each program, for example
+#   scripts/bench.sh --benchmark_filter=FindNamesTable --benchmark_repetitions=3
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="$here/build-bench"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DGLYPHSMITH_BUILD_BENCH=ON -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_GUI=OFF > /dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+shopt -s nullglob
+programs=("$build"/bin/glyphsmith_bench*)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "bench: no benchmark programs in $build/bin" >&2
+  exit 1
+fi
+for program in "${programs[@]}"; do
+  [ -x "$program" ] || continue
+  echo "== $(basename "$program")"
+  "$program" "$@"
+done

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/codec/PngPicture.h"
+#include "core/firmware/ByteReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <ostream>
+#include <vector>
+
+namespace glyphsmith::test {
+
+inline Bytes AsBytes(const QByteArray& a)
+{
+    return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
+}
+
+// Entry makers: a 12-byte header with the given kind byte and data, or a black-and-white entry.
+QByteArray HeadedEntry(int width, int height, std::uint8_t kindByte, const QByteArray& data);
+QByteArray PackedEntry(int width, int height, const QByteArray& bgraPixels);
+QByteArray PngEntry(const QByteArray& png);
+QByteArray BlackWhiteEntry(int width, int height, const QByteArray& bits);
+
+// A picture of a small firmware table.
+struct TablePicture {
+    std::uint16_t id;
+    int entry; // index into the entries list; pictures naming the same entry share it
+};
+
+// A firmware with filler, the image table at `tableStart` and the entries laid out one
+// after another from the picture base.
+struct SmallFirmware {
+    QByteArray bytes;
+    std::int64_t tableStart = 0;
+    std::int64_t picBase = 0;
+    std::vector<std::int32_t> entryOffsets;
+};
+SmallFirmware BuildSmallFirmware(const std::vector<QByteArray>& entries, const std::vector<TablePicture>& pictures,
+                                 std::int64_t tableStart = 256, std::int64_t trailing = 64);
+
+// A picture from a function of (x, y) giving 0xAABBGGRR.
+template <typename F>
+PngPicture MakePicture(int width, int height, F color)
+{
+    PngPicture p = PngPicture::Blank(kColorTypeRgba, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = color(x, y);
+            std::uint8_t* px = p.Row(y) + 4 * x;
+            px[0] = static_cast<std::uint8_t>(c);
+            px[1] = static_cast<std::uint8_t>(c >> 8);
+            px[2] = static_cast<std::uint8_t>(c >> 16);
+            px[3] = static_cast<std::uint8_t>(c >> 24);
+        }
+    return p;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+QByteArray ReadWholeFile(const QString& path);
+
+} // namespace glyphsmith::test
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,194 @@
+#include "../Fixtures.h"
+#include "../TestHost.h"
+#include "core/Error.h"
+#include "core/firmware/FirmwareBuffer.h"
+
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+struct Block {
+    std::uint32_t address;
+    QByteArray data;
+};
+
+void Put32(QByteArray& a, qsizetype pos, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        a[pos + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray Babe(const std::vector<Block>& blocks, int version = 4, std::int64_t numblocks = -1)
+{
+    const std::uint32_t n = numblocks < 0 ? static_cast<std::uint32_t>(blocks.size()) : static_cast<std::uint32_t>(numblocks);
+    QByteArray mbn(896 + 20 * qsizetype(blocks.size()), '\0');
+    mbn[0] = static_cast<char>(0xBA);
+    mbn[1] = static_cast<char>(0xBE);
+    mbn[3] = static_cast<char>(version);
+    Put32(mbn, 16, 77);
+    Put32(mbn, 744, n);
+    for (const Block& b : blocks) {
+        QByteArray head(8, '\0');
+        Put32(head, 0, b.address);
+        Put32(head, 4, static_cast<std::uint32_t>(b.data.size()));
+        mbn += head + b.data;
+    }
+    return mbn;
+}
+
+class FirmwareLoadTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingHost host;
+    FirmwareBuffer buffer;
+
+    void Load(const QString& name, const QByteArray& bytes) { LoadFirmwareFile(WriteFile(dir, name, bytes), buffer, host); }
+    QString LoadError(const QString& name, const QByteArray& bytes)
+    {
+        try {
+            Load(name, bytes);
+        } catch (const GlyphError& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(FirmwareLoadTest, RawFileIsMappedReadOnlyAtTheRawImageBase)
+{
+    const QByteArray raw(5000, 'r');
+    Load(QStringLiteral("fw.raw"), raw);
+    EXPECT_EQ(buffer.size(), 5000);
+    EXPECT_EQ(buffer.imageBase(), 0x44140000u);
+    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping);
+    EXPECT_TRUE(host.log.isEmpty());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), buffer.size()), raw);
+
+    // The descriptor that keeps the mapping is open for reading only.
+    const QString path = QFileInfo(dir.filePath(QStringLiteral("fw.raw"))).canonicalFilePath();
+    int readOnlyDescriptors = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd) != path)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:"))
+                readOnlyDescriptors += (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_RDONLY ? 1 : 100;
+    }
+    EXPECT_EQ(readOnlyDescriptors, 1);
+}
+
+TEST_F(FirmwareLoadTest, KindIsChosenByExtensionAlone)
+{
+    const QByteArray mbn = Babe({{0x44140000, QByteArray(16, 'a')}});
+    for (const char* name : {"x.Mbn", "X.MBN"}) {
+        Load(QLatin1String(name), mbn);
+        EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap) << name;
+        EXPECT_EQ(buffer.size(), 16) << name;
+    }
+    for (const char* name : {"x.bin", "x.raw", "noextension"}) {
+        Load(QLatin1String(name), mbn);
+        EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping) << name;
+        EXPECT_EQ(buffer.size(), mbn.size()) << name;
+    }
+}
+
+TEST_F(FirmwareLoadTest, FilesThatCannotBeOpenedOrMappedRaiseTheirMessage)
+{
+    EXPECT_EQ(LoadError(QStringLiteral("empty.raw"), QByteArray()), QStringLiteral("Failed to open RAW file"));
+    EXPECT_EQ(LoadError(QStringLiteral("empty.mbn"), QByteArray()), QStringLiteral("Failed to open RAW file"));
+    try {
+        LoadFirmwareFile(dir.filePath(QStringLiteral("missing.raw")), buffer, host);
+        FAIL();
+    } catch (const GlyphError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Failed to open RAW file"));
+    }
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST_F(FirmwareLoadTest, ContiguousBlocksAreAssembledInOrder)
+{
+    const QByteArray first(16, 'A'), second(8, 'B');
+    Load(QStringLiteral("two.mbn"), Babe({{0x44140000, first}, {0x44140010, second}}));
+    ASSERT_EQ(buffer.size(), 24);
+    EXPECT_EQ(buffer.imageBase(), 0x44140000u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), 24), first + second);
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("--------------- Trying to open BABE... ---------------"),
+                                     QStringLiteral("Opened as BABE, version: 4; CID: 77; numblocks: 2"),
+                                     QStringLiteral("Image base: $44140000"),
+                                     QStringLiteral("----------------------- Ok ---------------------------")}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FirmwareLoadTest, ReloadingReleasesTheBufferByItsOrigin)
+{
+    Load(QStringLiteral("a.mbn"), Babe({{0x10000000, QByteArray(32, 'm')}}));
+    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap);
+    EXPECT_EQ(buffer.imageBase(), 0x10000000u);
+    Load(QStringLiteral("b.raw"), QByteArray(10, 'r'));
+    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping);
+    EXPECT_EQ(buffer.imageBase(), 0x44140000u);
+    Load(QStringLiteral("c.mbn"), Babe({{0x44140000, QByteArray(4, 'n')}}));
+    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap);
+    EXPECT_EQ(buffer.size(), 4);
+}
+
+TEST_F(FirmwareLoadTest, NoBlocksGiveAnEmptyBuffer)
+{
+    QByteArray mbn = Babe({}, 4, 0);
+    mbn += QByteArray(12, '\0'); // the file goes on past the (empty) block table
+    Load(QStringLiteral("none.mbn"), mbn);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+struct RejectedBabe {
+    const char* what;
+    QByteArray file;
+    QString message;
+};
+
+TEST_F(FirmwareLoadTest, DamagedContainersAreRejectedWithAWarning)
+{
+    const QString corrupted = QStringLiteral("It's not a BABE file or it is corrupted, cannot open!");
+    const QByteArray good = Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140010, QByteArray(8, 'b')}});
+    QByteArray hugeCount = good;
+    Put32(hugeCount, 744, 0xFFFFFFFF);
+    QByteArray longBlock = good;
+    Put32(longBlock, 896 + 40 + 4, 0x7FFFFFFF); // first block's length runs past the end
+
+    const std::vector<RejectedBabe> cases{
+        {"not a container", QByteArray(2000, 'x'), corrupted},
+        {"only the magic", QByteArray("\xBA\xBE", 2), corrupted},
+        {"header cut short", good.left(500), corrupted},
+        {"block table past the end", Babe({}, 4, 3), corrupted},
+        {"numblocks far past the end", hugeCount, corrupted},
+        {"block length past the end", longBlock, corrupted},
+        {"second block cut off", good.left(good.size() - 3), corrupted},
+        {"gap between blocks", Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140020, QByteArray(8, 'b')}}), corrupted},
+        {"overlapping blocks", Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140008, QByteArray(8, 'b')}}), corrupted},
+        {"descending blocks", Babe({{0x44140010, QByteArray(16, 'a')}, {0x44140000, QByteArray(8, 'b')}}), corrupted},
+        {"version 3", Babe({{0x44140000, QByteArray(16, 'a')}}, 3), QStringLiteral("Not supported BABE version: 3")},
+    };
+    for (const RejectedBabe& c : cases) {
+        host.messages.clear();
+        host.log.clear();
+        Load(QStringLiteral("bad.mbn"), c.file);
+        EXPECT_TRUE(buffer.empty()) << c.what;
+        ASSERT_EQ(host.messages.size(), 1u) << c.what;
+        EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error")) << c.what;
+        EXPECT_EQ(host.messages[0].text, c.message) << c.what;
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning) << c.what;
+        // The container's first line is logged before any check.
+        ASSERT_GE(host.log.size(), 2) << c.what;
+        EXPECT_TRUE(host.log[1].startsWith(QLatin1String("Opened as BABE, version: "))) << c.what;
+    }
+}
+
+} // namespace
+} // namespace glyphsmith::test
