@@ -105,8 +105,7 @@ void RatioReport::Publish(benchmark::State& state, double targetRatio) const
     state.counters["ratio"] = ratio;
     state.counters["target"] = targetRatio;
     char label[64];
-    std::snprintf(label, sizeof label, "ratio %.3f, target <= %.2f: %s", ratio, targetRatio,
-                  ratio <= targetRatio ? "met" : "MISSED");
+    std::snprintf(label, sizeof label, "ratio target <= %.1f: %s", targetRatio, ratio <= targetRatio ? "met" : "MISSED");
     state.SetLabel(label);
 }
 

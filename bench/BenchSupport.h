@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <vector>
 
 namespace glyphsmith::bench {
@@ -59,6 +60,20 @@ struct AbsentByteScan {
     std::uint8_t value = 0;
 };
 AbsentByteScan MakeAbsentByteScan(Bytes source);
+
+// The benchmark's input of type T, made once per process on first use. When making it
+// fails the benchmark is skipped with the reason, and the others still run.
+template <class T>
+const T* Prepared(benchmark::State& state)
+{
+    try {
+        static const T input;
+        return &input;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
 
 // Seconds that `f` takes.
 template <class F>

@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/codec/EntryDecoder.h"
 
+#include <malloc.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -176,8 +177,15 @@ struct DecodeInput {
 
 void BM_DecodeAllPictures(benchmark::State& state)
 {
-    static const DecodeInput input;
+    const auto* prepared = Prepared<DecodeInput>(state);
+    if (!prepared)
+        return;
+    const DecodeInput& input = *prepared;
     const Bytes firmware = AsBytes(Demo().raw);
+    // Freed pictures stay in the heap between iterations, as they do in a running
+    // program; otherwise the allocator returns them to the system after each iteration
+    // and both sides pay for faulting them in again, at random and in large amounts.
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     RatioReport report;
     std::vector<Pixels> baselinePixels;
     baselinePixels.reserve(input.jobs.size());
@@ -195,13 +203,17 @@ void BM_DecodeAllPictures(benchmark::State& state)
                 }
             },
             [&] {
-                for (const BaselineJob& job : input.jobs) {
-                    switch (job.kind) {
-                    case TImageKind::ikPacked: baselinePixels.push_back(InflatePacked(job)); break;
-                    case TImageKind::ikPng: baselinePixels.push_back(DecodePng(job)); break;
-                    case TImageKind::ikBlackWhite: baselinePixels.push_back(UnpackBlackWhite(job)); break;
-                    default: break;
+                try {
+                    for (const BaselineJob& job : input.jobs) {
+                        switch (job.kind) {
+                        case TImageKind::ikPacked: baselinePixels.push_back(InflatePacked(job)); break;
+                        case TImageKind::ikPng: baselinePixels.push_back(DecodePng(job)); break;
+                        case TImageKind::ikBlackWhite: baselinePixels.push_back(UnpackBlackWhite(job)); break;
+                        default: break;
+                        }
                     }
+                } catch (const std::runtime_error& e) {
+                    error = QString::fromUtf8(e.what());
                 }
             });
         if (!error.isEmpty()) {
@@ -211,6 +223,7 @@ void BM_DecodeAllPictures(benchmark::State& state)
         state.SetIterationTime(seconds);
         baselinePixels.clear();
     }
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024); // glibc's default again
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.jobs.size()));
     state.counters["packed"] = input.Count(TImageKind::ikPacked);
     state.counters["png"] = input.Count(TImageKind::ikPng);

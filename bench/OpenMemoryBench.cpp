@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "core/Error.h"
 #include "core/editing/EditSession.h"
 
 #include <malloc.h>
@@ -20,8 +21,15 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // Opens the file a few times with names off and reports the largest growth of the
 // process's anonymous memory across one open. Freed heap memory goes back to the
 // system before each reading, so an open cannot hide its growth in it.
-void MeasureOpen(benchmark::State& state, const QString& path, double targetMiB)
+void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double targetMiB)
 {
+    QString path;
+    try {
+        path = fileOf();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     std::int64_t largest = 0;
     for (auto _ : state) {
         SilentHost host;
@@ -29,9 +37,16 @@ void MeasureOpen(benchmark::State& state, const QString& path, double targetMiB)
         session.Options.UseNames = false;
         malloc_trim(0);
         const std::int64_t before = AnonymousBytes();
-        const double seconds = Seconds([&] { session.OpenFirmware(path); });
+        QString error;
+        const double seconds = Seconds([&] {
+            try {
+                session.OpenFirmware(path);
+            } catch (const GlyphError& e) {
+                error = e.message();
+            }
+        });
         const std::int64_t added = AnonymousBytes() - before;
-        if (session.ImageCount() != kPictureCount || host.messagesShown != 0) {
+        if (!error.isEmpty() || session.ImageCount() != kPictureCount || host.messagesShown != 0) {
             state.SkipWithError("the firmware did not open with all its pictures");
             break;
         }
@@ -40,20 +55,19 @@ void MeasureOpen(benchmark::State& state, const QString& path, double targetMiB)
     }
     const double addedMiB = static_cast<double>(largest) / kMiB;
     state.counters["added_MiB"] = addedMiB;
-    char label[64];
     if (targetMiB > 0) {
         state.counters["target_MiB"] = targetMiB;
-        std::snprintf(label, sizeof label, "added %.2f MiB, target <= %.0f MiB: %s", addedMiB, targetMiB,
-                      addedMiB <= targetMiB ? "met" : "MISSED");
+        char label[64];
+        std::snprintf(label, sizeof label, "target <= %.0f MiB: %s", targetMiB, addedMiB <= targetMiB ? "met" : "MISSED");
+        state.SetLabel(label);
     } else {
-        std::snprintf(label, sizeof label, "added %.2f MiB, no target (a copy)", addedMiB);
+        state.SetLabel("no target: the firmware is copied");
     }
-    state.SetLabel(label);
 }
 
 void BM_OpenRawMemory(benchmark::State& state)
 {
-    MeasureOpen(state, RawFilePath(), 8.0);
+    MeasureOpen(state, RawFilePath, 8.0);
 }
 BENCHMARK(BM_OpenRawMemory)
     ->Name("OpenFirmware/raw_64MiB/anon_memory/target_8MiB")
@@ -63,7 +77,7 @@ BENCHMARK(BM_OpenRawMemory)
 
 void BM_OpenMbnMemory(benchmark::State& state)
 {
-    MeasureOpen(state, MbnFilePath(), 0);
+    MeasureOpen(state, MbnFilePath, 0);
 }
 BENCHMARK(BM_OpenMbnMemory)
     ->Name("OpenFirmware/mbn_64MiB/anon_memory/no_target")

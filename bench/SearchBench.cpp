@@ -50,7 +50,10 @@ const void* ScanForAbsentByte(const AbsentByteScan& scan)
 
 void BM_FindImageTableMarker(benchmark::State& state)
 {
-    static const MarkerAtEnd input;
+    const auto* prepared = Prepared<MarkerAtEnd>(state);
+    if (!prepared)
+        return;
+    const MarkerAtEnd& input = *prepared;
     const Bytes firmware = AsBytes(input.firmware);
     RatioReport report;
     for (auto _ : state) {
@@ -75,7 +78,10 @@ BENCHMARK(BM_FindImageTableMarker)
 
 void BM_FindNamesTable(benchmark::State& state)
 {
-    static const NamesSearchInput input;
+    const auto* prepared = Prepared<NamesSearchInput>(state);
+    if (!prepared)
+        return;
+    const NamesSearchInput& input = *prepared;
     const Bytes firmware = AsBytes(Demo().raw);
     RatioReport report;
     std::int64_t found = -1;

@@ -27,6 +27,8 @@ public:
 
     // Task-modal message box with an OK button.
     virtual void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) = 0;
+    // The box that reports a failed external program; the command goes on after it.
+    virtual void ShowToolError(const QString& text);
     // Yes/No question; true for Yes.
     virtual bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon,
                           bool defaultYes) = 0;
@@ -53,6 +55,27 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(red);
     }
+};
+
+// Enters the busy state and leaves it on every way out of the scope, failures included.
+class BusyScope {
+public:
+    explicit BusyScope(Host& host) : host_(host) { host_.BeginProcessing(); }
+    ~BusyScope() { End(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    // Leaves the busy state early, before a command's last message.
+    void End()
+    {
+        if (busy_)
+            host_.EndProcessing();
+        busy_ = false;
+    }
+
+private:
+    Host& host_;
+    bool busy_ = true;
 };
 
 } // namespace glyphsmith

@@ -86,8 +86,14 @@ TEST_F(CliTest, InfoReportsTheTableAndTheNamesTable)
     EXPECT_EQ(info.value(QStringLiteral("names_table")).toInteger(), fw.namesTable);
     EXPECT_EQ(info.value(QStringLiteral("image_count")).toInteger(), static_cast<qint64>(fw.pictures.size()));
 
-    const CliRun noNames = Cli({QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--json")});
-    EXPECT_TRUE(QJsonDocument::fromJson(noNames.out.toUtf8()).object().value(QStringLiteral("names_table")).isNull());
+    // A names file that knows none of the hashes: no names table is found.
+    QTemporaryDir other;
+    const QString unknown = WriteFile(other, QStringLiteral("IconsHash.xml"), "<IconsHash/>");
+    const CliRun noNames = Cli({QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--names"), unknown,
+                                QStringLiteral("--json")});
+    const QJsonObject without = QJsonDocument::fromJson(noNames.out.toUtf8()).object();
+    EXPECT_TRUE(without.value(QStringLiteral("names_table")).isNull());
+    EXPECT_EQ(without.value(QStringLiteral("names_loaded")).toInt(), 0);
 }
 
 TEST_F(CliTest, ExportsPngEntriesByteForByteWithRaw)

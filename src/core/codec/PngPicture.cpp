@@ -158,7 +158,7 @@ PngPicture PngPicture::Blank(int colorType, int width, int height)
     return picture;
 }
 
-PngPicture PngPicture::Load(Bytes png)
+PngPicture PngPicture::Load(Bytes png, Transparency transparency)
 {
     PngIo io;
     io.input = png;
@@ -169,9 +169,10 @@ PngPicture PngPicture::Load(Bytes png)
         throw PngError(io);
     PngPicture picture(header.colorType, static_cast<int>(header.width), static_cast<int>(header.height));
     picture.rgba_ = std::move(pixels);
-    // Only a real alpha channel counts; a palette's or a colour key's transparency is dropped.
-    if (!picture.HasAlpha())
-        picture.AddAlphaBytes();
+    if (transparency == Transparency::Expand)
+        picture.colorType_ = kColorTypeRgba;
+    else if (!picture.HasAlpha())
+        picture.AddAlphaBytes(); // only a real alpha channel counts
     return picture;
 }
 

@@ -22,8 +22,13 @@ public:
     // A black picture; for colour type 6 also fully transparent. Width and height must
     // be at least 1 (GlyphError otherwise).
     static PngPicture Blank(int colorType, int width, int height);
+    // How a loaded picture treats transparency that is not an alpha channel.
+    enum class Transparency {
+        AlphaChannelOnly, // a palette's or colour key's transparency is dropped (opaque)
+        Expand,           // it becomes alpha, and the picture colour type 6
+    };
     // Decodes a PNG stream; GlyphError with the codec's message when it is rejected.
-    static PngPicture Load(Bytes png);
+    static PngPicture Load(Bytes png, Transparency transparency = Transparency::AlphaChannelOnly);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -2,7 +2,10 @@
 
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
+#include "../codec/PngPicture.h"
 #include "../firmware/ImageTable.h"
+#include "../output/PatchLines.h"
+#include "FreeBlocks.h"
 
 #include <optional>
 
@@ -17,7 +20,23 @@ struct SessionOptions {
     bool ExpertMode = false;       // "Expert mode"
     bool AllGraphicsInVkp = false; // "Include all graphics in VKP"
     QString NamesFile;             // the names file, "IconsHash.xml" beside the program
+    QString ToolFolder;            // where the external picture tools are looked for first
 };
+
+// What the patch command left behind.
+struct MakePatchResult {
+    QString vkpFile;     // empty when no patch was written
+    QString previewFile; // empty when no preview was written
+    QString verifyError; // empty when the written patch was verified
+};
+
+// A selected row of the picture list and the picture it leads to.
+struct SelectedRow {
+    int row;
+    int image;
+};
+
+
 
 // The editing state of one piece of work: the firmware, its image table, the edits and
 // the space they free. Commands are its methods; whatever they must ask, show or log
@@ -52,6 +71,10 @@ public:
     std::int32_t NeedLargest = 0;
     std::int32_t GlobalDeletedOffset = -1;
     std::int32_t GlobalDeletedIndex = -1;
+    bool HasGlobalDeletedPicture() const { return GlobalDeletedOffset != -1; }
+
+    TBlockArray FreeBlocks;
+    bool FreeSpaceRed = false; // the free-space line's colour; kept while the line is empty
 
     // Clears the tables, the names and every edit; the firmware stays loaded.
     void Reset();
@@ -76,6 +99,43 @@ public:
     std::shared_ptr<const PngPicture> GetWorkingImagePicture(int index);
     std::shared_ptr<const PngPicture> GetNewImagePicture(int index);
 
+    // Makes working record i ready to be read or changed (see PrepareWorkingEntry in the
+    // table's rules): the working table is created on first need.
+    void PrepareWorkingEntry(int index);
+    // Whether working record i is changed; false while there is no working table.
+    bool IsChanged(int index) const;
+
+    // Edit commands. Those that can refuse return false after telling the user why.
+    bool ReplaceImage(int index, const QString& pngFile);
+    void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
+    bool RestoreOriginal(int index);
+    void ClearFirmware(); // "Restore RAW": every edit is discarded
+    bool LinkImage(int index);
+    void ShowImageAddress(int index);
+
+    // Free space: rebuilt from the flags of the working table, shown and logged.
+    void RebuildFreeBlocks();
+    void ShowFreeSpace();
+    void LogFreeSpace();
+
+    // The new entries with their chosen places: the shared deleted entry first, then the
+    // others by best fit. Empty when placement failed or there was nothing to place.
+    TimArray PlaceNewData();
+    // Places every new entry into the free blocks and returns the data lines of the
+    // patched firmware; nothing when placement failed or there was nothing to place.
+    std::optional<PatchLines> BuildPatchedFirmware();
+    // From the offset table to the last byte of the entry furthest into the picture area.
+    PatchRange FindPatchRange();
+
+    // The patch commands; see MakePatchResult.
+    MakePatchResult MakeVkpPatch();
+    bool MakeRestorePatch();
+    // The firmware version from the file name (the part before "_MAIN"), or asked for.
+    std::optional<QString> GuessFirmwareVersion();
+    // Every changed picture once, original above replacement; nothing when the user
+    // declines a very large one.
+    std::optional<PngPicture> BuildPreviewPicture();
+
     // The readable name of a picture Name when names are on and known, else empty.
     QString ReadableName(const QString& name) const;
 
@@ -87,6 +147,16 @@ public:
     const TimArray& ShownImages() const { return WorkingImages.empty() ? OriginalImages : WorkingImages; }
 
 private:
+    // Changed working records counted in table order, stopping once more than one.
+    int CountChangedUpTo2() const;
+    bool SharesEntryWithGlobalDeleted(std::int32_t origOffset) const;
+    // Every working record whose OrigOffset is the record's becomes a copy of it and keeps
+    // its own Name; with `decodeOriginals`, each picture's original is decoded first.
+    void CopyToSharers(const TfnImage& record, bool decodeOriginals);
+    // Gives every picture of one original entry its original record back. Refused, with a
+    // message, when that entry is the shared deleted picture's while other edits exist.
+    bool UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
+
     Host* host_;
     FirmwareBuffer buffer_;
 };

@@ -101,17 +101,27 @@ std::uint64_t ZeroMaskAt(Bytes firmware, std::int64_t pos, ZeroMaskFn fast)
     return mask;
 }
 
+// A 128-bit mask as two words; shifts are by 1 to 63 bits.
+struct Mask128 {
+    std::uint64_t lo, hi;
+    Mask128 operator>>(int k) const { return {(lo >> k) | (hi << (64 - k)), hi >> k}; }
+    Mask128 operator&(Mask128 o) const { return {lo & o.lo, hi & o.hi}; }
+    Mask128 operator~() const { return {~lo, ~hi}; }
+};
+
 // Positions b + i (bit i) where the shape test can pass, from the zero masks of the
 // 128 bytes starting at b. A necessary condition; candidates are checked byte by byte.
 std::uint64_t ShapeCandidates(std::uint64_t zeroLo, std::uint64_t zeroHi)
 {
-    // Bit i of zero(k): byte b + i + k is zero.
-    const auto zero = [zeroLo, zeroHi](int k) { return k == 0 ? zeroLo : (zeroLo >> k) | (zeroHi << (64 - k)); };
-    std::uint64_t shape = ~zero(28) & ~zero(29);
-    // Seven words, each with two non-zero low bytes and two zero high bytes.
-    for (int k = 0; k < 28; k += 4)
-        shape &= ~zero(k) & ~zero(k + 1) & zero(k + 2) & zero(k + 3);
-    return shape;
+    const Mask128 zero{zeroLo, zeroHi};
+    const Mask128 nonZero = ~zero;
+    // A word starting here has two non-zero low bytes and two zero high bytes.
+    const Mask128 pair = nonZero & (nonZero >> 1);
+    const Mask128 word = pair & ((zero & (zero >> 1)) >> 2);
+    // Seven such words, one every four bytes, then two non-zero bytes.
+    const Mask128 two = word & (word >> 4);
+    const Mask128 four = two & (two >> 8);
+    return (four & (two >> 16) & (word >> 24) & (pair >> 28)).lo;
 }
 
 } // namespace

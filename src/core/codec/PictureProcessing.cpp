@@ -1,0 +1,152 @@
+#include "PictureProcessing.h"
+
+#include "../Error.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "../FileBytes.h"
+#include "PngPicture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+namespace glyphsmith {
+
+QString FindTool(const QString& toolFolder, const QString& name)
+{
+    const QDir folder(toolFolder);
+    for (const QString& candidate : {name, name + QStringLiteral(".exe")}) {
+        const QFileInfo beside(folder.filePath(candidate));
+        if (beside.isFile() && beside.isExecutable())
+            return beside.absoluteFilePath();
+    }
+    for (const QString& candidate : {name, name + QStringLiteral(".exe")}) {
+        const QString onPath = QStandardPaths::findExecutable(candidate);
+        if (!onPath.isEmpty())
+            return onPath;
+    }
+    return {};
+}
+
+std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                             QString& output)
+{
+    if (program.isEmpty())
+        return kToolNotStarted;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(-1))
+        return kToolNotStarted;
+    process.closeWriteChannel(); // the tools read nothing; they see the end of input at once
+    process.waitForFinished(-1);
+    QString text = QString::fromLocal8Bit(process.readAll());
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    output += text;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return kToolNotStarted;
+    return static_cast<std::uint32_t>(process.exitCode());
+}
+
+TempPngFolder::TempPngFolder() : dir_(QDir::tempPath() + QStringLiteral("/glyphsmith-XXXXXX"))
+{
+    if (!dir_.isValid())
+        throw GlyphError(Tr("Cannot create a temporary folder: %1").arg(dir_.errorString()));
+}
+
+QString TempPngFolder::MakeTempPngName()
+{
+    for (;;) {
+        const auto number = QRandomGenerator::global()->generate() & 0xFFFF;
+        const QString path =
+            dir_.filePath(QStringLiteral("kor") + QString::number(number, 16).toUpper() + QStringLiteral(".png"));
+        QFile file(path);
+        // NewOnly never opens a file that is already there, nor follows a link to one.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (file.error() != QFileDevice::OpenError || !QFileInfo::exists(path))
+            throw GlyphError(Tr("Cannot create a temporary file in %1: %2").arg(dir_.path(), file.errorString()));
+    }
+}
+
+PictureTools::PictureTools(Host& host, QString toolFolder) : host_(host), toolFolder_(std::move(toolFolder)) {}
+
+void PictureTools::ReportToolError(const char* text, std::uint32_t code, const QString& output)
+{
+    host_.ShowToolError(Tr(text) + QString::number(code) + QStringLiteral("\r\n") + Tr("Message: ") + output);
+}
+
+void PictureTools::ConvertPngToRgba(const QString& path)
+{
+    static const char kText[] = "Error while converting image to RGBA!\r\nError code: ";
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    const QString newName = WithExtension(name, QStringLiteral(".new"));
+    const QString newPath = QDir(folder).filePath(newName);
+    QFile::remove(newPath);
+
+    QFile original(path);
+    const QByteArray before = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    original.close();
+
+    QString output;
+    const std::uint32_t code = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("pngcrush")),
+                                              {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName},
+                                              folder, output);
+    if (code != 0)
+        ReportToolError(kText, code, output);
+    QFile::remove(path);
+    QFile::rename(newPath, path);
+
+    // The converter can end well and still leave nothing usable behind.
+    QFile converted(path);
+    const QByteArray after = converted.open(QIODevice::ReadOnly) ? converted.readAll() : QByteArray();
+    converted.close();
+    try {
+        PngPicture::Load(Bytes(reinterpret_cast<const std::uint8_t*>(after.constData()), static_cast<std::size_t>(after.size())));
+        return;
+    } catch (const GlyphError&) {
+    }
+    if (code == 0)
+        ReportToolError(kText, code, output);
+    QByteArray fallback;
+    try {
+        fallback = ConvertToRgbaPng(before);
+    } catch (const GlyphError&) {
+        return; // no picture to convert: reading the file back fails as it should
+    }
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(fallback);
+}
+
+void PictureTools::OptimizePng(const QString& path)
+{
+    static const char kText[] = "Error while optimizing image!\r\nError code: ";
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    QString output;
+    const std::uint32_t first = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("PngOptimizerCL")),
+                                               {QStringLiteral("-file:") + name}, folder, output);
+    if (first != 1)
+        ReportToolError(kText, first, output);
+    const std::uint32_t second = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("optipng")),
+                                                {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
+    if (second != 0)
+        ReportToolError(kText, second, output);
+}
+
+QByteArray ConvertToRgbaPng(const QByteArray& png)
+{
+    const Bytes bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()));
+    return PngPicture::Load(bytes, PngPicture::Transparency::Expand).Save();
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,238 @@
+// Deleting, restoring and linking pictures, discarding every edit, and the free-space
+// accounting that follows them.
+#include "../Error.h"
+#include "../FileBytes.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "../codec/EntryEncoder.h"
+#include "EditSession.h"
+
+namespace glyphsmith {
+
+namespace {
+
+// The new entry of every deleted picture: an empty 1 x 1 packed picture.
+QByteArray EmptyPictureData()
+{
+    return PackPicture(PngPicture::Blank(kColorTypeRgba, 1, 1));
+}
+
+} // namespace
+
+void EditSession::PrepareWorkingEntry(int index)
+{
+    if (WorkingImages.empty()) {
+        WorkingImages = OriginalImages;
+        return;
+    }
+    GetImagePicture(index);
+    auto& working = WorkingImages.at(static_cast<std::size_t>(index));
+    if (working.NewSize == -1) // copied before the original was decoded
+        working = OriginalImages.at(static_cast<std::size_t>(index));
+}
+
+bool EditSession::IsChanged(int index) const
+{
+    if (WorkingImages.empty())
+        return false;
+    const TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
+    return w.Deleted || w.Replaced;
+}
+
+int EditSession::CountChangedUpTo2() const
+{
+    int count = 0;
+    for (const TfnImage& w : WorkingImages)
+        if ((w.Deleted || w.Replaced) && ++count > 1)
+            break;
+    return count;
+}
+
+bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
+{
+    return HasGlobalDeletedPicture()
+           && origOffset == OriginalImages.at(static_cast<std::size_t>(GlobalDeletedIndex)).OrigOffset;
+}
+
+void EditSession::CopyToSharers(const TfnImage& record, bool decodeOriginals)
+{
+    for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
+        if (WorkingImages[k].OrigOffset != record.OrigOffset)
+            continue;
+        if (decodeOriginals)
+            GetImagePicture(static_cast<int>(k));
+        const QString ownName = WorkingImages[k].Name;
+        WorkingImages[k] = record;
+        WorkingImages[k].Name = ownName.left(10);
+    }
+}
+
+bool EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
+{
+    for (std::size_t k = 0; k < OriginalImages.size(); ++k) {
+        if (OriginalImages[k].OrigOffset != origOffset)
+            continue;
+        if (SharesEntryWithGlobalDeleted(origOffset)) {
+            if (changedCount > 1) {
+                host_->ShowMessage(Tr("Cannot restore"),
+                                   Tr("This image is used as global deleted picture and can be restored only via full undo"),
+                                   MessageIcon::Warning);
+                return false;
+            }
+            GlobalDeletedOffset = GlobalDeletedIndex = -1;
+        }
+        GetImagePicture(static_cast<int>(k));
+        WorkingImages[k] = OriginalImages[k];
+    }
+    return true;
+}
+
+void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int rowCount)
+{
+    if (WorkingImages.empty())
+        WorkingImages = OriginalImages;
+    else
+        for (const SelectedRow& s : selected)
+            PrepareWorkingEntry(s.image);
+
+    BusyScope busy(*host_);
+    host_->SetStatusText(0, Tr("Deleting images..."));
+    host_->ProcessEvents();
+    ProgressSteps progress(*host_);
+    for (const SelectedRow& s : selected) {
+        const auto i = static_cast<std::size_t>(s.image);
+        // Black-and-white pictures are never deleted.
+        if (WorkingImages[i].Kind == TImageKind::ikBlackWhite)
+            continue;
+        progress.Update(s.row, rowCount);
+        GetImagePicture(s.image);
+
+        TfnImage r = WorkingImages[i];
+        r.Kind = TImageKind::ikPacked;
+        if (HasGlobalDeletedPicture())
+            r.Offset = GlobalDeletedOffset;
+        const QByteArray data = EmptyPictureData();
+        r.Deleted = r.Replaced = true;
+        r.Width = r.Height = 1;
+        BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
+        r.Picture.reset();
+        if (!HasGlobalDeletedPicture()) {
+            GlobalDeletedOffset = r.Offset;
+            GlobalDeletedIndex = s.image;
+        }
+        CopyToSharers(r, true);
+        host_->PicturesChanged();
+    }
+    RebuildFreeBlocks();
+}
+
+bool EditSession::RestoreOriginal(int index)
+{
+    if (index < 0 || WorkingImages.empty())
+        return true;
+    const int changed = CountChangedUpTo2();
+    if (!UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed))
+        return false;
+    RebuildFreeBlocks();
+    host_->PicturesChanged();
+    return true;
+}
+
+void EditSession::ClearFirmware()
+{
+    WorkingImages.clear();
+    FreeBlocks.clear();
+    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    NeedCount = NeedBytes = NeedLargest = 0;
+    RebuildFreeBlocks();
+    host_->PicturesChanged();
+}
+
+bool EditSession::LinkImage(int index)
+{
+    if (index < 0 || index >= ImageNameList.size())
+        return true;
+    const auto b = static_cast<std::size_t>(index);
+    if (WorkingImages.empty())
+        WorkingImages = OriginalImages;
+    GetImagePicture(index);
+
+    const std::optional<QString> text =
+        host_->InputText(Tr("Enter address"), Tr("Enter the image address (in hex)"), Hex6(OriginalImages[b].Offset));
+    if (!text)
+        return true;
+    bool ok = false;
+    const qlonglong address = text->trimmed().toLongLong(&ok, 16);
+    if (!ok || text->trimmed().startsWith(QLatin1Char('-')) || text->trimmed().startsWith(QLatin1Char('+')))
+        throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
+
+    int target = -1;
+    for (std::size_t t = 0; t < WorkingImages.size() && target < 0; ++t)
+        if (WorkingImages[t].Offset == address)
+            target = static_cast<int>(t);
+    bool linked = false;
+    if (target < 0) {
+        host_->ShowMessage(Tr("Error"), Tr("There is no image at address you entered"), MessageIcon::Error);
+    } else if (IsChanged(target) || WorkingImages[static_cast<std::size_t>(target)].Kind == TImageKind::ikUnknown) {
+        // A changed picture's entry in the firmware is no longer what it shows, and an entry
+        // of unknown form has no known length: neither can be copied.
+        host_->ShowMessage(Tr("Error"),
+                           Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
+                              "restore it first"),
+                           MessageIcon::Error);
+    } else {
+        const auto t = static_cast<std::size_t>(target);
+        GetWorkingImagePicture(target);
+        TfnImage link = WorkingImages[t];
+        link.OrigOffset = OriginalImages[b].OrigOffset;
+        link.Replaced = true;
+        link.Picture.reset();
+        const std::int64_t entry = std::int64_t(TableInfo.PicBase) + link.Offset;
+        const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
+        if (!Fits(Firmware(), entry, length))
+            throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
+        link.NewData = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
+        CopyToSharers(link, false);
+        linked = true;
+    }
+    host_->PicturesChanged();
+    return linked;
+}
+
+void EditSession::ShowImageAddress(int index)
+{
+    if (index < 0 || index >= ImageNameList.size())
+        return;
+    const TfnImage& p = OriginalImages.at(static_cast<std::size_t>(index));
+    host_->Log(QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(p.Name, Hex6(p.Offset)).arg(p.Size));
+}
+
+void EditSession::RebuildFreeBlocks()
+{
+    FreeBlocks.clear();
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+        if (WorkingImages[i].Deleted || WorkingImages[i].Replaced)
+            FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+    ShowFreeSpace();
+}
+
+void EditSession::ShowFreeSpace()
+{
+    if (FreeBlocks.empty()) {
+        host_->ShowFreeSpace(QString(), FreeSpaceRed);
+        return;
+    }
+    NormalizeFreeBlocks(FreeBlocks);
+    const FreeSpaceStatus status = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest);
+    FreeSpaceRed = status.red;
+    host_->ShowFreeSpace(status.text, status.red);
+}
+
+void EditSession::LogFreeSpace()
+{
+    SortBlocksByOffset(FreeBlocks);
+    for (const QString& line : FreeSpaceLogLines(FreeBlocks))
+        host_->Log(line);
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,212 @@
+#include "Placement.h"
+
+#include "../Error.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "../firmware/ByteReader.h"
+#include "../output/PatchLines.h"
+#include "EditSession.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+
+namespace glyphsmith {
+
+namespace {
+
+std::int32_t EntryLength(const TfnImage& candidate) { return static_cast<std::int32_t>(candidate.NewData.size()); }
+
+void Fail(TimArray& candidates, Host& host)
+{
+    host.ShowMessage(Tr("Not enough free blocks"),
+                     Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
+                        "or delete one or more images to get free space."),
+                     MessageIcon::Error);
+    candidates.clear();
+    host.Log(QStringLiteral("----------------------- Failed -----------------------"));
+}
+
+} // namespace
+
+PlacementBlocks::PlacementBlocks(TBlockArray blocks) : blocks_(std::move(blocks))
+{
+    SortBlocksByLength(blocks_);
+}
+
+void PlacementBlocks::Resort()
+{
+    if (taken_ < 0)
+        return;
+    // The list was sorted, then the block at p got shorter. A full exchange sort moves it
+    // to the first longer block q and carries that block on through p: each block between
+    // them that is longer than the carried one trades places with it.
+    const auto p = static_cast<std::size_t>(taken_);
+    taken_ = -1;
+    const std::int32_t length = blocks_[p].Length;
+    const auto q = static_cast<std::size_t>(
+        std::upper_bound(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(p), length,
+                         [](std::int32_t l, const TFreeBlock& b) { return l < b.Length; })
+        - blocks_.begin());
+    if (q == p)
+        return;
+    std::swap(blocks_[q], blocks_[p]);
+    for (std::size_t i = q + 1; i < p; ++i)
+        if (blocks_[p].Length < blocks_[i].Length)
+            std::swap(blocks_[i], blocks_[p]);
+}
+
+std::ptrdiff_t PlacementBlocks::FirstFit(std::int64_t length) const
+{
+    const auto it = std::lower_bound(blocks_.begin(), blocks_.end(), length,
+                                     [](const TFreeBlock& b, std::int64_t l) { return b.Length < l; });
+    return it == blocks_.end() ? -1 : it - blocks_.begin();
+}
+
+void PlacementBlocks::Take(std::size_t k, std::int32_t length)
+{
+    blocks_[k].Offset += length + 1;
+    blocks_[k].Length -= length + 1;
+    taken_ = static_cast<std::ptrdiff_t>(k);
+}
+
+PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray freeBlocks, Host& host)
+{
+    PlacementOutcome outcome;
+    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
+    PlacementBlocks blocks(std::move(freeBlocks));
+
+    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
+    if (first < 0) {
+        Fail(candidates, host);
+        return outcome;
+    }
+    candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
+    blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
+    outcome.firstPlaced = true;
+    outcome.firstOffset = candidates[0].Offset;
+
+    // The first placed candidate of each original entry; candidate 0 is never among them.
+    QHash<std::int32_t, std::size_t> placedByOrigin;
+    for (std::size_t c = 1; c < candidates.size(); ++c) {
+        TfnImage& candidate = candidates[c];
+        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
+            const TfnImage& original = candidates[d.value()];
+            candidate.Offset = original.Offset;
+            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
+                     + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
+            continue;
+        }
+        blocks.Resort();
+        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
+        if (k >= 0) {
+            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
+            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
+                     + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
+            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
+        }
+        placedByOrigin.insert(candidate.OrigOffset, c);
+        if (k < 0) {
+            Fail(candidates, host);
+            return outcome;
+        }
+    }
+
+    std::int64_t total = 0;
+    for (const TFreeBlock& b : blocks.Blocks())
+        total += b.Length;
+    host.Log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
+    host.Log(QStringLiteral("------------------------- Ok -------------------------"));
+    outcome.allPlaced = true;
+
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const TfnImage& a = candidates[i];
+            const TfnImage& b = candidates[j];
+            if (b.Offset >= a.Offset && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
+                host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
+        }
+    return outcome;
+}
+
+TimArray EditSession::PlaceNewData()
+{
+    host_->Log(QStringLiteral("--------------- Trying to place images ---------------"));
+    TimArray candidates;
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
+        const TfnImage& w = WorkingImages[i];
+        if ((w.Replaced && !w.Deleted) || static_cast<std::int32_t>(i) == GlobalDeletedIndex) {
+            if (static_cast<std::int32_t>(i) == GlobalDeletedIndex)
+                g = candidates.size();
+            candidates.push_back(w);
+        }
+    }
+    if (candidates.empty())
+        return candidates;
+    std::swap(candidates[g], candidates[0]);
+
+    const PlacementOutcome outcome = PlaceCandidates(candidates, FreeBlocks, *host_);
+    // The shared deleted entry moves with its first placement, even when a later one fails.
+    if (outcome.firstPlaced && HasGlobalDeletedPicture())
+        GlobalDeletedOffset = outcome.firstOffset;
+    return candidates;
+}
+
+} // namespace glyphsmith
+
+namespace glyphsmith {
+
+std::optional<PatchLines> EditSession::BuildPatchedFirmware()
+{
+    const TimArray placed = PlaceNewData();
+    if (placed.empty())
+        return std::nullopt;
+
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+    for (const TfnImage& p : placed)
+        for (std::size_t k : byOrigin.value(p.OrigOffset))
+            WorkingImages[k].Offset = p.Offset;
+
+    const Bytes original = Firmware();
+    std::vector<std::uint8_t> patched(original.begin(), original.end());
+    const auto require = [&patched](std::int64_t pos, std::int64_t length) {
+        if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
+            throw GlyphError(Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
+    };
+
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
+        TfnImage& w = WorkingImages[i];
+        if (!w.Replaced)
+            continue;
+        if (w.Deleted && static_cast<std::int32_t>(i) != GlobalDeletedIndex)
+            w.Offset = GlobalDeletedOffset;
+        if (w.Offset == OriginalImages[i].Offset)
+            continue;
+        if (w.Offset < 0 || w.Offset > 0xFFFFFF)
+            throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
+        const std::int64_t slot = std::int64_t(TableInfo.OffsetTable) + 3 * std::int64_t(i);
+        require(slot, 3);
+        patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
+        patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
+        patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
+    }
+    for (const TFreeBlock& b : FreeBlocks) {
+        const std::int64_t at = std::int64_t(TableInfo.PicBase) + b.Offset;
+        require(at, b.Length);
+        std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
+    }
+    for (const TfnImage& p : placed) {
+        const std::int64_t at = std::int64_t(TableInfo.PicBase) + p.Offset;
+        require(at, p.NewData.size());
+        std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
+    }
+    host_->SetProgress(0);
+    const PatchRange range = FindPatchRange();
+    return MakePatchLines(original, Bytes(patched.data(), patched.size()), range,
+                          Options.ExpertMode && Options.AllGraphicsInVkp, *host_);
+}
+
+} // namespace glyphsmith

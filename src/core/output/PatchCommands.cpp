@@ -1,0 +1,180 @@
+// The patch commands: the VKP patch of every edit, with its preview beside it, and the
+// restore patch that writes the original picture area back.
+#include "../Error.h"
+#include "../FileBytes.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "../editing/EditSession.h"
+#include "PatchVerifier.h"
+#include "VkpFile.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace glyphsmith {
+
+namespace {
+
+const char kVkpFilter[] = "VKP files (*.vkp)|*.vkp";
+
+// The chosen name as a ".vkp" file, or nothing when the user keeps an existing file.
+std::optional<QString> VkpTarget(const QString& chosen, Host& host)
+{
+    const QString target = WithExtension(chosen, QStringLiteral(".vkp"));
+    if (QFileInfo::exists(target)
+        && !host.AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true))
+        return std::nullopt;
+    return target;
+}
+
+void NothingToWrite(Host& host)
+{
+    host.ShowMessage(Tr("Nothing to write"), Tr("No images changed or images are equal!\r\nWill not create empty file"),
+                     MessageIcon::Warning);
+}
+
+} // namespace
+
+PatchRange EditSession::FindPatchRange()
+{
+    ProgressSteps progress(*host_);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < OriginalImages.size(); ++i) {
+        if (OriginalImages[i].OrigOffset > OriginalImages[last].OrigOffset)
+            last = i;
+        progress.Update(static_cast<qint64>(i + 1), static_cast<qint64>(OriginalImages.size()));
+    }
+    PatchRange range;
+    range.first = TableInfo.OffsetTable;
+    if (OriginalImages.empty())
+        return range;
+    GetImagePicture(static_cast<int>(last));
+    const TfnImage& l = OriginalImages[last];
+    const std::int64_t entry = std::int64_t(TableInfo.PicBase) + l.OrigOffset;
+    range.last = entry + l.Size + (l.Kind == TImageKind::ikBlackWhite ? 6 : 11);
+    return range;
+}
+
+std::optional<QString> EditSession::GuessFirmwareVersion()
+{
+    const QString name = QFileInfo(FirmwareFileName).fileName();
+    const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
+    if (main >= 0)
+        return name.left(main);
+    return host_->InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"), name);
+}
+
+MakePatchResult EditSession::MakeVkpPatch()
+{
+    MakePatchResult result;
+    host_->SetStatusText(0, Tr("Generating patch..."));
+    bool anyChanged = false;
+    for (std::size_t i = 0; i < WorkingImages.size() && !anyChanged; ++i)
+        anyChanged = IsChanged(static_cast<int>(i));
+    if (!anyChanged) {
+        host_->EndProcessing();
+        NothingToWrite(*host_);
+        return result;
+    }
+
+    BusyScope busy(*host_);
+    // Pictures of one original entry follow the first of them that was changed.
+    QHash<std::int32_t, std::size_t> firstChanged;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
+        const std::int32_t origin = WorkingImages[i].OrigOffset;
+        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd()) {
+            GetImagePicture(static_cast<int>(i));
+            const QString ownName = WorkingImages[i].Name;
+            WorkingImages[i] = WorkingImages[a.value()];
+            WorkingImages[i].Name = ownName.left(10);
+        } else if (IsChanged(static_cast<int>(i))) {
+            firstChanged.insert(origin, i);
+        }
+    }
+    RebuildFreeBlocks();
+
+    const std::optional<PatchLines> lines = BuildPatchedFirmware();
+    if (!lines)
+        return result;
+    if (lines->IsEmpty()) {
+        busy.End();
+        NothingToWrite(*host_);
+        return result;
+    }
+    const std::optional<QString> version = GuessFirmwareVersion();
+    if (!version)
+        return result;
+    const std::optional<QString> chosen = host_->ChooseSaveFile(Tr(kVkpFilter), std::nullopt);
+    if (!chosen)
+        return result;
+    const std::optional<QString> target = VkpTarget(*chosen, *host_);
+    if (!target)
+        return result;
+
+    WriteVkpFile(*target, VkpPatchHeader(*version), *lines, *host_);
+    result.vkpFile = *target;
+
+    // The file is what gets flashed: it is read back and checked before anything else.
+    result.verifyError = VerifyPatchFile(*this, *target);
+    int changed = 0;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+        changed += IsChanged(static_cast<int>(i)) ? 1 : 0;
+    if (result.verifyError.isEmpty())
+        host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    else
+        host_->ShowMessage(Tr("Patch verification failed"),
+                           Tr("The patch was written, but it does not give the expected firmware: %1.\r\n"
+                              "Do not flash it.")
+                               .arg(result.verifyError),
+                           MessageIcon::Warning);
+
+    host_->SetStatusText(0, Tr("Generating preview..."));
+    host_->ProcessEvents();
+    try {
+        if (const std::optional<PngPicture> preview = BuildPreviewPicture()) {
+            const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
+            QSaveFile out(previewFile);
+            const QByteArray png = preview->Save();
+            if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+                throw GlyphError(out.errorString());
+            result.previewFile = previewFile;
+        }
+    } catch (const std::exception&) {
+        host_->ShowMessage(QStringLiteral("Cannot generate preview"),
+                           QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
+                                          "images\r\nHowever, the .vkp should be ok!"),
+                           MessageIcon::Warning);
+    }
+    return result;
+}
+
+bool EditSession::MakeRestorePatch()
+{
+    if (OriginalImages.empty())
+        return false;
+    BusyScope busy(*host_);
+    host_->SetStatusText(0, Tr("Generating patch..."));
+    host_->ProcessEvents();
+    host_->Log(QStringLiteral("-------------- Generating restore patch --------------"));
+    host_->Log(QStringLiteral("Table start: ") + Hex8(TableInfo.OffsetTable));
+    const PatchRange range = FindPatchRange();
+    host_->Log(QStringLiteral("Last image end: ") + Hex8(range.last));
+    const PatchLines lines = MakeRestoreLines(Firmware(), range, *host_);
+
+    const std::optional<QString> version = GuessFirmwareVersion();
+    if (!version)
+        return false;
+    const std::optional<QString> chosen = host_->ChooseSaveFile(Tr(kVkpFilter), QStringLiteral("restore_") + *version);
+    if (!chosen)
+        return false;
+    const std::optional<QString> target = VkpTarget(*chosen, *host_);
+    if (!target)
+        return false;
+    host_->SetStatusText(0, Tr("Saving..."));
+    host_->ProcessEvents();
+    WriteVkpFile(*target, RestorePatchHeader(*version), lines, *host_);
+    return true;
+}
+
+} // namespace glyphsmith
