@@ -127,6 +127,14 @@ public:
     // From the offset table to the last byte of the entry furthest into the picture area.
     PatchRange FindPatchRange();
 
+    // Project files (".imt"): the edits of this firmware, saved and loaded again.
+    // SaveProject writes the file whole or not at all (GlyphError). LoadProject asks and
+    // tells through the host and opens the project's firmware when none is open; it
+    // returns false when the user declined or the file was refused. A load that fails
+    // part-way leaves the editing state exactly as it was and raises GlyphError.
+    void SaveProject(const QString& fileName);
+    bool LoadProject(const QString& fileName);
+
     // The patch commands; see MakePatchResult.
     MakePatchResult MakeVkpPatch();
     bool MakeRestorePatch();
