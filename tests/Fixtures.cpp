@@ -95,3 +95,33 @@ QByteArray ReadWholeFile(const QString& path)
 }
 
 } // namespace glyphsmith::test
+
+#include "SessionFixture.h"
+
+namespace glyphsmith::test {
+
+QByteArray StoredZlibStream(int length)
+{
+    const QByteArray data(length - 11, '\x5C');
+    return CompressToBytes(AsBytes(data), 0);
+}
+
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp)
+{
+    QByteArray result = firmware;
+    for (const QByteArray& raw : vkp.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        const qsizetype address = parts.at(0).chopped(1).toLongLong(nullptr, 16);
+        const QByteArray oldBytes = QByteArray::fromHex(parts.at(1));
+        const QByteArray newBytes = QByteArray::fromHex(parts.at(2));
+        if (result.mid(address, oldBytes.size()) != oldBytes)
+            return {};
+        result.replace(address, newBytes.size(), newBytes);
+    }
+    return result;
+}
+
+} // namespace glyphsmith::test

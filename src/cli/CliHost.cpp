@@ -1,5 +1,7 @@
 #include "CliHost.h"
 
+#include "core/Translation.h"
+
 #include <cstdio>
 
 namespace glyphsmith::cli {
@@ -11,21 +13,23 @@ QString TerminalText(QString text)
     return text;
 }
 
-namespace {
-
-void PrintErr(const QString& text)
+void PrintError(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
 }
 
-} // namespace
+void CliHost::PrintWarnings()
+{
+    for (; printed_ < messages_.size(); ++printed_)
+        PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+}
 
 void CliHost::Log(const QString& line)
 {
     log_.append(line);
     if (verbose)
-        PrintErr(line);
+        PrintError(line);
 }
 
 void CliHost::AppendToLastLogLine(const QString& text)
@@ -34,23 +38,26 @@ void CliHost::AppendToLastLogLine(const QString& text)
         log_.append(QString());
     log_.last() += text;
     if (verbose)
-        PrintErr(QStringLiteral("  ") + text.trimmed());
+        PrintError(QStringLiteral("  ") + text.trimmed());
 }
 
-void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
+void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon)
 {
-    if (icon == MessageIcon::Error) {
-        if (refusal_.isEmpty())
-            refusal_ = TerminalText(text);
-        return;
-    }
-    if (icon == MessageIcon::Warning)
-        lastWarning_ = TerminalText(text);
-    PrintErr((icon == MessageIcon::Warning ? QStringLiteral("warning: ") : QString()) + TerminalText(text));
+    messages_.append(TerminalText(text));
 }
 
-bool CliHost::AskYesNo(const QString&, const QString&, MessageIcon, bool)
+void CliHost::ShowToolError(const QString& text)
 {
+    // A failed tool does not stop the command: say so at once.
+    PrintError(QStringLiteral("warning: ") + TerminalText(text));
+}
+
+bool CliHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool)
+{
+    if (caption == Tr("Rewrite?"))
+        return overwrite;
+    if (caption == Tr("Too big preview"))
+        return true; // the command line always makes the preview
     return answerYes;
 }
 

@@ -6,20 +6,22 @@
 
 namespace glyphsmith::cli {
 
-// The host of the command line: questions are answered from the options, messages go
-// to standard error, the log is kept for --log and --verbose.
+// The host of the command line: questions are answered from the options, the log is kept
+// for --log and --verbose. Messages are collected: a command that fails reports the last
+// one as its error, a command that succeeds prints the others as warnings.
 class CliHost : public Host {
 public:
-    // Answers for the dialogs of a command.
-    bool answerYes = false;                  // questions: Yes
-    std::optional<QString> inputAnswer;      // input boxes: this text, or cancel
-    std::optional<QString> saveFileAnswer;   // save dialogs: this name, or cancel
-    bool verbose = false;                    // echo log lines to standard error
+    bool overwrite = false;                // "Rewrite?" questions
+    bool answerYes = false;                // every other question but the large-preview one
+    std::optional<QString> inputAnswer;    // input boxes: this text, or cancel
+    std::optional<QString> saveFileAnswer; // save dialogs: this name, or cancel
+    bool verbose = false;                  // echo log lines to standard error
 
     const QStringList& LogLines() const { return log_; }
-    // The first message shown with an error icon: a refusal that ends the command.
-    const QString& Refusal() const { return refusal_; }
-    const QString& LastWarning() const { return lastWarning_; }
+    // The text of the last message shown, or empty.
+    QString LastMessage() const { return messages_.isEmpty() ? QString() : messages_.last(); }
+    // Prints the messages shown so far as warnings, once.
+    void PrintWarnings();
 
     void Log(const QString& line) override;
     void AppendToLastLogLine(const QString& text) override;
@@ -27,6 +29,7 @@ public:
     void SetProgress(int) override {}
     void ProcessEvents() override {}
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
+    void ShowToolError(const QString& text) override;
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
@@ -35,12 +38,15 @@ public:
 
 private:
     QStringList log_;
-    QString refusal_;
-    QString lastWarning_;
+    QStringList messages_;
+    qsizetype printed_ = 0;
 };
 
 // A message text as one terminal line per line: the system's texts break lines with
 // LF CR or CR LF.
 QString TerminalText(QString text);
+
+// Writes a line to standard error.
+void PrintError(const QString& text);
 
 } // namespace glyphsmith::cli

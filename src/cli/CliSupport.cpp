@@ -27,8 +27,11 @@ void AddNamesOption(QCommandLineParser& parser)
 
 QString NamesFileOption(const QCommandLineParser& parser)
 {
-    if (parser.isSet(QStringLiteral("names")))
-        return parser.value(QStringLiteral("names"));
+    return parser.isSet(QStringLiteral("names")) ? parser.value(QStringLiteral("names")) : DefaultNamesFile();
+}
+
+QString DefaultNamesFile()
+{
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
     return QFileInfo::exists(beside) ? beside : QString();
 }
@@ -39,8 +42,8 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
     session.Options.NamesFile = namesFile;
     session.OpenFirmware(fileName);
     if (session.Firmware().empty())
-        throw GlyphError(host.LastWarning().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
-                                                      : host.LastWarning());
+        throw GlyphError(host.LastMessage().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
+                                                      : host.LastMessage());
 }
 
 int ResolvePicture(const EditSession& session, const QString& spec)

@@ -22,6 +22,8 @@ void ParseOrThrow(QCommandLineParser& parser, const QStringList& args, int minPo
 void AddNamesOption(QCommandLineParser& parser);
 // The names file to use, or empty when none is given and none lies beside the program.
 QString NamesFileOption(const QCommandLineParser& parser);
+// IconsHash.xml beside the program, or empty when there is none.
+QString DefaultNamesFile();
 
 // Opens the firmware as the window's open command does; GlyphError when no firmware
 // could be loaded.

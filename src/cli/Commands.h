@@ -10,5 +10,6 @@ int RunList(const QStringList& args);
 int RunExport(const QStringList& args);
 int RunExportAll(const QStringList& args);
 int RunMakeDemo(const QStringList& args);
+int RunPatch(const QStringList& args);
 
 } // namespace glyphsmith::cli

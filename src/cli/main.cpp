@@ -17,6 +17,10 @@ constexpr char kUsage[] =
     "  export FIRMWARE PICTURE OUT.png [--raw] [--force] [--names FILE]\n"
     "  export-all FIRMWARE OUTDIR [--raw] [--force] [--names FILE]\n"
     "  make-demo OUTDIR [--pictures N] [--size BYTES] [--seed N]\n"
+    "  patch FIRMWARE [OUT.vkp] [--replace PICTURE=FILE.png]... [--delete PICTURE]...\n"
+    "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
+    "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
+    "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
     "\n"
     "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
     "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
@@ -34,7 +38,7 @@ int main(int argc, char* argv[])
     const std::map<QString, int (*)(const QStringList&)> commands{
         {QStringLiteral("info"), RunInfo},         {QStringLiteral("list"), RunList},
         {QStringLiteral("export"), RunExport},     {QStringLiteral("export-all"), RunExportAll},
-        {QStringLiteral("make-demo"), RunMakeDemo},
+        {QStringLiteral("make-demo"), RunMakeDemo}, {QStringLiteral("patch"), RunPatch},
     };
     if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);

@@ -11,6 +11,13 @@
 
 namespace glyphsmith {
 
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw GlyphError(Tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+}
+
 QString WithExtension(const QString& fileName, const QString& extension)
 {
     const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));

@@ -17,6 +17,10 @@ QByteArray ReadFileBytes(const QString& fileName, Host& host);
 // everything is written, so a failure leaves an existing file as it was (GlyphError).
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, Host& host);
 
+// Writes `bytes` as the whole file, replacing an existing one only once everything is
+// written (GlyphError otherwise, the old file kept).
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes);
+
 // The file name with its extension (from the last dot of the name on) replaced by
 // `extension`, or `extension` appended when the name has no dot.
 QString WithExtension(const QString& fileName, const QString& extension);

@@ -23,7 +23,7 @@ QByteArray ExportedPng(EditSession& session, int index, bool fixColors)
 
 void ExportImage(EditSession& session, int index, const QString& fileName, bool fixColors)
 {
-    WriteFileBytes(fileName, ExportedPng(session, index, fixColors), session.host());
+    SaveFileAtomically(fileName, ExportedPng(session, index, fixColors));
 }
 
 QString DefaultExportName(const EditSession& session, int index)

@@ -85,6 +85,7 @@ InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit,
     }
     result.bytes.resize(static_cast<qsizetype>(kept));
     result.consumed = static_cast<std::int64_t>(z.total_in);
+    result.capped = overrun > 0;
     return result;
 }
 

@@ -9,6 +9,7 @@ namespace glyphsmith {
 struct InflateResult {
     QByteArray bytes;          // at most the cap given to InflateAt
     std::int64_t consumed = 0; // input bytes up to the end of the stream
+    bool capped = false;       // the stream gave more than the cap
 };
 
 // Beyond its cap a stream is still inflated (to learn where it ends) but only this many

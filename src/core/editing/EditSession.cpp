@@ -17,11 +17,20 @@ void EditSession::Reset()
     ReleaseNames();
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
+    FreeBlocks.clear();
+}
+
+void EditSession::CloseFirmware()
+{
+    Reset();
+    buffer_.Release();
+    host_->ImageTableChanged();
 }
 
 void EditSession::OpenFirmware(const QString& fileName)
 {
     Reset();
+    RebuildFreeBlocks();
     host_->BeginProcessing();
     FirmwareFileName = fileName;
     LoadFirmwareFile();

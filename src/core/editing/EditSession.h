@@ -21,6 +21,8 @@ struct SessionOptions {
     bool AllGraphicsInVkp = false; // "Include all graphics in VKP"
     QString NamesFile;             // the names file, "IconsHash.xml" beside the program
     QString ToolFolder;            // where the external picture tools are looked for first
+    std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
+    QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
 };
 
 // What the patch command left behind.
@@ -78,6 +80,8 @@ public:
 
     // Clears the tables, the names and every edit; the firmware stays loaded.
     void Reset();
+    // Reset, and the firmware released too.
+    void CloseFirmware();
 
     // The open command without its dialog: resets the state, loads the file and reads the
     // image table and, with "Use names" on, the names. Runs in the busy state.

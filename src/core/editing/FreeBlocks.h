@@ -12,6 +12,8 @@ struct TFreeBlock {
     std::int32_t Offset = 0;     // from PicBase
     std::int32_t Length = 0;     // usable bytes
     std::int32_t ImageIndex = 0; // carried along; nothing reads it
+
+    bool operator==(const TFreeBlock&) const = default;
 };
 
 using TBlockArray = std::vector<TFreeBlock>;

@@ -48,6 +48,9 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
     bool replaced = false;
     {
         BusyScope busy(*host_);
+        // The size rule needs the picture's own size: decoding measures it. (The window has
+        // decoded the current picture already to show it.)
+        GetImagePicture(index);
         PrepareWorkingEntry(index);
 
         QByteArray bytes = ReadFileBytes(pngFile, *host_);

@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace glyphsmith {
 
@@ -58,6 +57,8 @@ PatchRange EditSession::FindPatchRange()
 
 std::optional<QString> EditSession::GuessFirmwareVersion()
 {
+    if (Options.FirmwareVersion)
+        return Options.FirmwareVersion;
     const QString name = QFileInfo(FirmwareFileName).fileName();
     const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
     if (main >= 0)
@@ -134,10 +135,7 @@ MakePatchResult EditSession::MakeVkpPatch()
     try {
         if (const std::optional<PngPicture> preview = BuildPreviewPicture()) {
             const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
-            QSaveFile out(previewFile);
-            const QByteArray png = preview->Save();
-            if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
-                throw GlyphError(out.errorString());
+            SaveFileAtomically(previewFile, preview->Save());
             result.previewFile = previewFile;
         }
     } catch (const std::exception&) {

@@ -1,0 +1,166 @@
+#include "AboutWindow.h"
+
+#include "core/Translation.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QSettings>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace glyphsmith::gui {
+
+QString ContactEmail()
+{
+    return QSettings().value(QStringLiteral("About/ContactEmail"), QStringLiteral("glyphsmith@example.org")).toString();
+}
+
+QString WebSite()
+{
+    return QSettings().value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith")).toString();
+}
+
+namespace {
+
+constexpr int kUrlRole = Qt::UserRole + 1;
+
+// List rows written in simple markup (bold, centring, links); a selected row shows the
+// menu highlight with window-coloured text.
+class MarkupRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        if (selected)
+            painter->fillRect(option.rect, option.palette.color(QPalette::Highlight));
+        QTextDocument document;
+        Prepare(document, option, index);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = option.palette;
+        context.palette.setColor(QPalette::Text, option.palette.color(selected ? QPalette::Window : QPalette::Text));
+        painter->translate(option.rect.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QTextDocument document;
+        Prepare(document, option, index);
+        return QSize(option.rect.width(), qCeil(document.size().height()));
+    }
+
+private:
+    static void Prepare(QTextDocument& document, const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        document.setDefaultFont(option.font);
+        document.setDocumentMargin(2);
+        document.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 600);
+        document.setHtml(index.data(Qt::DisplayRole).toString());
+    }
+};
+
+QString Centred(const QString& html)
+{
+    return QStringLiteral("<div align=\"center\"><b>") + html + QStringLiteral("</b></div>");
+}
+
+QString Credit(const QString& who, const QString& what)
+{
+    return QStringLiteral("<b>") + who.toHtmlEscaped() + QStringLiteral("</b> - ") + what.toHtmlEscaped();
+}
+
+QString Link(const QString& url, const QString& text)
+{
+    return QStringLiteral("<a href=\"") + url.toHtmlEscaped() + QStringLiteral("\">") + text.toHtmlEscaped()
+           + QStringLiteral("</a>");
+}
+
+} // namespace
+
+TfmAbout::TfmAbout(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("fmAbout"));
+    setWindowTitle(Tr("About Glyphsmith"));
+    setFixedSize(635, 315);
+
+    lbAbout_ = new QLabel(this);
+    lbAbout_->setObjectName(QStringLiteral("lbAbout"));
+    lbAbout_->setFixedHeight(113);
+    lbAbout_->setWordWrap(true);
+    lbAbout_->setAlignment(Qt::AlignCenter);
+    lbAbout_->setTextFormat(Qt::RichText);
+    lbAbout_->setOpenExternalLinks(true);
+    QFont font = lbAbout_->font();
+    font.setPixelSize(12);
+    lbAbout_->setFont(font);
+
+    lbThanks_ = new QListWidget(this);
+    lbThanks_->setObjectName(QStringLiteral("lbThanks"));
+    lbThanks_->setItemDelegate(new MarkupRowDelegate(lbThanks_));
+    lbThanks_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(lbThanks_, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
+        const QString url = item->data(kUrlRole).toString();
+        if (!url.isEmpty())
+            QDesktopServices::openUrl(QUrl(url));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    layout->setSpacing(0);
+    layout->addWidget(lbAbout_);
+    layout->addWidget(lbThanks_, 1);
+    FillTexts();
+}
+
+void TfmAbout::FillTexts()
+{
+    const QString email = ContactEmail();
+    lbAbout_->setText(
+        QStringLiteral("<p align=\"center\"><b>Glyphsmith v2.04</b><br>")
+        + Tr("You may use this program and pass it on free of charge, but you may not modify it.").toHtmlEscaped()
+        + QStringLiteral("<br>") + Tr("Please report errors and send your ideas to").toHtmlEscaped()
+        + QStringLiteral(" ") + Link(QStringLiteral("mailto:") + email, email) + QStringLiteral("<br><br><b>")
+        + Tr("A big THANKS to following people:").toHtmlEscaped() + QStringLiteral("</b></p>"));
+
+    lbThanks_->clear();
+    const auto add = [this](const QString& html, const QString& url = QString()) {
+        auto* item = new QListWidgetItem(html, lbThanks_);
+        item->setData(kUrlRole, url);
+    };
+    add(Centred(Tr("--Development--").toHtmlEscaped()));
+    add(Credit(Tr("Firmware researchers"), Tr("information on the image table and the black-and-white format")));
+    add(Credit(Tr("Firmware researchers"), Tr("information on the packed format")));
+    add(Credit(Tr("Flashing tool authors"), Tr("information on the BABE format")));
+    add(Credit(Tr("Firmware researchers"), Tr("information on the names table")));
+    add(Credit(Tr("The phone modding community"), Tr("help with the names file")));
+    add(Credit(Tr("Our testers"), Tr("reports of errors")));
+    add(Centred(Tr("--Translations--").toHtmlEscaped()));
+    add(Credit(Tr("The translators"), Tr("the program's texts in their languages")));
+    const QString site = WebSite();
+    add(Centred(Link(site, Tr("Visit my site for new versions"))), site);
+    add(Centred(QStringLiteral("---------------------------")));
+}
+
+void TfmAbout::showEvent(QShowEvent* event)
+{
+    if (QWidget* owner = parentWidget()) {
+        const QRect main = owner->frameGeometry();
+        move(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);
+    }
+    lbThanks_->setFocus();
+    lbThanks_->setCurrentRow(0);
+    QDialog::showEvent(event);
+}
+
+} // namespace glyphsmith::gui

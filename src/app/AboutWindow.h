@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+
+namespace glyphsmith::gui {
+
+// Where users report problems and find new versions. Settings, so that a distributor can
+// point them elsewhere; the defaults name the project's placeholders.
+QString ContactEmail();
+QString WebSite();
+
+// The about window: the terms of use, where to report problems, and the thanks list.
+class TfmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmAbout(QWidget* mainWindow);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FillTexts();
+
+    QLabel* lbAbout_;
+    QListWidget* lbThanks_;
+};
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,263 @@
+// The picture list: its rows, the filter over it, and the information panels of the
+// current row.
+#include "ImageList.h"
+
+#include "MainWindow.h"
+#include "PictureBox.h"
+#include "core/Error.h"
+#include "core/Translation.h"
+#include "core/codec/PngPicture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStringListModel>
+
+namespace glyphsmith::gui {
+
+QRect ThumbnailRect(int width, int height, const QRect& row)
+{
+    const int box = row.height();
+    const double ratio = height == 0 ? 1.0 : double(width) / double(height);
+    int w = box;
+    int h = box;
+    if (ratio > 1.0)
+        h = qRound(box / ratio);
+    else
+        w = qRound(box * ratio);
+    // The division truncates toward zero, as the row's own arithmetic does.
+    return QRect(row.left(), row.top() + (box - h) / 2, w, h);
+}
+
+QImage PictureImage(const PngPicture& picture)
+{
+    return QImage(picture.Rgba().data(), picture.Width(), picture.Height(), qsizetype(picture.Width()) * 4,
+                  QImage::Format_RGBA8888);
+}
+
+ImageRowDelegate::ImageRowDelegate(TfmMain& window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
+
+void ImageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool current = view && view->currentIndex() == index;
+    painter->save();
+    window_.lbImagesDrawItem(*painter, option.rect, index.row(), option.state & QStyle::State_Selected, current);
+    painter->restore();
+}
+
+QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(1, rowHeight_);
+}
+
+int TfmMain::RowToImageIndex(int row) const
+{
+    if (row == -2)
+        row = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
+    if (row < 0 || row >= imageRows_->rowCount())
+        return -1;
+    return session_.FindImageByName(imageRows_->index(row).data().toString());
+}
+
+void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current)
+{
+    if (busy_)
+        return;
+    const int i = RowToImageIndex(row);
+    if (i < 0)
+        return;
+    const auto index = static_cast<std::size_t>(i);
+    const TfnImage* working = session_.WorkingImages.empty() ? nullptr : &session_.WorkingImages.at(index);
+
+    // Colours: the edit state of the picture.
+    const QPalette& palette = lbImages->palette();
+    QColor text = palette.color(QPalette::Text);
+    QColor background;
+    bool bold = false;
+    if (selected) {
+        background = palette.color(QPalette::Highlight);
+        text = palette.color(QPalette::HighlightedText);
+        if (current)
+            text = Qt::yellow;
+        if (working && working->Replaced) {
+            text = Qt::blue;
+            bold = true;
+        }
+        if (working && working->Deleted) {
+            text = Qt::red;
+            bold = true;
+        }
+    } else {
+        background = palette.color(QPalette::Base);
+        if (working && working->Replaced)
+            background = Qt::yellow;
+        if (working && working->Deleted)
+            background = QColor(0xC0, 0xC0, 0xC0);
+        if (background == text)
+            text = Qt::black;
+    }
+    painter.fillRect(rect, background);
+
+    // Text: the row's Name and the kind of the original, after the readable name.
+    const QString name = imageRows_->index(row).data().toString();
+    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(index).Kind);
+    const QString readable = session_.ReadableName(name);
+    if (!readable.isEmpty())
+        label = readable + QStringLiteral(": ") + label;
+
+    // Thumbnail: always the original picture; decoding it here is what decodes a picture
+    // the first time its row is seen.
+    const int box = rect.height();
+    if (const auto picture = DecodeOriginal(i)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(ThumbnailRect(picture->Width(), picture->Height(), QRect(rect.topLeft(), QSize(box, box))),
+                          PictureImage(*picture));
+    }
+
+    QFont font = lbImages->font();
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(text);
+    const QRect textRect(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(font).elidedText(label, Qt::ElideRight, textRect.width()));
+}
+
+std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
+{
+    if (decodeFailures_.contains(index))
+        return nullptr;
+    try {
+        return session_.GetImagePicture(index);
+    } catch (const GlyphError& e) {
+        // Reported once: the row is painted again and again.
+        decodeFailures_.insert(index);
+        Log(QStringLiteral("Image %1: %2").arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name,
+                                               e.message()));
+        return nullptr;
+    }
+}
+
+void TfmMain::ApplyFilter()
+{
+    const QString filter = edFilterName->text().trimmed().toUpper();
+    const TimArray& table = session_.ShownImages();
+    const int current = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
+    const QString remembered = current >= 0 ? imageRows_->index(current).data().toString() : QString();
+
+    QStringList rows;
+    const qsizetype count = std::min<qsizetype>(session_.ImageNameList.size(), qsizetype(table.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const TfnImage& r = table[static_cast<std::size_t>(i)];
+        const QString& name = session_.ImageNameList[i];
+        bool shown = (cbDeleted->isChecked() && r.Deleted) || (cbReplaced->isChecked() && r.Replaced && !r.Deleted)
+                     || (cbUnchanged->isChecked() && !r.Deleted && !r.Replaced);
+        // A filter text alone decides.
+        if (!filter.isEmpty()) {
+            QString key = name;
+            const QString readable = session_.ReadableName(name);
+            if (!readable.isEmpty())
+                key += QLatin1Char(' ') + readable;
+            shown = key.toUpper().contains(filter);
+        }
+        if (shown)
+            rows.append(name);
+    }
+    SetListRows(rows);
+    lbFilteredImages->setText(Tr("Images shown: %1").arg(rows.size()));
+    if (!remembered.isEmpty())
+        if (const qsizetype row = rows.indexOf(remembered); row >= 0)
+            SetCurrentRow(static_cast<int>(row));
+}
+
+namespace {
+
+QString KindWord(TImageKind kind)
+{
+    switch (kind) {
+    case TImageKind::ikPng: return Tr("PNG");
+    case TImageKind::ikPacked: return Tr("packed");
+    case TImageKind::ikBlackWhite: return Tr("Black&&White").replace(QLatin1String("&&"), QLatin1String("&"));
+    case TImageKind::ikUnknown: break;
+    }
+    return QString();
+}
+
+// The panel lines of a record; the address line only for the original.
+QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
+{
+    const QString next = QStringLiteral("\n\r  ");
+    QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
+                   + QString::number(r.Width) + QStringLiteral("x") + QString::number(r.Height) + next
+                   + Tr("Bytes size: ") + QString::number(r.NewSize) + next + Tr("Space for image: ")
+                   + QString::number(r.Size);
+    if (address)
+        text += next + Tr("Image address: ") + Hex8(*address);
+    return text;
+}
+
+} // namespace
+
+void TfmMain::lbImagesClick()
+{
+    const int i = RowToImageIndex(-2);
+    if (i < 0) {
+        imOriginal->Clear();
+        lbOrigImageInfo->clear();
+        imPreview->Clear();
+        lbImageInfo->clear();
+        return;
+    }
+    const auto index = static_cast<std::size_t>(i);
+    const bool blackWhite = session_.OriginalImages.at(index).Kind == TImageKind::ikBlackWhite;
+    acReplaceImg->setEnabled(!blackWhite);
+    acDeleteImg->setEnabled(!blackWhite);
+
+    const auto original = DecodeOriginal(i);
+    imOriginal->SetPicture(original ? PictureImage(*original).copy() : QImage());
+    const TfnImage& o = session_.OriginalImages.at(index);
+    lbOrigImageInfo->setText(ShownText(ImageInfoText(o, std::int64_t(session_.TableInfo.PicBase) + o.Offset)));
+
+    if (session_.WorkingImages.empty()) {
+        imPreview->Clear();
+        lbImageInfo->clear();
+        return;
+    }
+    const TfnImage& w = session_.WorkingImages.at(index);
+    if (w.Deleted) {
+        imPreview->SetPicture(DeletedMark);
+    } else if (w.Replaced) {
+        QImage replacement;
+        try {
+            replacement = PictureImage(*session_.GetNewImagePicture(i)).copy();
+        } catch (const GlyphError& e) {
+            Log(QStringLiteral("Image %1: %2").arg(w.Name, e.message()));
+        }
+        imPreview->SetPicture(replacement);
+    } else {
+        imPreview->Clear();
+    }
+    const TfnImage& now = session_.WorkingImages.at(index);
+    if (now.Replaced || now.Deleted)
+        lbImageInfo->setText(ShownText(ImageInfoText(now, std::nullopt)));
+    else
+        lbImageInfo->clear();
+}
+
+void TfmMain::SetListRows(const QStringList& rows)
+{
+    imageRows_->setStringList(rows);
+}
+
+void TfmMain::SetCurrentRow(int row)
+{
+    const bool suppressed = suppressClick_;
+    suppressClick_ = true;
+    lbImages->selectionModel()->setCurrentIndex(imageRows_->index(row), QItemSelectionModel::ClearAndSelect);
+    suppressClick_ = suppressed;
+}
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "UserDialogs.h"
+#include "core/Host.h"
+#include "core/editing/EditSession.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPainter;
+class QPlainTextEdit;
+class QProgressBar;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QStringListModel;
+class QTimer;
+class QToolButton;
+
+namespace glyphsmith::gui {
+
+class PictureBox;
+class TfmWait;
+class TfmAbout;
+
+// The program's working window: the picture list with its filter, the original and its
+// replacement side by side, the log, and every command. It is the host of its editing
+// session: the session's questions, messages, log lines and progress appear here.
+class TfmMain : public QMainWindow, public Host {
+    Q_OBJECT
+public:
+    // `dialogs` answers every dialog; without it the window shows real ones.
+    explicit TfmMain(std::unique_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    EditSession& Session() { return session_; }
+
+    // The open command for a file chosen elsewhere (the command line): as if it had been
+    // chosen in the open dialog.
+    void OpenFirmwareFile(const QString& fileName);
+
+    // Shows a failure that stopped a command: the application's error box.
+    void ShowError(const QString& message);
+
+    // The picture of a list row: the first picture whose Name is the row's text; -2 is
+    // the current row. -1 when the row does not exist.
+    int RowToImageIndex(int row) const;
+    // Refills the list through the filter check boxes and the filter text.
+    void ApplyFilter();
+    // Fills the information panels for the current row.
+    void lbImagesClick();
+    // Paints one list row; the list's delegate calls it.
+    void lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current);
+
+    // Host
+    void Log(const QString& line) override;
+    void AppendToLastLogLine(const QString& text) override;
+    void SetStatusText(int panel, const QString& text) override;
+    void SetProgress(int percent) override;
+    void ProcessEvents() override;
+    void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
+    bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
+    std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
+    void BeginProcessing() override;
+    void EndProcessing() override;
+    void ImageTableChanged() override;
+    void PicturesChanged() override;
+    void ShowFreeSpace(const QString& text, bool red) override;
+
+    bool Busy() const { return busy_; }
+    bool OpenInProgress() const { return openInProgress_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Layout
+    void CreateActions();
+    QWidget* CreateTopBar();
+    QWidget* CreateLeftColumn();
+    QWidget* CreateRightArea();
+    void CreateStatusBar();
+    QAction* NewAction(const char* name, const QString& hint, const QString& icon, const QKeySequence& shortcut,
+                       void (TfmMain::*handler)());
+    QToolButton* NewImageButton(const char* name, QAction* action);
+
+    // Runs one command: refuses to start while another runs (the window lets the message
+    // loop run inside long commands), and shows a failure in the error box. False when
+    // the command did not start.
+    bool RunCommand(const std::function<void()>& command);
+
+    // Commands
+    void acOpenExecute();
+    void acSaveImgExecute();
+    void acDeleteImgExecute();
+    void acReplaceImgExecute();
+    void acMakeVKPExecute();
+    void acClearFWExecute();
+    void acLoadProjectExecute();
+    void acSaveProjectExecute();
+    void acRestoreOriginalExecute();
+    void acAboutExecute();
+    void acClearLogExecute();
+    void cbUseNamesClick();
+    void ToolButton2Click();
+    void btShowImageAddressClick();
+    void btLinkImgClick();
+    void btRestoreGraphicsVKPClick();
+    void SaveRawData(bool replacement);
+    void OpenRawData(bool replacement);
+
+    // Window handlers
+    void seThumbHeightChange(int value);
+    void cbStretchPreviewClick();
+    void cbExpertModeClick();
+    void sbHideFilterClick();
+    void lbImagesKeyDown();
+    void lbImagesMouseMove(const QPoint& position);
+    void ShowDeveloperControls();
+    void SyncOptions();
+
+    // The file chosen in one of the four file dialogs, each of which keeps the name
+    // last chosen in it.
+    std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter);
+    // Asks "Rewrite?" when `target` exists; true to go on writing it.
+    bool MayWrite(const QString& target);
+    // Makes `row` the current row (and the only selected one) without the click handling.
+    void SetCurrentRow(int row);
+    void SetListRows(const QStringList& rows);
+    void UpdateCommandAvailability();
+    // The decoded original of picture i, or nothing when it cannot be decoded (the
+    // failure is logged once).
+    std::shared_ptr<const PngPicture> DecodeOriginal(int index);
+
+    EditSession session_;
+    std::unique_ptr<UserDialogs> dialogs_;
+    QString fileDialogNames_[4];
+
+    bool busy_ = false;
+    bool openInProgress_ = false;
+    bool commandRunning_ = false;
+    bool cursorSet_ = false;
+    bool suppressClick_ = false;
+    QElapsedTimer startTime_;
+    QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
+    QString currentHint_;
+
+    QImage DeletedMark;
+
+    // Controls, named as the window's design names them; tests find them by these names.
+    QAction* acOpen = nullptr;
+    QAction* acSaveImg = nullptr;
+    QAction* acDeleteImg = nullptr;
+    QAction* acReplaceImg = nullptr;
+    QAction* acMakeVKP = nullptr;
+    QAction* acClearFW = nullptr;
+    QAction* acLoadProject = nullptr;
+    QAction* acSaveProject = nullptr;
+    QAction* acRestoreOriginal = nullptr;
+    QAction* acAbout = nullptr;
+    QAction* acClearLog = nullptr;
+    QToolButton* btOpenFw = nullptr;
+    QToolButton* btDelImg = nullptr;
+    QSpinBox* seThumbHeight = nullptr;
+    QCheckBox* cbStretchPreview = nullptr;
+    QCheckBox* cbFixColors = nullptr;
+    QCheckBox* cbExpertMode = nullptr;
+    QCheckBox* cbAllGraphicsInVKP = nullptr;
+    QComboBox* cbSkins = nullptr;
+    QComboBox* cbLanguage = nullptr;
+    QSlider* tbHue = nullptr;
+
+    QSplitter* sSplitter1 = nullptr;
+    QSplitter* sSplitter2 = nullptr;
+    QWidget* pnFilter = nullptr;
+    QCheckBox* cbDeleted = nullptr;
+    QCheckBox* cbReplaced = nullptr;
+    QCheckBox* cbUnchanged = nullptr;
+    QLineEdit* edFilterName = nullptr;
+    QToolButton* sbHideFilter = nullptr;
+    QListView* lbImages = nullptr;
+    QStringListModel* imageRows_ = nullptr;
+    QLabel* lbFilteredImages = nullptr;
+
+    QWidget* pnDevControls = nullptr;
+    QCheckBox* cbUseNames = nullptr;
+    QWidget* pnAbout = nullptr;
+    QLabel* lbNoWarranty = nullptr;
+    QLabel* lbFreeBlocks = nullptr;
+    QGroupBox* gbOriginal = nullptr;
+    QLabel* lbOrigImageInfo = nullptr;
+    PictureBox* imOriginal = nullptr;
+    PictureBox* imArrow = nullptr;
+    QToolButton* btRestoreOriginal = nullptr;
+    QGroupBox* gbPreview = nullptr;
+    QLabel* lbImageInfo = nullptr;
+    PictureBox* imPreview = nullptr;
+    QList<QWidget*> rawDataButtons_; // btSaveOrig, btOpenOrig, btSaveRepl, btOpenRepl
+
+    QWidget* pnLog = nullptr;
+    QLabel* lbData = nullptr;
+    QPlainTextEdit* meLog = nullptr;
+
+    QLabel* sbStatusPanel0 = nullptr;
+    QLabel* sbStatusPanel1 = nullptr;
+    QProgressBar* pbProgress = nullptr;
+    QTimer* tmHideProgress = nullptr;
+
+    TfmWait* fmWait = nullptr;
+    TfmAbout* fmAbout = nullptr;
+};
+
+} // namespace glyphsmith::gui

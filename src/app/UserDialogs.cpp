@@ -1,0 +1,87 @@
+#include "UserDialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace glyphsmith::gui {
+
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        // "MBN files (*.mbn)" already names its patterns the way Qt reads them.
+        const QString tail = QStringLiteral("(") + patterns + QStringLiteral(")");
+        if (!text.endsWith(tail))
+            text += QStringLiteral(" ") + tail;
+        filters.append(text);
+    }
+    return filters;
+}
+
+QString ShownText(QString text)
+{
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+std::optional<QString> QtUserDialogs::ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName)
+{
+    const bool save = dialog == FileDialog::SaveFile || dialog == FileDialog::SavePicture;
+    QFileDialog chooser(owner_);
+    chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The commands force the extension and ask "Rewrite?" themselves.
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    chooser.setNameFilters(QtNameFilters(filter));
+    if (!fileName.isEmpty())
+        chooser.selectFile(fileName);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return std::nullopt;
+    return chooser.selectedFiles().constFirst();
+}
+
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtUserDialogs::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
+{
+    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Ok, owner_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+bool QtUserDialogs::AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes)
+{
+    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUserDialogs::InputText(const QString& caption, const QString& prompt, const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner_, caption, ShownText(prompt), QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace glyphsmith::gui

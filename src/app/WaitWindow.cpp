@@ -1,0 +1,48 @@
+#include "WaitWindow.h"
+
+#include "core/Translation.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace glyphsmith::gui {
+
+TfmWait::TfmWait(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("fmWait"));
+    setWindowTitle(Tr("Wait..."));
+    setFixedSize(205, 80);
+    label_ = new QLabel(Tr("Please wait..."), this);
+    label_->setObjectName(QStringLiteral("lbWait"));
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setWordWrap(true);
+    QFont font = label_->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    label_->setFont(font);
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, QColor(66, 69, 82));
+    label_->setPalette(palette);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label_);
+}
+
+void TfmWait::showEvent(QShowEvent* event)
+{
+    if (QWidget* owner = parentWidget()) {
+        const QRect main = owner->frameGeometry();
+        move(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);
+    }
+    raise();
+    QWidget::showEvent(event);
+}
+
+void TfmWait::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace glyphsmith::gui

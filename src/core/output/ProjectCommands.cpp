@@ -1,0 +1,177 @@
+// Saving the edits as a project file and loading them again.
+#include "../Error.h"
+#include "../FileBytes.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "../editing/EditSession.h"
+#include "ProjectFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+namespace glyphsmith {
+
+namespace {
+
+// The name of a stored path without folder and extension; the path may come from a
+// Windows machine, so both separators count.
+QString BareName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QString VersionText(std::int32_t version)
+{
+    return QLocale().toString(version / 100.0, 'f', 2);
+}
+
+// What a project replaces, so that a load which fails or is declined can put it back.
+struct EditState {
+    TimArray working;
+    std::int32_t needCount, needBytes, needLargest, globalDeletedOffset, globalDeletedIndex;
+    TBlockArray freeBlocks;
+    bool freeSpaceRed;
+};
+
+} // namespace
+
+void EditSession::SaveProject(const QString& fileName)
+{
+    BusyScope busy(*host_);
+    SaveFileAtomically(fileName, BuildProjectFile(FirmwareFileName, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
+}
+
+bool EditSession::LoadProject(const QString& fileName)
+{
+    BusyScope busy(*host_);
+    const EditState before{WorkingImages, NeedCount,  NeedBytes, NeedLargest, GlobalDeletedOffset, GlobalDeletedIndex,
+                           FreeBlocks,    FreeSpaceRed};
+    const QString firmwareBefore = FirmwareFileName;
+    bool openedFirmware = false;
+    const auto restore = [&] {
+        if (openedFirmware) {
+            CloseFirmware();
+            FirmwareFileName = firmwareBefore;
+        }
+        WorkingImages = before.working;
+        NeedCount = before.needCount;
+        NeedBytes = before.needBytes;
+        NeedLargest = before.needLargest;
+        GlobalDeletedOffset = before.globalDeletedOffset;
+        GlobalDeletedIndex = before.globalDeletedIndex;
+        FreeBlocks = before.freeBlocks;
+        FreeSpaceRed = before.freeSpaceRed;
+    };
+
+    try {
+        NeedCount = NeedBytes = NeedLargest = 0;
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+        ProjectItemReader reader(InflateProjectFile(file.readAll()));
+
+        const std::int32_t version = reader.ReadVersion();
+        if (version == 200
+            && !host_->AskYesNo(Tr("Error"),
+                                Tr("This project was created with version %1 of software which has bugs that prevent "
+                                   "it's normal usage. Load anyway?")
+                                    .arg(VersionText(version)),
+                                MessageIcon::Question, false)) {
+            restore();
+            return false;
+        }
+        if (version > kProjectFormatVersion) {
+            host_->ShowMessage(Tr("Error"),
+                               Tr("This project was created with version %1 of software which is newer than current "
+                                  "software and thus cannot be loaded.\n\rPlease download new version from ")
+                                       .arg(VersionText(version))
+                                   + Options.DownloadPage,
+                               MessageIcon::Question);
+            restore();
+            return false;
+        }
+
+        // The whole file is read before anything of the editing state changes.
+        const QString storedFirmware = QString::fromLocal8Bit(reader.ReadProjectItem());
+        const std::int32_t count = reader.ReadInt();
+        if (count < 0)
+            throw GlyphError(DamagedProjectText(Tr("it holds a negative number of images")));
+        std::vector<TfnImage> records;
+        TfnImage r; // one record reused from pair to pair, as the format was always read
+        r.Kind = TImageKind::ikPng;
+        for (std::int32_t k = 0; k < count; ++k) {
+            ParseImageRecordText(reader.ReadProjectItem(), r);
+            const QByteArray data = reader.ReadProjectItem();
+            r.NewData = data == "0" ? QByteArray() : data;
+            records.push_back(r);
+            host_->ProcessEvents();
+        }
+        const std::int32_t globalDeletedOffset = reader.ReadInt();
+        const std::int32_t globalDeletedIndex = reader.ReadInt();
+
+        if (!Firmware().empty()) {
+            if (BareName(storedFirmware).compare(BareName(FirmwareFileName), Qt::CaseInsensitive) != 0
+                && !host_->AskYesNo(Tr("Different firmware file"),
+                                    Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
+                                       "project with incorrect firmware can crash program. Load anyway?"),
+                                    MessageIcon::Question, false)) {
+                restore();
+                return false;
+            }
+        } else {
+            FirmwareFileName = storedFirmware;
+            if (!QFileInfo::exists(storedFirmware)) {
+                restore();
+                throw GlyphError(Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
+            }
+            openedFirmware = true;
+            Reset();
+            LoadFirmwareFile();
+            if (Firmware().empty()) {
+                restore();
+                return false;
+            }
+            ReadImageTable();
+        }
+        if (globalDeletedIndex < -1 || globalDeletedIndex >= ImageCount() || globalDeletedOffset < -1)
+            throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
+
+        WorkingImages = OriginalImages;
+        QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+        for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+            byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+        for (const TfnImage& record : records) {
+            for (std::size_t i : byOrigin.value(record.OrigOffset)) {
+                GetImagePicture(static_cast<int>(i));
+                const QString ownName = WorkingImages[i].Name;
+                WorkingImages[i] = record;
+                WorkingImages[i].Name = ownName.left(10);
+            }
+            const auto length = static_cast<std::int32_t>(record.NewData.size());
+            if (!record.Deleted) {
+                ++NeedCount;
+                NeedBytes += length;
+            }
+            NeedLargest = std::max(NeedLargest, length);
+        }
+        GlobalDeletedOffset = globalDeletedOffset;
+        GlobalDeletedIndex = globalDeletedIndex;
+    } catch (...) {
+        restore();
+        throw;
+    }
+
+    busy.End();
+    host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
+    host_->PicturesChanged();
+    FreeBlocks.clear();
+    RebuildFreeBlocks();
+    return true;
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Fixtures.h"
+#include "TestHost.h"
+#include "core/editing/EditSession.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace glyphsmith::test {
+
+// An editing session over a firmware written to a temporary file.
+class SessionFixture {
+public:
+    QTemporaryDir dir;
+    RecordingHost host;
+    EditSession session{host};
+
+    // Opens `firmware` from a file of its own in a folder "<n>" named `name`; pictures are
+    // decoded on demand as usual.
+    void Open(const QByteArray& firmware, const QString& name = QStringLiteral("test_MAIN.raw"))
+    {
+        session.Options.ToolFolder = dir.path(); // no tools beside the tests: the system's own are found on the PATH
+        const QString folder = QString::number(++opened_);
+        QDir(dir.path()).mkdir(folder);
+        session.OpenFirmware(WriteFile(dir, folder + QLatin1Char('/') + name, firmware));
+    }
+
+    // Writes a PNG file of the picture and returns its path.
+    QString PngFile(const PngPicture& picture, const QString& name = QStringLiteral("picture.png"))
+    {
+        return WriteFile(dir, name, picture.Save());
+    }
+
+    const TfnImage& Working(int i) const { return session.WorkingImages.at(static_cast<std::size_t>(i)); }
+    const TfnImage& Original(int i) const { return session.OriginalImages.at(static_cast<std::size_t>(i)); }
+
+private:
+    int opened_ = 0;
+};
+
+// A stored (uncompressed) zlib stream of exactly `length` bytes (at least 11), so a test
+// can give an entry any Size it needs.
+QByteArray StoredZlibStream(int length);
+
+// The bytes of a VKP file applied to `firmware`; the test's own reading of the format.
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp);
+
+} // namespace glyphsmith::test

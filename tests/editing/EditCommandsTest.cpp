@@ -1,0 +1,157 @@
+// Deleting, restoring, discarding and linking pictures, and the free blocks they leave.
+#include "../SessionFixture.h"
+#include "core/Error.h"
+#include "core/codec/EntryEncoder.h"
+
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+QByteArray Packed(int w, int h) { return PackedEntry(w, h, QByteArray(w * h * 4, '\x22')); }
+
+// Pictures: 0, 1, 2 packed; 3 and 4 share one entry; 5 black-and-white; 6 a packed
+// picture whose data is 300 bytes long, to link to.
+class EditCommandsTest : public ::testing::Test, public SessionFixture {
+protected:
+    SmallFirmware fw;
+
+    void SetUp() override
+    {
+        fw = BuildSmallFirmware({Packed(4, 4), Packed(5, 5), Packed(6, 6), Packed(7, 7), BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')),
+                                 HeadedEntry(3, 3, 0x5A, StoredZlibStream(300))},
+                                {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});
+        Open(fw.bytes);
+    }
+    void Delete(std::initializer_list<int> pictures)
+    {
+        std::vector<SelectedRow> rows;
+        for (int p : pictures)
+            rows.push_back({p, p});
+        session.DeleteImages(rows, session.ImageCount());
+    }
+};
+
+TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
+{
+    const int begins = host.begins, ends = host.ends;
+    Delete({0, 1, 2});
+    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+    EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[0]);
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(Working(i).Offset, fw.entryOffsets[0]) << i;
+        EXPECT_EQ(Working(i).Kind, TImageKind::ikPacked);
+        EXPECT_EQ(Working(i).Width, 1);
+        EXPECT_TRUE(Working(i).Deleted && Working(i).Replaced);
+        EXPECT_EQ(Working(i).NewSize, 12);
+        EXPECT_EQ(Working(i).NewData.size(), 24);
+        EXPECT_EQ(Working(i).OrigOffset, Original(i).OrigOffset);
+    }
+    // Three neighbouring entries merge into one block; the free line shows it.
+    ASSERT_EQ(session.FreeBlocks.size(), 1u);
+    EXPECT_EQ(session.FreeBlocks[0].Length, FreedLength(Original(0)) + FreedLength(Original(1)) + FreedLength(Original(2)));
+    EXPECT_TRUE(host.freeSpaceText.startsWith(QLatin1String("Free space: ")));
+    EXPECT_EQ(host.begins, begins + 1);
+    EXPECT_EQ(host.ends, ends + 1);
+}
+
+TEST_F(EditCommandsTest, DeletingASharedEntryMarksEverySharerAndSkipsBlackAndWhite)
+{
+    Delete({3, 5});
+    EXPECT_TRUE(Working(3).Deleted);
+    EXPECT_TRUE(Working(4).Deleted);
+    EXPECT_EQ(Working(4).Name, QStringLiteral("1D01"));
+    EXPECT_FALSE(Working(5).Deleted);
+    EXPECT_EQ(Working(5).Kind, TImageKind::ikBlackWhite);
+}
+
+TEST_F(EditCommandsTest, AGlobalDeletedPictureAtOffsetZeroExists)
+{
+    Delete({0});
+    ASSERT_EQ(session.GlobalDeletedOffset, 0);
+    Delete({2});
+    EXPECT_EQ(Working(2).Offset, 0);
+    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+}
+
+TEST_F(EditCommandsTest, RestoringTheSharedDeletedPictureEndsItOnlyWhenItIsTheLastEdit)
+{
+    Delete({0, 1});
+    EXPECT_FALSE(session.RestoreOriginal(0));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+
+    EXPECT_TRUE(session.RestoreOriginal(1));
+    EXPECT_FALSE(Working(1).Deleted);
+    EXPECT_TRUE(session.RestoreOriginal(0));
+    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+    EXPECT_EQ(session.GlobalDeletedIndex, -1);
+    Delete({2});
+    EXPECT_EQ(session.GlobalDeletedIndex, 2);
+}
+
+TEST_F(EditCommandsTest, RestoreRawDiscardsEveryEdit)
+{
+    Delete({0, 1});
+    session.NeedCount = 3;
+    session.ClearFirmware();
+    EXPECT_TRUE(session.WorkingImages.empty());
+    EXPECT_TRUE(session.FreeBlocks.empty());
+    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+    EXPECT_EQ(session.NeedCount, 0);
+    EXPECT_TRUE(host.freeSpaceText.isEmpty());
+}
+
+TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
+{
+    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
+    ASSERT_TRUE(session.LinkImage(0));
+    EXPECT_EQ(host.questions.last(),
+              QStringLiteral("Enter address: Enter the image address (in hex) [%1]").arg(Hex6(fw.entryOffsets[0])));
+    const TfnImage& linked = Working(0);
+    EXPECT_TRUE(linked.Replaced);
+    EXPECT_EQ(linked.Kind, TImageKind::ikPacked);
+    EXPECT_EQ(linked.Offset, fw.entryOffsets[5]);
+    EXPECT_EQ(linked.OrigOffset, Original(0).OrigOffset);
+    EXPECT_EQ(linked.Name, QStringLiteral("1A00"));
+    EXPECT_EQ(linked.NewData.size(), 312); // Size 300 + the 12-byte header
+    EXPECT_EQ(linked.NewData, fw.bytes.mid(static_cast<qsizetype>(fw.picBase + fw.entryOffsets[5]), 312));
+}
+
+TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
+{
+    host.inputAnswers = {QStringLiteral("1A2B00")};
+    EXPECT_FALSE(session.LinkImage(0));
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("There is no image at address you entered"));
+    EXPECT_FALSE(session.IsChanged(0));
+
+    Delete({2});
+    host.inputAnswers = {Hex6(fw.entryOffsets[2])};
+    EXPECT_FALSE(session.LinkImage(0));
+    EXPECT_FALSE(session.IsChanged(0));
+
+    host.inputAnswers = {QStringLiteral("12G4")};
+    EXPECT_THROW(session.LinkImage(0), GlyphError);
+}
+
+TEST_F(EditCommandsTest, ShowImageAddressLogsTheOriginal)
+{
+    session.ShowImageAddress(6);
+    EXPECT_EQ(host.log.last(), QStringLiteral("Image 1F00: offset=%1; length=-1 bytes").arg(Hex6(fw.entryOffsets[5])));
+    ASSERT_EQ(StoredZlibStream(300).size(), 300);
+    session.GetImagePicture(6);
+    session.ShowImageAddress(6);
+    EXPECT_EQ(host.log.last(), QStringLiteral("Image 1F00: offset=%1; length=300 bytes").arg(Hex6(fw.entryOffsets[5])));
+}
+
+TEST_F(EditCommandsTest, FreeSpaceLogSortsByOffset)
+{
+    Delete({2, 0});
+    session.LogFreeSpace();
+    EXPECT_TRUE(host.log.contains(QStringLiteral("----------- Free blocks sorted by offset -------------")));
+    EXPECT_TRUE(host.log.last().startsWith(QLatin1Char('-')));
+}
+
+} // namespace
+} // namespace glyphsmith::test

@@ -1,0 +1,168 @@
+#include "../Fixtures.h"
+#include "../TestHost.h"
+#include "core/editing/Placement.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace glyphsmith::test {
+namespace {
+
+// Placement as the rules state it: the block list sorted whole with the exchange sort
+// before each placement, a linear search for the first block that fits.
+bool LiteralPlace(TimArray& c, TBlockArray blocks, QStringList& log)
+{
+    ExchangeSort(c, 1, [](const TfnImage& x) { return x.NewSize; });
+    SortBlocksByLength(blocks);
+    const auto length = [](const TfnImage& x) { return static_cast<std::int32_t>(x.NewData.size()); };
+    const auto take = [&](std::size_t k, TfnImage& x) {
+        x.Offset = blocks[k].Offset;
+        blocks[k].Offset += length(x) + 1;
+        blocks[k].Length -= length(x) + 1;
+    };
+    std::size_t k = 0;
+    while (k < blocks.size() && blocks[k].Length < length(c[0]))
+        ++k;
+    if (k == blocks.size())
+        return false;
+    take(k, c[0]);
+    TimArray placed;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        const TfnImage* dup = nullptr;
+        for (const TfnImage& p : placed)
+            if (p.OrigOffset == c[i].OrigOffset) {
+                dup = &p;
+                break;
+            }
+        if (dup) {
+            c[i].Offset = dup->Offset;
+            log.append(QStringLiteral("dup %1 %2").arg(c[i].Name).arg(c[i].Offset));
+            continue;
+        }
+        SortBlocksByLength(blocks);
+        k = 0;
+        while (k < blocks.size() && blocks[k].Length < length(c[i]))
+            ++k;
+        if (k == blocks.size())
+            return false;
+        take(k, c[i]);
+        log.append(QStringLiteral("put %1 %2").arg(c[i].Name).arg(c[i].Offset));
+        placed.push_back(c[i]);
+    }
+    return true;
+}
+
+TfnImage Candidate(const QString& name, int entryLength, std::int32_t origOffset)
+{
+    TfnImage c;
+    c.Name = name;
+    c.NewData = QByteArray(entryLength, 'e');
+    c.NewSize = entryLength - 12;
+    c.OrigOffset = origOffset;
+    c.Replaced = true;
+    return c;
+}
+
+TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
+{
+    std::mt19937 random(2020);
+    for (int round = 0; round < 400; ++round) {
+        const int candidates = 1 + static_cast<int>(random() % 40);
+        const int blocks = 1 + static_cast<int>(random() % 40);
+        TimArray c;
+        for (int i = 0; i < candidates; ++i)
+            c.push_back(Candidate(QString::number(i), 12 + 4 * static_cast<int>(random() % 5),
+                                  static_cast<std::int32_t>(random() % (candidates / 2 + 1))));
+        TBlockArray b;
+        for (int i = 0; i < blocks; ++i)
+            b.push_back({i * 1000, 20 + 10 * static_cast<std::int32_t>(random() % 6), i});
+
+        TimArray literal = c;
+        QStringList literalLog;
+        const bool literalOk = LiteralPlace(literal, b, literalLog);
+        RecordingHost host;
+        TimArray fast = c;
+        const PlacementOutcome outcome = PlaceCandidates(fast, b, host);
+        ASSERT_EQ(outcome.allPlaced, literalOk) << "round " << round;
+        if (!literalOk)
+            continue;
+        ASSERT_EQ(fast.size(), literal.size());
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            ASSERT_EQ(fast[i].Name, literal[i].Name) << "round " << round << " position " << i;
+            ASSERT_EQ(fast[i].Offset, literal[i].Offset) << "round " << round << " candidate " << fast[i].Name.toStdString();
+        }
+    }
+}
+
+TEST(PlacementTest, SharedDeletedEntryGoesFirstThenBestFit)
+{
+    // A 24-byte shared deleted entry, then entries of 112 and 312 bytes, into blocks of
+    // 1000, 150 and 400.
+    TimArray c{Candidate(QStringLiteral("DEL"), 24, 1), Candidate(QStringLiteral("BIG"), 312, 2),
+               Candidate(QStringLiteral("SMALL"), 112, 3)};
+    RecordingHost host;
+    const PlacementOutcome outcome = PlaceCandidates(c, {{0, 1000, 0}, {5000, 150, 0}, {9000, 400, 0}}, host);
+    ASSERT_TRUE(outcome.allPlaced);
+    EXPECT_EQ(outcome.firstOffset, 5000);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].Offset, 5000);
+    EXPECT_EQ(c[1].Name, QStringLiteral("SMALL"));
+    EXPECT_EQ(c[1].Offset, 5025);
+    EXPECT_EQ(c[2].Offset, 9000);
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("Image: SMALL; offset: 0013A1; length: 000064"),
+                                     QStringLiteral("Image: BIG; offset: 002328; length: 00012C"),
+                                     QStringLiteral("3 free blocks left, total size: 1099"),
+                                     QStringLiteral("------------------------- Ok -------------------------")}));
+}
+
+TEST(PlacementTest, AnExactFitLeavesABlockOfMinusOneThatStillCounts)
+{
+    TimArray c{Candidate(QStringLiteral("A"), 100, 1)};
+    RecordingHost host;
+    ASSERT_TRUE(PlaceCandidates(c, {{0, 100, 0}}, host).allPlaced);
+    EXPECT_EQ(host.log[0], QStringLiteral("1 free blocks left, total size: -1"));
+}
+
+TEST(PlacementTest, DuplicatesPointAtTheFirstPlacedCopy)
+{
+    TimArray c{Candidate(QStringLiteral("DEL"), 24, 9), Candidate(QStringLiteral("X1"), 50, 7),
+               Candidate(QStringLiteral("X2"), 50, 7)};
+    RecordingHost host;
+    ASSERT_TRUE(PlaceCandidates(c, {{0, 100, 0}, {200, 100, 0}}, host).allPlaced);
+    EXPECT_EQ(c[2].Offset, c[1].Offset);
+    EXPECT_EQ(host.log[1], QStringLiteral("Image: X2 is a duplicate of X1, offset: %1").arg(Hex6(c[1].Offset)));
+}
+
+TEST(PlacementTest, NotEnoughSpaceFailsWithItsMessageAndAnEmptyResult)
+{
+    // The entry of an unchanged-size replacement is one byte longer than its own block.
+    TimArray c{Candidate(QStringLiteral("A"), 312, 1)};
+    RecordingHost host;
+    const PlacementOutcome outcome = PlaceCandidates(c, {{0, 311, 0}}, host);
+    EXPECT_FALSE(outcome.firstPlaced);
+    EXPECT_TRUE(c.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Not enough free blocks"));
+    EXPECT_EQ(host.log.last(), QStringLiteral("----------------------- Failed -----------------------"));
+
+    // A later failure still reports where the first candidate went.
+    TimArray two{Candidate(QStringLiteral("DEL"), 24, 1), Candidate(QStringLiteral("HUGE"), 900, 2)};
+    const PlacementOutcome late = PlaceCandidates(two, {{40, 100, 0}}, host);
+    EXPECT_TRUE(late.firstPlaced);
+    EXPECT_FALSE(late.allPlaced);
+    EXPECT_EQ(late.firstOffset, 40);
+}
+
+TEST(PlacementTest, NestedEntriesAreReported)
+{
+    TimArray c{Candidate(QStringLiteral("OUTER"), 100, 1), Candidate(QStringLiteral("INNER"), 20, 2)};
+    c[1].Offset = 0;
+    RecordingHost host;
+    // Two blocks at the same place: the inner entry lands inside the outer one.
+    ASSERT_TRUE(PlaceCandidates(c, {{0, 100, 0}, {10, 30, 0}}, host).allPlaced);
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Image OUTER intersects with image INNER!")));
+}
+
+} // namespace
+} // namespace glyphsmith::test

@@ -1,0 +1,232 @@
+// Replacing pictures: the size rule, shared entries, the shared deleted picture, the
+// colour fix and the external tools.
+#include "../SessionFixture.h"
+#include "core/Error.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
+#include "core/codec/PictureProcessing.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+PngPicture Opaque(int w, int h)
+{
+    return MakePicture(w, h, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 37 + y * 11) << 8 | std::uint32_t(x * 5); });
+}
+
+// Packed data the replacement makes of an opaque picture with the colour fix off.
+int PackedSize(const PngPicture& p) { return static_cast<int>(PackPicture(p).size()); }
+
+class ReplaceTest : public ::testing::Test, public SessionFixture {
+protected:
+    SmallFirmware fw;
+    const PngPicture replacement = Opaque(9, 7);
+
+    // Pictures: 0 packed with data of `packedSize` bytes; 1 and 2 sharing a packed entry; 3 a
+    // PNG; 4 black-and-white; 5 of unknown kind; 6 packed, to delete.
+    void Build(int packedSize)
+    {
+        const QByteArray png = FixPngColors(Opaque(4, 4)).Save();
+        fw = BuildSmallFirmware({HeadedEntry(9, 7, 0x5A, StoredZlibStream(packedSize)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)),
+                                 HeadedEntry(4, 4, 0x89, png + QByteArray(3000, '\0')), BlackWhiteEntry(8, 1, QByteArray(1, '\0')),
+                                 HeadedEntry(2, 2, 0x41, QByteArray(16, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
+                                {{0x1000, 0}, {0x2000, 1}, {0x2001, 1}, {0x3000, 2}, {0x4000, 3}, {0x5000, 4}, {0x6000, 5}});
+        Open(fw.bytes);
+        session.Options.FixColors = false;
+    }
+    void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
+};
+
+TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
+{
+    const int size = PackedSize(replacement);
+    Build(size);
+    ASSERT_TRUE(session.ReplaceImage(0, PngFile(replacement))) << host.LastMessageText().toStdString();
+    EXPECT_EQ(Working(0).NewSize, size);
+    EXPECT_EQ(Working(0).NewData.size(), size + 12);
+    EXPECT_EQ(Working(0).Width, 9);
+    EXPECT_TRUE(Working(0).Replaced);
+    EXPECT_EQ(session.NeedCount, 0);
+    // The picture's new entry decodes to the file's picture, red and blue exchanged.
+    const auto shown = session.GetNewImagePicture(0);
+    EXPECT_EQ(shown->Pixel(3, 2), FixPngColors(replacement).Pixel(3, 2));
+
+    Build(size - 1);
+    EXPECT_FALSE(session.ReplaceImage(0, PngFile(replacement)));
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
+                                          .arg(size)
+                                          .arg(size - 1));
+    EXPECT_FALSE(session.IsChanged(0));
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
+{
+    Build(40);
+    Delete(6);
+    ASSERT_TRUE(session.ReplaceImage(0, PngFile(Opaque(40, 40))));
+    EXPECT_EQ(session.NeedCount, 1);
+    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
+    EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
+    // Replacing again starts from the original; both replacements are counted.
+    const qsizetype first = Working(0).NewData.size();
+    ASSERT_TRUE(session.ReplaceImage(0, PngFile(Opaque(3, 3))));
+    EXPECT_EQ(session.NeedCount, 2);
+    EXPECT_EQ(session.NeedBytes, first + Working(0).NewData.size());
+    EXPECT_EQ(Working(0).Width, 3);
+    EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 2 images")));
+}
+
+TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
+{
+    Build(500);
+    ASSERT_TRUE(session.ReplaceImage(2, PngFile(Opaque(4, 4))));
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(Working(i).Replaced) << i;
+        EXPECT_EQ(Working(i).NewData, Working(2).NewData) << i;
+    }
+    EXPECT_EQ(Working(1).Name, QStringLiteral("2000"));
+    EXPECT_EQ(Working(2).Name, QStringLiteral("2001"));
+}
+
+TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedOnlyWhenItIsTheLastEdit)
+{
+    Build(500);
+    Delete(6);
+    Delete(0);
+    EXPECT_FALSE(session.ReplaceImage(6, PngFile(Opaque(2, 2))));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_TRUE(Working(6).Deleted);
+
+    session.RestoreOriginal(0);
+    ASSERT_TRUE(session.ReplaceImage(6, PngFile(Opaque(2, 2))));
+    EXPECT_FALSE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Replaced);
+    EXPECT_EQ(session.GlobalDeletedIndex, -1);
+    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+}
+
+TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
+{
+    Build(500);
+    const QString file = PngFile(Opaque(4, 4));
+    ASSERT_TRUE(session.ReplaceImage(3, file));
+    EXPECT_EQ(Working(3).NewData.mid(12), ReadWholeFile(file));
+    EXPECT_EQ(static_cast<std::uint8_t>(Working(3).NewData[11]), 0x89);
+}
+
+TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
+{
+    Build(500);
+    EXPECT_FALSE(session.ReplaceImage(4, PngFile(Opaque(2, 2)))); // black and white
+    EXPECT_FALSE(session.ReplaceImage(5, PngFile(Opaque(2, 2)))); // unknown kind
+    EXPECT_FALSE(session.ReplaceImage(0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
+    EXPECT_TRUE(host.LastMessageText().contains(QLatin1String("70000 x 1")));
+    EXPECT_THROW(session.ReplaceImage(0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
+    EXPECT_EQ(host.begins, host.ends);
+    for (int i = 0; i < session.ImageCount(); ++i)
+        EXPECT_FALSE(session.IsChanged(i)) << i;
+}
+
+TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
+{
+    // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
+    Build(4000);
+    const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
+    ASSERT_TRUE(session.ReplaceImage(0, file));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
+    EXPECT_TRUE(host.messages[0].text.startsWith(QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
+    const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
+    const auto shown = session.GetNewImagePicture(0);
+    ASSERT_EQ(shown->Width(), expected.Width());
+    EXPECT_EQ(shown->Pixel(5, 9), FixPngColors(expected).Pixel(5, 9));
+    EXPECT_EQ(shown->Alpha(15, 15), expected.Alpha(15, 15));
+}
+
+// External tools replaced by scripts in the tool folder.
+class ToolTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingHost host;
+    void Tool(const QString& name, const QByteArray& script)
+    {
+        const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Picture() { return WriteFile(dir, QStringLiteral("kor1234.png"), Opaque(3, 3).Save()); }
+};
+
+TEST_F(ToolTest, OptimizersAreJudgedByTheirOwnExitCodes)
+{
+    const struct {
+        int optimizerExit;
+        int optipngExit;
+        QStringList boxes;
+    } cases[] = {
+        {1, 0, {}},
+        {0, 0, {QStringLiteral("Error while optimizing image!\r\nError code: 0\r\nMessage: first\r\nsecond\r\n")}},
+        {1, 2, {QStringLiteral("Error while optimizing image!\r\nError code: 2\r\nMessage: first\r\nsecond\r\noptipng\r\n")}},
+    };
+    for (const auto& c : cases) {
+        Tool(QStringLiteral("PngOptimizerCL"), QStringLiteral("printf 'first\\r\\nsecond\\n'; exit %1\n").arg(c.optimizerExit).toLatin1());
+        Tool(QStringLiteral("optipng"), QStringLiteral("echo optipng; exit %1\n").arg(c.optipngExit).toLatin1());
+        host.messages.clear();
+        PictureTools(host, dir.path()).OptimizePng(Picture());
+        QStringList boxes;
+        for (const ShownMessage& m : host.messages)
+            boxes.append(m.text);
+        EXPECT_EQ(boxes, c.boxes);
+    }
+}
+
+TEST_F(ToolTest, ToolsRunInTheFilesFolderWithItsBareName)
+{
+    Tool(QStringLiteral("PngOptimizerCL"), "pwd > where.txt; echo \"$1\" > args.txt; exit 1\n");
+    Tool(QStringLiteral("optipng"), "exit 0\n");
+    PictureTools(host, dir.path()).OptimizePng(Picture());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("-file:kor1234.png"));
+}
+
+TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
+{
+    Tool(QStringLiteral("pngcrush"), "echo boom; exit 3\n");
+    // A stale ".new" file is removed before the converter runs.
+    WriteFile(dir, QStringLiteral("kor1234.new"), "stale");
+    const QString picture = Picture();
+    PictureTools(host, dir.path()).ConvertPngToRgba(picture);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, QStringLiteral("Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kor1234.new"))));
+    const PngPicture converted = PngPicture::Load(AsBytes(ReadWholeFile(picture)));
+    EXPECT_EQ(converted.ColorType(), kColorTypeRgba);
+    EXPECT_EQ(converted.Pixel(1, 2), Opaque(3, 3).Pixel(1, 2));
+}
+
+TEST_F(ToolTest, AProgramThatCannotStartGivesTheLargestCode)
+{
+    QString output = QStringLiteral("kept");
+    EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
+    EXPECT_EQ(output, QStringLiteral("kept"));
+    EXPECT_TRUE(FindTool(dir.path(), QStringLiteral("no-such-tool-anywhere")).isEmpty());
+}
+
+TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)
+{
+    TempPngFolder folder;
+    const QString a = folder.MakeTempPngName();
+    const QString b = folder.MakeTempPngName();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QLatin1String("kor")));
+    EXPECT_TRUE(a.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(QFileInfo(QFileInfo(a).path()).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}
+
+} // namespace
+} // namespace glyphsmith::test
