@@ -1,0 +1,253 @@
+// The patch command on the session: version guess, file naming, the preview, and whole
+// runs over the demo firmware whose patches are applied and read back.
+#include "../SessionFixture.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/output/PatchPreview.h"
+#include "core/output/PatchVerifier.h"
+#include "demo/DemoFirmware.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+QByteArray Packed(int w, int h) { return PackedEntry(w, h, QByteArray(w * h * 4, '\x33')); }
+
+class MakePatchTest : public ::testing::Test, public SessionFixture {
+protected:
+    // Ten packed pictures, 20 x 10 each.
+    void OpenTen(const QString& name)
+    {
+        std::vector<QByteArray> entries;
+        std::vector<TablePicture> pictures;
+        for (int i = 0; i < 10; ++i) {
+            entries.push_back(Packed(20, 10));
+            pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
+        }
+        Open(BuildSmallFirmware(entries, pictures).bytes, name);
+    }
+    void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
+    QString Out(const char* name) { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(MakePatchTest, TheVersionComesFromTheFileNameOrIsAsked)
+{
+    const struct {
+        const char* file;
+        std::optional<QString> answer;
+        QByteArray firstLine;
+    } cases[] = {
+        {"abc_MAIN_x.raw", std::nullopt, ";abc\r\n"},
+        {"_MAIN.raw", std::nullopt, ";\r\n"},
+        {"fw_main.raw", QStringLiteral("R7A"), ";R7A\r\n"},
+    };
+    for (const auto& c : cases) {
+        OpenTen(QLatin1String(c.file));
+        Delete(3);
+        host.questions.clear();
+        host.inputAnswers = {c.answer};
+        host.saveAnswers = {Out("patch")};
+        const MakePatchResult result = session.MakeVkpPatch();
+        ASSERT_FALSE(result.vkpFile.isEmpty()) << c.file;
+        EXPECT_TRUE(ReadWholeFile(result.vkpFile).startsWith(c.firstLine)) << c.file;
+        const QStringList expectedQuestions =
+            c.answer ? QStringList{QStringLiteral("Enter version: Unable to guess firmware version\n\rPlease enter it [fw_main.raw]")}
+                     : QStringList{};
+        EXPECT_EQ(host.questions, expectedQuestions) << c.file;
+        QFile::remove(result.vkpFile);
+    }
+}
+
+TEST_F(MakePatchTest, NothingChangedWritesNothing)
+{
+    OpenTen(QStringLiteral("a_MAIN.raw"));
+    host.saveAnswers = {Out("none.vkp")};
+    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
+    Delete(1);
+    session.ClearFirmware();
+    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_EQ(host.messages.back().text, QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
+    EXPECT_FALSE(QFile::exists(Out("none.vkp")));
+}
+
+TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
+{
+    OpenTen(QStringLiteral("a_MAIN.raw"));
+    Delete(2);
+    WriteFile(dir, QStringLiteral("patch_preview.png"), "old preview");
+    host.saveAnswers = {Out("patch.txt")};
+    const MakePatchResult result = session.MakeVkpPatch();
+    EXPECT_EQ(result.vkpFile, Out("patch.vkp"));
+    EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
+    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+    EXPECT_TRUE(ReadWholeFile(Out("patch_preview.png")).startsWith("\x89PNG"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 images changed")));
+    // An existing patch is asked about; No leaves it alone.
+    host.yesNoAnswers = {false};
+    host.saveAnswers = {Out("patch.vkp")};
+    const QByteArray before = ReadWholeFile(Out("patch.vkp"));
+    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_EQ(host.questions.last(), QStringLiteral("Rewrite?: File already exists. Rewrite?"));
+    EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), before);
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
+{
+    // One 20 x 10 picture replaced by a 30 x 12 one.
+    Open(BuildSmallFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
+    session.Options.FixColors = false;
+    const PngPicture replacement = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
+    ASSERT_TRUE(session.ReplaceImage(0, PngFile(replacement)));
+    const std::optional<PngPicture> preview = session.BuildPreviewPicture();
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->Width(), 40);
+    ASSERT_EQ(preview->Height(), 35);
+    const auto olive = [&](int x, int y) { return preview->Pixel(x, y) == 0x008080u && preview->Alpha(x, y) == 255; };
+    for (int y = 0; y < 34; ++y)
+        EXPECT_TRUE(olive(0, y) && olive(1, y)) << y;
+    for (int y = 0; y < 35; ++y)
+        EXPECT_TRUE(olive(38, y) && olive(39, y)) << y;
+    for (int x = 0; x < 40; ++x)
+        EXPECT_TRUE(olive(x, 0) && olive(x, 12) && olive(x, 13) && olive(x, 34)) << x;
+    // The original at (8, 2), the replacement at (5, 18), red and blue exchanged.
+    const auto original = session.GetImagePicture(0);
+    EXPECT_EQ(preview->Pixel(8, 2), original->Pixel(0, 0));
+    EXPECT_EQ(preview->Pixel(7, 2), 0u);
+    EXPECT_EQ(preview->Alpha(7, 2), 0);
+    EXPECT_EQ(preview->Pixel(5 + 29, 18 + 11), session.GetNewImagePicture(0)->Pixel(29, 11));
+}
+
+TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
+{
+    for (int count : {167, 168}) {
+        std::vector<QByteArray> entries;
+        std::vector<TablePicture> pictures;
+        for (int i = 0; i < count; ++i) {
+            entries.push_back(Packed(20, 4));
+            pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
+        }
+        Open(BuildSmallFirmware(entries, pictures).bytes);
+        std::vector<SelectedRow> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back({i, i});
+        session.DeleteImages(all, count);
+        host.questions.clear();
+        host.yesNoAnswers = {false};
+        const bool made = session.BuildPreviewPicture().has_value();
+        EXPECT_EQ(made, count == 167);
+        EXPECT_EQ(host.questions.size(), count == 167 ? 0 : 1);
+        if (count == 168) {
+            EXPECT_TRUE(host.questions[0].contains(QLatin1String("(5030x")));
+        }
+    }
+}
+
+TEST(PastePictureTest, APictureThatDoesNotFitIsSkippedWholeAndRowsAreCutAtTheBottom)
+{
+    PngPicture target = PngPicture::Blank(kColorTypeRgba, 10, 4);
+    const PngPicture source = MakePicture(4, 6, [](int, int) { return 0xFF0000FFu; });
+    PastePicture(target, source, 7, 0);
+    EXPECT_EQ(target.Alpha(9, 0), 0);
+    PastePicture(target, source, 6, 1);
+    EXPECT_EQ(target.Pixel(9, 3), 0x0000FFu);
+    EXPECT_EQ(target.Alpha(9, 3), 255);
+    EXPECT_EQ(target.Alpha(9, 0), 0);
+    // A source without alpha leaves the target's alpha as it was.
+    PastePicture(target, PngPicture::Blank(kColorTypeRgb, 2, 2), 0, 0);
+    EXPECT_EQ(target.Alpha(0, 0), 0);
+}
+
+// Whole runs over the demo firmware: edits, patch, the patch applied, every picture read back.
+class DemoPatchTest : public ::testing::Test, public SessionFixture {
+protected:
+    demo::DemoFirmware demo = demo::BuildDemoFirmware();
+
+    int FirstOf(TImageKind kind, int after = -1)
+    {
+        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i)
+            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind && demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith < 0)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    session.Options.FixColors = false;
+    const int deletedA = FirstOf(TImageKind::ikPacked);
+    const int deletedB = FirstOf(TImageKind::ikPng);
+    const int replacedPacked = FirstOf(TImageKind::ikPacked, deletedA);
+    const int replacedPng = FirstOf(TImageKind::ikPng, deletedB);
+    const int linked = FirstOf(TImageKind::ikPacked, replacedPacked);
+    const int linkTarget = FirstOf(TImageKind::ikBlackWhite);
+    session.DeleteImages({{0, deletedA}, {1, deletedB}}, 2);
+    ASSERT_TRUE(session.ReplaceImage(replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
+                                         return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
+                                     }))));
+    ASSERT_TRUE(session.ReplaceImage(replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) {
+                                         return 0xFF000000u | std::uint32_t(x * y);
+                                     }))));
+    host.inputAnswers = {Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)};
+    ASSERT_TRUE(session.LinkImage(linked));
+
+    host.saveAnswers = {dir.filePath(QStringLiteral("demo.vkp"))};
+    const MakePatchResult result = session.MakeVkpPatch();
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+
+    const QByteArray patched = ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile));
+    ASSERT_EQ(patched.size(), demo.raw.size());
+    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    ASSERT_EQ(table.images.size(), demo.pictures.size());
+    int changed = 0;
+    for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
+        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i);
+        const auto expected = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
+        changed += session.IsChanged(i);
+        ASSERT_EQ(actual->Width(), expected->Width()) << i;
+        ASSERT_EQ(actual->Rgba(), expected->Rgba()) << i;
+    }
+    EXPECT_GE(changed, 5);
+    EXPECT_EQ(session.GetNewImagePicture(deletedB)->Width(), 1);
+
+    // The restore patch over the patched firmware gives back the original picture area.
+    host.saveAnswers = {dir.filePath(QStringLiteral("restore"))};
+    ASSERT_TRUE(session.MakeRestorePatch());
+    EXPECT_EQ(host.proposedNames.back(), QStringLiteral("restore_demo"));
+    const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
+    // Its old bytes are the original's; written over the patched firmware they put the original back.
+    QByteArray undone = patched;
+    for (const QByteArray& raw : restoreFile.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        undone.replace(parts[0].chopped(1).toLongLong(nullptr, 16), parts[2].size() / 2, QByteArray::fromHex(parts[2]));
+    }
+    EXPECT_EQ(undone, demo.raw);
+}
+
+TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    host.saveAnswers = {dir.filePath(QStringLiteral("t.vkp"))};
+    const MakePatchResult result = session.MakeVkpPatch();
+    ASSERT_TRUE(result.verifyError.isEmpty());
+
+    QByteArray file = ReadWholeFile(result.vkpFile);
+    // Point the deleted picture's offset slot one byte off.
+    const qsizetype line = file.indexOf("+44140000\r\n") + 11;
+    const qsizetype lastDigit = file.indexOf("\r\n", line) - 1;
+    file[lastDigit] = file[lastDigit] == '0' ? '1' : '0';
+    const QString tampered = WriteFile(dir, QStringLiteral("tampered.vkp"), file);
+    EXPECT_FALSE(VerifyPatchFile(session, tampered).isEmpty());
+    EXPECT_FALSE(VerifyPatchFile(session, WriteFile(dir, QStringLiteral("junk.vkp"), "00000000: 12 34\r\n")).isEmpty());
+}
+
+} // namespace
+} // namespace glyphsmith::test
