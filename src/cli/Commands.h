@@ -11,5 +11,6 @@ int RunExport(const QStringList& args);
 int RunExportAll(const QStringList& args);
 int RunMakeDemo(const QStringList& args);
 int RunPatch(const QStringList& args);
+int RunRestorePatch(const QStringList& args);
 
 } // namespace glyphsmith::cli

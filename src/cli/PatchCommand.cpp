@@ -191,4 +191,32 @@ int RunPatch(const QStringList& args)
     return 0;
 }
 
+int RunRestorePatch(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("version"), QStringLiteral("Firmware version for the first line."), QStringLiteral("TEXT")});
+    parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite an existing patch.")});
+    ParseOrThrow(parser, args, 2, 2);
+    const QStringList pos = parser.positionalArguments();
+
+    CliHost host;
+    host.overwrite = parser.isSet(QStringLiteral("force"));
+    EditSession session(host);
+    OpenForCli(session, host, pos.at(0), QString());
+    if (session.ImageCount() == 0)
+        throw GlyphError(QStringLiteral("the firmware holds no pictures"));
+    if (parser.isSet(QStringLiteral("version")))
+        session.Options.FirmwareVersion = parser.value(QStringLiteral("version"));
+    else if (!QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
+        throw GlyphError(QStringLiteral("the firmware version cannot be guessed from the file name "
+                                        "(it has no \"_MAIN\"); give it with --version"));
+    const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
+    CheckOverwrite(target, host.overwrite);
+    host.saveFileAnswer = target;
+    if (!session.MakeRestorePatch())
+        Refused(host);
+    host.PrintWarnings();
+    return 0;
+}
+
 } // namespace glyphsmith::cli

@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
     "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
     "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
+    "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
     "\n"
     "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
     "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("info"), RunInfo},         {QStringLiteral("list"), RunList},
         {QStringLiteral("export"), RunExport},     {QStringLiteral("export-all"), RunExportAll},
         {QStringLiteral("make-demo"), RunMakeDemo}, {QStringLiteral("patch"), RunPatch},
+        {QStringLiteral("restore-patch"), RunRestorePatch},
     };
     if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,6 +155,136 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
             EXPECT_EQ(run.err, c.error);
         }
     }
+}
+
+// The first picture of a kind in the demo firmware, as "#N".
+QString First(TImageKind kind)
+{
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    for (std::size_t i = 0; i < fw.pictures.size(); ++i)
+        if (fw.pictures[i].kind == kind)
+            return QStringLiteral("#%1").arg(i);
+    return {};
+}
+
+class CliPatchTest : public CliTest {
+protected:
+    QTemporaryDir out;
+    QString Out(const char* name) const { return out.filePath(QLatin1String(name)); }
+    QString SmallPicture()
+    {
+        const QString path = Out("small.png");
+        if (!QFile::exists(path))
+            WriteFile(out, QStringLiteral("small.png"), MakePicture(6, 6, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save());
+        return path;
+    }
+};
+
+TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
+{
+    for (const char* firmware : {"demo_MAIN.raw", "demo_MAIN.mbn"}) {
+        for (bool raw : {true, false}) {
+            const QString vkp = Out("p.vkp");
+            QStringList args{QStringLiteral("patch"), Path(firmware), vkp, QStringLiteral("--delete"), First(TImageKind::ikPacked),
+                             QStringLiteral("--replace"), First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
+                             QStringLiteral("--force"), QStringLiteral("--log"), Out("p.log")};
+            if (raw)
+                args << QStringLiteral("--raw");
+            const CliRun run = Cli(args);
+            ASSERT_EQ(run.exitCode, 0) << firmware << " " << run.err.toStdString();
+            const QByteArray patch = ReadWholeFile(vkp);
+            EXPECT_TRUE(patch.startsWith(";demo\r\n;replace system graphics of db2020 phones\r\n")) << firmware;
+            EXPECT_TRUE(patch.contains("\r\n+44140000\r\n000C"));
+            EXPECT_TRUE(ReadWholeFile(Out("p_preview.png")).startsWith("\x89PNG"));
+            EXPECT_TRUE(ReadWholeFile(Out("p.log")).contains("Patch verified: "));
+            // Without --raw the optimisers run; one of them is not installed and says so.
+            EXPECT_EQ(run.err.contains(QLatin1String("warning: Error while optimizing image!")), !raw);
+        }
+    }
+}
+
+TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
+{
+    const QString big = Out("big.png");
+    WriteFile(out, QStringLiteral("big.png"), MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    const QString png = First(TImageKind::ikPng);
+    const struct {
+        const char* what;
+        QStringList args;
+        QString error;
+    } cases[] = {
+        {"too big", {QStringLiteral("--replace"), png + QLatin1Char('=') + big}, QStringLiteral("error: Image is too big, can't replace")},
+        {"nothing changed", {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png}, QStringLiteral("error: No images changed")},
+        {"not a picture", {QStringLiteral("--replace"), png + QLatin1Char('=') + Path("IconsHash.xml")}, QStringLiteral("error: Invalid PNG image")},
+        {"no such picture", {QStringLiteral("--delete"), QStringLiteral("#99999")}, QStringLiteral("error: no picture #99999")},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("refused.vkp"), QStringLiteral("--raw")} + c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_TRUE(run.err.contains(c.error)) << c.what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Out("refused.vkp"))) << c.what;
+    }
+    // Restoring first and deleting after is an edit.
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("order.vkp"), QStringLiteral("--restore"), png,
+                   QStringLiteral("--delete"), png})
+                  .exitCode,
+              0);
+    // A folder that does not exist cannot take the patch.
+    const CliRun missing = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.startsWith(QLatin1String("error: Cannot write")));
+}
+
+TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
+{
+    QFile::copy(Path("demo_MAIN.raw"), Out("nomain.raw"));
+    const QString png = First(TImageKind::ikPng);
+    const CliRun unguessed = Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png});
+    EXPECT_EQ(unguessed.exitCode, 1);
+    EXPECT_TRUE(unguessed.err.contains(QLatin1String("--version")));
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
+                   QStringLiteral("--version"), QStringLiteral("R1A\r\n+00000000")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadWholeFile(Out("v.vkp")).startsWith(";R1A+00000000\r\n;replace"));
+    // An existing patch is overwritten only with --force.
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
+                   QStringLiteral("--version"), QStringLiteral("X")})
+                  .exitCode,
+              1);
+}
+
+TEST_F(CliPatchTest, ProjectsAreSavedAndLoadedAroundTheEdits)
+{
+    const QString png = First(TImageKind::ikPng);
+    const QString packed = First(TImageKind::ikPacked);
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--save-project"), Out("work.imt"),
+                   QStringLiteral("--delete"), packed})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(QFile::exists(Out("work.imt")));
+    const CliRun loaded = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("fromproject.vkp"), QStringLiteral("--project"),
+                               Out("work.imt"), QStringLiteral("--delete"), png, QStringLiteral("--log"), Out("l.log")});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+    EXPECT_TRUE(ReadWholeFile(Out("l.log")).contains("Patch verified: 2 images changed"));
+
+    // Another firmware name goes on only with --yes.
+    QFile::copy(Path("demo_MAIN.raw"), Out("other_MAIN.raw"));
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt")}).exitCode, 1);
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt"),
+                   QStringLiteral("--yes")})
+                  .exitCode,
+              0);
+}
+
+TEST_F(CliPatchTest, TheRestorePatchIsTheSameWhateverWasEdited)
+{
+    ASSERT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.raw"), Out("r1.vkp")}).exitCode, 0);
+    const QByteArray restore = ReadWholeFile(Out("r1.vkp"));
+    EXPECT_TRUE(restore.startsWith(";demo\r\n;restore original graphics of db2020 phones\r\n"));
+    ASSERT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.mbn"), Out("r2"), QStringLiteral("--version"), QStringLiteral("demo")}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(Out("r2.vkp")), restore);
+    EXPECT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.raw"), Out("r1.vkp")}).exitCode, 1);
 }
 
 } // namespace
