@@ -1,10 +1,100 @@
 #include "Translation.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/message.hpp>
+
+#include <locale>
+#include <memory>
+
 namespace glyphsmith {
+
+namespace {
+
+struct Catalogue {
+    QString folder;
+    QString language = QStringLiteral("en");
+    // The locale owns the facet; the pointer is only looked through.
+    std::locale locale;
+    const boost::locale::message_format<char>* messages = nullptr;
+    int defaultDomain = 0;
+    int toolkitDomain = 0;
+};
+
+Catalogue& Current()
+{
+    static Catalogue catalogue;
+    return catalogue;
+}
+
+} // namespace
+
+QString CatalogFolder()
+{
+    const Catalogue& c = Current();
+    if (!c.folder.isEmpty())
+        return c.folder;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("locale"));
+}
+
+void SetCatalogFolder(const QString& folder)
+{
+    Current().folder = folder;
+}
+
+void SelectLanguage(const QString& code)
+{
+    Catalogue& c = Current();
+    c.language = code;
+    boost::locale::gnu_gettext::messages_info info;
+    info.language = code.toStdString();
+    info.encoding = "UTF-8";
+    info.paths = {QDir::toNativeSeparators(CatalogFolder()).toStdString()};
+    info.domains = {boost::locale::gnu_gettext::messages_info::domain("default"),
+                    boost::locale::gnu_gettext::messages_info::domain("acnt")};
+    auto* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info);
+    c.locale = std::locale(std::locale::classic(), facet);
+    c.messages = facet;
+    c.defaultDomain = facet->domain("default");
+    c.toolkitDomain = facet->domain("acnt");
+}
+
+QString SelectedLanguage()
+{
+    return Current().language;
+}
 
 QString Tr(const char* msgid)
 {
+    const Catalogue& c = Current();
+    if (c.messages) {
+        const char* text = c.messages->get(c.defaultDomain, nullptr, msgid);
+        if (!text)
+            text = c.messages->get(c.toolkitDomain, nullptr, msgid);
+        if (text)
+            return QString::fromUtf8(text);
+    }
     return QString::fromUtf8(msgid);
+}
+
+QStringList LanguageCodes()
+{
+    QStringList codes = QDir(CatalogFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    codes.sort(Qt::CaseInsensitive);
+    return codes;
+}
+
+QString LanguageName(const QString& code)
+{
+    if (code != code.toLower() || code.size() < 2 || code.size() > 3)
+        return {};
+    const QLocale::Language language = QLocale::codeToLanguage(code, QLocale::ISO639Part1 | QLocale::ISO639Part2);
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return {};
+    return QLocale::languageToString(language);
 }
 
 } // namespace glyphsmith
