@@ -45,9 +45,11 @@ public:
 
     EditSession& Session() { return session_; }
 
-    // The open command for a file chosen elsewhere (the command line): as if it had been
-    // chosen in the open dialog.
-    void OpenFirmwareFile(const QString& fileName);
+    // The open command for a file named on the command line: as if it had been chosen in
+    // the open dialog.
+    void OpenFirmwareAtStart(const QString& fileName);
+    // Checks or unchecks "Use names", as a click on it does.
+    void SetUseNames(bool on);
 
     // Shows a failure that stopped a command: the application's error box.
     void ShowError(const QString& message);
@@ -83,7 +85,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Layout
@@ -103,6 +104,7 @@ private:
 
     // Commands
     void acOpenExecute();
+    void OpenFirmwareFile(const QString& fileName);
     void acSaveImgExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();

@@ -19,6 +19,8 @@ public:
     bool HasPicture() const { return !picture_.isNull(); }
 
     void SetStretch(bool stretch);
+    // Whether the box shows a white canvas, and a chequered one under transparent pixels.
+    void SetCanvas(bool canvas);
 
     // Where the picture lands in a box of `box`: centred, proportions kept.
     static QRect PictureRect(QSize picture, const QRect& box, bool stretch);
@@ -29,6 +31,7 @@ protected:
 private:
     QImage picture_;
     bool stretch_ = false;
+    bool canvas_ = true;
 };
 
 } // namespace glyphsmith::gui

@@ -1,0 +1,280 @@
+// The commands of the main window: each sequences its dialogs and the session's
+// commands; the session does the work.
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "ImageList.h"
+#include "PictureBox.h"
+#include "WaitWindow.h"
+#include "core/Error.h"
+#include "core/FileBytes.h"
+#include "core/Translation.h"
+#include "core/codec/Export.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStringListModel>
+
+namespace glyphsmith::gui {
+
+namespace {
+
+const char kFirmwareFilter[] =
+    "All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*";
+const char kPngFilter[] = "Portable Network Graphics (*.png)|*.png";
+const char kProjectFilter[] = "IMT files (*.imt)|*.imt|All files (*.*)|*.*";
+const char kRawFilter[] = "RAW files (*.raw)|*.raw|All files (*.*)|*.*";
+
+} // namespace
+
+bool TfmMain::RunCommand(const std::function<void()>& command)
+{
+    // Long commands let the message loop run; a second command must not start inside one.
+    if (commandRunning_)
+        return false;
+    commandRunning_ = true;
+    QString failure;
+    try {
+        command();
+    } catch (const GlyphError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    commandRunning_ = false;
+    if (!failure.isEmpty())
+        ShowError(failure);
+    return true;
+}
+
+void TfmMain::ShowError(const QString& message)
+{
+    dialogs_->ShowMessage(windowTitle(), message, MessageIcon::Error);
+}
+
+bool TfmMain::MayWrite(const QString& target)
+{
+    return !QFileInfo::exists(target)
+           || AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true);
+}
+
+void TfmMain::acOpenExecute()
+{
+    // The way out of a busy state that a failed open left behind.
+    if (openInProgress_) {
+        openInProgress_ = false;
+        EndProcessing();
+        return;
+    }
+    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kFirmwareFilter));
+    if (!file)
+        return;
+    OpenFirmwareFile(*file);
+}
+
+void TfmMain::OpenFirmwareAtStart(const QString& fileName)
+{
+    RunCommand([this, fileName] { OpenFirmwareFile(fileName); });
+}
+
+void TfmMain::OpenFirmwareFile(const QString& fileName)
+{
+    fileDialogNames_[int(FileDialog::OpenFile)] = fileName;
+    SetListRows({});
+    lbData->setText(QStringLiteral("\u00A0\n\u00A0"));
+    session_.Reset();
+    session_.RebuildFreeBlocks();
+    decodeFailures_.clear();
+    openInProgress_ = true;
+    session_.OpenFirmware(fileName);
+    if (imageRows_->rowCount() > 0) {
+        SetCurrentRow(0);
+        lbImagesClick();
+    }
+    ApplyFilter();
+}
+
+void TfmMain::SetUseNames(bool on)
+{
+    cbUseNames->setChecked(on);
+}
+
+void TfmMain::cbUseNamesClick()
+{
+    SyncOptions();
+    if (!cbUseNames->isChecked()) {
+        session_.ReleaseNames();
+    } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
+        BusyScope busy(*this);
+        session_.BuildNamesTable();
+    }
+    lbImages->viewport()->update();
+}
+
+void TfmMain::acSaveImgExecute()
+{
+    const int i = RowToImageIndex(-2);
+    if (i < 0)
+        return;
+    fileDialogNames_[int(FileDialog::SavePicture)] = DefaultExportName(session_, i);
+    const std::optional<QString> chosen = ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
+    if (!chosen)
+        return;
+    const QString target = WithExtension(*chosen, QStringLiteral(".png"));
+    if (!MayWrite(target)) {
+        EndProcessing();
+        return;
+    }
+    BusyScope busy(*this);
+    ExportImage(session_, i, target, cbFixColors->isChecked());
+}
+
+void TfmMain::acReplaceImgExecute()
+{
+    const int i = RowToImageIndex(-2);
+    if (i < 0)
+        return;
+    const std::optional<QString> file = ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
+    if (!file)
+        return;
+    session_.ReplaceImage(i, *file);
+}
+
+void TfmMain::acDeleteImgExecute()
+{
+    std::vector<SelectedRow> selected;
+    const int rows = imageRows_->rowCount();
+    for (int row = 0; row < rows; ++row)
+        if (lbImages->selectionModel()->isRowSelected(row))
+            selected.push_back({row, RowToImageIndex(row)});
+    session_.DeleteImages(selected, rows);
+}
+
+void TfmMain::acRestoreOriginalExecute()
+{
+    session_.RestoreOriginal(RowToImageIndex(-2));
+}
+
+void TfmMain::acClearFWExecute()
+{
+    session_.ClearFirmware();
+}
+
+void TfmMain::btLinkImgClick()
+{
+    session_.LinkImage(RowToImageIndex(-2));
+}
+
+void TfmMain::btShowImageAddressClick()
+{
+    session_.ShowImageAddress(RowToImageIndex(-2));
+}
+
+void TfmMain::ToolButton2Click()
+{
+    session_.LogFreeSpace();
+}
+
+void TfmMain::acMakeVKPExecute()
+{
+    session_.MakeVkpPatch();
+}
+
+void TfmMain::btRestoreGraphicsVKPClick()
+{
+    session_.MakeRestorePatch();
+}
+
+void TfmMain::acSaveProjectExecute()
+{
+    SetStatusText(0, Tr("Saving project..."));
+    const std::optional<QString> chosen = ChooseFile(FileDialog::SaveFile, Tr(kProjectFilter));
+    if (!chosen)
+        return;
+    const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
+    if (!MayWrite(target))
+        return;
+    session_.SaveProject(target);
+}
+
+void TfmMain::acLoadProjectExecute()
+{
+    SetStatusText(0, Tr("Loading project..."));
+    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kProjectFilter));
+    if (!file)
+        return;
+    if (!session_.LoadProject(*file))
+        return;
+    if (imageRows_->rowCount() > 0)
+        SetCurrentRow(0);
+    lbImagesClick();
+    lbImages->viewport()->update();
+}
+
+void TfmMain::acAboutExecute()
+{
+    fmAbout->exec();
+}
+
+void TfmMain::acClearLogExecute()
+{
+    meLog->clear();
+}
+
+// The raw-data buttons exchange one picture's entry data (the bytes after its 12-byte
+// header) with a file: the developer's way to look at what the firmware holds.
+void TfmMain::SaveRawData(bool replacement)
+{
+    const int i = RowToImageIndex(-2);
+    if (i < 0)
+        return;
+    QByteArray entryData;
+    if (replacement) {
+        if (!session_.IsChanged(i))
+            return;
+        entryData = session_.WorkingImages.at(static_cast<std::size_t>(i)).NewData.mid(kEntryHeaderSize);
+    } else {
+        DecodeOriginal(i);
+        const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
+        const std::int64_t start = std::int64_t(session_.TableInfo.PicBase) + o.Offset + kEntryHeaderSize;
+        if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
+            return;
+        entryData = QByteArray(reinterpret_cast<const char*>(session_.Firmware().data() + start), o.Size);
+    }
+    const std::optional<QString> chosen = ChooseFile(FileDialog::SaveFile, Tr(kRawFilter));
+    if (!chosen)
+        return;
+    const QString target = WithExtension(*chosen, QStringLiteral(".raw"));
+    if (!MayWrite(target))
+        return;
+    WriteFileBytes(target, entryData, *this);
+}
+
+void TfmMain::OpenRawData(bool replacement)
+{
+    const int i = RowToImageIndex(-2);
+    if (i < 0)
+        return;
+    const std::optional<QString> chosen = ChooseFile(FileDialog::OpenFile, Tr(kRawFilter));
+    if (!chosen)
+        return;
+    const QByteArray bytes = ReadFileBytes(*chosen, *this);
+    const TfnImage& r = replacement && session_.IsChanged(i) ? session_.WorkingImages.at(static_cast<std::size_t>(i))
+                                                             : session_.OriginalImages.at(static_cast<std::size_t>(i));
+    // Uncompressed packed pixels: blue, green, red and alpha, row after row, which is
+    // how a little-endian ARGB picture lies in memory.
+    QImage picture(r.Width, r.Height, QImage::Format_ARGB32);
+    if (picture.isNull())
+        return;
+    picture.fill(Qt::transparent);
+    const qsizetype row = qsizetype(r.Width) * 4;
+    for (int y = 0; y < r.Height && (y + 1) * row <= bytes.size(); ++y)
+        std::memcpy(picture.scanLine(y), bytes.constData() + y * row, static_cast<std::size_t>(row));
+    (replacement ? imPreview : imOriginal)->SetPicture(picture);
+}
+
+} // namespace glyphsmith::gui

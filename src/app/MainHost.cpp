@@ -1,0 +1,153 @@
+// The main window as the host of its editing session: the log, the status bar, the
+// progress bar, the dialogs, and the busy state of long commands.
+#include "MainWindow.h"
+
+#include "ImageList.h"
+#include "WaitWindow.h"
+#include "core/Translation.h"
+#include "core/firmware/ImageTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace glyphsmith::gui {
+
+void TfmMain::Log(const QString& line)
+{
+    meLog->appendPlainText(line);
+}
+
+void TfmMain::AppendToLastLogLine(const QString& text)
+{
+    QTextCursor end = meLog->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+}
+
+void TfmMain::SetStatusText(int panel, const QString& text)
+{
+    (panel == 0 ? sbStatusPanel0 : sbStatusPanel1)->setText(text);
+}
+
+void TfmMain::SetProgress(int percent)
+{
+    pbProgress->setValue(percent);
+}
+
+void TfmMain::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TfmMain::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
+{
+    dialogs_->ShowMessage(caption, text, icon);
+}
+
+bool TfmMain::AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes)
+{
+    return dialogs_->AskYesNo(caption, text, icon, defaultYes);
+}
+
+std::optional<QString> TfmMain::InputText(const QString& caption, const QString& prompt, const QString& initial)
+{
+    return dialogs_->InputText(caption, prompt, initial);
+}
+
+std::optional<QString> TfmMain::ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName)
+{
+    if (proposedName)
+        fileDialogNames_[int(FileDialog::SaveFile)] = *proposedName;
+    return ChooseFile(FileDialog::SaveFile, filter);
+}
+
+std::optional<QString> TfmMain::ChooseFile(FileDialog dialog, const QString& filter)
+{
+    QString& name = fileDialogNames_[int(dialog)];
+    const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, name);
+    if (chosen)
+        name = *chosen;
+    return chosen;
+}
+
+void TfmMain::BeginProcessing()
+{
+    fmWait->show();
+    lbImages->setEnabled(false);
+    tmHideProgress->stop();
+    acOpen->setToolTip(Tr("Stop processing"));
+    busy_ = true;
+    if (!cursorSet_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursorSet_ = true;
+    }
+    pbProgress->setValue(0);
+    pbProgress->setVisible(true);
+    ProcessEvents();
+    startTime_.start();
+}
+
+void TfmMain::EndProcessing()
+{
+    lbImages->setEnabled(true);
+    acOpen->setToolTip(Tr("Open RAW file"));
+    busy_ = false;
+    if (cursorSet_) {
+        QApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
+    const qint64 elapsed = startTime_.isValid() ? startTime_.elapsed() : 0;
+    SetStatusText(0, Tr("Finished in %1 milliseconds, now waiting").arg(elapsed));
+    tmHideProgress->start();
+    lbImages->viewport()->update();
+    openInProgress_ = false;
+    UpdateCommandAvailability();
+    fmWait->hide();
+    lbFilteredImages->setText(Tr("Images shown: %1").arg(imageRows_->rowCount()));
+}
+
+void TfmMain::UpdateCommandAvailability()
+{
+    const bool pictures = !session_.ImageNameList.isEmpty();
+    for (QAction* action :
+         {acReplaceImg, acSaveImg, acSaveProject, acMakeVKP, acRestoreOriginal, acClearFW, acDeleteImg})
+        action->setEnabled(pictures);
+    for (QWidget* button : rawDataButtons_)
+        button->setEnabled(pictures);
+    const int current = RowToImageIndex(-2);
+    if (pictures && current >= 0
+        && session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind == TImageKind::ikBlackWhite) {
+        acReplaceImg->setEnabled(false);
+        acDeleteImg->setEnabled(false);
+    }
+}
+
+void TfmMain::ImageTableChanged()
+{
+    lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
+    decodeFailures_.clear();
+    SetListRows(session_.ImageNameList);
+}
+
+void TfmMain::PicturesChanged()
+{
+    lbImagesClick();
+    lbImages->viewport()->update();
+}
+
+void TfmMain::ShowFreeSpace(const QString& text, bool red)
+{
+    lbFreeBlocks->setText(ShownText(text));
+    QPalette palette = lbFreeBlocks->palette();
+    palette.setColor(QPalette::WindowText, red ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+    lbFreeBlocks->setPalette(palette);
+}
+
+} // namespace glyphsmith::gui

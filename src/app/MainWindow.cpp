@@ -1,0 +1,637 @@
+// The main window: its controls, their layout and the handlers that only change how
+// the window looks.
+#include "MainWindow.h"
+
+#include "AboutWindow.h"
+#include "ImageList.h"
+#include "PictureBox.h"
+#include "WaitWindow.h"
+#include "core/Translation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+static void InitResources()
+{
+    Q_INIT_RESOURCE(glyphsmith);
+}
+
+namespace glyphsmith::gui {
+
+namespace {
+
+constexpr int kTopBarHeight = 81;
+constexpr int kImageButtonSize = 45;
+constexpr int kLeftColumnWidth = 150;
+constexpr int kFilterPanelHeight = 100;
+constexpr int kLogPaneHeight = 186;
+constexpr int kArrowWidth = 60;
+constexpr int kRestoreButtonLeft = 13;
+
+// The filter toggle shows where the panel goes when pressed.
+const QString kArrowUp = QStringLiteral("\u25B2");
+const QString kArrowDown = QStringLiteral("\u25BC");
+
+QFrame* Separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QCheckBox* NewCheckBox(const char* name, const QString& caption, bool checked, QWidget* parent)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    return box;
+}
+
+QLabel* NewLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), session_(*this),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this))
+{
+    InitResources();
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
+    setMinimumSize(920, 365);
+    resize(922, 669);
+    DeletedMark.load(QStringLiteral(":/PNG2/DELETEDPNG"));
+
+    session_.Options.NamesFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
+    session_.Options.ToolFolder = QCoreApplication::applicationDirPath();
+
+    CreateActions();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateTopBar());
+    auto* line = new QFrame(central);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    sSplitter1 = new QSplitter(Qt::Horizontal, central);
+    sSplitter1->setObjectName(QStringLiteral("sSplitter1"));
+    sSplitter1->setChildrenCollapsible(false);
+    sSplitter1->addWidget(CreateLeftColumn());
+    sSplitter1->addWidget(CreateRightArea());
+    sSplitter1->setStretchFactor(0, 0);
+    sSplitter1->setStretchFactor(1, 1);
+    sSplitter1->setSizes({kLeftColumnWidth, width() - kLeftColumnWidth});
+    layout->addWidget(sSplitter1, 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+
+    // The developer key chord: one function key with Ctrl, Shift and Alt.
+    auto* chord = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F12), this);
+    connect(chord, &QShortcut::activated, this, &TfmMain::ShowDeveloperControls);
+
+    fmWait = new TfmWait(this);
+    fmAbout = new TfmAbout(this);
+
+    SyncOptions();
+    cbExpertModeClick();
+    UpdateCommandAvailability();
+}
+
+TfmMain::~TfmMain() = default;
+
+QAction* TfmMain::NewAction(const char* name, const QString& hint, const QString& icon, const QKeySequence& shortcut,
+                            void (TfmMain::*handler)())
+{
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    action->setText(hint);
+    action->setToolTip(hint);
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".png")));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void TfmMain::CreateActions()
+{
+    acOpen = NewAction("acOpen", Tr("Open RAW file"), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                       &TfmMain::acOpenExecute);
+    acSaveImg = NewAction("acSaveImg", Tr("Save selected image to disk"), QStringLiteral("save-image"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S), &TfmMain::acSaveImgExecute);
+    acDeleteImg = NewAction("acDeleteImg", Tr("Delete image"), QStringLiteral("delete-image"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfmMain::acDeleteImgExecute);
+    acReplaceImg = NewAction("acReplaceImg", Tr("Replace selected image"), QStringLiteral("replace-image"),
+                             QKeySequence(Qt::CTRL | Qt::Key_I), &TfmMain::acReplaceImgExecute);
+    acMakeVKP = NewAction("acMakeVKP", Tr("Make .vkp patch"), QStringLiteral("make-vkp"),
+                          QKeySequence(Qt::CTRL | Qt::Key_P), &TfmMain::acMakeVKPExecute);
+    acClearFW = NewAction("acClearFW", Tr("Restore RAW"), QStringLiteral("restore-raw"),
+                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TfmMain::acClearFWExecute);
+    acLoadProject = NewAction("acLoadProject", Tr("Load project"), QStringLiteral("load-project"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L), &TfmMain::acLoadProjectExecute);
+    acSaveProject = NewAction("acSaveProject", Tr("Save project"), QStringLiteral("save-project"),
+                              QKeySequence(Qt::CTRL | Qt::Key_J), &TfmMain::acSaveProjectExecute);
+    acRestoreOriginal = NewAction("acRestoreOriginal", Tr("Restore original image"), QStringLiteral("restore-original"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
+    acAbout = NewAction("acAbout", Tr("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
+    acClearLog = NewAction("acClearLog", Tr("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
+}
+
+QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setDefaultAction(action);
+    button->setFixedSize(kImageButtonSize, kImageButtonSize);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QWidget* TfmMain::CreateTopBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnTop"));
+    bar->setFixedHeight(kTopBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(1);
+
+    btOpenFw = NewImageButton("btOpenFw", acOpen);
+    btDelImg = NewImageButton("btDelImg", acDeleteImg);
+    const QList<QWidget*> buttons = {btOpenFw,
+                                     Separator(bar),
+                                     NewImageButton("btSaveImg", acSaveImg),
+                                     btDelImg,
+                                     NewImageButton("btReplaceImg", acReplaceImg),
+                                     Separator(bar),
+                                     NewImageButton("btMakeVKP", acMakeVKP),
+                                     NewImageButton("btClearFW", acClearFW),
+                                     Separator(bar),
+                                     NewImageButton("btLoadProject", acLoadProject),
+                                     NewImageButton("btSaveProject", acSaveProject),
+                                     Separator(bar),
+                                     NewImageButton("btAbout", acAbout)};
+    for (QWidget* w : buttons)
+        row->addWidget(w);
+    row->addSpacing(8);
+
+    // Thumbnail size.
+    auto* thumbs = new QVBoxLayout;
+    thumbs->setSpacing(2);
+    seThumbHeight = new QSpinBox(bar);
+    seThumbHeight->setObjectName(QStringLiteral("seThumbHeight"));
+    seThumbHeight->setRange(0, 256);
+    seThumbHeight->setValue(40);
+    seThumbHeight->setFixedWidth(84);
+    auto* thumbLabel = new QLabel(Tr("Thumnail size:"), bar);
+    thumbLabel->setBuddy(seThumbHeight);
+    tbHue = new QSlider(Qt::Horizontal, bar);
+    tbHue->setObjectName(QStringLiteral("tbHue"));
+    tbHue->setRange(0, 35);
+    tbHue->setToolTip(Tr("Color hue"));
+    tbHue->setFixedWidth(84);
+    thumbs->addStretch();
+    thumbs->addWidget(thumbLabel);
+    thumbs->addWidget(seThumbHeight);
+    thumbs->addSpacing(4);
+    thumbs->addWidget(tbHue);
+    thumbs->addStretch();
+    row->addLayout(thumbs);
+    row->addSpacing(8);
+    connect(seThumbHeight, &QSpinBox::valueChanged, this, &TfmMain::seThumbHeightChange);
+
+    // Options.
+    auto* options = new QVBoxLayout;
+    options->setSpacing(0);
+    cbStretchPreview = NewCheckBox("cbStretchPreview", Tr("Stretch preview"), false, bar);
+    cbFixColors = NewCheckBox("cbFixColors", Tr("Fix colors and optimize image"), true, bar);
+    cbExpertMode = NewCheckBox("cbExpertMode", Tr("Expert mode"), false, bar);
+    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", Tr("Include all graphics in VKP"), false, bar);
+    options->addStretch();
+    for (QCheckBox* box : {cbStretchPreview, cbFixColors, cbExpertMode, cbAllGraphicsInVKP})
+        options->addWidget(box);
+    options->addStretch();
+    row->addLayout(options);
+    connect(cbStretchPreview, &QCheckBox::toggled, this, &TfmMain::cbStretchPreviewClick);
+    connect(cbExpertMode, &QCheckBox::toggled, this, &TfmMain::cbExpertModeClick);
+    connect(cbFixColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
+    connect(cbAllGraphicsInVKP, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
+    row->addStretch(1);
+
+    // Look and language (their handlers belong to the settings).
+    auto* look = new QGridLayout;
+    look->setVerticalSpacing(0);
+    look->setHorizontalSpacing(4);
+    cbSkins = new QComboBox(bar);
+    cbSkins->setObjectName(QStringLiteral("cbSkins"));
+    cbSkins->addItem(Tr("No skin"));
+    cbSkins->setFixedWidth(112);
+    cbLanguage = new QComboBox(bar);
+    cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
+    cbLanguage->setFixedWidth(112);
+    auto* skinLabel = new QLabel(Tr("Look&&feel:"), bar);
+    skinLabel->setBuddy(cbSkins);
+    auto* languageLabel = new QLabel(Tr("Language:"), bar);
+    languageLabel->setBuddy(cbLanguage);
+    look->addWidget(skinLabel, 0, 0);
+    look->addWidget(cbSkins, 1, 0);
+    look->addWidget(languageLabel, 2, 0);
+    look->addWidget(cbLanguage, 3, 0);
+    row->addLayout(look);
+    return bar;
+}
+
+QWidget* TfmMain::CreateLeftColumn()
+{
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("sPanel6"));
+    column->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(4, 4, 0, 2);
+    layout->setSpacing(2);
+
+    pnFilter = new QWidget(column);
+    pnFilter->setObjectName(QStringLiteral("pnFilter"));
+    pnFilter->setFixedHeight(kFilterPanelHeight);
+    auto* filter = new QVBoxLayout(pnFilter);
+    filter->setContentsMargins(2, 0, 2, 0);
+    filter->setSpacing(0);
+    cbDeleted = NewCheckBox("cbDeleted", Tr("Deleted"), true, pnFilter);
+    cbReplaced = NewCheckBox("cbReplaced", Tr("Replaced"), true, pnFilter);
+    cbUnchanged = NewCheckBox("cbUnchanged", Tr("Unchanged"), true, pnFilter);
+    for (QCheckBox* box : {cbDeleted, cbReplaced, cbUnchanged}) {
+        filter->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, &TfmMain::ApplyFilter);
+    }
+    filter->addSpacing(4);
+    edFilterName = new QLineEdit(pnFilter);
+    edFilterName->setObjectName(QStringLiteral("edFilterName"));
+    edFilterName->setClearButtonEnabled(false);
+    auto* filterLabel = new QLabel(Tr("Filter by"), pnFilter);
+    filterLabel->setBuddy(edFilterName);
+    filter->addWidget(filterLabel);
+    auto* edit = new QHBoxLayout;
+    edit->setSpacing(2);
+    edit->addWidget(edFilterName, 1);
+    auto* clear = new QToolButton(pnFilter);
+    clear->setObjectName(QStringLiteral("sbClearEdFilter"));
+    clear->setText(QStringLiteral("X"));
+    clear->setFixedWidth(22);
+    edit->addWidget(clear);
+    filter->addLayout(edit);
+    filter->addStretch();
+    connect(edFilterName, &QLineEdit::textChanged, this, &TfmMain::ApplyFilter);
+    connect(clear, &QToolButton::clicked, edFilterName, &QLineEdit::clear);
+    layout->addWidget(pnFilter);
+
+    sbHideFilter = new QToolButton(column);
+    sbHideFilter->setObjectName(QStringLiteral("sbHideFilter"));
+    sbHideFilter->setText(kArrowUp);
+    sbHideFilter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    sbHideFilter->setFixedHeight(12);
+    sbHideFilter->setAutoRaise(true);
+    QFont arrows = sbHideFilter->font();
+    arrows.setPixelSize(8);
+    sbHideFilter->setFont(arrows);
+    connect(sbHideFilter, &QToolButton::clicked, this, &TfmMain::sbHideFilterClick);
+    layout->addWidget(sbHideFilter);
+
+    lbImages = new QListView(column);
+    lbImages->setObjectName(QStringLiteral("lbImages"));
+    imageRows_ = new QStringListModel(this);
+    lbImages->setModel(imageRows_);
+    auto* rows = new ImageRowDelegate(*this, lbImages);
+    rows->SetRowHeight(seThumbHeight->value());
+    lbImages->setItemDelegate(rows);
+    lbImages->setUniformItemSizes(true);
+    lbImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbImages->setMouseTracking(true);
+    lbImages->installEventFilter(this);
+    lbImages->viewport()->installEventFilter(this);
+    connect(lbImages->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!suppressClick_)
+            RunCommand([this] { lbImagesClick(); });
+    });
+    layout->addWidget(lbImages, 1);
+
+    lbFilteredImages = NewLabel("lbFilteredImages", column);
+    lbFilteredImages->setText(Tr("Images shown: %1").arg(0));
+    layout->addWidget(lbFilteredImages);
+    return column;
+}
+
+QWidget* TfmMain::CreateRightArea()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("sPanel2"));
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(2, 0, 4, 2);
+    layout->setSpacing(0);
+
+    // Developer tools.
+    auto* devTools = new QToolBar(area);
+    pnDevControls = devTools;
+    pnDevControls->setObjectName(QStringLiteral("pnDevControls"));
+    devTools->setMovable(false);
+    devTools->setFloatable(false);
+    devTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    devTools->setFixedHeight(24);
+    const auto tool = [this, devTools](const char* name, const QString& caption, void (TfmMain::*handler)()) {
+        QAction* action = devTools->addAction(caption);
+        devTools->widgetForAction(action)->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    tool("ToolButton2", Tr("Free space log"), &TfmMain::ToolButton2Click);
+    tool("btShowImageAddress", Tr("Show image address"), &TfmMain::btShowImageAddressClick);
+    tool("btLinkImg", Tr("Link image to another"), &TfmMain::btLinkImgClick);
+    tool("btRestoreGraphicsVKP", Tr("Restore graphics patch"), &TfmMain::btRestoreGraphicsVKPClick);
+    devTools->addSeparator();
+    cbUseNames = NewCheckBox("cbUseNames", Tr("Use names"), false, devTools);
+    devTools->addWidget(cbUseNames);
+    connect(cbUseNames, &QCheckBox::toggled, this, [this] {
+        if (!RunCommand([this] { cbUseNamesClick(); })) {
+            // Refused while another command runs: the box keeps the state the session has.
+            const QSignalBlocker block(cbUseNames);
+            cbUseNames->setChecked(session_.Options.UseNames);
+        }
+    });
+    layout->addWidget(pnDevControls);
+
+    // The notice and the free space.
+    pnAbout = new QWidget(area);
+    pnAbout->setObjectName(QStringLiteral("pnAbout"));
+    auto* about = new QVBoxLayout(pnAbout);
+    about->setContentsMargins(4, 2, 4, 2);
+    lbNoWarranty = NewLabel("lbNoWarranty", pnAbout);
+    lbNoWarranty->setText(Tr("This program comes without any warranty. You use it, and flash what it makes, "
+                             "entirely at your own risk."));
+    lbNoWarranty->setAlignment(Qt::AlignCenter);
+    lbNoWarranty->setWordWrap(true);
+    about->addWidget(lbNoWarranty);
+    layout->addWidget(pnAbout);
+    lbFreeBlocks = NewLabel("lbFreeBlocks", area);
+    lbFreeBlocks->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lbFreeBlocks);
+
+    // The original, the arrow with the restore button, and the replacement.
+    auto* pictures = new QWidget(area);
+    pictures->setObjectName(QStringLiteral("sPanel3"));
+    auto* side = new QHBoxLayout(pictures);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    const auto group = [this, pictures](const char* name, const QString& title, const char* info, const char* box,
+                                        const char* save, const char* open, bool replacement, QLabel*& infoLabel,
+                                        PictureBox*& pictureBox) {
+        auto* g = new QGroupBox(title, pictures);
+        g->setObjectName(QLatin1String(name));
+        auto* v = new QVBoxLayout(g);
+        v->setContentsMargins(6, 2, 6, 4);
+        v->setSpacing(2);
+        infoLabel = NewLabel(info, g);
+        infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Five lines, filled or not, so that the picture does not jump.
+        infoLabel->setMinimumHeight(infoLabel->fontMetrics().lineSpacing() * 5 + 4);
+        v->addWidget(infoLabel);
+        pictureBox = new PictureBox(g);
+        pictureBox->setObjectName(QLatin1String(box));
+        pictureBox->setMinimumSize(16, 16);
+        v->addWidget(pictureBox, 1);
+        auto* raw = new QHBoxLayout;
+        for (const auto& [buttonName, caption, opens] :
+             {std::tuple{save, Tr("Save RAW data"), false}, std::tuple{open, Tr("Open RAW data"), true}}) {
+            auto* button = new QToolButton(g);
+            button->setObjectName(QLatin1String(buttonName));
+            button->setText(caption);
+            button->setVisible(false);
+            raw->addWidget(button);
+            rawDataButtons_.append(button);
+            connect(button, &QToolButton::clicked, this, [this, opens, replacement] {
+                RunCommand([this, opens, replacement] { opens ? OpenRawData(replacement) : SaveRawData(replacement); });
+            });
+        }
+        raw->addStretch();
+        v->addLayout(raw);
+        return g;
+    };
+    gbOriginal = group("gbOriginal", Tr("Original image"), "lbOrigImageInfo", "imOriginal", "btSaveOrig",
+                       "btOpenOrig", false, lbOrigImageInfo, imOriginal);
+    imArrow = new PictureBox(pictures);
+    imArrow->setObjectName(QStringLiteral("imArrow"));
+    imArrow->setFixedWidth(kArrowWidth);
+    imArrow->SetPicture(QImage(QStringLiteral(":/icons/arrow.png")));
+    imArrow->SetCanvas(false);
+    imArrow->installEventFilter(this);
+    btRestoreOriginal = new QToolButton(imArrow);
+    btRestoreOriginal->setObjectName(QStringLiteral("btRestoreOriginal"));
+    btRestoreOriginal->setDefaultAction(acRestoreOriginal);
+    btRestoreOriginal->setFixedSize(34, 34);
+    btRestoreOriginal->setIconSize(QSize(24, 24));
+    gbPreview = group("gbPreview", Tr("New image"), "lbImageInfo", "imPreview", "btSaveRepl", "btOpenRepl", true,
+                      lbImageInfo, imPreview);
+    side->addWidget(gbOriginal, 1);
+    side->addWidget(imArrow);
+    side->addWidget(gbPreview, 1);
+
+    // The log, under its splitter.
+    pnLog = new QWidget(area);
+    pnLog->setObjectName(QStringLiteral("pnLog"));
+    auto* log = new QVBoxLayout(pnLog);
+    log->setContentsMargins(0, 2, 0, 0);
+    log->setSpacing(2);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    lbData = NewLabel("lbData", pnLog);
+    lbData->setFont(fixed);
+    lbData->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    log->addWidget(lbData);
+    auto* memo = new QHBoxLayout;
+    memo->setSpacing(2);
+    meLog = new QPlainTextEdit(pnLog);
+    meLog->setObjectName(QStringLiteral("meLog"));
+    meLog->setReadOnly(true);
+    meLog->setFont(fixed);
+    meLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    meLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meLog->setMinimumHeight(22);
+    memo->addWidget(meLog, 1);
+    auto* clearLog = new QToolButton(pnLog);
+    clearLog->setObjectName(QStringLiteral("btClearLog"));
+    clearLog->setDefaultAction(acClearLog);
+    memo->addWidget(clearLog, 0, Qt::AlignTop);
+    log->addLayout(memo, 1);
+
+    sSplitter2 = new QSplitter(Qt::Vertical, area);
+    sSplitter2->setObjectName(QStringLiteral("sSplitter2"));
+    sSplitter2->setChildrenCollapsible(false);
+    sSplitter2->setHandleWidth(4);
+    sSplitter2->addWidget(pictures);
+    sSplitter2->addWidget(pnLog);
+    sSplitter2->setStretchFactor(0, 1);
+    sSplitter2->setStretchFactor(1, 0);
+    sSplitter2->setSizes({400, kLogPaneHeight});
+    layout->addWidget(sSplitter2, 1);
+    return area;
+}
+
+void TfmMain::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatus"));
+    sbStatusPanel0 = NewLabel("sbStatusPanel0", bar);
+    sbStatusPanel0->setFixedWidth(300);
+    sbStatusPanel0->setText(Tr("Waiting"));
+    bar->addWidget(sbStatusPanel0);
+    pbProgress = new QProgressBar(bar);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setRange(0, 100);
+    pbProgress->setTextVisible(false);
+    pbProgress->setMaximumHeight(14);
+    pbProgress->setVisible(false);
+    bar->addWidget(pbProgress, 229);
+    sbStatusPanel1 = NewLabel("sbStatusPanel1", bar);
+    sbStatusPanel1->setMinimumWidth(50);
+    sbStatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(sbStatusPanel1, 393);
+
+    tmHideProgress = new QTimer(this);
+    tmHideProgress->setObjectName(QStringLiteral("tmHideProgress"));
+    tmHideProgress->setInterval(2000);
+    connect(tmHideProgress, &QTimer::timeout, this, [this] {
+        pbProgress->setVisible(false);
+        tmHideProgress->stop();
+    });
+}
+
+void TfmMain::SyncOptions()
+{
+    session_.Options.FixColors = cbFixColors->isChecked();
+    session_.Options.UseNames = cbUseNames->isChecked();
+    session_.Options.ExpertMode = cbExpertMode->isChecked();
+    session_.Options.AllGraphicsInVkp = cbAllGraphicsInVKP->isChecked();
+}
+
+void TfmMain::seThumbHeightChange(int value)
+{
+    if (value <= 0)
+        return;
+    static_cast<ImageRowDelegate*>(lbImages->itemDelegate())->SetRowHeight(value);
+    // Uniform rows: the view measures one row again only when its layout is redone.
+    lbImages->setUniformItemSizes(false);
+    lbImages->setUniformItemSizes(true);
+    lbImages->doItemsLayout();
+}
+
+void TfmMain::cbStretchPreviewClick()
+{
+    imOriginal->SetStretch(cbStretchPreview->isChecked());
+    imPreview->SetStretch(cbStretchPreview->isChecked());
+}
+
+void TfmMain::cbExpertModeClick()
+{
+    const bool expert = cbExpertMode->isChecked();
+    pnLog->setVisible(expert);
+    pnDevControls->setVisible(expert);
+    cbAllGraphicsInVKP->setVisible(expert);
+    SyncOptions();
+}
+
+void TfmMain::sbHideFilterClick()
+{
+    pnFilter->setVisible(!pnFilter->isVisible());
+    sbHideFilter->setText(pnFilter->isVisible() ? kArrowUp : kArrowDown);
+}
+
+void TfmMain::ShowDeveloperControls()
+{
+    for (QWidget* button : rawDataButtons_)
+        button->setVisible(true);
+    pnDevControls->setVisible(true);
+}
+
+void TfmMain::lbImagesKeyDown()
+{
+    btDelImg->click();
+    lbImages->setFocus();
+}
+
+void TfmMain::lbImagesMouseMove(const QPoint& position)
+{
+    const QModelIndex index = lbImages->indexAt(position);
+    QString hint;
+    if (index.isValid()) {
+        const QString name = index.data().toString();
+        const QString readable = session_.NamesMap ? ReadableName(*session_.NamesMap, name) : QString();
+        hint = readable.isEmpty() ? name : readable;
+    }
+    if (hint == currentHint_)
+        return;
+    currentHint_ = hint;
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(lbImages->viewport()->mapToGlobal(position), hint, lbImages->viewport());
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbImages && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        lbImagesKeyDown();
+        return true;
+    }
+    if (watched == lbImages->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            lbImagesMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            lbImagesMouseMove(QPoint(-1, -1));
+        else if (event->type() == QEvent::ToolTip)
+            return true; // the hint follows the mouse at once instead
+    }
+    if (watched == imArrow && event->type() == QEvent::Resize) {
+        // The restore button sits over the arrow, just above its point.
+        btRestoreOriginal->move(kRestoreButtonLeft, qMax(0, imArrow->height() / 2 - 20 - btRestoreOriginal->height()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,39 @@
+// Glyphsmith, the desktop program. Takes no arguments, or a firmware file to open at start.
+#include "Application.h"
+#include "MainWindow.h"
+#include "core/Translation.h"
+
+#include <QCommandLineParser>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    using namespace glyphsmith::gui;
+    GlyphsmithApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glyphsmith"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.04"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glyphsmith") + QStringLiteral(" v")
+                                               + QStringLiteral("2.04"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Changes the system pictures of DB2020-platform phone firmware."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption useNames(QStringLiteral("use-names"), QStringLiteral("Start with \"Use names\" checked."));
+    parser.addOption(useNames);
+    parser.addPositionalArgument(QStringLiteral("firmware"), QStringLiteral("A firmware file to open at start."),
+                                 QStringLiteral("[FIRMWARE]"));
+    parser.process(app);
+
+    TfmMain window;
+    app.SetErrorHandler([&window](const QString& message) { window.ShowError(message); });
+    if (parser.isSet(useNames))
+        window.SetUseNames(true);
+    window.show();
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        const QString file = files.constFirst();
+        QTimer::singleShot(0, &window, [&window, file] { window.OpenFirmwareAtStart(file); });
+    }
+    return app.exec();
+}

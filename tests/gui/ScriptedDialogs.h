@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/UserDialogs.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace glyphsmith::gui::test {
+
+// Answers the main window's dialogs from queues and records what it was shown.
+class ScriptedDialogs : public UserDialogs {
+public:
+    struct FileRequest {
+        FileDialog dialog;
+        QString filter;
+        QString fileName; // the name the dialog opened with
+    };
+    struct Message {
+        QString caption;
+        QString text;
+        MessageIcon icon;
+    };
+
+    std::deque<std::optional<QString>> files;  // file dialogs; empty: cancel
+    std::deque<bool> answers;                  // questions; empty: Yes
+    std::deque<std::optional<QString>> inputs; // input boxes; empty: cancel
+
+    std::vector<FileRequest> fileRequests;
+    std::vector<Message> messages;
+    QStringList questions;
+
+    std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName) override
+    {
+        fileRequests.push_back({dialog, filter, fileName});
+        return Take(files);
+    }
+    void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override
+    {
+        messages.push_back({caption, text, icon});
+    }
+    bool AskYesNo(const QString& caption, const QString& text, MessageIcon, bool) override
+    {
+        questions.append(caption + QStringLiteral(": ") + text);
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override
+    {
+        questions.append(caption + QStringLiteral(": ") + prompt + QStringLiteral(" [") + initial + QStringLiteral("]"));
+        return Take(inputs);
+    }
+
+    QString LastMessage() const { return messages.empty() ? QString() : messages.back().text; }
+
+private:
+    static std::optional<QString> Take(std::deque<std::optional<QString>>& queue)
+    {
+        if (queue.empty() || !queue.front()) {
+            if (!queue.empty())
+                queue.pop_front();
+            return std::nullopt;
+        }
+        const QString answer = *queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+} // namespace glyphsmith::gui::test
