@@ -576,8 +576,8 @@ void TfmMain::cbExpertModeClick()
 
 void TfmMain::sbHideFilterClick()
 {
-    pnFilter->setVisible(!pnFilter->isVisible());
-    sbHideFilter->setText(pnFilter->isVisible() ? kArrowUp : kArrowDown);
+    pnFilter->setVisible(pnFilter->isHidden());
+    sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp);
 }
 
 void TfmMain::ShowDeveloperControls()
