@@ -276,18 +276,19 @@ DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
     // look-alike run and the names table near the end, and code again.
     const std::int64_t tableHeader = kNamesOffset + 5 * std::int64_t(count);
     const std::int64_t picBaseOffset = (tableHeader + 15) / 16 * 16;
-    const std::int64_t minimum = picBaseOffset + area.size() + 16 * std::int64_t(count) + 256 * 1024;
+    const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
+    // Room for code before the table, the look-alike run and the names table behind it.
+    const std::int64_t minimum = 1024 + picBaseOffset + area.size() + 2048 + namesBytes + 1024;
     const std::int64_t size = std::max(spec.firmwareSize, minimum) / 4 * 4;
     if (picBaseOffset > 0xFFFF || area.size() > 0xFFFFFF)
         throw GlyphError(QStringLiteral("Demo firmware: too many pictures for one image table"));
 
     QByteArray raw(static_cast<qsizetype>(size), '\0');
-    fw.tableStart = std::max<std::int64_t>(64 * 1024, size / 8) / 16 * 16;
+    fw.tableStart = std::max<std::int64_t>(1024, size / 8) / 16 * 16;
     fw.picBase = fw.tableStart + picBaseOffset;
     const std::int64_t areaEnd = fw.picBase + area.size();
-    const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
-    fw.namesTable = (size - namesBytes - 8 * 1024) / 4 * 4;
-    fw.decoyRun = fw.namesTable - 32 * 1024;
+    fw.namesTable = (size - namesBytes - std::min<std::int64_t>(8 * 1024, size / 64)) / 4 * 4;
+    fw.decoyRun = (fw.namesTable - std::min<std::int64_t>(32 * 1024, (fw.namesTable - areaEnd) / 2)) / 4 * 4;
 
     FillCodeLike(raw, 0, fw.tableStart, random);
     FillCodeLike(raw, areaEnd + 4, size, random);

@@ -135,6 +135,23 @@ TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
     EXPECT_THROW(session.LinkImage(0), GlyphError);
 }
 
+TEST_F(EditCommandsTest, LinkingTheSharedDeletedPictureFollowsTheRulesOfRestoringIt)
+{
+    // With another deleted picture pointing at it, it must stay deleted.
+    Delete({0, 2});
+    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
+    EXPECT_FALSE(session.LinkImage(0));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_TRUE(Working(0).Deleted);
+    // Alone, linking ends it.
+    session.RestoreOriginal(2);
+    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
+    EXPECT_TRUE(session.LinkImage(0));
+    EXPECT_FALSE(Working(0).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, -1);
+    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+}
+
 TEST_F(EditCommandsTest, ShowImageAddressLogsTheOriginal)
 {
     session.ShowImageAddress(6);

@@ -67,20 +67,27 @@ void EditSession::CopyToSharers(const TfnImage& record, bool decodeOriginals)
     }
 }
 
+bool EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)
+{
+    if (!SharesEntryWithGlobalDeleted(origOffset))
+        return true;
+    if (changedCount > 1) {
+        host_->ShowMessage(Tr("Cannot restore"),
+                           Tr("This image is used as global deleted picture and can be restored only via full undo"),
+                           MessageIcon::Warning);
+        return false;
+    }
+    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    return true;
+}
+
 bool EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
 {
     for (std::size_t k = 0; k < OriginalImages.size(); ++k) {
         if (OriginalImages[k].OrigOffset != origOffset)
             continue;
-        if (SharesEntryWithGlobalDeleted(origOffset)) {
-            if (changedCount > 1) {
-                host_->ShowMessage(Tr("Cannot restore"),
-                                   Tr("This image is used as global deleted picture and can be restored only via full undo"),
-                                   MessageIcon::Warning);
-                return false;
-            }
-            GlobalDeletedOffset = GlobalDeletedIndex = -1;
-        }
+        if (!ReleaseGlobalDeleted(origOffset, changedCount))
+            return false;
         GetImagePicture(static_cast<int>(k));
         WorkingImages[k] = OriginalImages[k];
     }
@@ -180,7 +187,9 @@ bool EditSession::LinkImage(int index)
                            Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
                               "restore it first"),
                            MessageIcon::Error);
-    } else {
+    } else if (ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2())) {
+        // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
+        // replacing it, that ends it, and only while it is the one edit.
         const auto t = static_cast<std::size_t>(target);
         GetWorkingImagePicture(target);
         TfnImage link = WorkingImages[t];

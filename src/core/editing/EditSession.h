@@ -138,6 +138,8 @@ public:
     // part-way leaves the editing state exactly as it was and raises GlyphError.
     void SaveProject(const QString& fileName);
     bool LoadProject(const QString& fileName);
+    // LoadProject over the file's bytes.
+    bool LoadProjectData(const QByteArray& file);
 
     // The patch commands; see MakePatchResult.
     MakePatchResult MakeVkpPatch();
@@ -165,8 +167,11 @@ private:
     // Every working record whose OrigOffset is the record's becomes a copy of it and keeps
     // its own Name; with `decodeOriginals`, each picture's original is decoded first.
     void CopyToSharers(const TfnImage& record, bool decodeOriginals);
-    // Gives every picture of one original entry its original record back. Refused, with a
-    // message, when that entry is the shared deleted picture's while other edits exist.
+    // Ends the shared deleted picture when `origOffset` is its entry and it is the only
+    // edit; refused, with a message, while other edits exist. True when the caller may go on.
+    bool ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);
+    // Gives every picture of one original entry its original record back, within the rule
+    // above.
     bool UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
 
     Host* host_;

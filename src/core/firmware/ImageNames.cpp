@@ -141,9 +141,13 @@ TKnownIdsMap ReadNamesFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Cannot read the names file %1: %2").arg(path, file.errorString()));
+    return ParseNamesFile(file.readAll(), path);
+}
 
+TKnownIdsMap ParseNamesFile(const QByteArray& xmlText, const QString& source)
+{
     TKnownIdsMap knownIdsByHash;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(xmlText);
     int depth = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -163,7 +167,7 @@ TKnownIdsMap ReadNamesFile(const QString& path)
     }
     if (xml.hasError())
         throw GlyphError(Tr("The names file %1 is not well-formed XML: %2 (line %3, column %4)")
-                             .arg(path, xml.errorString())
+                             .arg(source, xml.errorString())
                              .arg(xml.lineNumber())
                              .arg(xml.columnNumber()));
     return knownIdsByHash;

@@ -27,6 +27,8 @@ QString ReadableName(const TNamesMap& names, const QString& name);
 // "KnownID" maps its "Hash" to that name; later elements win. Throws GlyphError when
 // the file cannot be read or is not well-formed.
 TKnownIdsMap ReadNamesFile(const QString& path);
+// The same over the file's bytes; `source` names the file in messages.
+TKnownIdsMap ParseNamesFile(const QByteArray& xml, const QString& source);
 
 // Called with each new whole percentage of the search.
 using SearchProgress = std::function<void(int percent)>;

@@ -48,6 +48,14 @@ void EditSession::SaveProject(const QString& fileName)
 
 bool EditSession::LoadProject(const QString& fileName)
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    return LoadProjectData(file.readAll());
+}
+
+bool EditSession::LoadProjectData(const QByteArray& file)
+{
     BusyScope busy(*host_);
     const EditState before{WorkingImages, NeedCount,  NeedBytes, NeedLargest, GlobalDeletedOffset, GlobalDeletedIndex,
                            FreeBlocks,    FreeSpaceRed};
@@ -70,10 +78,7 @@ bool EditSession::LoadProject(const QString& fileName)
 
     try {
         NeedCount = NeedBytes = NeedLargest = 0;
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-        ProjectItemReader reader(InflateProjectFile(file.readAll()));
+        ProjectItemReader reader(InflateProjectFile(file));
 
         const std::int32_t version = reader.ReadVersion();
         if (version == 200

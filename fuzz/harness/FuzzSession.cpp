@@ -1,0 +1,35 @@
+#include "FuzzSession.h"
+
+#include "core/FileBytes.h"
+#include "demo/DemoFirmware.h"
+
+#include <QDir>
+
+namespace glyphsmith::fuzz {
+
+QString DemoSession::Scratch(const char* name) const
+{
+    return folder.filePath(QLatin1String(name));
+}
+
+DemoSession& Demo()
+{
+    static DemoSession* demo = [] {
+        auto* d = new DemoSession;
+        const demo::DemoFirmware fw = demo::BuildDemoFirmware({.pictureCount = 40, .firmwareSize = 256 * 1024, .seed = 7});
+        const QString file = d->folder.filePath(QStringLiteral("fuzz_MAIN.raw"));
+        SaveFileAtomically(file, fw.raw);
+        d->session.Options.ToolFolder = d->folder.path();
+        d->session.OpenFirmware(file);
+        return d;
+    }();
+    return *demo;
+}
+
+void ResetEdits(EditSession& session)
+{
+    session.ClearFirmware();
+    session.Options.FixColors = true;
+}
+
+} // namespace glyphsmith::fuzz

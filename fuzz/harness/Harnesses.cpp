@@ -1,0 +1,236 @@
+#include "Harnesses.h"
+
+#include "FuzzSession.h"
+#include "core/Error.h"
+#include "core/FileBytes.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/firmware/BabeContainer.h"
+#include "core/firmware/FirmwareBuffer.h"
+#include "core/firmware/ImageNames.h"
+
+#include <QSet>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace glyphsmith::fuzz {
+
+namespace {
+
+[[noreturn]] void Broken(const std::string& what)
+{
+    std::fprintf(stderr, "broken promise: %s\n", what.c_str());
+    std::abort();
+}
+
+QByteArray Copy(const std::uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// Everything of the editing state that a command may change.
+std::string State(const EditSession& s)
+{
+    std::string out = std::to_string(s.GlobalDeletedOffset) + "/" + std::to_string(s.GlobalDeletedIndex) + "/"
+                      + std::to_string(s.NeedCount) + "/" + std::to_string(s.NeedBytes) + "/" + std::to_string(s.NeedLargest)
+                      + "/" + std::to_string(s.FreeBlocks.size()) + "/" + std::to_string(s.WorkingImages.size());
+    for (const TfnImage& r : s.WorkingImages)
+        out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize) + ","
+               + std::to_string(r.Deleted) + std::to_string(r.Replaced) + "," + std::to_string(qHash(r.NewData));
+    return out;
+}
+
+// The names search exactly as written down: every position, the shape test, then names.
+std::int64_t LiteralNamesSearch(Bytes fw, const TKnownIdsMap& known, const QSet<QString>& ids)
+{
+    const auto le32 = [&fw](std::int64_t p) { return ReadLe32(fw, p); };
+    for (std::int64_t p = 0; p + 40 < static_cast<std::int64_t>(fw.size()); ++p) {
+        bool shape = true;
+        for (int k = 0; k < 28 && shape; k += 4)
+            shape = fw[p + k] && fw[p + k + 1] && !fw[p + k + 2] && !fw[p + k + 3];
+        if (!shape || !fw[p + 28] || !fw[p + 29])
+            continue;
+        bool content = true;
+        for (int k = 0; k < 3 && content; ++k)
+            content = known.contains(Hex(le32(p + 8 * k), 6)) && ids.contains(Hex(le32(p + 8 * k + 4), 4));
+        if (content)
+            return p;
+    }
+    return -1;
+}
+
+// Makes a patch and holds it to its own check.
+void PatchAndCheck(DemoSession& d, const char* name)
+{
+    d.host.saveFile = d.Scratch(name);
+    try {
+        const MakePatchResult result = d.session.MakeVkpPatch();
+        if (!result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
+            Broken("a written patch failed its check: " + result.verifyError.toStdString());
+    } catch (const GlyphError&) {
+    }
+}
+
+} // namespace
+
+int FuzzFirmware(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    FuzzHost host;
+    FirmwareBuffer buffer;
+    Bytes firmware(data + 1, size - 1);
+    if (data[0] & 1) {
+        AssembleBabeBlocks(firmware, buffer, host);
+        firmware = buffer.bytes();
+    }
+    ImageTableResult table = ReadImageTable(firmware);
+    // Each entry once: a failed decode is not cached, and the table may name one entry often.
+    QSet<std::int32_t> decoded;
+    for (std::size_t i = 0; i < table.images.size() && decoded.size() < 256; ++i) {
+        if (decoded.contains(table.images[i].Offset))
+            continue;
+        decoded.insert(table.images[i].Offset);
+        try {
+            GetImagePicture(firmware, table.info.PicBase, table.images, static_cast<int>(i));
+        } catch (const GlyphError&) {
+        }
+    }
+    // The same bytes as the new entry of a record of each kind.
+    for (TImageKind kind : {TImageKind::ikPng, TImageKind::ikPacked, TImageKind::ikBlackWhite, TImageKind::ikUnknown}) {
+        TimArray records(1);
+        records[0].Kind = kind;
+        records[0].Width = size > 2 ? data[1] % 64 + 1 : 1;
+        records[0].Height = size > 2 ? data[2] % 64 + 1 : 1;
+        records[0].NewData = Copy(data + 1, size - 1);
+        try {
+            GetNewImagePicture(records, 0);
+        } catch (const GlyphError&) {
+        }
+    }
+    return 0;
+}
+
+int FuzzNames(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::size_t xmlLength = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+    TKnownIdsMap known;
+    try {
+        known = ParseNamesFile(Copy(data + 2, xmlLength), QStringLiteral("fuzz"));
+    } catch (const GlyphError&) {
+    }
+    const Bytes firmware(data + 2 + xmlLength, size - 2 - xmlLength);
+    QSet<QString> ids;
+    for (const QString& name : ReadImageTable(firmware).names)
+        ids.insert(NamesKey(name));
+    // Ids of the records themselves, so the content test can pass without a table.
+    for (std::size_t p = 4; p + 4 <= firmware.size(); p += 8)
+        ids.insert(Hex(ReadLe32(firmware, static_cast<std::int64_t>(p)), 4));
+    const std::int64_t start = FindNamesTable(firmware, known, ids);
+    if (start != LiteralNamesSearch(firmware, known, ids))
+        Broken("the names search disagrees with the literal search");
+    if (start >= 0)
+        WalkNamesTable(firmware, start, known);
+    return 0;
+}
+
+int FuzzProject(const std::uint8_t* data, std::size_t size)
+{
+    DemoSession& d = Demo();
+    ResetEdits(d.session);
+    const std::string before = State(d.session);
+    bool loaded = false;
+    try {
+        loaded = d.session.LoadProjectData(Copy(data, size));
+    } catch (const GlyphError&) {
+    }
+    if (!loaded) {
+        if (State(d.session) != before)
+            Broken("a project that did not load changed the editing state");
+        return 0;
+    }
+    PatchAndCheck(d, "project.vkp");
+    return 0;
+}
+
+int FuzzReplace(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    DemoSession& d = Demo();
+    ResetEdits(d.session);
+    d.session.Options.FixColors = data[0] & 1;
+    const QString file = d.Scratch("replace.png");
+    SaveFileAtomically(file, Copy(data + 1, size - 1));
+    if (data[0] & 2) // a deletion first lets larger pictures in
+        d.session.DeleteImages({{0, 0}}, 1);
+    for (TImageKind kind : {TImageKind::ikPacked, TImageKind::ikPng}) {
+        for (int i = 0; i < d.session.ImageCount(); ++i)
+            if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == kind) {
+                try {
+                    d.session.ReplaceImage(i, file);
+                } catch (const GlyphError&) {
+                }
+                break;
+            }
+    }
+    PatchAndCheck(d, "replace.vkp");
+    return 0;
+}
+
+int FuzzPatch(const std::uint8_t* data, std::size_t size)
+{
+    DemoSession& d = Demo();
+    ResetEdits(d.session);
+    EditSession& s = d.session;
+    const int count = s.ImageCount();
+    std::size_t pos = 0;
+    const auto next = [&] { return pos < size ? data[pos++] : std::uint8_t(0); };
+    for (int step = 0; step < 24 && pos < size; ++step) {
+        const int op = next() % 6;
+        const int i = next() % count;
+        try {
+            switch (op) {
+            case 0:
+                s.DeleteImages({{0, i}}, 1);
+                break;
+            case 1:
+            case 5: {
+                const int w = next() % 48 + 1, h = next() % 48 + 1;
+                const std::uint8_t seed = next();
+                PngPicture p = PngPicture::Blank(kColorTypeRgba, w, h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        std::uint8_t* px = p.Row(y) + 4 * x;
+                        px[0] = static_cast<std::uint8_t>(seed + x);
+                        px[1] = static_cast<std::uint8_t>(seed * y);
+                        px[2] = static_cast<std::uint8_t>(x ^ y);
+                        px[3] = static_cast<std::uint8_t>(seed & 1 ? 255 : x * 16);
+                    }
+                SaveFileAtomically(d.Scratch("edit.png"), p.Save());
+                s.Options.FixColors = op == 5;
+                s.ReplaceImage(i, d.Scratch("edit.png"));
+                break;
+            }
+            case 2: {
+                const int j = next() % count;
+                d.host.input = Hex6(s.ShownImages()[static_cast<std::size_t>(j)].Offset);
+                s.LinkImage(i);
+                break;
+            }
+            case 3:
+                s.RestoreOriginal(i);
+                break;
+            default:
+                s.ClearFirmware();
+            }
+        } catch (const GlyphError&) {
+        }
+    }
+    PatchAndCheck(d, "patch.vkp");
+    return 0;
+}
+
+} // namespace glyphsmith::fuzz

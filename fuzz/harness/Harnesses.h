@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One function per entry point that reads outside input. libFuzzer calls them through the
+// fuzz targets; the regression test replays saved inputs through them. Each returns 0;
+// a broken promise (an edit that leaves state behind after a failed load, a patch that
+// fails its own check) aborts, so both the fuzzer and the test see it.
+namespace glyphsmith::fuzz {
+
+// First byte even: the rest is a RAW firmware; odd: an MBN file. The image table is read
+// and every picture decoded.
+int FuzzFirmware(const std::uint8_t* data, std::size_t size);
+// First two bytes: the length of a names file that follows; the rest is the firmware
+// searched for its names table.
+int FuzzNames(const std::uint8_t* data, std::size_t size);
+// A project file loaded over the demo firmware's editing state, then patched.
+int FuzzProject(const std::uint8_t* data, std::size_t size);
+// A PNG file (after one byte of options) as the replacement of a packed and a PNG picture.
+int FuzzReplace(const std::uint8_t* data, std::size_t size);
+// A sequence of edits on the demo firmware, then the patch, which must pass its check.
+int FuzzPatch(const std::uint8_t* data, std::size_t size);
+
+} // namespace glyphsmith::fuzz
