@@ -12,7 +12,7 @@ demo="$here/build/demo"
 cp "$demo/IconsHash.xml" "$bin/IconsHash.xml"
 
 if [ -x "$bin/glyphsmith" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$bin/glyphsmith" "$demo/demo_MAIN.raw"
+  exec "$bin/glyphsmith" --use-names "$demo/demo_MAIN.raw"
 fi
 
 if [ -x "$bin/glyphsmith" ]; then

@@ -59,7 +59,20 @@ int TfmMain::RowToImageIndex(int row) const
         row = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
     if (row < 0 || row >= imageRows_->rowCount())
         return -1;
-    return session_.FindImageByName(imageRows_->index(row).data().toString());
+    return firstPictureByName_.value(imageRows_->index(row).data().toString().toCaseFolded(), -1);
+}
+
+void TfmMain::IndexPictureNames()
+{
+    // The answer of EditSession::FindImageByName (the first picture whose Name equals the
+    // text, letter case ignored) for every name at once: rows are looked up at every paint.
+    firstPictureByName_.clear();
+    firstPictureByName_.reserve(session_.ImageNameList.size());
+    for (int i = 0; i < session_.ImageNameList.size(); ++i) {
+        const QString key = session_.ImageNameList[i].toCaseFolded();
+        if (!firstPictureByName_.contains(key))
+            firstPictureByName_.insert(key, i);
+    }
 }
 
 void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current)
@@ -111,11 +124,9 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     // Thumbnail: always the original picture; decoding it here is what decodes a picture
     // the first time its row is seen.
     const int box = rect.height();
-    if (const auto picture = DecodeOriginal(i)) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(ThumbnailRect(picture->Width(), picture->Height(), QRect(rect.topLeft(), QSize(box, box))),
-                          PictureImage(*picture));
-    }
+    if (const QImage* thumbnail = Thumbnail(i, box))
+        painter.drawImage(ThumbnailRect(thumbnail->width(), thumbnail->height(), QRect(rect.topLeft(), QSize(box, box))),
+                          *thumbnail);
 
     QFont font = lbImages->font();
     font.setBold(bold);
@@ -124,6 +135,26 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     const QRect textRect(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(font).elidedText(label, Qt::ElideRight, textRect.width()));
+}
+
+const QImage* TfmMain::Thumbnail(int index, int box)
+{
+    if (const QImage* made = thumbnails_.object(index))
+        return made;
+    const auto picture = DecodeOriginal(index);
+    if (!picture)
+        return nullptr;
+    // Scaled once, in the painter's own pixel format: rows are painted again and again.
+    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed.
+    const QRect fitted = ThumbnailRect(picture->Width(), picture->Height(), QRect(0, 0, box, box));
+    const bool reduced = fitted.width() < picture->Width() || fitted.height() < picture->Height();
+    auto* thumbnail = new QImage(
+        PictureImage(*picture)
+            .scaled(fitted.size(), Qt::IgnoreAspectRatio, reduced ? Qt::SmoothTransformation : Qt::FastTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const QImage* shown = thumbnail;
+    thumbnails_.insert(index, thumbnail, static_cast<qsizetype>(thumbnail->sizeInBytes()));
+    return thumbnails_.contains(index) ? shown : nullptr;
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)

@@ -133,6 +133,8 @@ void TfmMain::ImageTableChanged()
 {
     lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
     decodeFailures_.clear();
+    thumbnails_.clear();
+    IndexPictureNames();
     SetListRows(session_.ImageNameList);
 }
 

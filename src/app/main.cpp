@@ -1,7 +1,6 @@
 // Glyphsmith, the desktop program. Takes no arguments, or a firmware file to open at start.
 #include "Application.h"
 #include "MainWindow.h"
-#include "core/Translation.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -25,14 +24,16 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("firmware"), QStringLiteral("A firmware file to open at start."),
                                  QStringLiteral("[FIRMWARE]"));
     parser.process(app);
+    if (parser.positionalArguments().size() > 1)
+        parser.showHelp(2);
 
     TfmMain window;
     app.SetErrorHandler([&window](const QString& message) { window.ShowError(message); });
     if (parser.isSet(useNames))
         window.SetUseNames(true);
     window.show();
-    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
-        const QString file = files.constFirst();
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString file = parser.positionalArguments().constFirst();
         QTimer::singleShot(0, &window, [&window, file] { window.OpenFirmwareAtStart(file); });
     }
     return app.exec();

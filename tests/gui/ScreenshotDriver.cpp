@@ -1,6 +1,7 @@
 // Drives the real main window through a typical run on the demo firmware and writes
 // screenshots of it: normal and expert mode, after a deletion and a replacement, at the
-// window's default size and at its minimum size.
+// window's default size and at its minimum size. The files: normal, expert, replaced,
+// deleted, edited, minimum and minimum-expert (.png).
 //
 //   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER
 //
@@ -94,14 +95,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Browse to a colourful PNG picture of a good size.
+    // Browse to the largest PNG picture that still fits the panes unscaled.
     int shown = 0;
+    int area = 0;
     for (int i = 0; i < session.ImageCount(); ++i) {
         const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
-        if (r.Kind == TImageKind::ikPng && session.ImageNameList.indexOf(r.Name) == i) {
+        if (r.Kind != TImageKind::ikPng || session.FindImageByName(r.Name) != i)
+            continue;
+        const auto picture = window.Session().GetImagePicture(i);
+        if (picture->Width() <= 200 && picture->Height() <= 200 && picture->Width() * picture->Height() > area) {
             shown = i;
-            if (i > 6)
-                break;
+            area = picture->Width() * picture->Height();
         }
     }
     SelectRows(list, {RowOf(list, session.ImageNameList[shown])});
@@ -127,8 +131,9 @@ int main(int argc, char** argv)
     ok &= Shot(window, out, QStringLiteral("deleted"));
 
     window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
-    window.resize(window.minimumSize());
     SelectRows(list, {RowOf(list, target.Name)});
+    ok &= Shot(window, out, QStringLiteral("edited"));
+    window.resize(window.minimumSize());
     ok &= Shot(window, out, QStringLiteral("minimum"));
     window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(true);
     ok &= Shot(window, out, QStringLiteral("minimum-expert"));
