@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -610,6 +611,14 @@ void TfmMain::lbImagesMouseMove(const QPoint& position)
         QToolTip::hideText();
     else
         QToolTip::showText(lbImages->viewport()->mapToGlobal(position), hint, lbImages->viewport());
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    if (commandRunning_)
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)

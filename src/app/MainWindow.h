@@ -86,6 +86,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window stays while a command runs: the command works on what it owns.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Layout

@@ -226,6 +226,10 @@ private Q_SLOTS:
         QVERIFY(!w.main->OpenInProgress());
         QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
 
+        // Every row leads to the first picture of its Name.
+        for (int row = 0; row < w.Rows().size(); ++row)
+            QCOMPARE(w.main->RowToImageIndex(row), w.Session().FindImageByName(w.Rows()[row]));
+
         // Row 0 is current and its panel shows picture 0 of the table.
         QCOMPARE(w.List()->currentIndex().row(), 0);
         const TfnImage& first = w.Session().OriginalImages[0];
@@ -581,6 +585,30 @@ private Q_SLOTS:
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().endsWith(QString(54, QLatin1Char('-'))));
         w.Action("acClearLog")->trigger();
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().isEmpty());
+    }
+
+    void noSecondCommandStartsInsideARunningOne()
+    {
+        Window w(names_);
+        w.main->show();
+        w.Open(raw_);
+        w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
+        // While the link command waits for its address, the user tries other commands.
+        bool closed = true;
+        w.dialogs->whileInputShown = [&] {
+            w.dialogs->files.push_back(raw_);
+            w.Trigger("acOpen");
+            w.Trigger("acClearFW");
+            w.Find<QCheckBox>("cbUseNames")->setChecked(true);
+            closed = w.main->close();
+        };
+        w.Find<QToolButton>("btLinkImg")->click();
+        QVERIFY(!closed);
+        QCOMPARE(w.dialogs->fileRequests.size(), std::size_t(1)); // no open dialog came up
+        QVERIFY(!w.Find<QCheckBox>("cbUseNames")->isChecked());
+        QVERIFY(!w.Session().NamesMap);
+        QVERIFY(w.main->isVisible());
+        QVERIFY(w.Idle());
     }
 
     void opensTheLargeFirmwareDecodingOnlyPaintedRows()

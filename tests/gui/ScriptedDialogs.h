@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace glyphsmith::gui::test {
@@ -25,6 +26,9 @@ public:
     std::deque<std::optional<QString>> files;  // file dialogs; empty: cancel
     std::deque<bool> answers;                  // questions; empty: Yes
     std::deque<std::optional<QString>> inputs; // input boxes; empty: cancel
+
+    // Runs when an input box comes up, as if the user did something else meanwhile.
+    std::function<void()> whileInputShown;
 
     std::vector<FileRequest> fileRequests;
     std::vector<Message> messages;
@@ -51,6 +55,8 @@ public:
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override
     {
         questions.append(caption + QStringLiteral(": ") + prompt + QStringLiteral(" [") + initial + QStringLiteral("]"));
+        if (whileInputShown)
+            whileInputShown();
         return Take(inputs);
     }
 
