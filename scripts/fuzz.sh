@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs each for SECONDS (default 60). Corpora live in build-fuzz/corpus/<target>;
-# crashes are written to build-fuzz/findings/<target>/.
+# and runs each (or the TARGETs named) for SECONDS (default 60):
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: firmware names project replace patch
+# Corpora live in build-fuzz/corpus/<target>; crashes go to build-fuzz/findings/<target>/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
+targets=${*:-firmware names project replace patch}
 build="$here/build-fuzz"
 "$here/scripts/setup.sh"
 
@@ -16,14 +19,16 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target fuzz_firmware fuzz_names fuzz_project fuzz_replace fuzz_patch glyphsmith_fuzz_seeds
 
 corpus="$build/corpus"
-if [ ! -d "$corpus" ]; then
-  "$build/bin/glyphsmith_fuzz_seeds" "$corpus" "$here/tests/data/pngsuite"
-fi
+# The seeds are written (again) into every corpus; what the fuzzers added stays.
+"$build/bin/glyphsmith_fuzz_seeds" "$corpus" "$here/tests/data/pngsuite"
+for target in firmware names project replace patch; do
+  cp "$here"/tests/data/regress/"$target"/* "$corpus/$target/" 2>/dev/null || true
+done
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-for target in firmware names project replace patch; do
+for target in $targets; do
   mkdir -p "$build/findings/$target"
   echo "== fuzz_$target for ${seconds}s"
   if ! "$build/bin/fuzz_$target" "$corpus/$target" -max_total_time="$seconds" -max_len=400000 -timeout=20 \

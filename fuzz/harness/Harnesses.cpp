@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/FileBytes.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/codec/Inflate.h"
 #include "core/firmware/BabeContainer.h"
 #include "core/firmware/FirmwareBuffer.h"
 #include "core/firmware/ImageNames.h"
@@ -59,13 +60,14 @@ std::int64_t LiteralNamesSearch(Bytes fw, const TKnownIdsMap& known, const QSet<
     return -1;
 }
 
-// Makes a patch and holds it to its own check.
-void PatchAndCheck(DemoSession& d, const char* name)
+// Makes a patch; with `mustPass`, a written patch must pass its own check. (A project file
+// can hold records that make no sense together: its patch is then flagged, not broken.)
+void Patch(DemoSession& d, const char* name, bool mustPass)
 {
     d.host.saveFile = d.Scratch(name);
     try {
         const MakePatchResult result = d.session.MakeVkpPatch();
-        if (!result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
+        if (mustPass && !result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
             Broken("a written patch failed its check: " + result.verifyError.toStdString());
     } catch (const GlyphError&) {
     }
@@ -138,12 +140,19 @@ int FuzzNames(const std::uint8_t* data, std::size_t size)
 
 int FuzzProject(const std::uint8_t* data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
     DemoSession& d = Demo();
     ResetEdits(d.session);
     const std::string before = State(d.session);
+    // First byte 'I': the rest is the inflated item stream, compressed here, so the fuzzer
+    // reaches the item reader instead of spending itself on the compression.
+    QByteArray file = Copy(data + 1, size - 1);
+    if (data[0] == 'I')
+        file = CompressToBytes(Bytes(data + 1, size - 1), -1);
     bool loaded = false;
     try {
-        loaded = d.session.LoadProjectData(Copy(data, size));
+        loaded = d.session.LoadProjectData(file);
     } catch (const GlyphError&) {
     }
     if (!loaded) {
@@ -151,7 +160,7 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
             Broken("a project that did not load changed the editing state");
         return 0;
     }
-    PatchAndCheck(d, "project.vkp");
+    Patch(d, "project.vkp", false);
     return 0;
 }
 
@@ -176,7 +185,7 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
                 break;
             }
     }
-    PatchAndCheck(d, "replace.vkp");
+    Patch(d, "replace.vkp", true);
     return 0;
 }
 
@@ -229,7 +238,7 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
         } catch (const GlyphError&) {
         }
     }
-    PatchAndCheck(d, "patch.vkp");
+    Patch(d, "patch.vkp", true);
     return 0;
 }
 

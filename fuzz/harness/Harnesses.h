@@ -15,7 +15,9 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size);
 // First two bytes: the length of a names file that follows; the rest is the firmware
 // searched for its names table.
 int FuzzNames(const std::uint8_t* data, std::size_t size);
-// A project file loaded over the demo firmware's editing state, then patched.
+// A project file (after one byte: 'I' when the rest is the file's inflated items) loaded
+// over the demo firmware's editing state, then patched. A load that fails must leave the
+// state as it was.
 int FuzzProject(const std::uint8_t* data, std::size_t size);
 // A PNG file (after one byte of options) as the replacement of a packed and a PNG picture.
 int FuzzReplace(const std::uint8_t* data, std::size_t size);

@@ -2,6 +2,7 @@
 // firmware in both containers, names files, a project of real edits, the PngSuite
 // pictures as replacements and a few edit sequences.
 #include "core/FileBytes.h"
+#include "core/codec/Inflate.h"
 #include "demo/DemoFirmware.h"
 #include "harness/FuzzSession.h"
 
@@ -63,7 +64,10 @@ int main(int argc, char* argv[])
     d.session.SaveProject(d.Scratch("seed.imt"));
     QFile project(d.Scratch("seed.imt"));
     project.open(QIODevice::ReadOnly);
-    Seed(out, QStringLiteral("project"), QStringLiteral("edits.imt"), project.readAll());
+    const QByteArray imt = project.readAll();
+    Seed(out, QStringLiteral("project"), QStringLiteral("edits.imt"), QByteArray(1, 'Z') + imt);
+    Seed(out, QStringLiteral("project"), QStringLiteral("edits.items"),
+         QByteArray(1, 'I') + InflateAt(Bytes(reinterpret_cast<const std::uint8_t*>(imt.constData()), std::size_t(imt.size())), 0, imt.size(), 1 << 24).bytes);
 
     int options = 0;
     for (const QFileInfo& png : pngsuite.entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
