@@ -11,6 +11,9 @@ namespace glyphsmith {
 // program gives the toolkit, such as the captions of standard buttons).
 QString Tr(const char* msgid);
 
+// Marks a text for the catalogues where it is defined away from the Tr that shows it.
+constexpr const char* TrNoop(const char* msgid) { return msgid; }
+
 // The folder that holds one subfolder per language, each with LC_MESSAGES/default.mo
 // and acnt.mo: "locale" beside the program unless set otherwise.
 QString CatalogFolder();

@@ -83,7 +83,7 @@ void PictureTools::ReportToolError(const char* text, std::uint32_t code, const Q
 
 void PictureTools::ConvertPngToRgba(const QString& path)
 {
-    static const char kText[] = "Error while converting image to RGBA!\r\nError code: ";
+    constexpr const char* kText = TrNoop("Error while converting image to RGBA!\r\nError code: ");
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
@@ -128,7 +128,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
 
 void PictureTools::OptimizePng(const QString& path)
 {
-    static const char kText[] = "Error while optimizing image!\r\nError code: ";
+    constexpr const char* kText = TrNoop("Error while optimizing image!\r\nError code: ");
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString name = info.fileName();

@@ -15,7 +15,7 @@ namespace glyphsmith {
 
 namespace {
 
-const char kVkpFilter[] = "VKP files (*.vkp)|*.vkp";
+constexpr const char* kVkpFilter = TrNoop("VKP files (*.vkp)|*.vkp");
 
 // The chosen name as a ".vkp" file, or nothing when the user keeps an existing file.
 std::optional<QString> VkpTarget(const QString& chosen, Host& host)
