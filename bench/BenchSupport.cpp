@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "core/Translation.h"
 #include "core/firmware/FirmwareBuffer.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace glyphsmith::bench {
 
@@ -95,18 +98,130 @@ AbsentByteScan MakeAbsentByteScan(Bytes source)
     return scan;
 }
 
+void RatioReport::PublishTimes(benchmark::State& state) const
+{
+    state.counters["subject_ms"] = Median(subject_) * 1e3;
+    state.counters["baseline_ms"] = Median(baseline_) * 1e3;
+}
+
 void RatioReport::Publish(benchmark::State& state, double targetRatio) const
 {
     const double subject = Median(subject_);
     const double baseline = Median(baseline_);
     const double ratio = baseline > 0 ? subject / baseline : 0;
-    state.counters["subject_ms"] = subject * 1e3;
-    state.counters["baseline_ms"] = baseline * 1e3;
+    PublishTimes(state);
     state.counters["ratio"] = ratio;
     state.counters["target"] = targetRatio;
     char label[64];
     std::snprintf(label, sizeof label, "ratio target <= %.1f: %s", targetRatio, ratio <= targetRatio ? "met" : "MISSED");
     state.SetLabel(label);
+}
+
+void RatioReport::PublishSpeedup(benchmark::State& state, double targetSpeedup) const
+{
+    const double subject = Median(subject_);
+    const double baseline = Median(baseline_);
+    const double speedup = subject > 0 ? baseline / subject : 0;
+    PublishTimes(state);
+    state.counters["speedup"] = speedup;
+    state.counters["target"] = targetSpeedup;
+    char label[64];
+    std::snprintf(label, sizeof label, "speed-up target >= %.0f: %s", targetSpeedup,
+                  speedup >= targetSpeedup ? "met" : "MISSED");
+    state.SetLabel(label);
+}
+
+void RatioReport::PublishTime(benchmark::State& state, double targetSeconds) const
+{
+    const double subject = Median(subject_);
+    const double baseline = Median(baseline_);
+    PublishTimes(state);
+    state.counters["ratio"] = baseline > 0 ? subject / baseline : 0;
+    state.counters["target_s"] = targetSeconds;
+    char label[64];
+    std::snprintf(label, sizeof label, "time target <= %.1f s: %s", targetSeconds,
+                  subject <= targetSeconds ? "met" : "MISSED");
+    state.SetLabel(label);
+}
+
+std::optional<PatchHost::Clock::time_point> PatchHost::MarkOf(const QString& text) const
+{
+    for (const auto& [line, at] : marks)
+        if (line.startsWith(text))
+            return at;
+    return std::nullopt;
+}
+
+std::optional<double> PatchHost::Between(const QString& from, const QString& to, Clock::time_point start,
+                                         Clock::time_point end) const
+{
+    const std::optional<Clock::time_point> a = from.isEmpty() ? start : MarkOf(from);
+    const std::optional<Clock::time_point> b = to.isEmpty() ? end : MarkOf(to);
+    if (!a || !b)
+        return std::nullopt;
+    return std::chrono::duration<double>(*b - *a).count();
+}
+
+std::optional<QString> PatchHost::ChooseSaveFile(const QString&, const std::optional<QString>&)
+{
+    marks.emplace_back(kSaveDialogMark, Clock::now());
+    return savePath;
+}
+
+void StepTimes::Add(const char* step, std::optional<double> seconds)
+{
+    if (!seconds)
+        return;
+    auto it = std::find_if(steps_.begin(), steps_.end(), [step](const auto& s) { return s.first == step; });
+    if (it == steps_.end())
+        it = steps_.insert(steps_.end(), {step, {}});
+    it->second.push_back(*seconds);
+}
+
+void StepTimes::Publish(benchmark::State& state) const
+{
+    for (const auto& [step, times] : steps_) {
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        state.counters[step + "_ms"] = times.empty() ? 0 : sum / static_cast<double>(times.size()) * 1e3;
+    }
+}
+
+void PatchHost::SetStatusText(int panel, const QString& text)
+{
+    if (panel == 0)
+        marks.emplace_back(text, Clock::now());
+}
+
+bool PatchHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool)
+{
+    if (caption == Tr("Rewrite?"))
+        return true;
+    if (caption == Tr("Too big preview"))
+        return acceptLargePreview;
+    ++otherQuestions;
+    return false;
+}
+
+void SettleFiles()
+{
+    ::sync();
+}
+
+double WriteInOneCall(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    SettleFiles();
+    QFile file(path);
+    bool ok = false;
+    const double seconds = Seconds([&] {
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        file.close();
+    });
+    if (!ok)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return seconds;
 }
 
 std::int64_t AnonymousBytes()

@@ -14,6 +14,9 @@
 #include <QString>
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace glyphsmith::bench {
@@ -32,17 +35,22 @@ const QString& MbnFilePath();   // the same in a BABE container
 const QString& NamesFilePath(); // the demo's names file
 
 // Answers every question with "no" and shows nothing; counts the messages it was asked
-// to show so a benchmark can tell that a command went wrong.
+// to show, and keeps the last, so a benchmark can tell that a command went wrong.
 class SilentHost : public Host {
 public:
     int messagesShown = 0;
+    QString lastMessage;
 
     void Log(const QString&) override {}
     void AppendToLastLogLine(const QString&) override {}
     void SetStatusText(int, const QString&) override {}
     void SetProgress(int) override {}
     void ProcessEvents() override {}
-    void ShowMessage(const QString&, const QString&, MessageIcon) override { ++messagesShown; }
+    void ShowMessage(const QString& caption, const QString& text, MessageIcon) override
+    {
+        ++messagesShown;
+        lastMessage = caption + QStringLiteral(": ") + text;
+    }
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override { return {}; }
@@ -109,13 +117,78 @@ public:
         return s;
     }
 
+    // Records times measured apart, for a subject that needs untimed work between its
+    // run and the baseline's.
+    void Add(double subjectSeconds, double baselineSeconds)
+    {
+        subject_.push_back(subjectSeconds);
+        baseline_.push_back(baselineSeconds);
+    }
+
+    // The target is a largest ratio subject / baseline.
     void Publish(benchmark::State& state, double targetRatio) const;
+    // The target is a smallest speed-up baseline / subject.
+    void PublishSpeedup(benchmark::State& state, double targetSpeedup) const;
+    // The target is a longest time of the subject; the ratio to the baseline is shown
+    // beside it.
+    void PublishTime(benchmark::State& state, double targetSeconds) const;
 
 private:
+    void PublishTimes(benchmark::State& state) const;
+
     bool subjectFirst_ = true;
     std::vector<double> subject_;
     std::vector<double> baseline_;
 };
+
+// Answers what the patch commands ask: the save dialog with a fixed path, "Rewrite?"
+// with Yes and the question about a very large preview as told. Any other question is
+// answered No and counted, as are messages, so a benchmark can tell that a command went
+// another way than planned. Notes when each log line and status text came, so a
+// benchmark can tell the steps of a command apart.
+class PatchHost : public SilentHost {
+public:
+    using Clock = std::chrono::steady_clock;
+    QString savePath;
+    bool acceptLargePreview = false;
+    int otherQuestions = 0;
+    std::vector<std::pair<QString, Clock::time_point>> marks;
+
+    // When the first log line or status text that starts with `text` came.
+    std::optional<Clock::time_point> MarkOf(const QString& text) const;
+
+    // Seconds from the mark that starts with `from` (or `start` when empty) to the one
+    // that starts with `to` (or `end` when empty); nothing when a mark is missing.
+    std::optional<double> Between(const QString& from, const QString& to, Clock::time_point start,
+                                  Clock::time_point end) const;
+
+    void Log(const QString& line) override { marks.emplace_back(line, Clock::now()); }
+    void SetStatusText(int panel, const QString& text) override;
+    bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    // Marked as kSaveDialogMark.
+    std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override;
+
+    static inline const QString kSaveDialogMark = QStringLiteral("(save dialog)");
+};
+
+// The mean time of each step of a command over the iterations, as counters "<step>_ms".
+class StepTimes {
+public:
+    void Add(const char* step, std::optional<double> seconds);
+    void Publish(benchmark::State& state) const;
+
+private:
+    std::vector<std::pair<std::string, std::vector<double>>> steps_;
+};
+
+// Sends every pending file write to the disk, so that a timed write does not meet the
+// writeback of the one before it.
+void SettleFiles();
+
+// Writes `bytes` as a new file at `path` with one buffered write and closes it: the
+// least a command that writes a file of this size can do. Returns the seconds it took;
+// removing an old file and settling the files first are not timed.
+double WriteInOneCall(const QString& path, const QByteArray& bytes);
 
 // Private anonymous memory of this process in bytes (resident anonymous pages).
 std::int64_t AnonymousBytes();

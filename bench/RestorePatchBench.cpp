@@ -1,0 +1,183 @@
+// The restore patch over a patched range of 20 MiB, against writing a file of the same
+// size in one call: the patch's lines carry every byte of the range twice, in hex. The
+// command saves atomically (a temporary file synced to disk and renamed over the old
+// patch); the baseline is one plain write, as the target is set against it.
+
+#include "BenchSupport.h"
+
+#include "core/Translation.h"
+#include "core/codec/Inflate.h"
+#include "core/editing/EditSession.h"
+#include "core/output/VkpFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+namespace glyphsmith::bench {
+
+namespace {
+
+constexpr std::int64_t kRangeBytes = 20 * 1024 * 1024;
+constexpr int kLongPictureWidth = 1024;
+const QString kVersion = QStringLiteral("R1A");
+
+void PutLe16(QByteArray& a, std::int64_t pos, int v)
+{
+    a[static_cast<qsizetype>(pos)] = static_cast<char>(v & 0xFF);
+    a[static_cast<qsizetype>(pos + 1)] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// The 64 MiB demo firmware in which the picture furthest into the picture area has a
+// packed entry of many MiB: its pixels as a stored zlib stream, long enough that the
+// range from the offset table to the end of that entry is about 20 MiB. Offsets in the
+// table are 24-bit, so only one long entry at the end can stretch the range that far.
+struct LongRangeFirmware {
+    QTemporaryDir folder;
+    QString firmwareFile;
+    QString patchFile;
+    std::int64_t rangeBytes = 0;
+
+    LongRangeFirmware()
+    {
+        if (!folder.isValid())
+            throw std::runtime_error("cannot create a temporary folder");
+        const demo::DemoFirmware& demo = Demo();
+        QByteArray raw = demo.raw;
+
+        const auto last = std::max_element(demo.pictures.begin(), demo.pictures.end(),
+                                           [](const demo::DemoPicture& a, const demo::DemoPicture& b) { return a.offset < b.offset; });
+        const std::int64_t entry = demo.picBase + last->offset;
+        const std::int64_t offsetTable = demo.tableStart + kNamesOffset + 2 * std::int64_t(demo.pictures.size());
+        // The stream adds a little to its pixels; rows are added until the range is reached.
+        const std::int64_t rowBytes = 4 * std::int64_t(kLongPictureWidth);
+        const int height = static_cast<int>((offsetTable + kRangeBytes - entry - kEntryHeaderSize) / rowBytes);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rowBytes * height));
+        std::mt19937 random(kSeed);
+        std::generate(pixels.begin(), pixels.end(), [&random] { return static_cast<std::uint8_t>(random()); });
+        const QByteArray stream = CompressToBytes(Bytes(pixels.data(), pixels.size()), 0);
+
+        QByteArray header(kEntryHeaderSize, '\0');
+        header[0] = static_cast<char>(kEntryMark);
+        PutLe16(header, 1, kLongPictureWidth);
+        PutLe16(header, 3, height);
+        PutLe16(header, 7, kLongPictureWidth);
+        PutLe16(header, 9, height);
+        header[11] = static_cast<char>(kPackedDataByte);
+        const QByteArray longEntry = header + stream;
+        if (entry + longEntry.size() > demo.decoyRun)
+            throw std::runtime_error("the long entry would reach the names table");
+        raw.replace(static_cast<qsizetype>(entry), longEntry.size(), longEntry);
+        if (raw.size() != kFirmwareSize)
+            throw std::runtime_error("the firmware changed its size");
+
+        firmwareFile = folder.filePath(QStringLiteral("longrange_MAIN.raw"));
+        patchFile = folder.filePath(QStringLiteral("restore.vkp"));
+        QFile file(firmwareFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size())
+            throw std::runtime_error("cannot write the firmware");
+        file.close();
+        // The patch file exists before every measured run, so each one is asked to rewrite it.
+        QFile existing(patchFile);
+        if (!existing.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot create the patch file");
+
+        PatchHost host;
+        EditSession session(host);
+        Open(session);
+        const PatchRange range = session.FindPatchRange();
+        rangeBytes = range.last - range.first + 1;
+        if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || host.messagesShown != 0)
+            throw std::runtime_error("the patched range is not the planned 20 MiB");
+    }
+
+    // The header, then a line "AAAAAAAA: OLD NEW" with CR LF for every 16 bytes of the
+    // range and one for the rest.
+    qint64 ExpectedPatchBytes() const
+    {
+        const auto line = [](std::int64_t count) { return 8 + 2 + 4 * count + 1 + 2; };
+        return RestorePatchHeader(kVersion).size() + (rangeBytes / 16) * line(16)
+               + (rangeBytes % 16 ? line(rangeBytes % 16) : 0);
+    }
+
+    void Open(EditSession& session) const
+    {
+        session.Options.UseNames = false;
+        session.Options.FirmwareVersion = kVersion;
+        session.OpenFirmware(firmwareFile);
+        if (session.ImageCount() != kPictureCount)
+            throw std::runtime_error("the firmware did not open with all its pictures");
+    }
+};
+
+void BM_MakeRestorePatch(benchmark::State& state)
+{
+    const auto* prepared = Prepared<LongRangeFirmware>(state);
+    if (!prepared)
+        return;
+    const LongRangeFirmware& input = *prepared;
+    const QString baselineFile = input.folder.filePath(QStringLiteral("baseline.vkp"));
+    const QString saving = Tr("Saving...");
+    RatioReport report;
+    StepTimes steps;
+    qint64 patchBytes = 0;
+    for (auto _ : state) {
+        // A fresh session each time: the command measures the last picture's entry by
+        // decoding it, as it does on a firmware just opened.
+        PatchHost host;
+        host.savePath = input.patchFile;
+        EditSession session(host);
+        bool made = false;
+        double seconds = 0;
+        try {
+            input.Open(session);
+            SettleFiles();
+            const auto start = PatchHost::Clock::now();
+            made = session.MakeRestorePatch();
+            const auto end = PatchHost::Clock::now();
+            seconds = std::chrono::duration<double>(end - start).count();
+            // Where the time goes: measuring the range (which decodes the last picture),
+            // making the lines, and writing the file.
+            steps.Add("range", host.Between({}, QStringLiteral("Last image end"), start, end));
+            steps.Add("lines", host.Between(QStringLiteral("Last image end"), saving, start, end));
+            steps.Add("write", host.Between(saving, {}, start, end));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        if (!made || host.messagesShown != 0 || host.otherQuestions != 0) {
+            state.SkipWithError("the restore patch was not written as planned");
+            return;
+        }
+        QFile written(input.patchFile);
+        if (!written.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the restore patch cannot be read back");
+            return;
+        }
+        const QByteArray bytes = written.readAll();
+        if (bytes.size() != input.ExpectedPatchBytes()) {
+            state.SkipWithError("the restore patch does not hold one line for every 16 bytes of the range");
+            return;
+        }
+        patchBytes = bytes.size();
+        report.Add(seconds, WriteInOneCall(baselineFile, bytes));
+        state.SetIterationTime(seconds);
+    }
+    QFile::remove(baselineFile);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * patchBytes);
+    state.counters["range_MiB"] = static_cast<double>(input.rangeBytes) / (1024 * 1024);
+    state.counters["patch_MiB"] = static_cast<double>(patchBytes) / (1024 * 1024);
+    steps.Publish(state);
+    report.Publish(state, 2.0);
+}
+BENCHMARK(BM_MakeRestorePatch)
+    ->Name("MakeRestorePatch/range_20MiB/vs_one_write/target_2")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+} // namespace glyphsmith::bench
