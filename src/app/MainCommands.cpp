@@ -3,9 +3,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
-#include "ImageList.h"
 #include "PictureBox.h"
-#include "WaitWindow.h"
 #include "core/Error.h"
 #include "core/FileBytes.h"
 #include "core/Translation.h"
@@ -37,7 +35,7 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
     if (commandRunning_)
         return false;
     commandRunning_ = true;
-    QString failure;
+    std::optional<QString> failure;
     try {
         command();
     } catch (const GlyphError& e) {
@@ -46,8 +44,8 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
         failure = QString::fromLocal8Bit(e.what());
     }
     commandRunning_ = false;
-    if (!failure.isEmpty())
-        ShowError(failure);
+    if (failure)
+        ShowError(*failure);
     return true;
 }
 
@@ -84,6 +82,7 @@ void TfmMain::OpenFirmwareAtStart(const QString& fileName)
 void TfmMain::OpenFirmwareFile(const QString& fileName)
 {
     fileDialogNames_[int(FileDialog::OpenFile)] = fileName;
+    fileDialogFolders_[int(FileDialog::OpenFile)] = QFileInfo(fileName).absolutePath();
     SetListRows({});
     lbData->setText(QStringLiteral("\u00A0\n\u00A0"));
     session_.Reset();

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -70,10 +72,16 @@ std::optional<QString> TfmMain::ChooseSaveFile(const QString& filter, const std:
 
 std::optional<QString> TfmMain::ChooseFile(FileDialog dialog, const QString& filter)
 {
+    // A dialog opens in the folder of the file last chosen in it, with the name it holds.
     QString& name = fileDialogNames_[int(dialog)];
-    const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, name);
-    if (chosen)
+    QString& folder = fileDialogFolders_[int(dialog)];
+    const QString shown = folder.isEmpty() || name.isEmpty() || QFileInfo(name).isAbsolute() ? name
+                                                                                              : QDir(folder).filePath(name);
+    const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, shown);
+    if (chosen) {
         name = *chosen;
+        folder = QFileInfo(*chosen).absolutePath();
+    }
     return chosen;
 }
 

@@ -155,7 +155,8 @@ private:
 
     EditSession session_;
     std::unique_ptr<UserDialogs> dialogs_;
-    QString fileDialogNames_[4];
+    QString fileDialogNames_[4];   // by FileDialog: the name each dialog holds
+    QString fileDialogFolders_[4]; // and the folder of the file last chosen in it
 
     bool busy_ = false;
     bool openInProgress_ = false;

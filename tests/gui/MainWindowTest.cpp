@@ -429,7 +429,7 @@ private Q_SLOTS:
         w.Find<QCheckBox>("cbUseNames")->setChecked(false);
         QVERIFY(!w.Session().NamesMap);
         w.Trigger("acSaveImg");
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, name);
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(name)); // in the folder last chosen
     }
 
     void makePatchWritesTheVkpAndItsPreview()
@@ -454,7 +454,7 @@ private Q_SLOTS:
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         w.dialogs->files.push_back(Path(QStringLiteral("restore.vkp")));
         w.Find<QToolButton>("btRestoreGraphicsVKP")->click();
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, QStringLiteral("restore_demo"));
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore_demo")));
         QVERIFY(ReadBytes(Path(QStringLiteral("restore.vkp"))).startsWith(";demo\r\n;restore original graphics"));
         w.Trigger("acMakeVKP");
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore.vkp")));
