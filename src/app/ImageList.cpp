@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QStringListModel>
+#include <QTextLayout>
 
 namespace glyphsmith::gui {
 
@@ -128,13 +129,23 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         painter.drawImage(ThumbnailRect(thumbnail->width(), thumbnail->height(), QRect(rect.topLeft(), QSize(box, box))),
                           *thumbnail);
 
+    // One line, vertically centred, cut with an ellipsis when it does not fit. The text is
+    // laid out once; only a text that is too long is laid out again, cut.
     QFont font = lbImages->font();
     font.setBold(bold);
-    painter.setFont(font);
     painter.setPen(text);
     const QRect textRect(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(label, Qt::ElideRight, textRect.width()));
+    QTextLayout layout(label, font, painter.device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.naturalTextWidth() <= textRect.width()) {
+        layout.draw(&painter, QPointF(textRect.left(), textRect.top() + (textRect.height() - line.height()) / 2));
+    } else {
+        painter.setFont(font);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetrics(font, painter.device()).elidedText(label, Qt::ElideRight, textRect.width()));
+    }
 }
 
 const QImage* TfmMain::Thumbnail(int index, int box)
@@ -150,8 +161,8 @@ const QImage* TfmMain::Thumbnail(int index, int box)
     const bool reduced = fitted.width() < picture->Width() || fitted.height() < picture->Height();
     auto* thumbnail = new QImage(
         PictureImage(*picture)
-            .scaled(fitted.size(), Qt::IgnoreAspectRatio, reduced ? Qt::SmoothTransformation : Qt::FastTransformation)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(fitted.size(), Qt::IgnoreAspectRatio, reduced ? Qt::SmoothTransformation : Qt::FastTransformation));
     const QImage* shown = thumbnail;
     thumbnails_.insert(index, thumbnail, static_cast<qsizetype>(thumbnail->sizeInBytes()));
     return thumbnails_.contains(index) ? shown : nullptr;

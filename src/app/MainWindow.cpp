@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -63,6 +64,18 @@ QFrame* Separator(QWidget* parent)
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+// A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop
+// styles' own scroll bars cost more to repaint than a page of rows.
+void FlatScrollBar(QScrollBar* bar)
+{
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: palette(window); width: 14px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; border-radius: 4px; margin: 2px 3px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: palette(dark); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 QCheckBox* NewCheckBox(const char* name, const QString& caption, bool checked, QWidget* parent)
@@ -345,6 +358,7 @@ QWidget* TfmMain::CreateLeftColumn()
     lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbImages->setMouseTracking(true);
+    FlatScrollBar(lbImages->verticalScrollBar());
     lbImages->installEventFilter(this);
     lbImages->viewport()->installEventFilter(this);
     connect(lbImages->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
@@ -492,6 +506,7 @@ QWidget* TfmMain::CreateRightArea()
     meLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     meLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meLog->setMinimumHeight(22);
+    FlatScrollBar(meLog->verticalScrollBar());
     memo->addWidget(meLog, 1);
     auto* clearLog = new QToolButton(pnLog);
     clearLog->setObjectName(QStringLiteral("btClearLog"));
