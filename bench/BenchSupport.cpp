@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -219,6 +220,18 @@ double WriteInOneCall(const QString& path, const QByteArray& bytes)
         ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         file.close();
     });
+    if (!ok)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return seconds;
+}
+
+double WriteAtomicallyInOneCall(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    SettleFiles();
+    QSaveFile file(path);
+    bool ok = false;
+    const double seconds = Seconds([&] { ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(); });
     if (!ok)
         throw std::runtime_error("cannot write " + path.toStdString());
     return seconds;

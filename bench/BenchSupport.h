@@ -189,6 +189,9 @@ void SettleFiles();
 // least a command that writes a file of this size can do. Returns the seconds it took;
 // removing an old file and settling the files first are not timed.
 double WriteInOneCall(const QString& path, const QByteArray& bytes);
+// The same through an atomic save (a temporary file written, synced and renamed), as the
+// program saves every file it writes.
+double WriteAtomicallyInOneCall(const QString& path, const QByteArray& bytes);
 
 // Private anonymous memory of this process in bytes (resident anonymous pages).
 std::int64_t AnonymousBytes();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace glyphsmith::test {
 namespace {
 
@@ -63,14 +65,32 @@ TEST(PatchLinesTest, AllPositionsListTheWholeRangeInSixteens)
     ASSERT_EQ(lines.Count(), 3);
     EXPECT_EQ(lines.Line(0), QByteArray("00000100: 0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A 0A0A0A0A0A580A0A0A0A0A0A0A0A0A0A"));
     EXPECT_EQ(lines.Line(2), QByteArray("00000120: 0A0A0A0A0A0A0A0A 0A0A0A0A0A0A0A0A"));
-    EXPECT_TRUE(lines.Text().endsWith("\r\n"));
-    // A restore patch: forty bytes give lines of 16, 16 and 8 at T, T+16 and T+32.
-    const PatchLines restore = MakeRestoreLines(AsBytes(original), {0x40, 0x67}, host);
+    std::string text;
+    lines.AppendLines(0, lines.Count(), text);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+TEST(PatchLinesTest, RestoreLinesCoverTheRangeWithOldAndNewAlike)
+{
+    QByteArray firmware(0x200, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = static_cast<char>(i * 7);
+    // Forty bytes give lines of 16, 16 and 8 at T, T + 16 and T + 32.
+    const RestoreLines restore(AsBytes(firmware), {0x40, 0x67});
     ASSERT_EQ(restore.Count(), 3);
-    EXPECT_TRUE(restore.Line(1).startsWith("00000050: "));
-    EXPECT_EQ(restore.Line(2).size(), 8 + 2 + 16 + 1 + 16);
+    std::string text;
+    restore.AppendLines(0, 3, text);
+    const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("00000050: "));
+    EXPECT_EQ(lines[2], "00000060: " + firmware.mid(0x60, 8).toHex().toUpper() + " " + firmware.mid(0x60, 8).toHex().toUpper() + "\r");
+    // Any run of them is the same text as the whole, cut at line ends.
+    std::string middle;
+    restore.AppendLines(1, 2, middle);
+    EXPECT_EQ(QByteArray::fromStdString(middle), lines[1] + "\n");
     // A range of a whole number of lines ends with a full line.
-    EXPECT_EQ(MakeRestoreLines(AsBytes(original), {0x40, 0x5F}, host).Count(), 2);
+    EXPECT_EQ(RestoreLines(AsBytes(firmware), {0x40, 0x5F}).Count(), 2);
 }
 
 TEST(VkpFileTest, HeadersAreExactBytes)

@@ -185,6 +185,42 @@ std::shared_ptr<const PngPicture> GetImagePicture(Bytes firmware, std::int64_t p
     return image.Picture;
 }
 
+void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int index)
+{
+    TfnImage& image = images.at(static_cast<std::size_t>(index));
+    if (image.Picture || image.Size >= 0)
+        return;
+    const std::int64_t entry = picBase + image.Offset;
+    switch (image.Kind) {
+    case TImageKind::ikPacked: {
+        RequireHeader(firmware, entry);
+        image.Width = ReadLe16(firmware, entry + 1);
+        image.Height = ReadLe16(firmware, entry + 3);
+        if (image.Width < 1 || image.Height < 1)
+            throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(image.Width).arg(image.Height));
+        const InflateResult stream = InflateAt(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size()),
+                                               std::int64_t(image.Width) * image.Height * 4, false);
+        image.Size = image.NewSize = static_cast<std::int32_t>(stream.consumed);
+        break;
+    }
+    case TImageKind::ikBlackWhite: {
+        std::tie(image.Width, image.Height) = BlackWhiteSize(firmware, entry);
+        const std::int64_t bytes = (std::int64_t(image.Width) * image.Height + 7) / 8;
+        if (image.Width < 1 || image.Height < 1 || !Fits(firmware, entry + kBlackWhiteHeaderSize, bytes))
+            GetImagePicture(firmware, picBase, images, index); // fails with the decoder's own message
+        image.Size = image.NewSize = static_cast<std::int32_t>(bytes);
+        break;
+    }
+    case TImageKind::ikPng:
+        RequireHeader(firmware, entry);
+        image.Size = image.NewSize = static_cast<std::int32_t>(
+            PngStreamLength(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size())));
+        break;
+    default:
+        break; // an unknown entry has no measure
+    }
+}
+
 std::shared_ptr<const PngPicture> GetNewImagePicture(TimArray& images, int index)
 {
     TfnImage& image = images.at(static_cast<std::size_t>(index));

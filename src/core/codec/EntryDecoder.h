@@ -14,6 +14,11 @@ inline constexpr std::uint8_t kIendMarker[8] = {0x49, 0x45, 0x4E, 0x44, 0xAE, 0x
 // be decoded; nothing is cached then.
 std::shared_ptr<const PngPicture> GetImagePicture(Bytes firmware, std::int64_t picBase, TimArray& images, int index);
 
+// Measures the entry of record `index` as its first decode would (Size and NewSize, and
+// the width and height the entry's header gives) without making its picture. Throws
+// GlyphError where the decode would.
+void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int index);
+
 // The decoded picture of a record's new entry (NewData), cached in the record.
 std::shared_ptr<const PngPicture> GetNewImagePicture(TimArray& images, int index);
 

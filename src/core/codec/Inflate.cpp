@@ -34,7 +34,7 @@ struct InflateStream {
 
 } // namespace
 
-InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit, std::int64_t cap)
+InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit, std::int64_t cap, bool keep)
 {
     limit = std::min<std::int64_t>(limit, static_cast<std::int64_t>(buffer.size()));
     if (position < 0 || position > limit)
@@ -47,8 +47,10 @@ InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit,
 
     InflateResult result;
     // The kept output grows with the data, up to the cap; the rest goes to a scratch area.
-    result.bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(cap, 64 * 1024)));
+    const std::int64_t keepLimit = keep ? cap : 0;
+    result.bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(keepLimit, 64 * 1024)));
     std::int64_t kept = 0;
+    std::int64_t measured = 0; // output not kept but still within the cap
     std::int64_t overrun = 0;
     QByteArray scratch;
 
@@ -60,9 +62,9 @@ InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit,
             input += piece;
             inputLeft -= piece;
         }
-        if (kept < cap && kept == result.bytes.size())
-            result.bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(cap, std::max<std::int64_t>(kept * 2, 1))));
-        const bool toScratch = kept >= cap;
+        if (kept < keepLimit && kept == result.bytes.size())
+            result.bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(keepLimit, std::max<std::int64_t>(kept * 2, 1))));
+        const bool toScratch = kept >= keepLimit;
         if (toScratch) {
             if (scratch.isEmpty())
                 scratch.resize(64 * 1024);
@@ -75,7 +77,14 @@ InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit,
         const uInt before = z.avail_out;
         const int code = inflate(&z, Z_NO_FLUSH);
         const std::int64_t produced = before - z.avail_out;
-        (toScratch ? overrun : kept) += produced;
+        if (!toScratch) {
+            kept += produced;
+        } else {
+            // Output beyond the kept part counts against the cap first, then as overrun.
+            const std::int64_t withinCap = std::min(produced, std::max<std::int64_t>(0, cap - kept - measured));
+            measured += withinCap;
+            overrun += produced - withinCap;
+        }
         if (code == Z_STREAM_END)
             break;
         if (code != Z_OK)

@@ -17,9 +17,10 @@ struct InflateResult {
 inline constexpr std::int64_t kInflateOverrun = 16 * 1024 * 1024;
 
 // Inflates one zlib stream that starts at `position` and may use the bytes up to
-// `limit`. Keeps at most `cap` output bytes; `consumed` counts the whole stream's input.
-// Throws GlyphError with zlib's text for a failing stream.
-InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit, std::int64_t cap);
+// `limit`. Keeps at most `cap` output bytes (none when `keep` is false, to measure the
+// stream only); `consumed` counts the whole stream's input. Throws GlyphError with zlib's
+// text for a failing stream.
+InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit, std::int64_t cap, bool keep = true);
 
 // One zlib stream of `input`, deflated with the given level, window bits 15, memory
 // level 8 and the default strategy.

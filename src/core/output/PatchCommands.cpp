@@ -5,6 +5,7 @@
 #include "../Host.h"
 #include "../Translation.h"
 #include "../editing/EditSession.h"
+#include "../codec/EntryDecoder.h"
 #include "PatchVerifier.h"
 #include "VkpFile.h"
 
@@ -48,7 +49,8 @@ PatchRange EditSession::FindPatchRange()
     range.first = TableInfo.OffsetTable;
     if (OriginalImages.empty())
         return range;
-    GetImagePicture(static_cast<int>(last));
+    // Only the entry's length is needed: measured as decoding would, without the pixels.
+    MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(last));
     const TfnImage& l = OriginalImages[last];
     const std::int64_t entry = std::int64_t(TableInfo.PicBase) + l.OrigOffset;
     range.last = entry + l.Size + (l.Kind == TImageKind::ikBlackWhite ? 6 : 11);
@@ -158,7 +160,8 @@ bool EditSession::MakeRestorePatch()
     host_->Log(QStringLiteral("Table start: ") + Hex8(TableInfo.OffsetTable));
     const PatchRange range = FindPatchRange();
     host_->Log(QStringLiteral("Last image end: ") + Hex8(range.last));
-    const PatchLines lines = MakeRestoreLines(Firmware(), range, *host_);
+    // Every byte of the range goes into the file: the lines are made as it is written.
+    const RestoreLines lines(Firmware(), range);
 
     const std::optional<QString> version = GuessFirmwareVersion();
     if (!version)

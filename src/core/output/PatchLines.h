@@ -4,32 +4,40 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <string>
 #include <vector>
 
 namespace glyphsmith {
 
 class Host;
 
+// Lines that a VKP file carries after its header: a count, and the text of any run of
+// them on demand, each line followed by CR LF.
+class VkpLineSource {
+public:
+    virtual ~VkpLineSource() = default;
+    virtual qsizetype Count() const = 0;
+    // Appends lines [from, to) to `out`.
+    virtual void AppendLines(qsizetype from, qsizetype to, std::string& out) const = 0;
+};
+
 // VKP data lines: "AAAAAAAA: OLD NEW", the address as 8 hexadecimal digits (a position in
 // the firmware buffer), then the old and the new bytes, 1 to 16 of each. The lines are
 // kept as one text, each followed by CR LF, as they go into the file.
-class PatchLines {
+class PatchLines : public VkpLineSource {
 public:
     static constexpr int kMaxBytes = 16;
 
     void Append(std::int64_t address, const std::uint8_t* oldBytes, const std::uint8_t* newBytes, int count);
 
-    qsizetype Count() const { return static_cast<qsizetype>(ends_.size()); }
+    qsizetype Count() const override { return static_cast<qsizetype>(ends_.size()); }
+    void AppendLines(qsizetype from, qsizetype to, std::string& out) const override;
     bool IsEmpty() const { return ends_.empty(); }
     // Line i without its CR LF.
     QByteArrayView Line(qsizetype i) const;
-    // All lines, each followed by CR LF.
-    const QByteArray& Text() const { return text_; }
-    // Where line i ends in Text(), its CR LF included.
-    qsizetype End(qsizetype i) const { return ends_[static_cast<std::size_t>(i)]; }
 
 private:
-    QByteArray text_;
+    std::string text_;
     std::vector<qsizetype> ends_;
 };
 
@@ -44,7 +52,18 @@ struct PatchRange {
 // `allPositions`, for every byte of the range), runs cut into lines of 16 bytes.
 PatchLines MakePatchLines(Bytes original, Bytes patched, PatchRange range, bool allPositions, Host& host);
 
-// Lines that write the range's bytes of `firmware` back: old and new parts alike.
-PatchLines MakeRestoreLines(Bytes firmware, PatchRange range, Host& host);
+// The lines of a restore patch: every byte of the range, 16 to a line, old and new parts
+// alike. A range of tens of MiB gives lines of hundreds, so they are made as the file is
+// written rather than kept.
+class RestoreLines : public VkpLineSource {
+public:
+    RestoreLines(Bytes firmware, PatchRange range);
+    qsizetype Count() const override;
+    void AppendLines(qsizetype from, qsizetype to, std::string& out) const override;
+
+private:
+    Bytes firmware_;
+    PatchRange range_;
+};
 
 } // namespace glyphsmith

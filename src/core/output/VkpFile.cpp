@@ -7,6 +7,9 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <string>
+
 namespace glyphsmith {
 
 namespace {
@@ -74,7 +77,7 @@ QByteArray RestorePatchHeader(const QString& version)
            + Line(kGeneratorLine) + Line(kHyphens) + Line("+44140000");
 }
 
-void WriteVkpFile(const QString& fileName, const QByteArray& header, const PatchLines& lines, Host& host)
+void WriteVkpFile(const QString& fileName, const QByteArray& header, const VkpLineSource& lines, Host& host)
 {
     QSaveFile file(fileName);
     const auto fail = [&file, &fileName] {
@@ -83,21 +86,21 @@ void WriteVkpFile(const QString& fileName, const QByteArray& header, const Patch
     if (!file.open(QIODevice::WriteOnly))
         throw fail();
     file.write(header);
-    // The lines go out in pieces, one whole percentage of them at a time.
+    // The lines go out one whole percentage of them at a time, through one reused buffer.
     ProgressSteps progress(host);
-    const QByteArray& text = lines.Text();
-    qsizetype written = 0;
     const qsizetype count = lines.Count();
-    for (int percent = 1; percent <= 100 && count > 0; ++percent) {
-        const qsizetype lastLine = std::min(count, (count * percent + 99) / 100) - 1;
-        const qsizetype end = lines.End(lastLine);
-        if (end > written) {
-            file.write(text.constData() + written, end - written);
-            written = end;
-            progress.Update(lastLine, count);
-        }
+    std::string chunk;
+    qsizetype written = 0;
+    for (int percent = 1; percent <= 100 && written < count; ++percent) {
+        const qsizetype next = std::max(written + 1, std::min(count, (count * percent + 99) / 100));
+        chunk.clear();
+        lines.AppendLines(written, next, chunk);
+        if (file.write(chunk.data(), static_cast<qint64>(chunk.size())) != static_cast<qint64>(chunk.size()))
+            throw fail();
+        written = next;
+        progress.Update(written - 1, count);
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
+    if (!file.commit())
         throw fail();
 }
 

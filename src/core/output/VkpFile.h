@@ -23,6 +23,6 @@ QByteArray ToWindows1251(const QString& text);
 
 // Writes the header and the lines as the whole file; the file is replaced only once
 // complete. The progress bar follows the lines written.
-void WriteVkpFile(const QString& fileName, const QByteArray& header, const PatchLines& lines, Host& host);
+void WriteVkpFile(const QString& fileName, const QByteArray& header, const VkpLineSource& lines, Host& host);
 
 } // namespace glyphsmith
