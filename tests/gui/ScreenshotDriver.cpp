@@ -1,7 +1,8 @@
 // Drives the real main window through a typical run on the demo firmware and writes
 // screenshots of it: normal and expert mode, after a deletion and a replacement, at the
-// window's default size and at its minimum size. The files: normal, expert, replaced,
-// deleted, edited, minimum and minimum-expert (.png).
+// window's default size and at its minimum size, and the about and wait windows. The
+// files: normal, expert, replaced, deleted, edited, minimum, minimum-expert, fmAbout and
+// fmWait (.png).
 //
 //   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER
 //
@@ -137,6 +138,17 @@ int main(int argc, char** argv)
     ok &= Shot(window, out, QStringLiteral("minimum"));
     window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(true);
     ok &= Shot(window, out, QStringLiteral("minimum-expert"));
+
+    // The about and wait windows.
+    for (const char* name : {"fmAbout", "fmWait"}) {
+        auto* w = window.findChild<QWidget*>(QLatin1String(name));
+        w->show();
+        Settle();
+        const QString path = out.filePath(QLatin1String(name) + QStringLiteral(".png"));
+        ok &= w->grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+        w->hide();
+    }
 
     for (const auto& m : dialogs.messages)
         std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
