@@ -1,5 +1,6 @@
 #include "AboutWindow.h"
 
+#include "Application.h"
 #include "core/Translation.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -127,7 +128,7 @@ void TfmAbout::FillTexts()
 {
     const QString email = ContactEmail();
     lbAbout_->setText(
-        QStringLiteral("<p align=\"center\"><b>Glyphsmith v2.04</b><br>")
+        QStringLiteral("<p align=\"center\"><b>") + ProgramTitle().toHtmlEscaped() + QStringLiteral("</b><br>")
         + Tr("You may use this program and pass it on free of charge, but you may not modify it.").toHtmlEscaped()
         + QStringLiteral("<br>") + Tr("Please report errors and send your ideas to").toHtmlEscaped()
         + QStringLiteral(" ") + Link(QStringLiteral("mailto:") + email, email) + QStringLiteral("<br><br><b>")

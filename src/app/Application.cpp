@@ -4,6 +4,11 @@
 
 namespace glyphsmith::gui {
 
+QString ProgramTitle()
+{
+    return QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04");
+}
+
 GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GlyphsmithApplication::notify(QObject* receiver, QEvent* event)

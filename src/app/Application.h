@@ -5,6 +5,10 @@
 
 namespace glyphsmith::gui {
 
+// The product name with its version: the caption of the main window and the title of the
+// application, "Glyphsmith v2.04".
+QString ProgramTitle();
+
 // The application: its one error handler shows every failure that reaches the message
 // loop in an error box, and the program goes on.
 class GlyphsmithApplication : public QApplication {

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Application.h"
 #include "ImageList.h"
 #include "PictureBox.h"
 #include "WaitWindow.h"
@@ -101,7 +102,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04"));
+    setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
     setMinimumSize(920, 365);
     resize(922, 669);
@@ -325,7 +326,7 @@ QWidget* TfmMain::CreateLeftColumn()
     edit->addWidget(edFilterName, 1);
     auto* clear = new QToolButton(pnFilter);
     clear->setObjectName(QStringLiteral("sbClearEdFilter"));
-    clear->setText(QStringLiteral("X"));
+    clear->setText(Tr("X"));
     clear->setFixedWidth(22);
     edit->addWidget(clear);
     filter->addLayout(edit);

@@ -12,8 +12,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
     QCoreApplication::setApplicationName(QStringLiteral("Glyphsmith"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.04"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glyphsmith") + QStringLiteral(" v")
-                                               + QStringLiteral("2.04"));
+    QGuiApplication::setApplicationDisplayName(ProgramTitle());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Changes the system pictures of DB2020-platform phone firmware."));
