@@ -61,6 +61,19 @@ QByteArray SolidPng(int width, int height, std::uint32_t abgr)
     return picture.Save();
 }
 
+// A PNG picture of noise, which does not compress: far larger than any demo entry.
+QByteArray NoisePng(int width, int height)
+{
+    PngPicture picture = PngPicture::Blank(kColorTypeRgba, width, height);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 4 * width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+        }
+    return picture.Save();
+}
+
 // One main window with scripted dialogs, and what a test needs to look at it.
 struct Window {
     ScriptedDialogs* dialogs = nullptr;
@@ -309,6 +322,13 @@ private Q_SLOTS:
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
         QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 images")));
         QVERIFY(w.Idle());
+        const auto freeSpaceColour = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
+        QVERIFY(freeSpaceColour() != QColor(Qt::red));
+        // A replacement that no longer fits turns the line red.
+        w.SelectPictures({png[5]});
+        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(200, 200)));
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
+        QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
         // Rows: yellow for replaced, silver for deleted, the list's colour for the rest.
         w.SelectPictures({png[3]});
