@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace glyphsmith;
 using namespace glyphsmith::gui;
@@ -425,6 +426,14 @@ private Q_SLOTS:
         w.Find<QLineEdit>("edFilterName")->setText(readable.toLower());
         QVERIFY(w.Rows().contains(name));
         w.Find<QLineEdit>("edFilterName")->clear();
+
+        // The hint under the mouse is the readable name.
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        const QModelIndex row = w.List()->model()->index(w.RowOf(named), 0);
+        w.List()->scrollTo(row);
+        QTest::mouseMove(w.List()->viewport(), w.List()->visualRect(row).center());
+        QTRY_COMPARE(QToolTip::text(), readable);
 
         // Export offers the readable name; the file is the stored PNG, byte for byte.
         w.SelectPictures({named});
