@@ -5,8 +5,8 @@
 #include "BenchSupport.h"
 
 #include "core/editing/Placement.h"
+#include "reference/LiteralPlacement.h"
 
-#include <QStringList>
 #include <array>
 #include <random>
 
@@ -16,53 +16,6 @@ namespace {
 
 constexpr int kCandidateCount = 3000;
 constexpr int kBlockCount = 3000;
-
-// The placement rules taken word for word: candidates from position 1 sorted by NewSize
-// with the exchange sort, the block list sorted whole by length with the exchange sort
-// before every placement, the first block at least as long as the entry taken from its
-// start (the entry and the byte after it), and a candidate of an original entry already
-// placed pointed at that placement. False when some candidate finds no block.
-bool LiteralPlace(TimArray& c, TBlockArray blocks, QStringList& log)
-{
-    ExchangeSort(c, 1, [](const TfnImage& x) { return x.NewSize; });
-    SortBlocksByLength(blocks);
-    const auto length = [](const TfnImage& x) { return static_cast<std::int32_t>(x.NewData.size()); };
-    const auto take = [&](std::size_t k, TfnImage& x) {
-        x.Offset = blocks[k].Offset;
-        blocks[k].Offset += length(x) + 1;
-        blocks[k].Length -= length(x) + 1;
-    };
-    std::size_t k = 0;
-    while (k < blocks.size() && blocks[k].Length < length(c[0]))
-        ++k;
-    if (k == blocks.size())
-        return false;
-    take(k, c[0]);
-    TimArray placed;
-    for (std::size_t i = 1; i < c.size(); ++i) {
-        const TfnImage* dup = nullptr;
-        for (const TfnImage& p : placed)
-            if (p.OrigOffset == c[i].OrigOffset) {
-                dup = &p;
-                break;
-            }
-        if (dup) {
-            c[i].Offset = dup->Offset;
-            log.append(QStringLiteral("dup %1 %2").arg(c[i].Name).arg(c[i].Offset));
-            continue;
-        }
-        SortBlocksByLength(blocks);
-        k = 0;
-        while (k < blocks.size() && blocks[k].Length < length(c[i]))
-            ++k;
-        if (k == blocks.size())
-            return false;
-        take(k, c[i]);
-        log.append(QStringLiteral("put %1 %2").arg(c[i].Name).arg(c[i].Offset));
-        placed.push_back(c[i]);
-    }
-    return true;
-}
 
 // 3,000 candidates and 3,000 blocks whose lengths come from a handful of values, so
 // that sorting meets equal keys all the time and the blocks an entry leaves behind are
@@ -138,12 +91,11 @@ void BM_PlaceCandidates(benchmark::State& state)
         TimArray fast = input.candidates;
         TimArray literal = input.candidates;
         SilentHost host;
-        QStringList literalLog;
         bool fastPlaced = false;
         bool literalPlaced = false;
         const double seconds =
             report.Measure([&] { fastPlaced = PlaceCandidates(fast, input.blocks, host).allPlaced; },
-                           [&] { literalPlaced = LiteralPlace(literal, input.blocks, literalLog); });
+                           [&] { literalPlaced = reference::LiteralPlace(literal, input.blocks); });
         // Nothing is reported from a placement that is not the literal one.
         if (const auto difference = Difference(fast, fastPlaced, literal, literalPlaced)) {
             state.SkipWithError(difference->c_str());

@@ -1,6 +1,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
 #include "core/editing/Placement.h"
+#include "reference/LiteralPlacement.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -8,50 +9,6 @@
 
 namespace glyphsmith::test {
 namespace {
-
-// Placement as the rules state it: the block list sorted whole with the exchange sort
-// before each placement, a linear search for the first block that fits.
-bool LiteralPlace(TimArray& c, TBlockArray blocks, QStringList& log)
-{
-    ExchangeSort(c, 1, [](const TfnImage& x) { return x.NewSize; });
-    SortBlocksByLength(blocks);
-    const auto length = [](const TfnImage& x) { return static_cast<std::int32_t>(x.NewData.size()); };
-    const auto take = [&](std::size_t k, TfnImage& x) {
-        x.Offset = blocks[k].Offset;
-        blocks[k].Offset += length(x) + 1;
-        blocks[k].Length -= length(x) + 1;
-    };
-    std::size_t k = 0;
-    while (k < blocks.size() && blocks[k].Length < length(c[0]))
-        ++k;
-    if (k == blocks.size())
-        return false;
-    take(k, c[0]);
-    TimArray placed;
-    for (std::size_t i = 1; i < c.size(); ++i) {
-        const TfnImage* dup = nullptr;
-        for (const TfnImage& p : placed)
-            if (p.OrigOffset == c[i].OrigOffset) {
-                dup = &p;
-                break;
-            }
-        if (dup) {
-            c[i].Offset = dup->Offset;
-            log.append(QStringLiteral("dup %1 %2").arg(c[i].Name).arg(c[i].Offset));
-            continue;
-        }
-        SortBlocksByLength(blocks);
-        k = 0;
-        while (k < blocks.size() && blocks[k].Length < length(c[i]))
-            ++k;
-        if (k == blocks.size())
-            return false;
-        take(k, c[i]);
-        log.append(QStringLiteral("put %1 %2").arg(c[i].Name).arg(c[i].Offset));
-        placed.push_back(c[i]);
-    }
-    return true;
-}
 
 TfnImage Candidate(const QString& name, int entryLength, std::int32_t origOffset)
 {
@@ -79,8 +36,7 @@ TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
             b.push_back({i * 1000, 20 + 10 * static_cast<std::int32_t>(random() % 6), i});
 
         TimArray literal = c;
-        QStringList literalLog;
-        const bool literalOk = LiteralPlace(literal, b, literalLog);
+        const bool literalOk = reference::LiteralPlace(literal, b);
         RecordingHost host;
         TimArray fast = c;
         const PlacementOutcome outcome = PlaceCandidates(fast, b, host);
