@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-bench"
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DGLYPHSMITH_BUILD_BENCH=ON -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_GUI=OFF > /dev/null
+  -DGLYPHSMITH_BUILD_BENCH=ON -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_GUI=ON > /dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 shopt -s nullglob

@@ -14,7 +14,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QStringListModel>
-#include <QTextLayout>
 
 namespace glyphsmith::gui {
 
@@ -44,9 +43,13 @@ void ImageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const bool current = view && view->currentIndex() == index;
-    painter->save();
+    // The row sets only its pen, font and scaling hint; they are put back here, which costs
+    // far less than saving the painter's whole state for every row.
+    const QPen pen = painter->pen();
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     window_.lbImagesDrawItem(*painter, option.rect, index.row(), option.state & QStyle::State_Selected, current);
-    painter->restore();
+    painter->setPen(pen);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -58,22 +61,9 @@ int TfmMain::RowToImageIndex(int row) const
 {
     if (row == -2)
         row = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
-    if (row < 0 || row >= imageRows_->rowCount())
+    if (row < 0 || row >= static_cast<int>(rowPictures_.size()))
         return -1;
-    return firstPictureByName_.value(imageRows_->index(row).data().toString().toCaseFolded(), -1);
-}
-
-void TfmMain::IndexPictureNames()
-{
-    // The answer of EditSession::FindImageByName (the first picture whose Name equals the
-    // text, letter case ignored) for every name at once: rows are looked up at every paint.
-    firstPictureByName_.clear();
-    firstPictureByName_.reserve(session_.ImageNameList.size());
-    for (int i = 0; i < session_.ImageNameList.size(); ++i) {
-        const QString key = session_.ImageNameList[i].toCaseFolded();
-        if (!firstPictureByName_.contains(key))
-            firstPictureByName_.insert(key, i);
-    }
+    return rowPictures_[static_cast<std::size_t>(row)];
 }
 
 void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current)
@@ -113,7 +103,9 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         if (background == text)
             text = Qt::black;
     }
-    painter.fillRect(rect, background);
+    // The list has painted its base colour already.
+    if (background != palette.color(QPalette::Base))
+        painter.fillRect(rect, background);
 
     // Text: the row's Name and the kind of the original, after the readable name.
     const QString name = imageRows_->index(row).data().toString();
@@ -123,49 +115,22 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         label = readable + QStringLiteral(": ") + label;
 
     // Thumbnail: always the original picture; decoding it here is what decodes a picture
-    // the first time its row is seen.
+    // the first time its row is seen. Enlarged phone pictures keep sharp pixels; reduced
+    // ones are smoothed.
     const int box = rect.height();
-    if (const QImage* thumbnail = Thumbnail(i, box))
-        painter.drawImage(ThumbnailRect(thumbnail->width(), thumbnail->height(), QRect(rect.topLeft(), QSize(box, box))),
-                          *thumbnail);
-
-    // One line, vertically centred, cut with an ellipsis when it does not fit. The text is
-    // laid out once; only a text that is too long is laid out again, cut.
-    QFont font = lbImages->font();
-    font.setBold(bold);
-    painter.setPen(text);
-    const QRect textRect(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height());
-    QTextLayout layout(label, font, painter.device());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (line.naturalTextWidth() <= textRect.width()) {
-        layout.draw(&painter, QPointF(textRect.left(), textRect.top() + (textRect.height() - line.height()) / 2));
-    } else {
-        painter.setFont(font);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetrics(font, painter.device()).elidedText(label, Qt::ElideRight, textRect.width()));
+    if (const auto picture = DecodeOriginal(i)) {
+        const QRect fitted = ThumbnailRect(picture->Width(), picture->Height(), QRect(rect.topLeft(), QSize(box, box)));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture->Width());
+        painter.drawImage(fitted, PictureImage(*picture));
     }
-}
 
-const QImage* TfmMain::Thumbnail(int index, int box)
-{
-    if (const QImage* made = thumbnails_.object(index))
-        return made;
-    const auto picture = DecodeOriginal(index);
-    if (!picture)
-        return nullptr;
-    // Scaled once, in the painter's own pixel format: rows are painted again and again.
-    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed.
-    const QRect fitted = ThumbnailRect(picture->Width(), picture->Height(), QRect(0, 0, box, box));
-    const bool reduced = fitted.width() < picture->Width() || fitted.height() < picture->Height();
-    auto* thumbnail = new QImage(
-        PictureImage(*picture)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-            .scaled(fitted.size(), Qt::IgnoreAspectRatio, reduced ? Qt::SmoothTransformation : Qt::FastTransformation));
-    const QImage* shown = thumbnail;
-    thumbnails_.insert(index, thumbnail, static_cast<qsizetype>(thumbnail->sizeInBytes()));
-    return thumbnails_.contains(index) ? shown : nullptr;
+    // One line, vertically centred, cut with an ellipsis when it does not fit.
+    if (bold && boldRowFont_ != lbImages->font()) {
+        boldRowFont_ = lbImages->font();
+        boldRowFont_.setBold(true);
+    }
+    painter.setPen(text);
+    rowText_.Draw(painter, bold ? boldRowFont_ : lbImages->font(), label, QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
@@ -291,6 +256,11 @@ void TfmMain::lbImagesClick()
 
 void TfmMain::SetListRows(const QStringList& rows)
 {
+    // Each row leads to the first picture of its Name; found once, not at every paint.
+    rowPictures_.clear();
+    rowPictures_.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QString& name : rows)
+        rowPictures_.push_back(session_.FindImageByName(name));
     imageRows_->setStringList(rows);
 }
 

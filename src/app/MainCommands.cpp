@@ -88,8 +88,6 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
     session_.Reset();
     session_.RebuildFreeBlocks();
     decodeFailures_.clear();
-    thumbnails_.clear();
-    IndexPictureNames();
     openInProgress_ = true;
     session_.OpenFirmware(fileName);
     if (imageRows_->rowCount() > 0) {

@@ -141,8 +141,6 @@ void TfmMain::ImageTableChanged()
 {
     lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
     decodeFailures_.clear();
-    thumbnails_.clear();
-    IndexPictureNames();
     SetListRows(session_.ImageNameList);
 }
 

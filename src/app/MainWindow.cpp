@@ -570,7 +570,6 @@ void TfmMain::seThumbHeightChange(int value)
     if (value <= 0)
         return;
     static_cast<ImageRowDelegate*>(lbImages->itemDelegate())->SetRowHeight(value);
-    thumbnails_.clear();
     // Uniform rows: the view measures one row again only when its layout is redone.
     lbImages->setUniformItemSizes(false);
     lbImages->setUniformItemSizes(true);

@@ -4,7 +4,8 @@
 #include "core/Host.h"
 #include "core/editing/EditSession.h"
 
-#include <QCache>
+#include "RowText.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
@@ -144,14 +145,12 @@ private:
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
-    void IndexPictureNames();
     void UpdateCommandAvailability();
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
     std::shared_ptr<const PngPicture> DecodeOriginal(int index);
     // The thumbnail of picture i fitted into a square of side `box`, or nothing when the
     // picture cannot be decoded.
-    const QImage* Thumbnail(int index, int box);
 
     EditSession session_;
     std::unique_ptr<UserDialogs> dialogs_;
@@ -165,9 +164,10 @@ private:
     bool suppressClick_ = false;
     QElapsedTimer startTime_;
     QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
-    QCache<int, QImage> thumbnails_{64 * 1024 * 1024}; // by picture, cost in bytes
+    RowText rowText_;
+    QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;
-    QHash<QString, int> firstPictureByName_; // case-folded Name -> first picture with it
+    std::vector<int> rowPictures_; // the picture each row of the list leads to
 
     QImage DeletedMark;
 

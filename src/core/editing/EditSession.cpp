@@ -11,6 +11,7 @@ EditSession::EditSession(Host& host) : host_(&host) {}
 void EditSession::Reset()
 {
     TableInfo = {};
+    firstImageByName_.clear();
     OriginalImages.clear();
     WorkingImages.clear();
     ImageNameList.clear();
@@ -53,6 +54,9 @@ void EditSession::ReadImageTable()
     TableInfo = table.info;
     OriginalImages = std::move(table.images);
     ImageNameList = std::move(table.names);
+    firstImageByName_.clear();
+    for (auto i = static_cast<int>(ImageNameList.size()) - 1; i >= 0; --i)
+        firstImageByName_.insert(ImageNameList[i].toUpper(), i);
     if (!table.error.isEmpty()) {
         host_->Log(table.error);
         host_->ShowMessage(Tr("Error"), table.error, MessageIcon::Warning);
@@ -105,10 +109,11 @@ QString EditSession::ReadableName(const QString& name) const
 
 int EditSession::FindImageByName(const QString& name) const
 {
-    for (int i = 0; i < ImageNameList.size(); ++i)
-        if (ImageNameList[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    // Names are uppercase hexadecimal, so the name itself is tried before its upper case.
+    const auto it = firstImageByName_.constFind(name);
+    if (it != firstImageByName_.constEnd())
+        return it.value();
+    return firstImageByName_.value(name.toUpper(), -1);
 }
 
 } // namespace glyphsmith

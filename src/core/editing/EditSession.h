@@ -161,6 +161,9 @@ public:
     const TimArray& ShownImages() const { return WorkingImages.empty() ? OriginalImages : WorkingImages; }
 
 private:
+    // Name in upper case -> the first picture with it; made with the table.
+    QHash<QString, int> firstImageByName_;
+
     // Changed working records counted in table order, stopping once more than one.
     int CountChangedUpTo2() const;
     bool SharesEntryWithGlobalDeleted(std::int32_t origOffset) const;
