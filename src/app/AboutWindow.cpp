@@ -1,6 +1,7 @@
 #include "AboutWindow.h"
 
 #include "Application.h"
+#include "WindowTexts.h"
 #include "core/Translation.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -92,7 +93,7 @@ TfmAbout::TfmAbout(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("fmAbout"));
-    setWindowTitle(Tr("About Glyphsmith"));
+    SetText(this, TrNoop("About Glyphsmith"));
     setFixedSize(635, 315);
 
     lbAbout_ = new QLabel(this);
@@ -121,11 +122,12 @@ TfmAbout::TfmAbout(QWidget* mainWindow)
     layout->setSpacing(0);
     layout->addWidget(lbAbout_);
     layout->addWidget(lbThanks_, 1);
-    FillTexts();
+    Translate();
 }
 
-void TfmAbout::FillTexts()
+void TfmAbout::Translate()
 {
+    TranslateTexts(this);
     const QString email = ContactEmail();
     lbAbout_->setText(
         QStringLiteral("<p align=\"center\"><b>") + ProgramTitle().toHtmlEscaped() + QStringLiteral("</b><br>")

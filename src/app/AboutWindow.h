@@ -18,11 +18,13 @@ class TfmAbout : public QDialog {
 public:
     explicit TfmAbout(QWidget* mainWindow);
 
+    // Shows the window's texts in the language now selected.
+    void Translate();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FillTexts();
 
     QLabel* lbAbout_;
     QListWidget* lbThanks_;

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "core/Error.h"
+#include "core/Translation.h"
 
 namespace glyphsmith::gui {
 
@@ -9,7 +10,20 @@ QString ProgramTitle()
     return QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04");
 }
 
-GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QString ToolkitTranslator::translate(const char*, const char* sourceText, const char*, int) const
+{
+    if (!sourceText || !*sourceText)
+        return QString();
+    const QString text = Tr(sourceText);
+    // Nothing found: the toolkit shows its own text.
+    return text == QString::fromUtf8(sourceText) ? QString() : text;
+}
+
+GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    SelectLanguage(QStringLiteral("en"));
+    installTranslator(&toolkitTexts_);
+}
 
 bool GlyphsmithApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 #include "PictureBox.h"
+#include "WindowTexts.h"
 #include "core/Error.h"
 #include "core/Translation.h"
 #include "core/codec/PngPicture.h"
@@ -174,7 +175,7 @@ void TfmMain::ApplyFilter()
             rows.append(name);
     }
     SetListRows(rows);
-    lbFilteredImages->setText(Tr("Images shown: %1").arg(rows.size()));
+    ShowFilteredCount();
     if (!remembered.isEmpty())
         if (const qsizetype row = rows.indexOf(remembered); row >= 0)
             SetCurrentRow(static_cast<int>(row));
@@ -252,6 +253,11 @@ void TfmMain::lbImagesClick()
         lbImageInfo->setText(ShownText(ImageInfoText(now, std::nullopt)));
     else
         lbImageInfo->clear();
+}
+
+void TfmMain::ShowFilteredCount()
+{
+    SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QString::number(imageRows_->rowCount())});
 }
 
 void TfmMain::SetListRows(const QStringList& rows)

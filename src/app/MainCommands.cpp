@@ -21,11 +21,11 @@ namespace glyphsmith::gui {
 
 namespace {
 
-const char kFirmwareFilter[] =
-    "All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*";
-const char kPngFilter[] = "Portable Network Graphics (*.png)|*.png";
-const char kProjectFilter[] = "IMT files (*.imt)|*.imt|All files (*.*)|*.*";
-const char kRawFilter[] = "RAW files (*.raw)|*.raw|All files (*.*)|*.*";
+constexpr const char* kFirmwareFilter =
+    TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
+constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
+constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "ImageList.h"
 #include "WaitWindow.h"
+#include "WindowTexts.h"
 #include "core/Translation.h"
 #include "core/firmware/ImageTable.h"
 
@@ -35,7 +36,9 @@ void TfmMain::AppendToLastLogLine(const QString& text)
 
 void TfmMain::SetStatusText(int panel, const QString& text)
 {
-    (panel == 0 ? sbStatusPanel0 : sbStatusPanel1)->setText(text);
+    QLabel* shown = panel == 0 ? sbStatusPanel0 : sbStatusPanel1;
+    ForgetText(shown);
+    shown->setText(text);
 }
 
 void TfmMain::SetProgress(int percent)
@@ -90,7 +93,7 @@ void TfmMain::BeginProcessing()
     fmWait->show();
     lbImages->setEnabled(false);
     tmHideProgress->stop();
-    acOpen->setToolTip(Tr("Stop processing"));
+    SetHint(acOpen, TrNoop("Stop processing"));
     busy_ = true;
     if (!cursorSet_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -105,20 +108,20 @@ void TfmMain::BeginProcessing()
 void TfmMain::EndProcessing()
 {
     lbImages->setEnabled(true);
-    acOpen->setToolTip(Tr("Open RAW file"));
+    SetHint(acOpen, TrNoop("Open RAW file"));
     busy_ = false;
     if (cursorSet_) {
         QApplication::restoreOverrideCursor();
         cursorSet_ = false;
     }
     const qint64 elapsed = startTime_.isValid() ? startTime_.elapsed() : 0;
-    SetStatusText(0, Tr("Finished in %1 milliseconds, now waiting").arg(elapsed));
+    SetText(sbStatusPanel0, TrNoop("Finished in %1 milliseconds, now waiting"), {QString::number(elapsed)});
     tmHideProgress->start();
     lbImages->viewport()->update();
     openInProgress_ = false;
     UpdateCommandAvailability();
     fmWait->hide();
-    lbFilteredImages->setText(Tr("Images shown: %1").arg(imageRows_->rowCount()));
+    ShowFilteredCount();
 }
 
 void TfmMain::UpdateCommandAvailability()
@@ -139,9 +142,14 @@ void TfmMain::UpdateCommandAvailability()
 
 void TfmMain::ImageTableChanged()
 {
-    lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
+    ShowTableInfo();
     decodeFailures_.clear();
     SetListRows(session_.ImageNameList);
+}
+
+void TfmMain::ShowTableInfo()
+{
+    lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
 }
 
 void TfmMain::PicturesChanged()

@@ -6,7 +6,9 @@
 #include "Application.h"
 #include "ImageList.h"
 #include "PictureBox.h"
+#include "SkinManager.h"
 #include "WaitWindow.h"
+#include "WindowTexts.h"
 #include "core/Translation.h"
 
 #include <QAction>
@@ -79,10 +81,20 @@ void FlatScrollBar(QScrollBar* bar)
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
-QCheckBox* NewCheckBox(const char* name, const QString& caption, bool checked, QWidget* parent)
+// A panel of the window; skins draw it by its section (ApplyPanelSection).
+QFrame* NewPanel(const char* name, QWidget* parent, const char* section = kSectionPanel)
 {
-    auto* box = new QCheckBox(caption, parent);
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setProperty(kSkinSectionProperty, QLatin1String(section));
+    return panel;
+}
+
+QCheckBox* NewCheckBox(const char* name, const char* caption, bool checked, QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
     box->setObjectName(QLatin1String(name));
+    SetText(box, caption);
     box->setChecked(checked);
     return box;
 }
@@ -117,7 +129,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CreateTopBar());
-    auto* line = new QFrame(central);
+    // The thin bar under the buttons.
+    auto* line = NewPanel("pnTopLine", central, kSectionBarPanel);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
@@ -137,23 +150,27 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     auto* chord = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F12), this);
     connect(chord, &QShortcut::activated, this, &TfmMain::ShowDeveloperControls);
 
+    CreateSkinsAndLanguages();
     fmWait = new TfmWait(this);
     fmAbout = new TfmAbout(this);
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(fmWait), static_cast<QWidget*>(fmAbout)})
+        sSkinManager1->AddWindow(window);
 
     SyncOptions();
     cbExpertModeClick();
     UpdateCommandAvailability();
+    ReadSettings();
 }
 
 TfmMain::~TfmMain() = default;
 
-QAction* TfmMain::NewAction(const char* name, const QString& hint, const QString& icon, const QKeySequence& shortcut,
+QAction* TfmMain::NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
                             void (TfmMain::*handler)())
 {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
-    action->setText(hint);
-    action->setToolTip(hint);
+    SetText(action, hint);
+    SetHint(action, hint);
     if (!icon.isEmpty())
         action->setIcon(QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".png")));
     action->setShortcut(shortcut);
@@ -165,26 +182,26 @@ QAction* TfmMain::NewAction(const char* name, const QString& hint, const QString
 
 void TfmMain::CreateActions()
 {
-    acOpen = NewAction("acOpen", Tr("Open RAW file"), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+    acOpen = NewAction("acOpen", TrNoop("Open RAW file"), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O),
                        &TfmMain::acOpenExecute);
-    acSaveImg = NewAction("acSaveImg", Tr("Save selected image to disk"), QStringLiteral("save-image"),
+    acSaveImg = NewAction("acSaveImg", TrNoop("Save selected image to disk"), QStringLiteral("save-image"),
                           QKeySequence(Qt::CTRL | Qt::Key_S), &TfmMain::acSaveImgExecute);
-    acDeleteImg = NewAction("acDeleteImg", Tr("Delete image"), QStringLiteral("delete-image"),
+    acDeleteImg = NewAction("acDeleteImg", TrNoop("Delete image"), QStringLiteral("delete-image"),
                             QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfmMain::acDeleteImgExecute);
-    acReplaceImg = NewAction("acReplaceImg", Tr("Replace selected image"), QStringLiteral("replace-image"),
+    acReplaceImg = NewAction("acReplaceImg", TrNoop("Replace selected image"), QStringLiteral("replace-image"),
                              QKeySequence(Qt::CTRL | Qt::Key_I), &TfmMain::acReplaceImgExecute);
-    acMakeVKP = NewAction("acMakeVKP", Tr("Make .vkp patch"), QStringLiteral("make-vkp"),
+    acMakeVKP = NewAction("acMakeVKP", TrNoop("Make .vkp patch"), QStringLiteral("make-vkp"),
                           QKeySequence(Qt::CTRL | Qt::Key_P), &TfmMain::acMakeVKPExecute);
-    acClearFW = NewAction("acClearFW", Tr("Restore RAW"), QStringLiteral("restore-raw"),
+    acClearFW = NewAction("acClearFW", TrNoop("Restore RAW"), QStringLiteral("restore-raw"),
                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TfmMain::acClearFWExecute);
-    acLoadProject = NewAction("acLoadProject", Tr("Load project"), QStringLiteral("load-project"),
+    acLoadProject = NewAction("acLoadProject", TrNoop("Load project"), QStringLiteral("load-project"),
                               QKeySequence(Qt::CTRL | Qt::Key_L), &TfmMain::acLoadProjectExecute);
-    acSaveProject = NewAction("acSaveProject", Tr("Save project"), QStringLiteral("save-project"),
+    acSaveProject = NewAction("acSaveProject", TrNoop("Save project"), QStringLiteral("save-project"),
                               QKeySequence(Qt::CTRL | Qt::Key_J), &TfmMain::acSaveProjectExecute);
-    acRestoreOriginal = NewAction("acRestoreOriginal", Tr("Restore original image"), QStringLiteral("restore-original"),
+    acRestoreOriginal = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
                                   QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
-    acAbout = NewAction("acAbout", Tr("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
-    acClearLog = NewAction("acClearLog", Tr("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
+    acAbout = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
+    acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
 }
 
 QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
@@ -200,8 +217,7 @@ QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
 
 QWidget* TfmMain::CreateTopBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("pnTop"));
+    auto* bar = NewPanel("pnTop", this);
     bar->setFixedHeight(kTopBarHeight);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
@@ -234,12 +250,14 @@ QWidget* TfmMain::CreateTopBar()
     seThumbHeight->setRange(0, 256);
     seThumbHeight->setValue(40);
     seThumbHeight->setFixedWidth(84);
-    auto* thumbLabel = new QLabel(Tr("Thumnail size:"), bar);
+    auto* thumbLabel = new QLabel(bar);
+    thumbLabel->setObjectName(QStringLiteral("lbThumbHeight"));
+    SetText(thumbLabel, TrNoop("Thumnail size:"));
     thumbLabel->setBuddy(seThumbHeight);
     tbHue = new QSlider(Qt::Horizontal, bar);
     tbHue->setObjectName(QStringLiteral("tbHue"));
     tbHue->setRange(0, 35);
-    tbHue->setToolTip(Tr("Color hue"));
+    SetHint(tbHue, TrNoop("Color hue"));
     tbHue->setFixedWidth(84);
     thumbs->addStretch();
     thumbs->addWidget(thumbLabel);
@@ -254,10 +272,10 @@ QWidget* TfmMain::CreateTopBar()
     // Options.
     auto* options = new QVBoxLayout;
     options->setSpacing(0);
-    cbStretchPreview = NewCheckBox("cbStretchPreview", Tr("Stretch preview"), false, bar);
-    cbFixColors = NewCheckBox("cbFixColors", Tr("Fix colors and optimize image"), true, bar);
-    cbExpertMode = NewCheckBox("cbExpertMode", Tr("Expert mode"), false, bar);
-    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", Tr("Include all graphics in VKP"), false, bar);
+    cbStretchPreview = NewCheckBox("cbStretchPreview", TrNoop("Stretch preview"), false, bar);
+    cbFixColors = NewCheckBox("cbFixColors", TrNoop("Fix colors and optimize image"), true, bar);
+    cbExpertMode = NewCheckBox("cbExpertMode", TrNoop("Expert mode"), false, bar);
+    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, bar);
     options->addStretch();
     for (QCheckBox* box : {cbStretchPreview, cbFixColors, cbExpertMode, cbAllGraphicsInVKP})
         options->addWidget(box);
@@ -275,14 +293,17 @@ QWidget* TfmMain::CreateTopBar()
     look->setHorizontalSpacing(4);
     cbSkins = new QComboBox(bar);
     cbSkins->setObjectName(QStringLiteral("cbSkins"));
-    cbSkins->addItem(Tr("No skin"));
     cbSkins->setFixedWidth(112);
     cbLanguage = new QComboBox(bar);
     cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
     cbLanguage->setFixedWidth(112);
-    auto* skinLabel = new QLabel(Tr("Look&&feel:"), bar);
+    auto* skinLabel = new QLabel(bar);
+    skinLabel->setObjectName(QStringLiteral("lbSkins"));
+    SetText(skinLabel, TrNoop("Look&&feel:"));
     skinLabel->setBuddy(cbSkins);
-    auto* languageLabel = new QLabel(Tr("Language:"), bar);
+    auto* languageLabel = new QLabel(bar);
+    languageLabel->setObjectName(QStringLiteral("lbLanguage"));
+    SetText(languageLabel, TrNoop("Language:"));
     languageLabel->setBuddy(cbLanguage);
     look->addWidget(skinLabel, 0, 0);
     look->addWidget(cbSkins, 1, 0);
@@ -294,22 +315,20 @@ QWidget* TfmMain::CreateTopBar()
 
 QWidget* TfmMain::CreateLeftColumn()
 {
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("sPanel6"));
+    auto* column = NewPanel("sPanel6", this);
     column->setMinimumWidth(120);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(4, 4, 0, 2);
     layout->setSpacing(2);
 
-    pnFilter = new QWidget(column);
-    pnFilter->setObjectName(QStringLiteral("pnFilter"));
+    pnFilter = NewPanel("pnFilter", column);
     pnFilter->setFixedHeight(kFilterPanelHeight);
     auto* filter = new QVBoxLayout(pnFilter);
     filter->setContentsMargins(2, 0, 2, 0);
     filter->setSpacing(0);
-    cbDeleted = NewCheckBox("cbDeleted", Tr("Deleted"), true, pnFilter);
-    cbReplaced = NewCheckBox("cbReplaced", Tr("Replaced"), true, pnFilter);
-    cbUnchanged = NewCheckBox("cbUnchanged", Tr("Unchanged"), true, pnFilter);
+    cbDeleted = NewCheckBox("cbDeleted", TrNoop("Deleted"), true, pnFilter);
+    cbReplaced = NewCheckBox("cbReplaced", TrNoop("Replaced"), true, pnFilter);
+    cbUnchanged = NewCheckBox("cbUnchanged", TrNoop("Unchanged"), true, pnFilter);
     for (QCheckBox* box : {cbDeleted, cbReplaced, cbUnchanged}) {
         filter->addWidget(box);
         connect(box, &QCheckBox::toggled, this, &TfmMain::ApplyFilter);
@@ -318,7 +337,9 @@ QWidget* TfmMain::CreateLeftColumn()
     edFilterName = new QLineEdit(pnFilter);
     edFilterName->setObjectName(QStringLiteral("edFilterName"));
     edFilterName->setClearButtonEnabled(false);
-    auto* filterLabel = new QLabel(Tr("Filter by"), pnFilter);
+    auto* filterLabel = new QLabel(pnFilter);
+    filterLabel->setObjectName(QStringLiteral("lbFilterBy"));
+    SetText(filterLabel, TrNoop("Filter by"));
     filterLabel->setBuddy(edFilterName);
     filter->addWidget(filterLabel);
     auto* edit = new QHBoxLayout;
@@ -326,7 +347,7 @@ QWidget* TfmMain::CreateLeftColumn()
     edit->addWidget(edFilterName, 1);
     auto* clear = new QToolButton(pnFilter);
     clear->setObjectName(QStringLiteral("sbClearEdFilter"));
-    clear->setText(Tr("X"));
+    SetText(clear, TrNoop("X"));
     clear->setFixedWidth(22);
     edit->addWidget(clear);
     filter->addLayout(edit);
@@ -369,15 +390,14 @@ QWidget* TfmMain::CreateLeftColumn()
     layout->addWidget(lbImages, 1);
 
     lbFilteredImages = NewLabel("lbFilteredImages", column);
-    lbFilteredImages->setText(Tr("Images shown: %1").arg(0));
+    SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QStringLiteral("0")});
     layout->addWidget(lbFilteredImages);
     return column;
 }
 
 QWidget* TfmMain::CreateRightArea()
 {
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("sPanel2"));
+    auto* area = NewPanel("sPanel2", this);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(2, 0, 4, 2);
     layout->setSpacing(0);
@@ -386,21 +406,23 @@ QWidget* TfmMain::CreateRightArea()
     auto* devTools = new QToolBar(area);
     pnDevControls = devTools;
     pnDevControls->setObjectName(QStringLiteral("pnDevControls"));
+    devTools->setProperty(kSkinSectionProperty, QLatin1String(kSectionToolBar));
     devTools->setMovable(false);
     devTools->setFloatable(false);
     devTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     devTools->setFixedHeight(24);
-    const auto tool = [this, devTools](const char* name, const QString& caption, void (TfmMain::*handler)()) {
-        QAction* action = devTools->addAction(caption);
+    const auto tool = [this, devTools](const char* name, const char* caption, void (TfmMain::*handler)()) {
+        QAction* action = devTools->addAction(QString());
+        SetText(action, caption);
         devTools->widgetForAction(action)->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
-    tool("ToolButton2", Tr("Free space log"), &TfmMain::ToolButton2Click);
-    tool("btShowImageAddress", Tr("Show image address"), &TfmMain::btShowImageAddressClick);
-    tool("btLinkImg", Tr("Link image to another"), &TfmMain::btLinkImgClick);
-    tool("btRestoreGraphicsVKP", Tr("Restore graphics patch"), &TfmMain::btRestoreGraphicsVKPClick);
+    tool("ToolButton2", TrNoop("Free space log"), &TfmMain::ToolButton2Click);
+    tool("btShowImageAddress", TrNoop("Show image address"), &TfmMain::btShowImageAddressClick);
+    tool("btLinkImg", TrNoop("Link image to another"), &TfmMain::btLinkImgClick);
+    tool("btRestoreGraphicsVKP", TrNoop("Restore graphics patch"), &TfmMain::btRestoreGraphicsVKPClick);
     devTools->addSeparator();
-    cbUseNames = NewCheckBox("cbUseNames", Tr("Use names"), false, devTools);
+    cbUseNames = NewCheckBox("cbUseNames", TrNoop("Use names"), false, devTools);
     devTools->addWidget(cbUseNames);
     connect(cbUseNames, &QCheckBox::toggled, this, [this] {
         if (!RunCommand([this] { cbUseNamesClick(); })) {
@@ -412,13 +434,12 @@ QWidget* TfmMain::CreateRightArea()
     layout->addWidget(pnDevControls);
 
     // The notice and the free space.
-    pnAbout = new QWidget(area);
-    pnAbout->setObjectName(QStringLiteral("pnAbout"));
+    pnAbout = NewPanel("pnAbout", area);
     auto* about = new QVBoxLayout(pnAbout);
     about->setContentsMargins(4, 2, 4, 2);
     lbNoWarranty = NewLabel("lbNoWarranty", pnAbout);
-    lbNoWarranty->setText(Tr("This program comes without any warranty. You use it, and flash what it makes, "
-                             "entirely at your own risk."));
+    SetText(lbNoWarranty, TrNoop("This program comes without any warranty. You use it, and flash what it makes, "
+                                 "entirely at your own risk."));
     lbNoWarranty->setAlignment(Qt::AlignCenter);
     lbNoWarranty->setWordWrap(true);
     about->addWidget(lbNoWarranty);
@@ -428,16 +449,16 @@ QWidget* TfmMain::CreateRightArea()
     layout->addWidget(lbFreeBlocks);
 
     // The original, the arrow with the restore button, and the replacement.
-    auto* pictures = new QWidget(area);
-    pictures->setObjectName(QStringLiteral("sPanel3"));
+    auto* pictures = NewPanel("sPanel3", area);
     auto* side = new QHBoxLayout(pictures);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
-    const auto group = [this, pictures](const char* name, const QString& title, const char* info, const char* box,
+    const auto group = [this, pictures](const char* name, const char* title, const char* info, const char* box,
                                         const char* save, const char* open, bool replacement, QLabel*& infoLabel,
                                         PictureBox*& pictureBox) {
-        auto* g = new QGroupBox(title, pictures);
+        auto* g = new QGroupBox(pictures);
         g->setObjectName(QLatin1String(name));
+        SetText(g, title);
         auto* v = new QVBoxLayout(g);
         v->setContentsMargins(6, 2, 6, 4);
         v->setSpacing(2);
@@ -453,10 +474,10 @@ QWidget* TfmMain::CreateRightArea()
         v->addWidget(pictureBox, 1);
         auto* raw = new QHBoxLayout;
         for (const auto& [buttonName, caption, opens] :
-             {std::tuple{save, Tr("Save RAW data"), false}, std::tuple{open, Tr("Open RAW data"), true}}) {
+             {std::tuple{save, TrNoop("Save RAW data"), false}, std::tuple{open, TrNoop("Open RAW data"), true}}) {
             auto* button = new QToolButton(g);
             button->setObjectName(QLatin1String(buttonName));
-            button->setText(caption);
+            SetText(button, caption);
             button->setVisible(false);
             raw->addWidget(button);
             rawDataButtons_.append(button);
@@ -468,7 +489,7 @@ QWidget* TfmMain::CreateRightArea()
         v->addLayout(raw);
         return g;
     };
-    gbOriginal = group("gbOriginal", Tr("Original image"), "lbOrigImageInfo", "imOriginal", "btSaveOrig",
+    gbOriginal = group("gbOriginal", TrNoop("Original image"), "lbOrigImageInfo", "imOriginal", "btSaveOrig",
                        "btOpenOrig", false, lbOrigImageInfo, imOriginal);
     imArrow = new PictureBox(pictures);
     imArrow->setObjectName(QStringLiteral("imArrow"));
@@ -481,15 +502,14 @@ QWidget* TfmMain::CreateRightArea()
     btRestoreOriginal->setDefaultAction(acRestoreOriginal);
     btRestoreOriginal->setFixedSize(34, 34);
     btRestoreOriginal->setIconSize(QSize(24, 24));
-    gbPreview = group("gbPreview", Tr("New image"), "lbImageInfo", "imPreview", "btSaveRepl", "btOpenRepl", true,
+    gbPreview = group("gbPreview", TrNoop("New image"), "lbImageInfo", "imPreview", "btSaveRepl", "btOpenRepl", true,
                       lbImageInfo, imPreview);
     side->addWidget(gbOriginal, 1);
     side->addWidget(imArrow);
     side->addWidget(gbPreview, 1);
 
     // The log, under its splitter.
-    pnLog = new QWidget(area);
-    pnLog->setObjectName(QStringLiteral("pnLog"));
+    pnLog = NewPanel("pnLog", area);
     auto* log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 2, 0, 0);
     log->setSpacing(2);
@@ -534,7 +554,7 @@ void TfmMain::CreateStatusBar()
     bar->setObjectName(QStringLiteral("sbStatus"));
     sbStatusPanel0 = NewLabel("sbStatusPanel0", bar);
     sbStatusPanel0->setFixedWidth(300);
-    sbStatusPanel0->setText(Tr("Waiting"));
+    SetText(sbStatusPanel0, TrNoop("Waiting"));
     bar->addWidget(sbStatusPanel0);
     pbProgress = new QProgressBar(bar);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
@@ -594,6 +614,11 @@ void TfmMain::cbExpertModeClick()
 void TfmMain::sbHideFilterClick()
 {
     pnFilter->setVisible(pnFilter->isHidden());
+    ShowFilterToggleCaption();
+}
+
+void TfmMain::ShowFilterToggleCaption()
+{
     sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp);
 }
 
@@ -630,10 +655,12 @@ void TfmMain::lbImagesMouseMove(const QPoint& position)
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    if (commandRunning_)
+    if (commandRunning_) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    WriteSettings();
+    QMainWindow::closeEvent(event);
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)

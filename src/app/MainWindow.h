@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPainter;
+class QSettings;
 class QPlainTextEdit;
 class QProgressBar;
 class QSlider;
@@ -32,12 +33,17 @@ class QToolButton;
 namespace glyphsmith::gui {
 
 class PictureBox;
+class SkinManager;
 class TfmWait;
 class TfmAbout;
 
 // The program's working window: the picture list with its filter, the original and its
 // replacement side by side, the log, and every command. It is the host of its editing
 // session: the session's questions, messages, log lines and progress appear here.
+//
+// It keeps the user's choices (options, sizes, skin, hue and language) in the settings
+// group "fmMain" of the organization "Velmor", application "Glyphsmith": read when the
+// window is made, written when it closes.
 class TfmMain : public QMainWindow, public Host {
     Q_OBJECT
 public:
@@ -85,9 +91,18 @@ public:
     bool Busy() const { return busy_; }
     bool OpenInProgress() const { return openInProgress_; }
 
+    // Settings, skins and language.
+    // Gives every panel and tool bar of the window the section of the skin shown.
+    void cbSkinsChange();
+    void sSkinManager1AfterChange();
+    void tbHueChange();
+    // Shows every text of the main, wait and about windows in the language chosen.
+    void cbLanguageChange();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The window stays while a command runs: the command works on what it owns.
+    // The window stays while a command runs: the command works on what it owns. When it
+    // does close, it writes its settings.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -97,7 +112,7 @@ private:
     QWidget* CreateLeftColumn();
     QWidget* CreateRightArea();
     void CreateStatusBar();
-    QAction* NewAction(const char* name, const QString& hint, const QString& icon, const QKeySequence& shortcut,
+    QAction* NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
                        void (TfmMain::*handler)());
     QToolButton* NewImageButton(const char* name, QAction* action);
 
@@ -132,10 +147,24 @@ private:
     void cbStretchPreviewClick();
     void cbExpertModeClick();
     void sbHideFilterClick();
+    // "Up" while the filter panel is shown, "down" while it is hidden.
+    void ShowFilterToggleCaption();
     void lbImagesKeyDown();
     void lbImagesMouseMove(const QPoint& position);
     void ShowDeveloperControls();
     void SyncOptions();
+
+    // Settings, skins and language (MainSettings.cpp).
+    void CreateSkinsAndLanguages();
+    void ReadSettings();
+    void WriteSettings();
+    void JvFormStorage1RestorePlacement(QSettings& settings);
+    void JvFormStorage1AfterRestorePlacement();
+    void JvFormStorage1SavePlacement(QSettings& settings);
+    void JvFormStorage1AfterSavePlacement(QSettings& settings);
+    // Without a skin the picture information is written in the system's text colour.
+    void SetInfoLabelColours();
+    QString NoSkinText() const;
 
     // The file chosen in one of the four file dialogs, each of which keeps the name
     // last chosen in it.
@@ -145,6 +174,10 @@ private:
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
+    // "Images shown: %1" with the number of rows.
+    void ShowFilteredCount();
+    // The data of the image table read, in the log pane.
+    void ShowTableInfo();
     void UpdateCommandAvailability();
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
@@ -193,6 +226,8 @@ private:
     QComboBox* cbSkins = nullptr;
     QComboBox* cbLanguage = nullptr;
     QSlider* tbHue = nullptr;
+    SkinManager* sSkinManager1 = nullptr;
+    QStringList LanguageCodes; // item k of cbLanguage stands for code k
 
     QSplitter* sSplitter1 = nullptr;
     QSplitter* sSplitter2 = nullptr;

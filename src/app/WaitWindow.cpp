@@ -1,5 +1,6 @@
 #include "WaitWindow.h"
 
+#include "WindowTexts.h"
 #include "core/Translation.h"
 
 #include <QCloseEvent>
@@ -12,10 +13,11 @@ TfmWait::TfmWait(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("fmWait"));
-    setWindowTitle(Tr("Wait..."));
+    SetText(this, TrNoop("Wait..."));
     setFixedSize(205, 80);
-    label_ = new QLabel(Tr("Please wait..."), this);
+    label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("lbWait"));
+    SetText(label_, TrNoop("Please wait..."));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
     QFont font = label_->font();
@@ -28,6 +30,11 @@ TfmWait::TfmWait(QWidget* mainWindow)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);
+}
+
+void TfmWait::Translate()
+{
+    TranslateTexts(this);
 }
 
 void TfmWait::showEvent(QShowEvent* event)

@@ -13,6 +13,9 @@ class TfmWait : public QWidget {
 public:
     explicit TfmWait(QWidget* mainWindow);
 
+    // Shows the window's texts in the language now selected.
+    void Translate();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
