@@ -71,7 +71,6 @@ QString RotateHue(const QString& styleSheet, int degrees)
 {
     if (degrees % 360 == 0)
         return styleSheet;
-    // Hexadecimal colours end where the word ends, so ids such as #cbDeleted are left alone.
     static const QRegularExpression colours(QStringLiteral(
         R"(#([0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b|rgba?\(\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*(,[^)]*)?\))"));
     QString result;
@@ -79,17 +78,22 @@ QString RotateHue(const QString& styleSheet, int degrees)
     qsizetype done = 0;
     for (auto it = colours.globalMatch(styleSheet); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
+        // Colours are values of declarations, inside braces: "#fab" in a selector is an id.
+        const QStringView before = QStringView(styleSheet).first(m.capturedStart());
+        if (before.lastIndexOf(QLatin1Char('{')) <= before.lastIndexOf(QLatin1Char('}')))
+            continue;
+        const bool hex = m.capturedLength(1) > 0;
+        const QColor colour = hex ? QColor(QLatin1Char('#') + m.captured(1))
+                                  : QColor(qMin(m.captured(2).toInt(), 255), qMin(m.captured(3).toInt(), 255),
+                                           qMin(m.captured(4).toInt(), 255));
+        if (colour.hsvHue() < 0)
+            continue; // a grey stays as written
+        const QColor turned = RotateHue(colour, degrees);
         result += QStringView(styleSheet).mid(done, m.capturedStart() - done);
         done = m.capturedEnd();
-        if (m.capturedLength(1) > 0) {
-            const QString hex = m.captured(1);
-            const bool withAlpha = hex.size() == 8;
-            const QColor turned = RotateHue(QColor(QLatin1Char('#') + hex), degrees);
-            result += turned.name(withAlpha ? QColor::HexArgb : QColor::HexRgb);
+        if (hex) {
+            result += turned.name(m.capturedLength(1) == 8 ? QColor::HexArgb : QColor::HexRgb);
         } else {
-            const QColor turned = RotateHue(QColor(qMin(m.captured(2).toInt(), 255), qMin(m.captured(3).toInt(), 255),
-                                                   qMin(m.captured(4).toInt(), 255)),
-                                            degrees);
             const QString alpha = m.captured(5);
             result += (alpha.isEmpty() ? QStringLiteral("rgb(%1, %2, %3)") : QStringLiteral("rgba(%1, %2, %3"))
                           .arg(turned.red())

@@ -2,18 +2,31 @@
 // answer from a script, everything else is the program itself.
 
 #include "ScriptedDialogs.h"
+#include "app/Application.h"
 #include "app/ImageList.h"
 #include "app/MainWindow.h"
 #include "app/PictureBox.h"
+#include "app/SkinManager.h"
 #include "app/WaitWindow.h"
 #include "core/FileBytes.h"
+#include "core/Translation.h"
 #include "core/codec/PngPicture.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSplitter>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +156,68 @@ struct Window {
     }
 };
 
+// Picks an item of a combo box as a person does.
+void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// The window's settings group, as the test's temporary settings scope holds it.
+std::unique_ptr<QSettings> StoredSettings()
+{
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"),
+                                                QStringLiteral("Glyphsmith"));
+    settings->beginGroup(QStringLiteral("fmMain"));
+    return settings;
+}
+
+void Store(const QString& name, const QVariant& value)
+{
+    StoredSettings()->setValue(name, value);
+}
+
+QVariant Stored(const QString& name)
+{
+    return StoredSettings()->value(name);
+}
+
+// Runs a shell pipeline of the gettext tools; fails the test when it fails.
+bool Shell(const QString& command)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(command), shell.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// A catalogue folder with one subfolder per code; `po` gives a code its compiled
+// catalogues, as sources (domain name to .po text).
+QString CatalogueFolder(const QTemporaryDir& dir, const QStringList& codes,
+                        const QMap<QString, QMap<QString, QByteArray>>& po = {})
+{
+    const QString root = dir.filePath(QStringLiteral("locale"));
+    for (const QString& code : codes) {
+        const QString folder = root + QLatin1Char('/') + code + QStringLiteral("/LC_MESSAGES");
+        QDir().mkpath(folder);
+        const QMap<QString, QByteArray> domains = po.value(code);
+        for (auto it = domains.begin(); it != domains.end(); ++it) {
+            const QString source = folder + QLatin1Char('/') + it.key() + QStringLiteral(".po");
+            QFile file(source);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(source));
+            file.write("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + it.value());
+            file.close();
+            if (!Shell(QStringLiteral("msgfmt -o '%1.mo' '%1.po'").arg(folder + QLatin1Char('/') + it.key())))
+                qFatal("msgfmt failed");
+        }
+    }
+    return root;
+}
+
 QtMessageHandler testHandler = nullptr;
 
 // The offscreen platform cannot raise windows and says so each time the wait window comes
@@ -160,6 +235,8 @@ class MainWindowTest : public QObject {
 
 private:
     QTemporaryDir folder_;
+    QTemporaryDir settings_; // the user's settings scope while the tests run
+    ToolkitTranslator toolkitTexts_;
     demo::DemoFirmware demo_;
     QString raw_, mbn_, names_;
 
@@ -190,11 +267,24 @@ private Q_SLOTS:
     {
         testHandler = qInstallMessageHandler(QuietHandler);
         QVERIFY(folder_.isValid());
+        // Every window reads and writes its settings here, never in the user's own.
+        QVERIFY(settings_.isValid());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+        QCoreApplication::installTranslator(&toolkitTexts_);
         demo_ = demo::BuildDemoFirmware();
         demo::WriteDemoFiles(folder_.path());
         raw_ = Path(QStringLiteral("demo_MAIN.raw"));
         mbn_ = Path(QStringLiteral("demo_MAIN.mbn"));
         names_ = Path(QStringLiteral("IconsHash.xml"));
+    }
+
+    // Each test starts as a first run, in English, with the catalogues beside the program.
+    void init()
+    {
+        StoredSettings()->clear();
+        SetCatalogFolder(QString());
+        SelectLanguage(QStringLiteral("en"));
     }
 
     void thumbnailsFitTheirSquare_data()
@@ -764,6 +854,272 @@ private Q_SLOTS:
         const QRect main = w.main->frameGeometry();
         QCOMPARE(shownAt, QPoint(main.left() + main.width() / 2 - about->width() / 2,
                                  main.top() + main.height() / 2 - about->height() / 2));
+    }
+
+    void languagesComeFromTheCatalogueFolderAndAreStored_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("written");
+        const QStringList three{QStringLiteral("uk"), QStringLiteral("en"), QStringLiteral("hu")};
+        const QStringList names{QStringLiteral("English"), QStringLiteral("Hungarian"), QStringLiteral("Ukrainian")};
+        QTest::newRow("first run") << three << QVariant() << names << 0 << QStringLiteral("en");
+        QTest::newRow("stored in upper case") << three << QVariant(QStringLiteral("UK")) << names << 2 << QStringLiteral("uk");
+        QTest::newRow("stored without a folder") << three << QVariant(QStringLiteral("de")) << names << 0 << QStringLiteral("en");
+        QTest::newRow("codes the name table does not know")
+            << QStringList{QStringLiteral("xx"), QStringLiteral("EN"), QStringLiteral("hu")} << QVariant(QStringLiteral("xx"))
+            << QStringList{QString(), QStringLiteral("Hungarian"), QString()} << 2 << QStringLiteral("xx");
+        QTest::newRow("no languages") << QStringList() << QVariant(QStringLiteral("hu")) << QStringList() << -1
+                                      << QStringLiteral("en");
+    }
+    void languagesComeFromTheCatalogueFolderAndAreStored()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, names);
+        QFETCH(int, selected);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        SetCatalogFolder(CatalogueFolder(dir, folders));
+        if (stored.isValid())
+            Store(QStringLiteral("Language"), stored);
+        Window w(names_);
+        auto* languages = w.Find<QComboBox>("cbLanguage");
+        QStringList shown;
+        for (int k = 0; k < languages->count(); ++k)
+            shown.append(languages->itemText(k));
+        QCOMPARE(shown, names);
+        QCOMPARE(languages->currentIndex(), selected);
+        QCOMPARE(SelectedLanguage(), written);
+
+        QVERIFY(w.main->close());
+        QCOMPARE(Stored(QStringLiteral("Language")).toString(), written);
+        QCOMPARE(Stored(QStringLiteral("Version")).toInt(), 203);
+    }
+
+    void languageChangeTranslatesEveryTextAtOnce()
+    {
+        // Every msgid of the program, translated as itself behind a mark.
+        const QString mark = QStringLiteral("\u00BB");
+        QTemporaryDir dir;
+        const QString folder = CatalogueFolder(dir, {QStringLiteral("en"), QStringLiteral("hu")},
+                                               {{QStringLiteral("hu"), {{QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Igen\"\n"}}}});
+        QVERIFY(Shell(QStringLiteral("msgen '%1/locale/default.pot' | sed -e 's/charset=CHARSET/charset=UTF-8/' "
+                                         "| msgfilter --keep-header sed -e 's/^/%2/' | msgfmt -o '%3/hu/LC_MESSAGES/default.mo' -")
+                          .arg(QStringLiteral(GLYPHSMITH_SOURCE_DIR), mark, folder)));
+        SetCatalogFolder(folder);
+
+        Window w(names_);
+        w.main->show();
+        w.Open(raw_);
+        w.SelectPictures({Pictures(w, TImageKind::ikPng).front()});
+        w.Trigger("acDeleteImg");
+        auto* wait = w.main->findChild<TfmWait*>();
+        auto* about = w.main->findChild<QDialog*>(QStringLiteral("fmAbout"));
+        Choose(w.Find<QComboBox>("cbLanguage"), 1);
+
+        // Every caption, hint, label, group title, action and status text the three windows
+        // show; the product name in the title and the language names stay.
+        QStringList untranslated;
+        const auto check = [&](const QObject* o, const QString& what, const QString& text) {
+            if (!text.trimmed().isEmpty() && !text.contains(mark))
+                untranslated.append(o->objectName() + QLatin1Char('.') + what + QStringLiteral(": ") + text);
+        };
+        const QString arrows = QStringLiteral("\u25B2\u25BC");
+        for (QObject* window : {static_cast<QObject*>(w.main.get()), static_cast<QObject*>(wait), static_cast<QObject*>(about)}) {
+            QList<QObject*> objects = window->findChildren<QObject*>();
+            objects.append(window);
+            for (const QObject* o : objects) {
+                if (o->objectName().startsWith(QLatin1String("qt_")) || o->objectName() == QLatin1String("cbLanguage"))
+                    continue;
+                if (const auto* label = qobject_cast<const QLabel*>(o))
+                    check(o, QStringLiteral("text"), label->text());
+                else if (const auto* button = qobject_cast<const QAbstractButton*>(o); button && !arrows.contains(button->text()))
+                    check(o, QStringLiteral("text"), button->text());
+                else if (const auto* group = qobject_cast<const QGroupBox*>(o))
+                    check(o, QStringLiteral("title"), group->title());
+                else if (const auto* action = qobject_cast<const QAction*>(o)) {
+                    check(o, QStringLiteral("text"), action->text());
+                    check(o, QStringLiteral("hint"), action->toolTip());
+                }
+                if (const auto* widget = qobject_cast<const QWidget*>(o)) {
+                    check(o, QStringLiteral("hint"), widget->toolTip());
+                    if (widget != w.main.get() && widget->isWindow())
+                        check(o, QStringLiteral("title"), widget->windowTitle());
+                }
+            }
+        }
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QVERIFY(w.Find<QComboBox>("cbSkins")->itemText(0).startsWith(mark));
+        QVERIFY(about->findChild<QListWidget*>(QStringLiteral("lbThanks"))->item(0)->text().contains(mark));
+
+        // The core's messages, and the toolkit's buttons from the toolkit's catalogue.
+        w.Open(WriteBytes(Path(QStringLiteral("plain.raw")), QByteArray(4096, 'x')));
+        QVERIFY2(w.dialogs->LastMessage().startsWith(mark + QStringLiteral("No image table found")),
+                 qPrintable(w.dialogs->LastMessage()));
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Igen"));
+
+        // And back to English.
+        Choose(w.Find<QComboBox>("cbLanguage"), 0);
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(w.Find<QGroupBox>("gbOriginal")->title(), QStringLiteral("Original image"));
+        QCOMPARE(w.Find<QComboBox>("cbSkins")->itemText(0), QStringLiteral("No skin"));
+        QCOMPARE(wait->windowTitle(), QStringLiteral("Wait..."));
+        QVERIFY(w.Text("sbStatusPanel0").startsWith(QStringLiteral("Finished in ")));
+    }
+
+    void skinsSwitchAtOnceKeepTheirChoiceAndSurviveARestart()
+    {
+        {
+            Window w(names_);
+            auto* skins = w.Find<QComboBox>("cbSkins");
+            auto* manager = w.main->findChild<SkinManager*>(QStringLiteral("sSkinManager1"));
+            QCOMPARE(skins->itemText(0), QStringLiteral("No skin"));
+            QCOMPARE(skins->itemText(1), QStringLiteral("BlueGauze"));
+            for (const char* shipped : {"NEUTRAL3", "Sand", "Graphite"})
+                QVERIFY2(skins->findText(QLatin1String(shipped)) > 1, shipped);
+            // First run: the built-in skin.
+            QCOMPARE(skins->currentText(), QStringLiteral("BlueGauze"));
+            QVERIFY(!w.main->styleSheet().isEmpty());
+
+            // NEUTRAL3 draws panels and tool bars in its own section; thin bars keep theirs.
+            const auto section = [&w](const char* name) { return w.Find<QWidget>(name)->property("skinSection").toString(); };
+            Choose(skins, skins->findText(QStringLiteral("NEUTRAL3")));
+            QCOMPARE(manager->SkinName(), QStringLiteral("NEUTRAL3"));
+            QCOMPARE(section("pnTop"), QStringLiteral("ICOLINE"));
+            QCOMPARE(section("pnDevControls"), QStringLiteral("ICOLINE"));
+            QCOMPARE(section("pnTopLine"), QStringLiteral("BARPANEL"));
+            const QString neutral = w.main->styleSheet();
+            Choose(skins, skins->findText(QStringLiteral("Sand")));
+            QCOMPARE(section("pnTop"), QStringLiteral("PANEL"));
+            QCOMPARE(section("pnDevControls"), QStringLiteral("TOOLBAR"));
+            QVERIFY(w.main->styleSheet() != neutral);
+
+            // A language change translates item 0 and keeps the skin chosen.
+            const int sand = skins->currentIndex();
+            Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("hu"))));
+            QVERIFY(skins->itemText(0) != QStringLiteral("No skin"));
+            QCOMPARE(skins->itemText(0), Tr("No skin"));
+            QCOMPARE(skins->currentIndex(), sand);
+
+            // No skin: the platform's own look.
+            Choose(skins, 0);
+            QVERIFY(!manager->Active());
+            QVERIFY(w.main->styleSheet().isEmpty());
+            QCOMPARE(w.main->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+            QVERIFY(w.main->close());
+        }
+        Window again(names_);
+        auto* skins = again.Find<QComboBox>("cbSkins");
+        QCOMPARE(skins->currentIndex(), 0);
+        QCOMPARE(skins->currentText(), Tr("No skin"));
+        QVERIFY(!again.main->findChild<SkinManager*>(QStringLiteral("sSkinManager1"))->Active());
+        QVERIFY(again.main->styleSheet().isEmpty());
+        QCOMPARE(SelectedLanguage(), QStringLiteral("hu"));
+    }
+
+    void hueTurnsTheSkinsColours_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("degrees");
+        QTest::addColumn<QString>("turned");
+        QTest::newRow("#rgb") << QStringLiteral("a { color: #f00; }") << 120 << QStringLiteral("a { color: #00ff00; }");
+        QTest::newRow("#rrggbb") << QStringLiteral("b { color: #0000ff }") << 120 << QStringLiteral("b { color: #ff0000 }");
+        QTest::newRow("#aarrggbb keeps alpha") << QStringLiteral("{ #80ff0000 }") << 240 << QStringLiteral("{ #800000ff }");
+        QTest::newRow("rgb()") << QStringLiteral("{ rgb(255, 0, 0) }") << 120 << QStringLiteral("{ rgb(0, 255, 0) }");
+        QTest::newRow("rgba() keeps alpha") << QStringLiteral("{ rgba(0,0,255, 50%) }") << 120
+                                            << QStringLiteral("{ rgba(255, 0, 0, 50%) }");
+        QTest::newRow("greys stay as written") << QStringLiteral("{ #808080 #fff }") << 200 << QStringLiteral("{ #808080 #fff }");
+        QTest::newRow("selectors stay") << QStringLiteral("#fab:hover, #cbDeleted { color: #f00 }") << 120
+                                        << QStringLiteral("#fab:hover, #cbDeleted { color: #00ff00 }");
+        QTest::newRow("a full turn") << QStringLiteral("{ #123456 }") << 360 << QStringLiteral("{ #123456 }");
+    }
+    void hueTurnsTheSkinsColours()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, degrees);
+        QFETCH(QString, turned);
+        QCOMPARE(RotateHue(sheet, degrees), turned);
+    }
+
+    void hueSliderTurnsTheWindowAndIsStored()
+    {
+        {
+            Window w(names_);
+            auto* manager = w.main->findChild<SkinManager*>(QStringLiteral("sSkinManager1"));
+            const QColor highlight = w.main->palette().color(QPalette::Highlight);
+            w.Find<QSlider>("tbHue")->setValue(35);
+            QCOMPARE(manager->HueOffset(), 350);
+            QCOMPARE(w.main->palette().color(QPalette::Highlight), RotateHue(highlight, 350));
+            QVERIFY(w.main->close());
+        }
+        Window again(names_);
+        QCOMPARE(again.Find<QSlider>("tbHue")->value(), 35);
+        QCOMPARE(again.main->findChild<SkinManager*>(QStringLiteral("sSkinManager1"))->HueOffset(), 350);
+    }
+
+    void storedOptionsAndSizesSurviveARestart()
+    {
+        {
+            Window w(names_);
+            w.main->show();
+            w.Find<QCheckBox>("cbStretchPreview")->setChecked(true);
+            w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
+            w.Find<QCheckBox>("cbUseNames")->setChecked(true);
+            w.Find<QSpinBox>("seThumbHeight")->setValue(64);
+            w.Find<QSplitter>("sSplitter1")->setSizes({220, 600});
+            w.Find<QToolButton>("sbHideFilter")->click();
+            // Not stored.
+            w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
+            w.Find<QCheckBox>("cbDeleted")->setChecked(false);
+            QVERIFY(w.main->close());
+        }
+        QCOMPARE(Stored(QStringLiteral("cbFixColors_Checked")).toString(), QStringLiteral("false")); // the fixture's
+        Window w(names_);
+        w.main->show();
+        QVERIFY(w.Find<QCheckBox>("cbStretchPreview")->isChecked());
+        QVERIFY(w.Find<QCheckBox>("cbExpertMode")->isChecked());
+        QVERIFY(w.Find<QWidget>("pnLog")->isVisibleTo(w.main.get()));
+        QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
+        QVERIFY(w.Session().Options.UseNames);
+        QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
+        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 220);
+        QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
+        QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));
+        QVERIFY(!w.Find<QCheckBox>("cbAllGraphicsInVKP")->isChecked());
+        QVERIFY(w.Find<QCheckBox>("cbDeleted")->isChecked());
+    }
+
+    void storedBooleansAndNumbersAreReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expert"); // default false
+        QTest::addColumn<bool>("stretch"); // default false, stored as its opposite below
+        QTest::newRow("TRUE") << QStringLiteral("TRUE") << true << true;
+        QTest::newRow("yes") << QStringLiteral("yes") << true << true;
+        QTest::newRow("Y") << QStringLiteral("Y") << true << true;
+        QTest::newRow("false") << QStringLiteral("false") << false << false;
+        QTest::newRow("No") << QStringLiteral("No") << false << false;
+        QTest::newRow("n") << QStringLiteral("n") << false << false;
+        QTest::newRow("unreadable: the default") << QStringLiteral("maybe") << false << false;
+    }
+    void storedBooleansAndNumbersAreReadAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expert);
+        QFETCH(bool, stretch);
+        Store(QStringLiteral("cbExpertMode_Checked"), text);
+        Store(QStringLiteral("cbStretchPreview_Checked"), text);
+        Store(QStringLiteral("cbFixColors_Checked"), QStringLiteral("sometimes")); // default true
+        Store(QStringLiteral("seThumbHeight_Value"), QStringLiteral("big"));      // default 40
+        Window w(names_);
+        QCOMPARE(w.Find<QCheckBox>("cbExpertMode")->isChecked(), expert);
+        QCOMPARE(w.Find<QCheckBox>("cbStretchPreview")->isChecked(), stretch);
+        QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 40);
     }
 };
 
