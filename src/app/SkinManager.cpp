@@ -167,6 +167,9 @@ QPalette SkinPalette(const QString& styleSheet, const QPalette& base)
 
 SkinManager::SkinManager(QObject* parent) : QObject(parent), skinName_(BuiltInSkin())
 {
+    // Without it a style sheet fixes every control's palette as it first finds it, and the
+    // palette of the next skin or hue would not reach them.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
     Refresh();
 }
 

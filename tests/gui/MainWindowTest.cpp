@@ -998,6 +998,13 @@ private Q_SLOTS:
             QCOMPARE(section("pnTop"), QStringLiteral("PANEL"));
             QCOMPARE(section("pnDevControls"), QStringLiteral("TOOLBAR"));
             QVERIFY(w.main->styleSheet() != neutral);
+            // The controls take the palette of the skin now shown, not of the first one.
+            QVERIFY(w.main->palette().color(QPalette::Window) != QApplication::palette().color(QPalette::Window));
+            for (const char* inside : {"sPanel3", "lbFilteredImages", "gbOriginal"})
+                QVERIFY2(w.Find<QWidget>(inside)->palette().color(QPalette::WindowText)
+                             == w.main->palette().color(QPalette::WindowText),
+                         inside);
+            QCOMPARE(w.Find<QWidget>("sPanel3")->palette().color(QPalette::Window), w.main->palette().color(QPalette::Window));
 
             // A language change translates item 0 and keeps the skin chosen.
             const int sand = skins->currentIndex();

@@ -2,22 +2,30 @@
 // screenshots of it: normal and expert mode, after a deletion and a replacement, at the
 // window's default size and at its minimum size, and the about and wait windows. The
 // files: normal, expert, replaced, deleted, edited, minimum, minimum-expert, fmAbout and
-// fmWait (.png).
+// fmWait (.png). Then every skin (skin-NAME, and skin-BlueGauze-hue180 with the colours
+// turned half round) and every language but English (language-CODE, language-CODE-expert,
+// fmAbout-CODE, fmWait-CODE), at the default size. The window's settings live in a
+// temporary folder meanwhile: the user's own stay untouched.
 //
 //   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER
 //
 // DEMO_FOLDER holds demo_MAIN.raw and IconsHash.xml (glyphsmith-cli make-demo).
 
 #include "ScriptedDialogs.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
+#include "core/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QSettings>
+#include <QSlider>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +62,26 @@ int RowOf(const QListView& list, const QString& name)
     return static_cast<int>(model->stringList().indexOf(name));
 }
 
+// Picks an item of a combo box as a person does.
+void Choose(TfmMain& window, const char* combo, int index)
+{
+    auto* box = window.findChild<QComboBox*>(QLatin1String(combo));
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+bool ShotWindow(TfmMain& window, const char* name, const QDir& out, const QString& file)
+{
+    auto* w = window.findChild<QWidget*>(QLatin1String(name));
+    w->show();
+    Settle();
+    const QString path = out.filePath(file + QStringLiteral(".png"));
+    const bool ok = w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+    w->hide();
+    return ok;
+}
+
 void SelectRows(QListView& list, const std::vector<int>& rows)
 {
     list.selectionModel()->clearSelection();
@@ -67,7 +95,10 @@ void SelectRows(QListView& list, const std::vector<int>& rows)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GlyphsmithApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s DEMO_FOLDER OUT_FOLDER\n", argv[0]);
         return 2;
@@ -140,14 +171,34 @@ int main(int argc, char** argv)
     ok &= Shot(window, out, QStringLiteral("minimum-expert"));
 
     // The about and wait windows.
-    for (const char* name : {"fmAbout", "fmWait"}) {
-        auto* w = window.findChild<QWidget*>(QLatin1String(name));
-        w->show();
-        Settle();
-        const QString path = out.filePath(QLatin1String(name) + QStringLiteral(".png"));
-        ok &= w->grab().save(path);
-        std::printf("%s\n", qPrintable(path));
-        w->hide();
+    for (const char* name : {"fmAbout", "fmWait"})
+        ok &= ShotWindow(window, name, out, QLatin1String(name));
+
+    // Every skin, and the built-in one with its colours turned half round.
+    window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
+    window.resize(922, 669);
+    auto* skins = window.findChild<QComboBox*>(QStringLiteral("cbSkins"));
+    for (int k = 0; k < skins->count(); ++k) {
+        Choose(window, "cbSkins", k);
+        ok &= Shot(window, out, QStringLiteral("skin-") + (k == 0 ? QStringLiteral("none") : skins->itemText(k)));
+    }
+    Choose(window, "cbSkins", skins->findText(QStringLiteral("BlueGauze")));
+    window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(18);
+    ok &= Shot(window, out, QStringLiteral("skin-BlueGauze-hue180"));
+    window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(0);
+
+    // Every language but English, each in normal and expert mode, with its windows.
+    const QStringList codes = LanguageCodes();
+    for (int k = 0; k < codes.size(); ++k) {
+        if (codes[k] == QLatin1String("en"))
+            continue;
+        Choose(window, "cbLanguage", k);
+        ok &= Shot(window, out, QStringLiteral("language-") + codes[k]);
+        window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(true);
+        ok &= Shot(window, out, QStringLiteral("language-") + codes[k] + QStringLiteral("-expert"));
+        window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
+        for (const char* name : {"fmAbout", "fmWait"})
+            ok &= ShotWindow(window, name, out, QLatin1String(name) + QLatin1Char('-') + codes[k]);
     }
 
     for (const auto& m : dialogs.messages)
