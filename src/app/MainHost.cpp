@@ -161,8 +161,10 @@ void TfmMain::PicturesChanged()
 void TfmMain::ShowFreeSpace(const QString& text, bool red)
 {
     lbFreeBlocks->setText(ShownText(text));
-    QPalette palette = lbFreeBlocks->palette();
-    palette.setColor(QPalette::WindowText, red ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+    // Only the red is the line's own; otherwise it follows the window's colours and skin.
+    QPalette palette;
+    if (red)
+        palette.setColor(QPalette::WindowText, Qt::red);
     lbFreeBlocks->setPalette(palette);
 }
 

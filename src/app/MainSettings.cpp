@@ -166,7 +166,7 @@ void TfmMain::SetInfoLabelColours()
         if (sSkinManager1->Active()) {
             label->setPalette(QPalette());
         } else {
-            QPalette palette = label->palette();
+            QPalette palette;
             palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
             label->setPalette(palette);
         }
