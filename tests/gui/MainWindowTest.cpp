@@ -1006,6 +1006,15 @@ private Q_SLOTS:
                          inside);
             QCOMPARE(w.Find<QWidget>("sPanel3")->palette().color(QPalette::Window), w.main->palette().color(QPalette::Window));
 
+            // Every skin keeps the check boxes of the top bar readable.
+            for (int k = 0; k < skins->count(); ++k) {
+                Choose(skins, k);
+                const QPalette box = w.Find<QCheckBox>("cbExpertMode")->palette();
+                QVERIFY2(qAbs(box.color(QPalette::Base).lightness() - box.color(QPalette::Text).lightness()) > 100,
+                         qPrintable(skins->itemText(k)));
+            }
+            Choose(skins, skins->findText(QStringLiteral("Sand")));
+
             // A language change translates item 0 and keeps the skin chosen.
             const int sand = skins->currentIndex();
             Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("hu"))));
