@@ -75,6 +75,11 @@ bool DecodeRgba(PngIo& io, DecodedHeader& header, std::vector<std::uint8_t>& pix
     }
     png_set_read_fn(png, &io, OnRead);
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
+    // Text, colour profiles and other ancillary data play no part in a picture here; they
+    // are skipped unread, so a chunk claiming gigabytes allocates nothing.
+    static constexpr png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0pCAL\0sCAL\0tIME";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, sizeof kSkipped / 5);
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
     png_read_info(png, info);
     header.width = png_get_image_width(png, info);
     header.height = png_get_image_height(png, info);
