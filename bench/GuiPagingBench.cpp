@@ -12,6 +12,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -190,6 +192,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window's settings come from a scope of the benchmark's own, never the user's: the
+    // window starts as on a first run, in the built-in skin. GLYPHSMITH_BENCH_NO_SKIN=1
+    // measures it without a skin.
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    if (qEnvironmentVariableIsSet("GLYPHSMITH_BENCH_NO_SKIN"))
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"), QStringLiteral("Glyphsmith"))
+            .setValue(QStringLiteral("fmMain/sSkinManager1_Active"), false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

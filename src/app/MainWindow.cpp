@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -122,6 +123,10 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 
     session_.Options.NamesFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
     session_.Options.ToolFolder = QCoreApplication::applicationDirPath();
+    // Where a newer version can be had, named when a project is too new; a setting beside
+    // the about window's addresses.
+    session_.Options.DownloadPage =
+        QSettings().value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
 
     CreateActions();
     auto* central = new QWidget(this);
