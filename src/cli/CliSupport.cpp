@@ -46,27 +46,27 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
                                                       : host.LastMessage());
 }
 
-int ResolvePicture(const EditSession& session, const QString& spec)
+int ResolvePicture(const EditSession& session, const QString& picture)
 {
     const int count = session.ImageCount();
-    if (spec.startsWith(QLatin1Char('#'))) {
+    if (picture.startsWith(QLatin1Char('#'))) {
         bool ok = false;
-        const int index = spec.mid(1).toInt(&ok);
+        const int index = picture.mid(1).toInt(&ok);
         if (!ok || index < 0 || index >= count)
-            throw GlyphError(QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(spec).arg(count - 1));
+            throw GlyphError(QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(picture).arg(count - 1));
         return index;
     }
     bool isHex = false;
-    const uint id = spec.toUInt(&isHex, 16);
-    if (isHex && spec.size() <= 4)
+    const uint id = picture.toUInt(&isHex, 16);
+    if (isHex && picture.size() <= 4)
         for (int i = 0; i < count; ++i)
             if (session.OriginalImages[static_cast<std::size_t>(i)].Name.toUInt(nullptr, 16) == id)
                 return i;
     if (session.NamesMap)
         for (int i = 0; i < count; ++i)
-            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name).compare(spec, Qt::CaseInsensitive) == 0)
+            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name).compare(picture, Qt::CaseInsensitive) == 0)
                 return i;
-    throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(spec));
+    throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(picture));
 }
 
 QString SafeFileNamePart(const QString& text)

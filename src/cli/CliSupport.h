@@ -31,7 +31,7 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
 
 // PICTURE: "#N" (picture index), a hexadecimal id (the first picture with that id), or a
 // readable name when names are loaded.
-int ResolvePicture(const EditSession& session, const QString& spec);
+int ResolvePicture(const EditSession& session, const QString& picture);
 
 // A text that can stand in a file name: every character but letters, digits, '-', '_'
 // and '.' becomes '_', so no name from a firmware or names file can steer a path.

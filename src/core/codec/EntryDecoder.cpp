@@ -25,11 +25,16 @@ struct DecodedEntry {
     throw GlyphError(Tr("The picture's entry at %1 (%2 bytes) lies outside the firmware").arg(Hex8(entry)).arg(length));
 }
 
+void RequirePackedPixels(int width, int height)
+{
+    if (width < 1 || height < 1)
+        throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(width).arg(height));
+}
+
 PngPicture DecodePackedPixels(const QByteArray& bytes, int width, int height)
 {
     const std::int64_t need = std::int64_t(width) * height * 4;
-    if (width < 1 || height < 1)
-        throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(width).arg(height));
+    RequirePackedPixels(width, height);
     // Missing pixels stay transparent black, but only a picture whose data is there may be large.
     if (bytes.size() < need && need > kMaxClaimedPictureBytes)
         throw GlyphError(Tr("The packed picture of %1 x %2 pixels holds only %3 of its %4 bytes")
@@ -53,8 +58,7 @@ PngPicture DecodePackedPixels(const QByteArray& bytes, int width, int height)
 
 DecodedEntry DecodePackedEntry(Bytes data, std::int64_t entry, int width, int height)
 {
-    if (width < 1 || height < 1)
-        throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(width).arg(height));
+    RequirePackedPixels(width, height);
     const InflateResult inflated = InflateAt(data, entry + kEntryHeaderSize, static_cast<std::int64_t>(data.size()),
                                              std::int64_t(width) * height * 4);
     DecodedEntry d;
@@ -109,6 +113,14 @@ void RequireHeader(Bytes data, std::int64_t entry)
         ThrowOutside(entry, kEntryHeaderSize);
 }
 
+// Width and height from a headed entry's header.
+void ReadHeaderSize(Bytes data, std::int64_t entry, TfnImage& image)
+{
+    RequireHeader(data, entry);
+    image.Width = ReadLe16(data, entry + 1);
+    image.Height = ReadLe16(data, entry + 3);
+}
+
 } // namespace
 
 std::int64_t PngStreamLength(Bytes data, std::int64_t start, std::int64_t end)
@@ -150,9 +162,7 @@ std::shared_ptr<const PngPicture> GetImagePicture(Bytes firmware, std::int64_t p
 
     switch (image.Kind) {
     case TImageKind::ikPacked: {
-        RequireHeader(firmware, entry);
-        image.Width = ReadLe16(firmware, entry + 1);
-        image.Height = ReadLe16(firmware, entry + 3);
+        ReadHeaderSize(firmware, entry, image);
         const DecodedEntry d = DecodePackedEntry(firmware, entry, image.Width, image.Height);
         image.Size = image.NewSize = d.size;
         image.Picture = d.picture;
@@ -193,11 +203,8 @@ void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int in
     const std::int64_t entry = picBase + image.Offset;
     switch (image.Kind) {
     case TImageKind::ikPacked: {
-        RequireHeader(firmware, entry);
-        image.Width = ReadLe16(firmware, entry + 1);
-        image.Height = ReadLe16(firmware, entry + 3);
-        if (image.Width < 1 || image.Height < 1)
-            throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(image.Width).arg(image.Height));
+        ReadHeaderSize(firmware, entry, image);
+        RequirePackedPixels(image.Width, image.Height);
         const InflateResult stream = InflateAt(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size()),
                                                std::int64_t(image.Width) * image.Height * 4, false);
         image.Size = image.NewSize = static_cast<std::int32_t>(stream.consumed);
