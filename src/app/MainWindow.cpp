@@ -381,6 +381,9 @@ QWidget* TfmMain::CreateLeftColumn()
     rows->SetRowHeight(seThumbHeight->value());
     lbImages->setItemDelegate(rows);
     lbImages->setUniformItemSizes(true);
+    // The rows draw their own thumbnails; a set icon size spares the view asking the
+    // style for one at every paint.
+    lbImages->setIconSize(QSize(16, 16));
     lbImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
