@@ -82,7 +82,7 @@ int RunMakeDemo(const QStringList& args)
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the drawings."), QStringLiteral("N")});
     ParseOrThrow(parser, args, 1, 1);
 
-    demo::DemoSpec spec;
+    demo::DemoOptions options;
     const auto number = [&parser](const char* option, auto fallback) {
         if (!parser.isSet(QLatin1String(option)))
             return static_cast<decltype(fallback)>(fallback);
@@ -92,13 +92,13 @@ int RunMakeDemo(const QStringList& args)
             throw UsageError(QStringLiteral("--%1 needs a positive number").arg(QLatin1String(option)));
         return static_cast<decltype(fallback)>(value);
     };
-    spec.pictureCount = number("pictures", spec.pictureCount);
-    spec.firmwareSize = number("size", spec.firmwareSize);
-    spec.seed = number("seed", spec.seed);
-    if (spec.pictureCount > 5000)
+    options.pictureCount = number("pictures", options.pictureCount);
+    options.firmwareSize = number("size", options.firmwareSize);
+    options.seed = number("seed", options.seed);
+    if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
     const QString folder = parser.positionalArguments().at(0);
-    demo::WriteDemoFiles(folder, spec);
+    demo::WriteDemoFiles(folder, options);
     Print(QStringLiteral("demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml written to %1\n").arg(folder));
     return 0;
 }

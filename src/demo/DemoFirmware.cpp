@@ -200,11 +200,11 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
+DemoFirmware BuildDemoFirmware(const DemoOptions& options)
 {
-    Random random(spec.seed);
+    Random random(options.seed);
     DemoFirmware fw;
-    const int count = spec.pictureCount;
+    const int count = options.pictureCount;
 
     // Pictures: ids, kinds, sizes, shared entries and shared ids.
     QSet<std::uint32_t> usedIds;
@@ -263,7 +263,7 @@ DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
             p.artSeed = owner.artSeed;
             continue;
         }
-        p.artSeed = spec.seed * 7919 + std::uint64_t(i);
+        p.artSeed = options.seed * 7919 + std::uint64_t(i);
         const auto [entry, dataSize] = MakeEntry(p, p.artSeed, random);
         p.offset = static_cast<std::int32_t>(area.size());
         p.dataSize = dataSize;
@@ -279,7 +279,7 @@ DemoFirmware BuildDemoFirmware(const DemoSpec& spec)
     const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
     // Room for code before the table, the look-alike run and the names table behind it.
     const std::int64_t minimum = 1024 + picBaseOffset + area.size() + 2048 + namesBytes + 1024;
-    const std::int64_t size = std::max(spec.firmwareSize, minimum) / 4 * 4;
+    const std::int64_t size = std::max(options.firmwareSize, minimum) / 4 * 4;
     if (picBaseOffset > 0xFFFF || area.size() > 0xFFFFFF)
         throw GlyphError(QStringLiteral("Demo firmware: too many pictures for one image table"));
 
@@ -378,11 +378,11 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     return mbn;
 }
 
-void WriteDemoFiles(const QString& folder, const DemoSpec& spec)
+void WriteDemoFiles(const QString& folder, const DemoOptions& options)
 {
     if (!QDir().mkpath(folder))
         throw GlyphError(QStringLiteral("Cannot create the folder %1").arg(folder));
-    const DemoFirmware fw = BuildDemoFirmware(spec);
+    const DemoFirmware fw = BuildDemoFirmware(options);
     const QDir dir(folder);
     WriteFile(dir.filePath(QStringLiteral("demo_MAIN.raw")), fw.raw);
     WriteFile(dir.filePath(QStringLiteral("demo_MAIN.mbn")), WrapInBabe(fw.raw, kRawImageBase));

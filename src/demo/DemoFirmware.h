@@ -11,7 +11,7 @@ namespace glyphsmith::demo {
 
 // What to build. The defaults make the bundled demo: a few hundred pictures in a
 // firmware of a few MiB. The benchmarks ask for 64 MiB and 3,000 pictures.
-struct DemoSpec {
+struct DemoOptions {
     int pictureCount = 320;
     std::int64_t firmwareSize = 6 * 1024 * 1024;
     std::uint64_t seed = 2020;
@@ -40,7 +40,7 @@ struct DemoFirmware {
     std::int64_t decoyRun = 0;   // position of the look-alike run before it
 };
 
-DemoFirmware BuildDemoFirmware(const DemoSpec& spec = {});
+DemoFirmware BuildDemoFirmware(const DemoOptions& options = {});
 
 // The same firmware in a BABE container (version 4), cut into blocks of `blockSize`.
 QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64_t blockSize = 256 * 1024);
@@ -49,6 +49,6 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
 PngPicture DrawDemoPicture(std::uint64_t seed, int width, int height, bool blackWhite);
 
 // Writes demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into `folder`.
-void WriteDemoFiles(const QString& folder, const DemoSpec& spec = {});
+void WriteDemoFiles(const QString& folder, const DemoOptions& options = {});
 
 } // namespace glyphsmith::demo
