@@ -50,8 +50,8 @@ double Median(std::vector<double> values)
 
 const demo::DemoFirmware& Demo()
 {
-    static const demo::DemoFirmware fw = demo::BuildDemoFirmware(
-        {.pictureCount = kPictureCount, .firmwareSize = kFirmwareSize, .seed = kSeed});
+    static const demo::DemoFirmware fw
+        = demo::BuildDemoFirmware({.pictureCount = kPictureCount, .firmwareSize = kFirmwareSize, .seed = kSeed});
     return fw;
 }
 
@@ -68,8 +68,8 @@ const QString& RawFilePath()
 
 const QString& MbnFilePath()
 {
-    static const QString path =
-        WriteBenchFile(QStringLiteral("bench_MAIN.mbn"), demo::WrapInBabe(Demo().raw, kRawImageBase));
+    static const QString path
+        = WriteBenchFile(QStringLiteral("bench_MAIN.mbn"), demo::WrapInBabe(Demo().raw, kRawImageBase));
     return path;
 }
 
@@ -114,7 +114,8 @@ void RatioReport::Publish(benchmark::State& state, double targetRatio) const
     state.counters["ratio"] = ratio;
     state.counters["target"] = targetRatio;
     char label[64];
-    std::snprintf(label, sizeof label, "ratio target <= %.1f: %s", targetRatio, ratio <= targetRatio ? "met" : "MISSED");
+    std::snprintf(label, sizeof label, "ratio target <= %.1f: %s", targetRatio,
+                  ratio <= targetRatio ? "met" : "MISSED");
     state.SetLabel(label);
 }
 
@@ -205,10 +206,7 @@ bool PatchHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bo
     return false;
 }
 
-void SettleFiles()
-{
-    ::sync();
-}
+void SettleFiles() { ::sync(); }
 
 double WriteInOneCall(const QString& path, const QByteArray& bytes)
 {
@@ -231,7 +229,8 @@ double WriteAtomicallyInOneCall(const QString& path, const QByteArray& bytes)
     SettleFiles();
     QSaveFile file(path);
     bool ok = false;
-    const double seconds = Seconds([&] { ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(); });
+    const double seconds
+        = Seconds([&] { ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(); });
     if (!ok)
         throw std::runtime_error("cannot write " + path.toStdString());
     return seconds;
@@ -240,8 +239,8 @@ double WriteAtomicallyInOneCall(const QString& path, const QByteArray& bytes)
 std::int64_t AnonymousBytes()
 {
     // smaps_rollup gives "Anonymous:"; older kernels only have RssAnon in status.
-    const std::array<std::pair<const char*, const char*>, 2> sources{
-        std::pair{"/proc/self/smaps_rollup", "Anonymous:"}, std::pair{"/proc/self/status", "RssAnon:"}};
+    const std::array<std::pair<const char*, const char*>, 2> sources{std::pair{"/proc/self/smaps_rollup", "Anonymous:"},
+                                                                     std::pair{"/proc/self/status", "RssAnon:"}};
     for (const auto& [path, field] : sources) {
         FILE* f = std::fopen(path, "r");
         if (!f)

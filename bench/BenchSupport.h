@@ -41,11 +41,11 @@ public:
     int messagesShown = 0;
     QString lastMessage;
 
-    void Log(const QString&) override {}
-    void AppendToLastLogLine(const QString&) override {}
-    void SetStatusText(int, const QString&) override {}
-    void SetProgress(int) override {}
-    void ProcessEvents() override {}
+    void Log(const QString&) override { }
+    void AppendToLastLogLine(const QString&) override { }
+    void SetStatusText(int, const QString&) override { }
+    void SetProgress(int) override { }
+    void ProcessEvents() override { }
     void ShowMessage(const QString& caption, const QString& text, MessageIcon) override
     {
         ++messagesShown;
@@ -54,8 +54,8 @@ public:
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override { return {}; }
-    void BeginProcessing() override {}
-    void EndProcessing() override {}
+    void BeginProcessing() override { }
+    void EndProcessing() override { }
 };
 
 // A buffer with the bytes of `source` in which one byte value never occurs, and that

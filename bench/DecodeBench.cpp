@@ -162,8 +162,7 @@ struct DecodeInput {
                 job.width = ReadByte(firmware, entry + 1);
                 job.height = ReadByte(firmware, entry + 2);
                 break;
-            default:
-                break;
+            default: break;
             }
             jobs.push_back(job);
         }
@@ -171,7 +170,8 @@ struct DecodeInput {
 
     int Count(TImageKind kind) const
     {
-        return static_cast<int>(std::count_if(jobs.begin(), jobs.end(), [kind](const BaselineJob& j) { return j.kind == kind; }));
+        return static_cast<int>(
+            std::count_if(jobs.begin(), jobs.end(), [kind](const BaselineJob& j) { return j.kind == kind; }));
     }
 };
 
@@ -224,7 +224,8 @@ void BM_DecodeAllPictures(benchmark::State& state)
         baselinePixels.clear();
     }
     mallopt(M_TRIM_THRESHOLD, 128 * 1024); // glibc's default again
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.jobs.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations())
+                            * static_cast<std::int64_t>(input.jobs.size()));
     state.counters["packed"] = input.Count(TImageKind::ikPacked);
     state.counters["png"] = input.Count(TImageKind::ikPng);
     state.counters["bw"] = input.Count(TImageKind::ikBlackWhite);

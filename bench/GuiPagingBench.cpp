@@ -12,10 +12,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QListView>
+#include <QSettings>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -42,8 +42,11 @@ public:
 // in the toolkit alone.
 class EmptyRows : public QStyledItemDelegate {
 public:
-    explicit EmptyRows(int height) : height_(height) {}
-    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    explicit EmptyRows(int height)
+        : height_(height)
+    {
+    }
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override { }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(1, height_); }
 
 private:
@@ -110,8 +113,8 @@ void BM_PageThroughList(benchmark::State& state)
     RatioReport report;
     int pages = 0;
     std::size_t pictures = 0;
-    double pageSeconds = 0;   // summed over the iterations, per page
-    double decodeSeconds = 0; // the same pictures decoded by the core, per page
+    double pageSeconds = 0;    // summed over the iterations, per page
+    double decodeSeconds = 0;  // the same pictures decoded by the core, per page
     double toolkitSeconds = 0; // scrolling and repainting empty rows, per page
     for (auto _ : state) {
         // Untimed: a fresh window and a fresh session, neither with a picture decoded
@@ -135,18 +138,19 @@ void BM_PageThroughList(benchmark::State& state)
 
         QString error;
         double baseline = 0;
-        const double seconds = report.Measure(
-            [&] { PageThrough(list, pages, pageRows); },
-            [&] {
-                const auto start = std::chrono::steady_clock::now();
-                try {
-                    for (int i : toDecode)
-                        session.GetImagePicture(i);
-                } catch (const GlyphError& e) {
-                    error = e.message();
-                }
-                baseline = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            });
+        const double seconds
+            = report.Measure([&] { PageThrough(list, pages, pageRows); },
+                             [&] {
+                                 const auto start = std::chrono::steady_clock::now();
+                                 try {
+                                     for (int i : toDecode)
+                                         session.GetImagePicture(i);
+                                 } catch (const GlyphError& e) {
+                                     error = e.message();
+                                 }
+                                 baseline
+                                     = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                             });
         if (!error.isEmpty()) {
             state.SkipWithError(("a picture failed to decode: " + error).toStdString().c_str());
             return;

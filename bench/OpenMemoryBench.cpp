@@ -58,27 +58,22 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
     if (targetMiB > 0) {
         state.counters["target_MiB"] = targetMiB;
         char label[64];
-        std::snprintf(label, sizeof label, "target <= %.0f MiB: %s", targetMiB, addedMiB <= targetMiB ? "met" : "MISSED");
+        std::snprintf(label, sizeof label, "target <= %.0f MiB: %s", targetMiB,
+                      addedMiB <= targetMiB ? "met" : "MISSED");
         state.SetLabel(label);
     } else {
         state.SetLabel("no target: the firmware is copied");
     }
 }
 
-void BM_OpenRawMemory(benchmark::State& state)
-{
-    MeasureOpen(state, RawFilePath, 8.0);
-}
+void BM_OpenRawMemory(benchmark::State& state) { MeasureOpen(state, RawFilePath, 8.0); }
 BENCHMARK(BM_OpenRawMemory)
     ->Name("OpenFirmware/raw_64MiB/anon_memory/target_8MiB")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-void BM_OpenMbnMemory(benchmark::State& state)
-{
-    MeasureOpen(state, MbnFilePath, 0);
-}
+void BM_OpenMbnMemory(benchmark::State& state) { MeasureOpen(state, MbnFilePath, 0); }
 BENCHMARK(BM_OpenMbnMemory)
     ->Name("OpenFirmware/mbn_64MiB/anon_memory/no_target")
     ->UseManualTime()

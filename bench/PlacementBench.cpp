@@ -65,7 +65,8 @@ struct PlacementInput {
 
 // Why the two placements differ, or nothing when they agree on the order of the
 // candidates and every place.
-std::optional<std::string> Difference(const TimArray& fast, bool fastPlaced, const TimArray& literal, bool literalPlaced)
+std::optional<std::string> Difference(const TimArray& fast, bool fastPlaced, const TimArray& literal,
+                                      bool literalPlaced)
 {
     if (!fastPlaced || !literalPlaced)
         return "not every candidate was placed";
@@ -93,9 +94,8 @@ void BM_PlaceCandidates(benchmark::State& state)
         SilentHost host;
         bool fastPlaced = false;
         bool literalPlaced = false;
-        const double seconds =
-            report.Measure([&] { fastPlaced = PlaceCandidates(fast, input.blocks, host).allPlaced; },
-                           [&] { literalPlaced = reference::LiteralPlace(literal, input.blocks); });
+        const double seconds = report.Measure([&] { fastPlaced = PlaceCandidates(fast, input.blocks, host).allPlaced; },
+                                              [&] { literalPlaced = reference::LiteralPlace(literal, input.blocks); });
         // Nothing is reported from a placement that is not the literal one.
         if (const auto difference = Difference(fast, fastPlaced, literal, literalPlaced)) {
             state.SkipWithError(difference->c_str());

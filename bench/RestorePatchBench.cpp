@@ -48,8 +48,9 @@ struct LongRangeFirmware {
         const demo::DemoFirmware& demo = Demo();
         QByteArray raw = demo.raw;
 
-        const auto last = std::max_element(demo.pictures.begin(), demo.pictures.end(),
-                                           [](const demo::DemoPicture& a, const demo::DemoPicture& b) { return a.offset < b.offset; });
+        const auto last = std::max_element(
+            demo.pictures.begin(), demo.pictures.end(),
+            [](const demo::DemoPicture& a, const demo::DemoPicture& b) { return a.offset < b.offset; });
         const std::int64_t entry = demo.picBase + last->offset;
         const std::int64_t offsetTable = demo.tableStart + kNamesOffset + 2 * std::int64_t(demo.pictures.size());
         // The stream adds a little to its pixels; rows are added until the range is reached.

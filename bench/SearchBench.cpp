@@ -18,7 +18,8 @@ struct MarkerAtEnd {
     std::int64_t markerAt = 0;
     AbsentByteScan scan;
 
-    MarkerAtEnd() : firmware(Demo().raw)
+    MarkerAtEnd()
+        : firmware(Demo().raw)
     {
         firmware[static_cast<qsizetype>(Demo().tableStart + kMarkerOffset)] = 'i';
         markerAt = firmware.size() - kImageTableMarkerLength;
@@ -33,7 +34,8 @@ struct NamesSearchInput {
     QSet<QString> pictureIds;
     AbsentByteScan scan;
 
-    NamesSearchInput() : known(ReadNamesFile(NamesFilePath()))
+    NamesSearchInput()
+        : known(ReadNamesFile(NamesFilePath()))
     {
         for (const TfnImage& image : ReadImageTable(AsBytes(Demo().raw)).images)
             pictureIds.insert(NamesKey(image.Name));
@@ -87,9 +89,8 @@ void BM_FindNamesTable(benchmark::State& state)
     std::int64_t found = -1;
     for (auto _ : state) {
         const void* hit = nullptr;
-        const double seconds =
-            report.Measure([&] { found = FindNamesTable(firmware, input.known, input.pictureIds); },
-                           [&] { hit = ScanForAbsentByte(input.scan); });
+        const double seconds = report.Measure([&] { found = FindNamesTable(firmware, input.known, input.pictureIds); },
+                                              [&] { hit = ScanForAbsentByte(input.scan); });
         if (found != Demo().namesTable || hit) {
             state.SkipWithError("the names table was not found where the demo put it, or the baseline byte occurs");
             break;

@@ -62,7 +62,7 @@ struct EditedFirmware {
     QString patchFile;
     int replaced = 0;
     int replacedPacked = 0; // each one ran the converter
-    int sharers = 0; // pictures changed with the entry they share
+    int sharers = 0;        // pictures changed with the entry they share
     std::int64_t freeBytes = 0;
     std::int64_t needBytes = 0;
     int toolMessages = 0;

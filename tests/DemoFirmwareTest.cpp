@@ -101,7 +101,8 @@ TEST_F(DemoFirmwareTest, EveryKnownIdGetsItsReadableName)
     int named = 0;
     for (int i = 0; i < session.ImageCount(); ++i) {
         const auto& expected = demo->pictures[static_cast<std::size_t>(i)];
-        EXPECT_EQ(session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name), expected.readableName) << i;
+        EXPECT_EQ(session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name), expected.readableName)
+            << i;
         named += !expected.readableName.isEmpty();
     }
     EXPECT_EQ(session.NamesFound, named);

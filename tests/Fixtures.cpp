@@ -63,7 +63,8 @@ SmallFirmware BuildSmallFirmware(const std::vector<QByteArray>& entries, const s
         fw.entryOffsets.push_back(static_cast<std::int32_t>(area.size()));
         area += e;
     }
-    fw.bytes = QByteArray(static_cast<qsizetype>(fw.picBase), '\x11') + area + QByteArray(static_cast<qsizetype>(trailing), '\x11');
+    fw.bytes = QByteArray(static_cast<qsizetype>(fw.picBase), '\x11') + area
+               + QByteArray(static_cast<qsizetype>(trailing), '\x11');
     const auto ts = static_cast<qsizetype>(tableStart);
     fw.bytes.replace(ts + 12, 13, kImageTableMarker);
     Put16(fw.bytes, ts + 52, count);

@@ -16,8 +16,11 @@ struct Target {
 
 TEST(RegressionTest, SavedInputsRunThroughTheirEntryPoints)
 {
-    const Target targets[] = {{"firmware", fuzz::FuzzFirmware}, {"names", fuzz::FuzzNames}, {"project", fuzz::FuzzProject},
-                              {"replace", fuzz::FuzzReplace},   {"patch", fuzz::FuzzPatch}};
+    const Target targets[] = {{"firmware", fuzz::FuzzFirmware},
+                              {"names", fuzz::FuzzNames},
+                              {"project", fuzz::FuzzProject},
+                              {"replace", fuzz::FuzzReplace},
+                              {"patch", fuzz::FuzzPatch}};
     int replayed = 0;
     for (const Target& t : targets) {
         const QDir folder(QStringLiteral(REGRESS_DIR "/") + QLatin1String(t.folder));
@@ -26,7 +29,9 @@ TEST(RegressionTest, SavedInputsRunThroughTheirEntryPoints)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
             const QByteArray input = file.readAll();
             SCOPED_TRACE(std::string(t.folder) + "/" + name.toStdString());
-            EXPECT_EQ(t.harness(reinterpret_cast<const std::uint8_t*>(input.constData()), static_cast<std::size_t>(input.size())), 0);
+            EXPECT_EQ(t.harness(reinterpret_cast<const std::uint8_t*>(input.constData()),
+                                static_cast<std::size_t>(input.size())),
+                      0);
             ++replayed;
         }
     }

@@ -29,7 +29,7 @@ public:
     bool freeSpaceRed = false;
     QStringList questions;
 
-    std::deque<bool> yesNoAnswers;                  // empty: answer Yes
+    std::deque<bool> yesNoAnswers;                   // empty: answer Yes
     std::deque<std::optional<QString>> inputAnswers; // empty: cancel
     std::deque<std::optional<QString>> saveAnswers;  // empty: cancel
     std::vector<std::optional<QString>> proposedNames;

@@ -18,7 +18,8 @@ void Catalogue(const QTemporaryDir& dir, const QString& code, const QString& dom
     const QString po = WriteFile(dir, code + QLatin1Char('_') + domain + QStringLiteral(".po"),
                                  "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + entries);
     QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("-o"), folder + QLatin1Char('/') + domain + QStringLiteral(".mo"), po});
+    msgfmt.start(QStringLiteral("msgfmt"),
+                 {QStringLiteral("-o"), folder + QLatin1Char('/') + domain + QStringLiteral(".mo"), po});
     ASSERT_TRUE(msgfmt.waitForFinished()) << "msgfmt";
     ASSERT_EQ(msgfmt.exitCode(), 0) << msgfmt.readAllStandardError().toStdString();
 }

@@ -7,16 +7,14 @@
 
 namespace glyphsmith::fuzz {
 
-QString DemoSession::Scratch(const char* name) const
-{
-    return folder.filePath(QLatin1String(name));
-}
+QString DemoSession::Scratch(const char* name) const { return folder.filePath(QLatin1String(name)); }
 
 DemoSession& Demo()
 {
     static DemoSession* demo = [] {
         auto* d = new DemoSession;
-        const demo::DemoFirmware fw = demo::BuildDemoFirmware({.pictureCount = 40, .firmwareSize = 256 * 1024, .seed = 7});
+        const demo::DemoFirmware fw
+            = demo::BuildDemoFirmware({.pictureCount = 40, .firmwareSize = 256 * 1024, .seed = 7});
         const QString file = d->folder.filePath(QStringLiteral("fuzz_MAIN.raw"));
         SaveFileAtomically(file, fw.raw);
         d->session.Options.ToolFolder = d->folder.path();

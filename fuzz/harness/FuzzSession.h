@@ -14,17 +14,17 @@ public:
     std::optional<QString> input;
     QString saveFile;
 
-    void Log(const QString&) override {}
-    void AppendToLastLogLine(const QString&) override {}
-    void SetStatusText(int, const QString&) override {}
-    void SetProgress(int) override {}
-    void ProcessEvents() override {}
-    void ShowMessage(const QString&, const QString&, MessageIcon) override {}
+    void Log(const QString&) override { }
+    void AppendToLastLogLine(const QString&) override { }
+    void SetStatusText(int, const QString&) override { }
+    void SetProgress(int) override { }
+    void ProcessEvents() override { }
+    void ShowMessage(const QString&, const QString&, MessageIcon) override { }
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return true; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return input; }
     std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override { return saveFile; }
-    void BeginProcessing() override {}
-    void EndProcessing() override {}
+    void BeginProcessing() override { }
+    void EndProcessing() override { }
 };
 
 // A session over a small demo firmware, made once per process, with a scratch folder.

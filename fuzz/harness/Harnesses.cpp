@@ -33,11 +33,12 @@ QByteArray Copy(const std::uint8_t* data, std::size_t size)
 std::string State(const EditSession& s)
 {
     std::string out = std::to_string(s.GlobalDeletedOffset) + "/" + std::to_string(s.GlobalDeletedIndex) + "/"
-                      + std::to_string(s.NeedCount) + "/" + std::to_string(s.NeedBytes) + "/" + std::to_string(s.NeedLargest)
-                      + "/" + std::to_string(s.FreeBlocks.size()) + "/" + std::to_string(s.WorkingImages.size());
+                      + std::to_string(s.NeedCount) + "/" + std::to_string(s.NeedBytes) + "/"
+                      + std::to_string(s.NeedLargest) + "/" + std::to_string(s.FreeBlocks.size()) + "/"
+                      + std::to_string(s.WorkingImages.size());
     for (const TfnImage& r : s.WorkingImages)
-        out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize) + ","
-               + std::to_string(r.Deleted) + std::to_string(r.Replaced) + "," + std::to_string(qHash(r.NewData));
+        out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize)
+               + "," + std::to_string(r.Deleted) + std::to_string(r.Replaced) + "," + std::to_string(qHash(r.NewData));
     return out;
 }
 
@@ -202,9 +203,7 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
         const int i = next() % count;
         try {
             switch (op) {
-            case 0:
-                s.DeleteImages({{0, i}}, 1);
-                break;
+            case 0: s.DeleteImages({{0, i}}, 1); break;
             case 1:
             case 5: {
                 const int w = next() % 48 + 1, h = next() % 48 + 1;
@@ -229,11 +228,8 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
                 s.LinkImage(i);
                 break;
             }
-            case 3:
-                s.RestoreOriginal(i);
-                break;
-            default:
-                s.ClearFirmware();
+            case 3: s.RestoreOriginal(i); break;
+            default: s.ClearFirmware();
             }
         } catch (const GlyphError&) {
         }

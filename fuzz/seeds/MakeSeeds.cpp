@@ -42,7 +42,8 @@ int main(int argc, char* argv[])
     const QDir pngsuite(QString::fromLocal8Bit(argv[2]));
 
     for (std::uint64_t seed : {1, 2, 3}) {
-        const demo::DemoFirmware fw = demo::BuildDemoFirmware({.pictureCount = 6 + int(seed) * 3, .firmwareSize = 0, .seed = seed});
+        const demo::DemoFirmware fw
+            = demo::BuildDemoFirmware({.pictureCount = 6 + int(seed) * 3, .firmwareSize = 0, .seed = seed});
         const QString n = QString::number(seed);
         Seed(out, QStringLiteral("firmware"), QStringLiteral("raw") + n, QByteArray(1, '\0') + fw.raw);
         Seed(out, QStringLiteral("firmware"), QStringLiteral("mbn") + n,
@@ -67,13 +68,17 @@ int main(int argc, char* argv[])
     const QByteArray imt = project.readAll();
     Seed(out, QStringLiteral("project"), QStringLiteral("edits.imt"), QByteArray(1, 'Z') + imt);
     Seed(out, QStringLiteral("project"), QStringLiteral("edits.items"),
-         QByteArray(1, 'I') + InflateAt(Bytes(reinterpret_cast<const std::uint8_t*>(imt.constData()), std::size_t(imt.size())), 0, imt.size(), 1 << 24).bytes);
+         QByteArray(1, 'I')
+             + InflateAt(Bytes(reinterpret_cast<const std::uint8_t*>(imt.constData()), std::size_t(imt.size())), 0,
+                         imt.size(), 1 << 24)
+                   .bytes);
 
     int options = 0;
     for (const QFileInfo& png : pngsuite.entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
         QFile file(png.filePath());
         file.open(QIODevice::ReadOnly);
-        Seed(out, QStringLiteral("replace"), png.fileName(), QByteArray(1, static_cast<char>(options++ % 4)) + file.readAll());
+        Seed(out, QStringLiteral("replace"), png.fileName(),
+             QByteArray(1, static_cast<char>(options++ % 4)) + file.readAll());
     }
 
     // Operation, picture, then the operation's own bytes.

@@ -25,10 +25,7 @@ namespace {
 
 const QColor kOutline(0x2B, 0x33, 0x40);
 
-QPen Outline(qreal width = 2.0)
-{
-    return QPen(kOutline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+QPen Outline(qreal width = 2.0) { return QPen(kOutline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 QLinearGradient Vertical(qreal top, qreal bottom, const QColor& a, const QColor& b)
 {
@@ -49,7 +46,8 @@ void Picture(QPainter& p, const QRectF& r)
     p.save();
     p.setClipPath(frame);
     p.setBrush(QColor(0xFF, 0xC9, 0x3C));
-    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.30), r.width() * 0.11, r.width() * 0.11);
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.72, r.top() + r.height() * 0.30), r.width() * 0.11,
+                  r.width() * 0.11);
     QPainterPath hills;
     hills.moveTo(r.left(), r.bottom());
     hills.lineTo(r.left(), r.top() + r.height() * 0.72);
@@ -283,10 +281,7 @@ void DrawAbout(QPainter& p)
     p.drawRect(QRectF(24, 45, 16, 4));
 }
 
-void DrawRestoreOriginal(QPainter& p)
-{
-    CircularArrow(p, QPointF(32, 34), 20, 20, 250, QColor(0x2E, 0x9E, 0x52), 7);
-}
+void DrawRestoreOriginal(QPainter& p) { CircularArrow(p, QPointF(32, 34), 20, 20, 250, QColor(0x2E, 0x9E, 0x52), 7); }
 
 void DrawWindowIcon(QPainter& p)
 {

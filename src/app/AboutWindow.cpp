@@ -24,7 +24,9 @@ QString ContactEmail()
 
 QString WebSite()
 {
-    return QSettings().value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith")).toString();
+    return QSettings()
+        .value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith"))
+        .toString();
 }
 
 namespace {

@@ -25,7 +25,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-
     QLabel* lbAbout_;
     QListWidget* lbThanks_;
 };

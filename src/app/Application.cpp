@@ -5,10 +5,7 @@
 
 namespace glyphsmith::gui {
 
-QString ProgramTitle()
-{
-    return QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04");
-}
+QString ProgramTitle() { return QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04"); }
 
 QString ToolkitTranslator::translate(const char*, const char* sourceText, const char*, int) const
 {
@@ -19,7 +16,8 @@ QString ToolkitTranslator::translate(const char*, const char* sourceText, const 
     return text == QString::fromUtf8(sourceText) ? QString() : text;
 }
 
-GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv) : QApplication(argc, argv)
+GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     SelectLanguage(QStringLiteral("en"));
     installTranslator(&toolkitTexts_);

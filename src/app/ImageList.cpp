@@ -38,7 +38,11 @@ QImage PictureImage(const PngPicture& picture)
                   QImage::Format_RGBA8888);
 }
 
-ImageRowDelegate::ImageRowDelegate(TfmMain& window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
+ImageRowDelegate::ImageRowDelegate(TfmMain& window, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , window_(window)
+{
+}
 
 void ImageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -53,10 +57,7 @@ void ImageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return QSize(1, rowHeight_);
-}
+QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(1, rowHeight_); }
 
 int TfmMain::RowToImageIndex(int row) const
 {
@@ -131,7 +132,8 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         boldRowFont_.setBold(true);
     }
     painter.setPen(text);
-    rowText_.Draw(painter, bold ? boldRowFont_ : lbImages->font(), label, QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
+    rowText_.Draw(painter, bold ? boldRowFont_ : lbImages->font(), label,
+                  QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
@@ -143,8 +145,8 @@ std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
     } catch (const GlyphError& e) {
         // Reported once: the row is painted again and again.
         decodeFailures_.insert(index);
-        Log(QStringLiteral("Image %1: %2").arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name,
-                                               e.message()));
+        Log(QStringLiteral("Image %1: %2")
+                .arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, e.message()));
         return nullptr;
     }
 }

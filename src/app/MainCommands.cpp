@@ -21,8 +21,8 @@ namespace glyphsmith::gui {
 
 namespace {
 
-constexpr const char* kFirmwareFilter =
-    TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+constexpr const char* kFirmwareFilter
+    = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
 constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
 constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
@@ -49,10 +49,7 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
     return true;
 }
 
-void TfmMain::ShowError(const QString& message)
-{
-    dialogs_->ShowMessage(windowTitle(), message, MessageIcon::Error);
-}
+void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(windowTitle(), message, MessageIcon::Error); }
 
 bool TfmMain::MayWrite(const QString& target)
 {
@@ -97,10 +94,7 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
     ApplyFilter();
 }
 
-void TfmMain::SetUseNames(bool on)
-{
-    cbUseNames->setChecked(on);
-}
+void TfmMain::SetUseNames(bool on) { cbUseNames->setChecked(on); }
 
 void TfmMain::cbUseNamesClick()
 {
@@ -153,40 +147,19 @@ void TfmMain::acDeleteImgExecute()
     session_.DeleteImages(selected, rows);
 }
 
-void TfmMain::acRestoreOriginalExecute()
-{
-    session_.RestoreOriginal(RowToImageIndex(-2));
-}
+void TfmMain::acRestoreOriginalExecute() { session_.RestoreOriginal(RowToImageIndex(-2)); }
 
-void TfmMain::acClearFWExecute()
-{
-    session_.ClearFirmware();
-}
+void TfmMain::acClearFWExecute() { session_.ClearFirmware(); }
 
-void TfmMain::btLinkImgClick()
-{
-    session_.LinkImage(RowToImageIndex(-2));
-}
+void TfmMain::btLinkImgClick() { session_.LinkImage(RowToImageIndex(-2)); }
 
-void TfmMain::btShowImageAddressClick()
-{
-    session_.ShowImageAddress(RowToImageIndex(-2));
-}
+void TfmMain::btShowImageAddressClick() { session_.ShowImageAddress(RowToImageIndex(-2)); }
 
-void TfmMain::ToolButton2Click()
-{
-    session_.LogFreeSpace();
-}
+void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
-void TfmMain::acMakeVKPExecute()
-{
-    session_.MakeVkpPatch();
-}
+void TfmMain::acMakeVKPExecute() { session_.MakeVkpPatch(); }
 
-void TfmMain::btRestoreGraphicsVKPClick()
-{
-    session_.MakeRestorePatch();
-}
+void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
 
 void TfmMain::acSaveProjectExecute()
 {
@@ -214,15 +187,9 @@ void TfmMain::acLoadProjectExecute()
     lbImages->viewport()->update();
 }
 
-void TfmMain::acAboutExecute()
-{
-    fmAbout->exec();
-}
+void TfmMain::acAboutExecute() { fmAbout->exec(); }
 
-void TfmMain::acClearLogExecute()
-{
-    meLog->clear();
-}
+void TfmMain::acClearLogExecute() { meLog->clear(); }
 
 // The raw-data buttons exchange one picture's entry data (the bytes after its 12-byte
 // header) with a file: the developer's way to look at what the firmware holds.

@@ -22,10 +22,7 @@
 
 namespace glyphsmith::gui {
 
-void TfmMain::Log(const QString& line)
-{
-    meLog->appendPlainText(line);
-}
+void TfmMain::Log(const QString& line) { meLog->appendPlainText(line); }
 
 void TfmMain::AppendToLastLogLine(const QString& text)
 {
@@ -41,15 +38,9 @@ void TfmMain::SetStatusText(int panel, const QString& text)
     shown->setText(text);
 }
 
-void TfmMain::SetProgress(int percent)
-{
-    pbProgress->setValue(percent);
-}
+void TfmMain::SetProgress(int percent) { pbProgress->setValue(percent); }
 
-void TfmMain::ProcessEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void TfmMain::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
 {
@@ -78,8 +69,8 @@ std::optional<QString> TfmMain::ChooseFile(FileDialog dialog, const QString& fil
     // A dialog opens in the folder of the file last chosen in it, with the name it holds.
     QString& name = fileDialogNames_[int(dialog)];
     QString& folder = fileDialogFolders_[int(dialog)];
-    const QString shown = folder.isEmpty() || name.isEmpty() || QFileInfo(name).isAbsolute() ? name
-                                                                                              : QDir(folder).filePath(name);
+    const QString shown
+        = folder.isEmpty() || name.isEmpty() || QFileInfo(name).isAbsolute() ? name : QDir(folder).filePath(name);
     const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, shown);
     if (chosen) {
         name = *chosen;
@@ -147,10 +138,7 @@ void TfmMain::ImageTableChanged()
     SetListRows(session_.ImageNameList);
 }
 
-void TfmMain::ShowTableInfo()
-{
-    lbData->setText(ShownText(TableInfoText(session_.TableInfo)));
-}
+void TfmMain::ShowTableInfo() { lbData->setText(ShownText(TableInfoText(session_.TableInfo))); }
 
 void TfmMain::PicturesChanged()
 {

@@ -64,8 +64,8 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& name)
 // The user's settings store; on systems with a registry, the registry.
 std::unique_ptr<QSettings> OpenSettings()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope, kOrganization,
-                                                kApplication);
+    auto settings
+        = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
     settings->beginGroup(kGroup);
     return settings;
 }
@@ -81,10 +81,7 @@ void SetLeftColumnWidth(QSplitter* splitter, int width)
 
 } // namespace
 
-QString TfmMain::NoSkinText() const
-{
-    return Tr("No skin");
-}
+QString TfmMain::NoSkinText() const { return Tr("No skin"); }
 
 void TfmMain::CreateSkinsAndLanguages()
 {
@@ -149,16 +146,14 @@ void TfmMain::cbSkinsChange()
 void TfmMain::sSkinManager1AfterChange()
 {
     if (sSkinManager1->Active())
-        cbSkins->setCurrentIndex(cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        cbSkins->setCurrentIndex(
+            cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     else
         cbSkins->setCurrentIndex(0);
     SetInfoLabelColours();
 }
 
-void TfmMain::tbHueChange()
-{
-    sSkinManager1->SetHueOffset(tbHue->value() * 10);
-}
+void TfmMain::tbHueChange() { sSkinManager1->SetHueOffset(tbHue->value() * 10); }
 
 void TfmMain::SetInfoLabelColours()
 {
@@ -218,7 +213,8 @@ void TfmMain::JvFormStorage1RestorePlacement(QSettings& settings)
     cbLanguage->setCurrentIndex(LanguageCodes.isEmpty() ? -1 : index);
     cbLanguageChange();
     if (sSkinManager1->Active())
-        cbSkins->setCurrentIndex(cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        cbSkins->setCurrentIndex(
+            cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     else
         cbSkins->setCurrentIndex(0);
     SetInfoLabelColours();

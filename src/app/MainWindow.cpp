@@ -13,12 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -41,10 +41,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-static void InitResources()
-{
-    Q_INIT_RESOURCE(glyphsmith);
-}
+static void InitResources() { Q_INIT_RESOURCE(glyphsmith); }
 
 namespace glyphsmith::gui {
 
@@ -76,7 +73,8 @@ void FlatScrollBar(QScrollBar* bar)
 {
     bar->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: palette(window); width: 14px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; border-radius: 4px; margin: 2px 3px; }"
+        "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; border-radius: 4px; margin: 2px "
+        "3px; }"
         "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: palette(dark); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
@@ -110,8 +108,9 @@ QLabel* NewLabel(const char* name, QWidget* parent)
 } // namespace
 
 TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent), session_(*this),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this))
+    : QMainWindow(parent)
+    , session_(*this)
+    , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this))
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
@@ -125,8 +124,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     session_.Options.ToolFolder = QCoreApplication::applicationDirPath();
     // Where a newer version can be had, named when a project is too new; a setting beside
     // the about window's addresses.
-    session_.Options.DownloadPage =
-        QSettings().value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
+    session_.Options.DownloadPage
+        = QSettings().value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
 
     CreateActions();
     auto* central = new QWidget(this);
@@ -181,7 +180,8 @@ QAction* TfmMain::NewAction(const char* name, const char* hint, const QString& i
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
-    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -203,9 +203,11 @@ void TfmMain::CreateActions()
                               QKeySequence(Qt::CTRL | Qt::Key_L), &TfmMain::acLoadProjectExecute);
     acSaveProject = NewAction("acSaveProject", TrNoop("Save project"), QStringLiteral("save-project"),
                               QKeySequence(Qt::CTRL | Qt::Key_J), &TfmMain::acSaveProjectExecute);
-    acRestoreOriginal = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
-    acAbout = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
+    acRestoreOriginal
+        = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
+                    QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
+    acAbout
+        = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
     acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
 }
 
@@ -423,7 +425,8 @@ QWidget* TfmMain::CreateRightArea()
         QAction* action = devTools->addAction(QString());
         SetText(action, caption);
         devTools->widgetForAction(action)->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
     };
     tool("ToolButton2", TrNoop("Free space log"), &TfmMain::ToolButton2Click);
     tool("btShowImageAddress", TrNoop("Show image address"), &TfmMain::btShowImageAddressClick);
@@ -625,10 +628,7 @@ void TfmMain::sbHideFilterClick()
     ShowFilterToggleCaption();
 }
 
-void TfmMain::ShowFilterToggleCaption()
-{
-    sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp);
-}
+void TfmMain::ShowFilterToggleCaption() { sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp); }
 
 void TfmMain::ShowDeveloperControls()
 {

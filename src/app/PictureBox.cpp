@@ -4,7 +4,10 @@
 
 namespace glyphsmith::gui {
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void PictureBox::SetPicture(const QImage& picture)
 {

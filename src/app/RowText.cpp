@@ -91,7 +91,8 @@ void RowText::Draw(QPainter& painter, const QFont& font, const QString& text, co
         indexes_.resize(fitting);
         positions_.resize(fitting);
         qreal at = fittingEnd;
-        for (int d = 0; d < f.ellipsisCount && at + f.ellipsis.advance <= rect.right() + 0.5; ++d, at += f.ellipsis.advance) {
+        for (int d = 0; d < f.ellipsisCount && at + f.ellipsis.advance <= rect.right() + 0.5;
+             ++d, at += f.ellipsis.advance) {
             indexes_.append(f.ellipsis.index);
             positions_.append(QPointF(at, baseline));
         }

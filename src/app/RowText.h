@@ -34,7 +34,7 @@ private:
         QRawFont raw;
         std::array<Glyph, 0x500> glyphs{}; // Latin, Greek and Cyrillic; index 0 not looked up yet
         std::array<bool, 0x500> known{};
-        Glyph ellipsis;        // "…", or "." drawn three times
+        Glyph ellipsis; // "…", or "." drawn three times
         int ellipsisCount = 1;
     };
 

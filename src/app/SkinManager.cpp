@@ -30,7 +30,7 @@ QString PanelSectionFor(const QString& skinName)
 {
     const QString upper = skinName.toUpper();
     return upper == QLatin1String("WLM") || upper == QLatin1String("NEUTRAL3") ? QString::fromLatin1(kSectionIcoLine)
-                                                                                 : QString::fromLatin1(kSectionPanel);
+                                                                               : QString::fromLatin1(kSectionPanel);
 }
 
 void ApplyPanelSection(QWidget* container, const QString& section)
@@ -157,15 +157,18 @@ QPalette SkinPalette(const QString& styleSheet, const QPalette& base)
     for (const auto& [role, colour] : given)
         palette.setColor(role, colour);
     // Disabled texts fade towards their background.
-    for (const auto& [text, background] : {std::pair{QPalette::WindowText, QPalette::Window},
-                                           std::pair{QPalette::Text, QPalette::Base},
-                                           std::pair{QPalette::ButtonText, QPalette::Button}})
-        palette.setColor(QPalette::Disabled, text,
-                         Blend(palette.color(QPalette::Active, text), palette.color(QPalette::Active, background), 0.55));
+    for (const auto& [text, background] :
+         {std::pair{QPalette::WindowText, QPalette::Window}, std::pair{QPalette::Text, QPalette::Base},
+          std::pair{QPalette::ButtonText, QPalette::Button}})
+        palette.setColor(
+            QPalette::Disabled, text,
+            Blend(palette.color(QPalette::Active, text), palette.color(QPalette::Active, background), 0.55));
     return palette;
 }
 
-SkinManager::SkinManager(QObject* parent) : QObject(parent), skinName_(BuiltInSkin())
+SkinManager::SkinManager(QObject* parent)
+    : QObject(parent)
+    , skinName_(BuiltInSkin())
 {
     // Without it a style sheet fixes every control's palette as it first finds it, and the
     // palette of the next skin or hue would not reach them.
@@ -173,18 +176,16 @@ SkinManager::SkinManager(QObject* parent) : QObject(parent), skinName_(BuiltInSk
     Refresh();
 }
 
-QString SkinManager::BuiltInSkin()
-{
-    return QStringLiteral("BlueGauze");
-}
+QString SkinManager::BuiltInSkin() { return QStringLiteral("BlueGauze"); }
 
 QStringList SkinManager::SkinNames() const
 {
     QStringList names{BuiltInSkin()};
     if (skinFolder_.isEmpty())
         return names;
-    const QStringList files = QDir(skinFolder_).entryList({QLatin1Char('*') + kSkinExtension},
-                                                           QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(skinFolder_)
+                                  .entryList({QLatin1Char('*') + kSkinExtension}, QDir::Files | QDir::Readable,
+                                             QDir::Name | QDir::IgnoreCase);
     for (const QString& file : files) {
         const QString name = file.chopped(kSkinExtension.size());
         if (!name.isEmpty() && !names.contains(name))

@@ -33,7 +33,10 @@ public:
 // The real dialogs, owned by the window they are shown over.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QWidget* owner) : owner_(owner) {}
+    explicit QtUserDialogs(QWidget* owner)
+        : owner_(owner)
+    {
+    }
 
     std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName) override;
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;

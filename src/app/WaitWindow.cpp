@@ -32,10 +32,7 @@ TfmWait::TfmWait(QWidget* mainWindow)
     layout->addWidget(label_);
 }
 
-void TfmWait::Translate()
-{
-    TranslateTexts(this);
-}
+void TfmWait::Translate() { TranslateTexts(this); }
 
 void TfmWait::showEvent(QShowEvent* event)
 {
@@ -47,9 +44,6 @@ void TfmWait::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TfmWait::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
+void TfmWait::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 } // namespace glyphsmith::gui

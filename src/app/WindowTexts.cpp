@@ -60,10 +60,7 @@ void Translate(QObject* control)
 
 } // namespace
 
-void SetText(QObject* control, const char* msgid)
-{
-    SetText(control, msgid, {});
-}
+void SetText(QObject* control, const char* msgid) { SetText(control, msgid, {}); }
 
 void SetText(QObject* control, const char* msgid, const QStringList& arguments)
 {
@@ -78,14 +75,8 @@ void SetHint(QObject* control, const char* msgid)
     ShowHint(control);
 }
 
-void ForgetText(QObject* control)
-{
-    control->setProperty(kTextProperty, QVariant());
-}
+void ForgetText(QObject* control) { control->setProperty(kTextProperty, QVariant()); }
 
-void TranslateTexts(QObject* window)
-{
-    Translate(window);
-}
+void TranslateTexts(QObject* window) { Translate(window); }
 
 } // namespace glyphsmith::gui

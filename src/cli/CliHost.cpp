@@ -41,10 +41,7 @@ void CliHost::AppendToLastLogLine(const QString& text)
         PrintError(QStringLiteral("  ") + text.trimmed());
 }
 
-void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon)
-{
-    messages_.append(TerminalText(text));
-}
+void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon) { messages_.append(TerminalText(text)); }
 
 void CliHost::ShowToolError(const QString& text)
 {
@@ -61,14 +58,8 @@ bool CliHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool
     return answerYes;
 }
 
-std::optional<QString> CliHost::InputText(const QString&, const QString&, const QString&)
-{
-    return inputAnswer;
-}
+std::optional<QString> CliHost::InputText(const QString&, const QString&, const QString&) { return inputAnswer; }
 
-std::optional<QString> CliHost::ChooseSaveFile(const QString&, const std::optional<QString>&)
-{
-    return saveFileAnswer;
-}
+std::optional<QString> CliHost::ChooseSaveFile(const QString&, const std::optional<QString>&) { return saveFileAnswer; }
 
 } // namespace glyphsmith::cli

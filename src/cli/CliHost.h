@@ -25,16 +25,16 @@ public:
 
     void Log(const QString& line) override;
     void AppendToLastLogLine(const QString& text) override;
-    void SetStatusText(int, const QString&) override {}
-    void SetProgress(int) override {}
-    void ProcessEvents() override {}
+    void SetStatusText(int, const QString&) override { }
+    void SetProgress(int) override { }
+    void ProcessEvents() override { }
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
     void ShowToolError(const QString& text) override;
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
-    void BeginProcessing() override {}
-    void EndProcessing() override {}
+    void BeginProcessing() override { }
+    void EndProcessing() override { }
 
 private:
     QStringList log_;

@@ -21,7 +21,8 @@ void ParseOrThrow(QCommandLineParser& parser, const QStringList& args, int minPo
 
 void AddNamesOption(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("names"), QStringLiteral("Names file (default: IconsHash.xml beside the program)."),
+    parser.addOption({QStringLiteral("names"),
+                      QStringLiteral("Names file (default: IconsHash.xml beside the program)."),
                       QStringLiteral("FILE")});
 }
 
@@ -53,7 +54,8 @@ int ResolvePicture(const EditSession& session, const QString& picture)
         bool ok = false;
         const int index = picture.mid(1).toInt(&ok);
         if (!ok || index < 0 || index >= count)
-            throw GlyphError(QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(picture).arg(count - 1));
+            throw GlyphError(
+                QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(picture).arg(count - 1));
         return index;
     }
     bool isHex = false;
@@ -64,7 +66,9 @@ int ResolvePicture(const EditSession& session, const QString& picture)
                 return i;
     if (session.NamesMap)
         for (int i = 0; i < count; ++i)
-            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name).compare(picture, Qt::CaseInsensitive) == 0)
+            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name)
+                    .compare(picture, Qt::CaseInsensitive)
+                == 0)
                 return i;
     throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(picture));
 }
@@ -74,7 +78,8 @@ QString SafeFileNamePart(const QString& text)
     QString safe;
     safe.reserve(text.size());
     for (const QChar c : text) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
                            || c == QLatin1Char('_') || c == QLatin1Char('.');
         safe += plain ? c : QLatin1Char('_');
@@ -88,9 +93,6 @@ void CheckOverwrite(const QString& fileName, bool force)
         throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
 }
 
-void Print(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-}
+void Print(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
 
 } // namespace glyphsmith::cli

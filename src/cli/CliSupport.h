@@ -11,7 +11,10 @@ namespace glyphsmith::cli {
 // A command line that does not fit the command: usage text, exit code 2.
 class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // Parses `args` (the command's own, without the program and command names) and checks

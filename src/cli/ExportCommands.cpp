@@ -14,7 +14,8 @@ namespace {
 
 void AddExportOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("raw"), QStringLiteral("Write PNG entries as stored, without fixing their colours.")});
+    parser.addOption(
+        {QStringLiteral("raw"), QStringLiteral("Write PNG entries as stored, without fixing their colours.")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite existing files.")});
 }
 

@@ -51,7 +51,8 @@ int RunInfo(const QStringList& args)
         o[QStringLiteral("pic_base")] = t.PicBase;
         o[QStringLiteral("names_start")] = t.NamesStart;
         o[QStringLiteral("offset_table")] = t.OffsetTable;
-        o[QStringLiteral("names_table")] = named ? QJsonValue(static_cast<qint64>(session.NamesTableStart)) : QJsonValue();
+        o[QStringLiteral("names_table")]
+            = named ? QJsonValue(static_cast<qint64>(session.NamesTableStart)) : QJsonValue();
         o[QStringLiteral("names_loaded")] = session.NamesFound;
         o[QStringLiteral("names_not_found")] = session.NamesNotFound;
         PrintJson(QJsonDocument(o));

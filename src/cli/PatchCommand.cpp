@@ -87,7 +87,8 @@ PatchOptions ParsePatchArguments(const QStringList& args)
             throw UsageError(QStringLiteral("unknown option --%1").arg(name));
     }
     if (o.positional.isEmpty() || o.positional.size() > 2 || (o.positional.size() == 1 && o.saveProject.isEmpty()))
-        throw UsageError(QStringLiteral("patch needs FIRMWARE and OUT.vkp (OUT.vkp may be left out with --save-project)"));
+        throw UsageError(
+            QStringLiteral("patch needs FIRMWARE and OUT.vkp (OUT.vkp may be left out with --save-project)"));
     return o;
 }
 
@@ -170,8 +171,9 @@ int RunPatch(const QStringList& args)
         if (o.positional.size() == 2) {
             const QString target = WithExtension(o.positional[1], QStringLiteral(".vkp"));
             if (!o.version && !QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
-                throw GlyphError(QStringLiteral("the firmware version cannot be guessed from the file name "
-                                                "(it has no \"_MAIN\"); give it with --version"));
+                throw GlyphError(
+                    QStringLiteral("the firmware version cannot be guessed from the file name "
+                                   "(it has no \"_MAIN\"); give it with --version"));
             CheckOverwrite(target, o.force);
             host.saveFileAnswer = target;
             const MakePatchResult result = session.MakeVkpPatch();
@@ -194,7 +196,8 @@ int RunPatch(const QStringList& args)
 int RunRestorePatch(const QStringList& args)
 {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("version"), QStringLiteral("Firmware version for the first line."), QStringLiteral("TEXT")});
+    parser.addOption(
+        {QStringLiteral("version"), QStringLiteral("Firmware version for the first line."), QStringLiteral("TEXT")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite an existing patch.")});
     ParseOrThrow(parser, args, 2, 2);
     const QStringList pos = parser.positionalArguments();
@@ -208,8 +211,9 @@ int RunRestorePatch(const QStringList& args)
     if (parser.isSet(QStringLiteral("version")))
         session.Options.FirmwareVersion = parser.value(QStringLiteral("version"));
     else if (!QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
-        throw GlyphError(QStringLiteral("the firmware version cannot be guessed from the file name "
-                                        "(it has no \"_MAIN\"); give it with --version"));
+        throw GlyphError(
+            QStringLiteral("the firmware version cannot be guessed from the file name "
+                           "(it has no \"_MAIN\"); give it with --version"));
     const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
     CheckOverwrite(target, host.overwrite);
     host.saveFileAnswer = target;

@@ -8,24 +8,24 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: glyphsmith-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  info FIRMWARE [--names FILE] [--json]\n"
-    "  list FIRMWARE [--names FILE] [--json]\n"
-    "  export FIRMWARE PICTURE OUT.png [--raw] [--force] [--names FILE]\n"
-    "  export-all FIRMWARE OUTDIR [--raw] [--force] [--names FILE]\n"
-    "  make-demo OUTDIR [--pictures N] [--size BYTES] [--seed N]\n"
-    "  patch FIRMWARE [OUT.vkp] [--replace PICTURE=FILE.png]... [--delete PICTURE]...\n"
-    "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
-    "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
-    "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
-    "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
-    "\n"
-    "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
-    "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
-    "IconsHash.xml beside the program when that file exists.\n";
+constexpr char kUsage[]
+    = "usage: glyphsmith-cli COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Commands:\n"
+      "  info FIRMWARE [--names FILE] [--json]\n"
+      "  list FIRMWARE [--names FILE] [--json]\n"
+      "  export FIRMWARE PICTURE OUT.png [--raw] [--force] [--names FILE]\n"
+      "  export-all FIRMWARE OUTDIR [--raw] [--force] [--names FILE]\n"
+      "  make-demo OUTDIR [--pictures N] [--size BYTES] [--seed N]\n"
+      "  patch FIRMWARE [OUT.vkp] [--replace PICTURE=FILE.png]... [--delete PICTURE]...\n"
+      "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
+      "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
+      "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
+      "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
+      "\n"
+      "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
+      "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
+      "IconsHash.xml beside the program when that file exists.\n";
 
 } // namespace
 
@@ -37,9 +37,12 @@ int main(int argc, char* argv[])
     using namespace glyphsmith::cli;
 
     const std::map<QString, int (*)(const QStringList&)> commands{
-        {QStringLiteral("info"), RunInfo},         {QStringLiteral("list"), RunList},
-        {QStringLiteral("export"), RunExport},     {QStringLiteral("export-all"), RunExportAll},
-        {QStringLiteral("make-demo"), RunMakeDemo}, {QStringLiteral("patch"), RunPatch},
+        {QStringLiteral("info"), RunInfo},
+        {QStringLiteral("list"), RunList},
+        {QStringLiteral("export"), RunExport},
+        {QStringLiteral("export-all"), RunExportAll},
+        {QStringLiteral("make-demo"), RunMakeDemo},
+        {QStringLiteral("patch"), RunPatch},
         {QStringLiteral("restore-patch"), RunRestorePatch},
     };
     if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {

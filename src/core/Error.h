@@ -10,7 +10,10 @@ namespace glyphsmith {
 class GlyphError : public std::runtime_error {
 public:
     explicit GlyphError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+    {
+    }
     const QString& message() const noexcept { return message_; }
 
 private:

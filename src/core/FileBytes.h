@@ -32,7 +32,11 @@ int Percent(qint64 done, qint64 total);
 // repaint at each change.
 class ProgressSteps {
 public:
-    ProgressSteps(Host& host, int shown = 0) : host_(host), shown_(shown) {}
+    ProgressSteps(Host& host, int shown = 0)
+        : host_(host)
+        , shown_(shown)
+    {
+    }
     void Update(qint64 done, qint64 total);
 
 private:

@@ -4,9 +4,6 @@
 
 namespace glyphsmith {
 
-void Host::ShowToolError(const QString& text)
-{
-    ShowMessage(Tr("Error!"), text, MessageIcon::Error);
-}
+void Host::ShowToolError(const QString& text) { ShowMessage(Tr("Error!"), text, MessageIcon::Error); }
 
 } // namespace glyphsmith

@@ -30,15 +30,13 @@ public:
     // The box that reports a failed external program; the command goes on after it.
     virtual void ShowToolError(const QString& text);
     // Yes/No question; true for Yes.
-    virtual bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon,
-                          bool defaultYes) = 0;
+    virtual bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) = 0;
     // Input box; nothing when cancelled.
-    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
-                                             const QString& initial) = 0;
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) = 0;
     // Save dialog with a filter in the form "Text|*.ext|..." and a proposed name
     // (empty: the dialog keeps the name it last held); nothing when cancelled.
-    virtual std::optional<QString> ChooseSaveFile(const QString& filter,
-                                                  const std::optional<QString>& proposedName) = 0;
+    virtual std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName)
+        = 0;
 
     // The busy state of the window around long commands.
     virtual void BeginProcessing() = 0;
@@ -46,9 +44,9 @@ public:
 
     // What the window shows of the editing state; front ends without a window ignore them.
     // The image table was read: refill the picture list, the table data and the count.
-    virtual void ImageTableChanged() {}
+    virtual void ImageTableChanged() { }
     // Pictures changed: refresh the information panels and repaint the list.
-    virtual void PicturesChanged() {}
+    virtual void PicturesChanged() { }
     // The free-space statistics line and whether it is drawn in red.
     virtual void ShowFreeSpace(const QString& text, bool red)
     {
@@ -60,7 +58,11 @@ public:
 // Enters the busy state and leaves it on every way out of the scope, failures included.
 class BusyScope {
 public:
-    explicit BusyScope(Host& host) : host_(host) { host_.BeginProcessing(); }
+    explicit BusyScope(Host& host)
+        : host_(host)
+    {
+        host_.BeginProcessing();
+    }
     ~BusyScope() { End(); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

@@ -40,10 +40,7 @@ QString CatalogFolder()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("locale"));
 }
 
-void SetCatalogFolder(const QString& folder)
-{
-    Current().folder = folder;
-}
+void SetCatalogFolder(const QString& folder) { Current().folder = folder; }
 
 void SelectLanguage(const QString& code)
 {
@@ -62,10 +59,7 @@ void SelectLanguage(const QString& code)
     c.toolkitDomain = facet->domain("acnt");
 }
 
-QString SelectedLanguage()
-{
-    return Current().language;
-}
+QString SelectedLanguage() { return Current().language; }
 
 QString Tr(const char* msgid)
 {

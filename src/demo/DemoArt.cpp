@@ -46,15 +46,15 @@ double Segment(double x, double y, double ax, double ay, double bx, double by)
 double Glyph(int shape, double x, double y)
 {
     switch (shape) {
-    case 0: return std::hypot(x, y) - 0.42;                                   // dot
-    case 1: return std::abs(std::hypot(x, y) - 0.40) - 0.10;                  // ring
-    case 2: return (std::abs(x) + std::abs(y) - 0.52) * 0.7071;               // diamond
+    case 0: return std::hypot(x, y) - 0.42;                                                          // dot
+    case 1: return std::abs(std::hypot(x, y) - 0.40) - 0.10;                                         // ring
+    case 2: return (std::abs(x) + std::abs(y) - 0.52) * 0.7071;                                      // diamond
     case 3: return std::min(RoundedBox(x, y, 0.46, 0.12, 0.06), RoundedBox(x, y, 0.12, 0.46, 0.06)); // plus
-    case 4: {                                                                  // play triangle
+    case 4: {                                                                                        // play triangle
         const double a = std::max(-x - 0.30, std::abs(y) * 0.866 + x * 0.5 - 0.26);
         return a;
     }
-    case 5: {                                                                  // signal bars
+    case 5: { // signal bars
         double d = 1e9;
         for (int i = 0; i < 4; ++i) {
             const double cx = -0.42 + 0.28 * i, top = 0.40 - 0.22 * i;
@@ -62,12 +62,13 @@ double Glyph(int shape, double x, double y)
         }
         return d;
     }
-    case 6: {                                                                  // envelope
+    case 6: { // envelope
         const double box = std::abs(RoundedBox(x, y, 0.50, 0.34, 0.05)) - 0.06;
-        const double flap = std::min(Segment(x, y, -0.46, -0.30, 0.0, 0.06), Segment(x, y, 0.46, -0.30, 0.0, 0.06)) - 0.06;
+        const double flap
+            = std::min(Segment(x, y, -0.46, -0.30, 0.0, 0.06), Segment(x, y, 0.46, -0.30, 0.0, 0.06)) - 0.06;
         return std::min(box, flap);
     }
-    default: {                                                                 // battery
+    default: { // battery
         const double body = std::abs(RoundedBox(x + 0.04, y, 0.44, 0.26, 0.05)) - 0.06;
         const double cap = RoundedBox(x - 0.52, y, 0.05, 0.10, 0.02);
         const double fill = RoundedBox(x + 0.14, y, 0.24, 0.14, 0.02);

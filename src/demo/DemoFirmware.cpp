@@ -21,7 +21,10 @@ namespace {
 // Small, fast and the same on every platform, so every build makes the same demo.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
     std::uint64_t Next()
     {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -70,10 +73,10 @@ void FillCodeLike(QByteArray& a, std::int64_t from, std::int64_t to, Random& ran
         a[static_cast<qsizetype>(p)] = static_cast<char>(random.NonZeroByte());
 }
 
-constexpr std::array kSizes{std::pair{16, 16},  std::pair{18, 18},  std::pair{24, 24},   std::pair{32, 32},
-                            std::pair{40, 40},  std::pair{48, 48},  std::pair{56, 56},   std::pair{64, 64},
-                            std::pair{76, 76},  std::pair{96, 96},  std::pair{128, 128}, std::pair{176, 24},
-                            std::pair{176, 32}, std::pair{24, 16},  std::pair{60, 44},   std::pair{176, 176},
+constexpr std::array kSizes{std::pair{16, 16},  std::pair{18, 18}, std::pair{24, 24},   std::pair{32, 32},
+                            std::pair{40, 40},  std::pair{48, 48}, std::pair{56, 56},   std::pair{64, 64},
+                            std::pair{76, 76},  std::pair{96, 96}, std::pair{128, 128}, std::pair{176, 24},
+                            std::pair{176, 32}, std::pair{24, 16}, std::pair{60, 44},   std::pair{176, 176},
                             std::pair{32, 24},  std::pair{120, 90}};
 // Small icons are far more common than large ones.
 constexpr std::array kSizeWeights{10, 8, 12, 14, 9, 9, 5, 6, 3, 3, 2, 2, 2, 6, 3, 1, 4, 2};
@@ -105,11 +108,11 @@ TImageKind PickKind(Random& random)
     return TImageKind::ikUnknown;
 }
 
-constexpr std::array kAreas{"DESKTOP",  "MESSAGING", "CALL",     "CAMERA",    "MEDIA",    "SETTINGS", "STATUS",
-                            "BATTERY",  "SIGNAL",    "ALARM",    "CALENDAR",  "CONTACTS", "GAMES",    "MUSIC",
-                            "RADIO",    "BLUETOOTH", "WAP",      "JAVA",      "ORGANIZER", "PHONEBOOK"};
-constexpr std::array kObjects{"ICN",        "SMALL_ICN", "LARGE_ICN", "TAB_ICN",   "SELECTED_ICN", "BACKGROUND",
-                              "INDICATOR",  "LIST_ICN",  "SOFTKEY",   "TITLE_ICN", "ANIM_FRAME",   "NOTIFICATION"};
+constexpr std::array kAreas{"DESKTOP", "MESSAGING", "CALL",  "CAMERA",   "MEDIA",     "SETTINGS", "STATUS",
+                            "BATTERY", "SIGNAL",    "ALARM", "CALENDAR", "CONTACTS",  "GAMES",    "MUSIC",
+                            "RADIO",   "BLUETOOTH", "WAP",   "JAVA",     "ORGANIZER", "PHONEBOOK"};
+constexpr std::array kObjects{"ICN",       "SMALL_ICN", "LARGE_ICN", "TAB_ICN",   "SELECTED_ICN", "BACKGROUND",
+                              "INDICATOR", "LIST_ICN",  "SOFTKEY",   "TITLE_ICN", "ANIM_FRAME",   "NOTIFICATION"};
 
 void PutEntryHeader(QByteArray& entry, int width, int height, std::uint8_t kindByte)
 {
@@ -171,7 +174,8 @@ QString Hash6(std::uint32_t hash) { return QStringLiteral("%1").arg(hash, 6, 16,
 
 QByteArray NamesXml(const std::map<std::uint32_t, QString>& knownByHash, std::uint32_t overriddenHash)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IconsHash Version=\"1\" KnownID=\"root is not read\">\n";
+    QByteArray xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<IconsHash Version=\"1\" KnownID=\"root is not read\">\n";
     xml += "  <Group Name=\"Ignored entries\">\n";
     xml += "    <Icon KnownID=\"   \" Hash=\"000101\"/>\n";
     xml += "    <Icon KnownID=\"NO_HASH_ICN\"/>\n";
@@ -365,7 +369,8 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t record = TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * k;
         PutLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
-        PutLe32(mbn, record + 4, static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
+        PutLe32(mbn, record + 4,
+                static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
     }
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t length = std::min<std::int64_t>(blockSize, raw.size() - k * blockSize);

@@ -21,18 +21,18 @@ struct DemoOptions {
 struct DemoPicture {
     TImageKind kind = TImageKind::ikPacked;
     std::uint16_t id = 0;
-    QString readableName;   // empty when the names file does not know it
+    QString readableName; // empty when the names file does not know it
     int width = 0;
     int height = 0;
-    std::int32_t offset = 0;     // offset-table value
-    int sharesEntryWith = -1;    // earlier picture whose entry this one uses
-    std::int32_t dataSize = 0;   // data bytes after the entry's header
-    std::uint64_t artSeed = 0;   // what DrawDemoPicture drew it from
+    std::int32_t offset = 0;   // offset-table value
+    int sharesEntryWith = -1;  // earlier picture whose entry this one uses
+    std::int32_t dataSize = 0; // data bytes after the entry's header
+    std::uint64_t artSeed = 0; // what DrawDemoPicture drew it from
 };
 
 struct DemoFirmware {
-    QByteArray raw;            // the firmware, as a RAW dump
-    QByteArray namesXml;       // a matching "IconsHash.xml"
+    QByteArray raw;      // the firmware, as a RAW dump
+    QByteArray namesXml; // a matching "IconsHash.xml"
     std::vector<DemoPicture> pictures;
     std::int64_t tableStart = 0;
     std::int64_t picBase = 0;

@@ -47,8 +47,10 @@ QTemporaryDir* CliTest::dir = nullptr;
 TEST_F(CliTest, ListsRawAndMbnAlikeWithReadableNames)
 {
     const QString names = Path("IconsHash.xml");
-    const CliRun raw = Cli({QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--names"), names, QStringLiteral("--json")});
-    const CliRun mbn = Cli({QStringLiteral("list"), Path("demo_MAIN.mbn"), QStringLiteral("--names"), names, QStringLiteral("--json")});
+    const CliRun raw = Cli(
+        {QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--names"), names, QStringLiteral("--json")});
+    const CliRun mbn = Cli(
+        {QStringLiteral("list"), Path("demo_MAIN.mbn"), QStringLiteral("--names"), names, QStringLiteral("--json")});
     ASSERT_EQ(raw.exitCode, 0) << raw.err.toStdString();
     ASSERT_EQ(mbn.exitCode, 0) << mbn.err.toStdString();
     EXPECT_EQ(raw.out, mbn.out);
@@ -68,15 +70,15 @@ TEST_F(CliTest, ListsRawAndMbnAlikeWithReadableNames)
     }
     EXPECT_GT(named, 200);
     EXPECT_EQ(rows[0].toObject().keys(),
-              (QStringList{QStringLiteral("error"), QStringLiteral("height"), QStringLiteral("index"), QStringLiteral("kind"),
-                           QStringLiteral("name"), QStringLiteral("offset"), QStringLiteral("readable"),
-                           QStringLiteral("size"), QStringLiteral("width")}));
+              (QStringList{QStringLiteral("error"), QStringLiteral("height"), QStringLiteral("index"),
+                           QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("offset"),
+                           QStringLiteral("readable"), QStringLiteral("size"), QStringLiteral("width")}));
 }
 
 TEST_F(CliTest, InfoReportsTheTableAndTheNamesTable)
 {
-    const CliRun run = Cli({QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--names"), Path("IconsHash.xml"),
-                         QStringLiteral("--json")});
+    const CliRun run = Cli({QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--names"),
+                            Path("IconsHash.xml"), QStringLiteral("--json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject info = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const demo::DemoFirmware fw = demo::BuildDemoFirmware();
@@ -90,8 +92,8 @@ TEST_F(CliTest, InfoReportsTheTableAndTheNamesTable)
     // A names file that knows none of the hashes: no names table is found.
     QTemporaryDir other;
     const QString unknown = WriteFile(other, QStringLiteral("IconsHash.xml"), "<IconsHash/>");
-    const CliRun noNames = Cli({QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--names"), unknown,
-                                QStringLiteral("--json")});
+    const CliRun noNames = Cli(
+        {QStringLiteral("info"), Path("demo_MAIN.raw"), QStringLiteral("--names"), unknown, QStringLiteral("--json")});
     const QJsonObject without = QJsonDocument::fromJson(noNames.out.toUtf8()).object();
     EXPECT_TRUE(without.value(QStringLiteral("names_table")).isNull());
     EXPECT_EQ(without.value(QStringLiteral("names_loaded")).toInt(), 0);
@@ -106,7 +108,7 @@ TEST_F(CliTest, ExportsPngEntriesByteForByteWithRaw)
     const auto& p = fw.pictures[static_cast<std::size_t>(index)];
     const QString out = Path("raw_export.png");
     const CliRun run = Cli({QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#%1").arg(index), out,
-                         QStringLiteral("--raw"), QStringLiteral("--force")});
+                            QStringLiteral("--raw"), QStringLiteral("--force")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(ReadWholeFile(out), fw.raw.mid(static_cast<qsizetype>(fw.picBase + p.offset + 12), p.dataSize));
 
@@ -125,7 +127,8 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
     QTemporaryDir out;
     const QString hostile = WriteFile(out, QStringLiteral("hostile.xml"), xml);
     const QString folder = out.filePath(QStringLiteral("pictures"));
-    const CliRun run = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"), hostile});
+    const CliRun run
+        = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"), hostile});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList files = QDir(folder).entryList(QDir::Files);
     EXPECT_EQ(files.size(), static_cast<qsizetype>(demo::BuildDemoFirmware().pictures.size()));
@@ -175,7 +178,8 @@ protected:
     {
         const QString path = Out("small.png");
         if (!QFile::exists(path))
-            WriteFile(out, QStringLiteral("small.png"), MakePicture(6, 6, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save());
+            WriteFile(out, QStringLiteral("small.png"),
+                      MakePicture(6, 6, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save());
         return path;
     }
 };
@@ -185,9 +189,16 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
     for (const char* firmware : {"demo_MAIN.raw", "demo_MAIN.mbn"}) {
         for (bool raw : {true, false}) {
             const QString vkp = Out("p.vkp");
-            QStringList args{QStringLiteral("patch"), Path(firmware), vkp, QStringLiteral("--delete"), First(TImageKind::ikPacked),
-                             QStringLiteral("--replace"), First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
-                             QStringLiteral("--force"), QStringLiteral("--log"), Out("p.log")};
+            QStringList args{QStringLiteral("patch"),
+                             Path(firmware),
+                             vkp,
+                             QStringLiteral("--delete"),
+                             First(TImageKind::ikPacked),
+                             QStringLiteral("--replace"),
+                             First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
+                             QStringLiteral("--force"),
+                             QStringLiteral("--log"),
+                             Out("p.log")};
             if (raw)
                 args << QStringLiteral("--raw");
             const CliRun run = Cli(args);
@@ -206,20 +217,31 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
 TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
 {
     const QString big = Out("big.png");
-    WriteFile(out, QStringLiteral("big.png"), MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    WriteFile(out, QStringLiteral("big.png"),
+              MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
     const QString png = First(TImageKind::ikPng);
     const struct {
         const char* what;
         QStringList args;
         QString error;
     } cases[] = {
-        {"too big", {QStringLiteral("--replace"), png + QLatin1Char('=') + big}, QStringLiteral("error: Image is too big, can't replace")},
-        {"nothing changed", {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png}, QStringLiteral("error: No images changed")},
-        {"not a picture", {QStringLiteral("--replace"), png + QLatin1Char('=') + Path("IconsHash.xml")}, QStringLiteral("error: Invalid PNG image")},
-        {"no such picture", {QStringLiteral("--delete"), QStringLiteral("#99999")}, QStringLiteral("error: no picture #99999")},
+        {"too big",
+         {QStringLiteral("--replace"), png + QLatin1Char('=') + big},
+         QStringLiteral("error: Image is too big, can't replace")},
+        {"nothing changed",
+         {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png},
+         QStringLiteral("error: No images changed")},
+        {"not a picture",
+         {QStringLiteral("--replace"), png + QLatin1Char('=') + Path("IconsHash.xml")},
+         QStringLiteral("error: Invalid PNG image")},
+        {"no such picture",
+         {QStringLiteral("--delete"), QStringLiteral("#99999")},
+         QStringLiteral("error: no picture #99999")},
     };
     for (const auto& c : cases) {
-        const CliRun run = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("refused.vkp"), QStringLiteral("--raw")} + c.args);
+        const CliRun run = Cli(
+            QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("refused.vkp"), QStringLiteral("--raw")}
+            + c.args);
         EXPECT_EQ(run.exitCode, 1) << c.what;
         EXPECT_TRUE(run.err.contains(c.error)) << c.what << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(Out("refused.vkp"))) << c.what;
@@ -230,7 +252,8 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
                   .exitCode,
               0);
     // A folder that does not exist cannot take the patch.
-    const CliRun missing = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
+    const CliRun missing = Cli(
+        {QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith(QLatin1String("error: Cannot write")));
 }
@@ -239,7 +262,8 @@ TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
 {
     QFile::copy(Path("demo_MAIN.raw"), Out("nomain.raw"));
     const QString png = First(TImageKind::ikPng);
-    const CliRun unguessed = Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png});
+    const CliRun unguessed
+        = Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png});
     EXPECT_EQ(unguessed.exitCode, 1);
     EXPECT_TRUE(unguessed.err.contains(QLatin1String("--version")));
     ASSERT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
@@ -263,16 +287,20 @@ TEST_F(CliPatchTest, ProjectsAreSavedAndLoadedAroundTheEdits)
                   .exitCode,
               0);
     ASSERT_TRUE(QFile::exists(Out("work.imt")));
-    const CliRun loaded = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("fromproject.vkp"), QStringLiteral("--project"),
-                               Out("work.imt"), QStringLiteral("--delete"), png, QStringLiteral("--log"), Out("l.log")});
+    const CliRun loaded
+        = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("fromproject.vkp"), QStringLiteral("--project"),
+               Out("work.imt"), QStringLiteral("--delete"), png, QStringLiteral("--log"), Out("l.log")});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
     EXPECT_TRUE(ReadWholeFile(Out("l.log")).contains("Patch verified: 2 images changed"));
 
     // Another firmware name goes on only with --yes.
     QFile::copy(Path("demo_MAIN.raw"), Out("other_MAIN.raw"));
-    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt")}).exitCode, 1);
-    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt"),
-                   QStringLiteral("--yes")})
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
+                   Out("work.imt")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
+                   Out("work.imt"), QStringLiteral("--yes")})
                   .exitCode,
               0);
 }
@@ -282,7 +310,10 @@ TEST_F(CliPatchTest, TheRestorePatchIsTheSameWhateverWasEdited)
     ASSERT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.raw"), Out("r1.vkp")}).exitCode, 0);
     const QByteArray restore = ReadWholeFile(Out("r1.vkp"));
     EXPECT_TRUE(restore.startsWith(";demo\r\n;restore original graphics of db2020 phones\r\n"));
-    ASSERT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.mbn"), Out("r2"), QStringLiteral("--version"), QStringLiteral("demo")}).exitCode, 0);
+    ASSERT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.mbn"), Out("r2"), QStringLiteral("--version"),
+                   QStringLiteral("demo")})
+                  .exitCode,
+              0);
     EXPECT_EQ(ReadWholeFile(Out("r2.vkp")), restore);
     EXPECT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.raw"), Out("r1.vkp")}).exitCode, 1);
 }

@@ -35,7 +35,8 @@ TEST(EncodeTest, HeaderHoldsWidthAndHeightTwiceAndTheKindByte)
 
 TEST(EncodeTest, PngDataGoesInUnchangedAndMeasuresTheSame)
 {
-    const QByteArray png = MakePicture(4, 3, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save();
+    const QByteArray png
+        = MakePicture(4, 3, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save();
     Target t(HeadedEntry(1, 1, 0x5A, QByteArray(4, '\0')), TImageKind::ikPng);
     t.record.Width = 4;
     t.record.Height = 3;
@@ -77,7 +78,8 @@ TEST(EncodeTest, RgbaBytesCarryAlphaOrOpaque)
     for (int i = 0; i < rgba.size(); i += 4) {
         ASSERT_EQ(rgba[i], rgba[i + 1]);
         ASSERT_EQ(rgba[i], rgba[i + 2]);
-        ASSERT_EQ(static_cast<std::uint8_t>(rgba[i + 3]), greyAlpha.Alpha((i / 4) % greyAlpha.Width(), (i / 4) / greyAlpha.Width()));
+        ASSERT_EQ(static_cast<std::uint8_t>(rgba[i + 3]),
+                  greyAlpha.Alpha((i / 4) % greyAlpha.Width(), (i / 4) / greyAlpha.Width()));
     }
 }
 

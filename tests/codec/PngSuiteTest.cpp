@@ -31,7 +31,8 @@ TEST(PngSuiteTest, ValidImagesDecodeAsPngEntries)
             EXPECT_EQ(images[0].Size, png.size()) << name.toStdString();
             // Shown colours are the stored ones with red and blue exchanged.
             const std::uint32_t c = loaded.Pixel(0, 0);
-            EXPECT_EQ(picture->Pixel(0, 0), ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)) << name.toStdString();
+            EXPECT_EQ(picture->Pixel(0, 0), ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))
+                << name.toStdString();
         } catch (const GlyphError& e) {
             ADD_FAILURE() << name.toStdString() << ": " << e.message().toStdString();
         }

@@ -18,9 +18,10 @@ protected:
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware({Packed(4, 4), Packed(5, 5), Packed(6, 6), Packed(7, 7), BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')),
-                                 HeadedEntry(3, 3, 0x5A, StoredZlibStream(300))},
-                                {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});
+        fw = BuildSmallFirmware(
+            {Packed(4, 4), Packed(5, 5), Packed(6, 6), Packed(7, 7), BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')),
+             HeadedEntry(3, 3, 0x5A, StoredZlibStream(300))},
+            {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});
         Open(fw.bytes);
     }
     void Delete(std::initializer_list<int> pictures)
@@ -49,7 +50,8 @@ TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
     }
     // Three neighbouring entries merge into one block; the free line shows it.
     ASSERT_EQ(session.FreeBlocks.size(), 1u);
-    EXPECT_EQ(session.FreeBlocks[0].Length, FreedLength(Original(0)) + FreedLength(Original(1)) + FreedLength(Original(2)));
+    EXPECT_EQ(session.FreeBlocks[0].Length,
+              FreedLength(Original(0)) + FreedLength(Original(1)) + FreedLength(Original(2)));
     EXPECT_TRUE(host.freeSpaceText.startsWith(QLatin1String("Free space: ")));
     EXPECT_EQ(host.begins, begins + 1);
     EXPECT_EQ(host.ends, ends + 1);

@@ -46,7 +46,8 @@ TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
         ASSERT_EQ(fast.size(), literal.size());
         for (std::size_t i = 0; i < fast.size(); ++i) {
             ASSERT_EQ(fast[i].Name, literal[i].Name) << "round " << round << " position " << i;
-            ASSERT_EQ(fast[i].Offset, literal[i].Offset) << "round " << round << " candidate " << fast[i].Name.toStdString();
+            ASSERT_EQ(fast[i].Offset, literal[i].Offset)
+                << "round " << round << " candidate " << fast[i].Name.toStdString();
         }
     }
 }

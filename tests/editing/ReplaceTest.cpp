@@ -15,7 +15,8 @@ namespace {
 
 PngPicture Opaque(int w, int h)
 {
-    return MakePicture(w, h, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 37 + y * 11) << 8 | std::uint32_t(x * 5); });
+    return MakePicture(
+        w, h, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 37 + y * 11) << 8 | std::uint32_t(x * 5); });
 }
 
 // Packed data the replacement makes of an opaque picture with the colour fix off.
@@ -31,10 +32,11 @@ protected:
     void Build(int packedSize)
     {
         const QByteArray png = FixPngColors(Opaque(4, 4)).Save();
-        fw = BuildSmallFirmware({HeadedEntry(9, 7, 0x5A, StoredZlibStream(packedSize)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)),
-                                 HeadedEntry(4, 4, 0x89, png + QByteArray(3000, '\0')), BlackWhiteEntry(8, 1, QByteArray(1, '\0')),
-                                 HeadedEntry(2, 2, 0x41, QByteArray(16, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
-                                {{0x1000, 0}, {0x2000, 1}, {0x2001, 1}, {0x3000, 2}, {0x4000, 3}, {0x5000, 4}, {0x6000, 5}});
+        fw = BuildSmallFirmware(
+            {HeadedEntry(9, 7, 0x5A, StoredZlibStream(packedSize)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)),
+             HeadedEntry(4, 4, 0x89, png + QByteArray(3000, '\0')), BlackWhiteEntry(8, 1, QByteArray(1, '\0')),
+             HeadedEntry(2, 2, 0x41, QByteArray(16, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
+            {{0x1000, 0}, {0x2000, 1}, {0x2001, 1}, {0x3000, 2}, {0x4000, 3}, {0x5000, 4}, {0x6000, 5}});
         Open(fw.bytes);
         session.Options.FixColors = false;
     }
@@ -57,9 +59,10 @@ TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
 
     Build(size - 1);
     EXPECT_FALSE(session.ReplaceImage(0, PngFile(replacement)));
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
-                                          .arg(size)
-                                          .arg(size - 1));
+    EXPECT_EQ(host.LastMessageText(),
+              QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
+                  .arg(size)
+                  .arg(size - 1));
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_EQ(host.begins, host.ends);
 }
@@ -124,7 +127,8 @@ TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
     Build(500);
     EXPECT_FALSE(session.ReplaceImage(4, PngFile(Opaque(2, 2)))); // black and white
     EXPECT_FALSE(session.ReplaceImage(5, PngFile(Opaque(2, 2)))); // unknown kind
-    EXPECT_FALSE(session.ReplaceImage(0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
+    EXPECT_FALSE(session.ReplaceImage(
+        0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
     EXPECT_TRUE(host.LastMessageText().contains(QLatin1String("70000 x 1")));
     EXPECT_THROW(session.ReplaceImage(0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
     EXPECT_EQ(host.begins, host.ends);
@@ -140,7 +144,8 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
     ASSERT_TRUE(session.ReplaceImage(0, file));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
-    EXPECT_TRUE(host.messages[0].text.startsWith(QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
+    EXPECT_TRUE(host.messages[0].text.startsWith(
+        QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
     const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
     const auto shown = session.GetNewImagePicture(0);
     ASSERT_EQ(shown->Width(), expected.Width());
@@ -170,10 +175,13 @@ TEST_F(ToolTest, OptimizersAreJudgedByTheirOwnExitCodes)
     } cases[] = {
         {1, 0, {}},
         {0, 0, {QStringLiteral("Error while optimizing image!\r\nError code: 0\r\nMessage: first\r\nsecond\r\n")}},
-        {1, 2, {QStringLiteral("Error while optimizing image!\r\nError code: 2\r\nMessage: first\r\nsecond\r\noptipng\r\n")}},
+        {1,
+         2,
+         {QStringLiteral("Error while optimizing image!\r\nError code: 2\r\nMessage: first\r\nsecond\r\noptipng\r\n")}},
     };
     for (const auto& c : cases) {
-        Tool(QStringLiteral("PngOptimizerCL"), QStringLiteral("printf 'first\\r\\nsecond\\n'; exit %1\n").arg(c.optimizerExit).toLatin1());
+        Tool(QStringLiteral("PngOptimizerCL"),
+             QStringLiteral("printf 'first\\r\\nsecond\\n'; exit %1\n").arg(c.optimizerExit).toLatin1());
         Tool(QStringLiteral("optipng"), QStringLiteral("echo optipng; exit %1\n").arg(c.optipngExit).toLatin1());
         host.messages.clear();
         PictureTools(host, dir.path()).OptimizePng(Picture());
@@ -189,7 +197,8 @@ TEST_F(ToolTest, ToolsRunInTheFilesFolderWithItsBareName)
     Tool(QStringLiteral("PngOptimizerCL"), "pwd > where.txt; echo \"$1\" > args.txt; exit 1\n");
     Tool(QStringLiteral("optipng"), "exit 0\n");
     PictureTools(host, dir.path()).OptimizePng(Picture());
-    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
+              QDir(dir.path()).canonicalPath().toUtf8());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("-file:kor1234.png"));
 }
 
@@ -201,7 +210,8 @@ TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
     const QString picture = Picture();
     PictureTools(host, dir.path()).ConvertPngToRgba(picture);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n"));
+    EXPECT_EQ(host.messages[0].text,
+              QStringLiteral("Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kor1234.new"))));
     const PngPicture converted = PngPicture::Load(AsBytes(ReadWholeFile(picture)));
     EXPECT_EQ(converted.ColorType(), kColorTypeRgba);
@@ -225,7 +235,8 @@ TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)
     EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QLatin1String("kor")));
     EXPECT_TRUE(a.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(QFileInfo(QFileInfo(a).path()).permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(a).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 } // namespace

@@ -24,7 +24,8 @@ void Put32(QByteArray& a, qsizetype pos, std::uint32_t v)
 
 QByteArray Babe(const std::vector<Block>& blocks, int version = 4, std::int64_t numblocks = -1)
 {
-    const std::uint32_t n = numblocks < 0 ? static_cast<std::uint32_t>(blocks.size()) : static_cast<std::uint32_t>(numblocks);
+    const std::uint32_t n
+        = numblocks < 0 ? static_cast<std::uint32_t>(blocks.size()) : static_cast<std::uint32_t>(numblocks);
     QByteArray mbn(896 + 20 * qsizetype(blocks.size()), '\0');
     mbn[0] = static_cast<char>(0xBA);
     mbn[1] = static_cast<char>(0xBE);
@@ -46,7 +47,10 @@ protected:
     RecordingHost host;
     FirmwareBuffer buffer;
 
-    void Load(const QString& name, const QByteArray& bytes) { LoadFirmwareFile(WriteFile(dir, name, bytes), buffer, host); }
+    void Load(const QString& name, const QByteArray& bytes)
+    {
+        LoadFirmwareFile(WriteFile(dir, name, bytes), buffer, host);
+    }
     QString LoadError(const QString& name, const QByteArray& bytes)
     {
         try {

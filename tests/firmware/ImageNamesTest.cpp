@@ -30,9 +30,12 @@ QByteArray Records(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& r
 std::int64_t LiteralSearch(const QByteArray& fw, const TKnownIdsMap& known, const QSet<QString>& ids)
 {
     const auto* d = reinterpret_cast<const std::uint8_t*>(fw.constData());
-    const auto hex = [](std::uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); };
+    const auto hex = [](std::uint32_t v, int digits) {
+        return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    };
     const auto le32 = [d](std::int64_t p) {
-        return std::uint32_t(d[p]) | std::uint32_t(d[p + 1]) << 8 | std::uint32_t(d[p + 2]) << 16 | std::uint32_t(d[p + 3]) << 24;
+        return std::uint32_t(d[p]) | std::uint32_t(d[p + 1]) << 8 | std::uint32_t(d[p + 2]) << 16
+               | std::uint32_t(d[p + 3]) << 24;
     };
     for (std::int64_t p = 0; p + 40 < fw.size(); ++p) {
         bool shape = true;
@@ -134,8 +137,8 @@ void Build(NamesFixture& f, bool withUnknownFirstRecord = false)
         const std::uint32_t hash = 0x2101 + i;
         table.emplace_back(hash, 0x1111 + i);
         if (i < 100)
-            xml += "<Icon KnownID=\"NAME_" + QByteArray::number(i) + "\" Hash=\"" +
-                   QStringLiteral("%1").arg(hash, 6, 16, QLatin1Char('0')).toUpper().toLatin1() + "\"/>";
+            xml += "<Icon KnownID=\"NAME_" + QByteArray::number(i) + "\" Hash=\""
+                   + QStringLiteral("%1").arg(hash, 6, 16, QLatin1Char('0')).toUpper().toLatin1() + "\"/>";
     }
     xml += "</IconsHash>";
     f.namesFile = WriteFile(f.dir, QStringLiteral("IconsHash.xml"), xml);
@@ -156,10 +159,10 @@ TEST(NamesSearchTest, FindsTheTableBehindALookAlikeAndWalksItToItsEnd)
     EXPECT_EQ(result->start, 1000 + 32 + 8 + 8);
     EXPECT_EQ(result->names.size(), 100);
     EXPECT_EQ(result->names.value(QStringLiteral("1112")), QStringLiteral("NAME_1"));
-    EXPECT_EQ(host.log, (QStringList{QStringLiteral("Building names table... ok"), QStringLiteral("Loading names file... ok"),
-                                     QStringLiteral("Searching for names table... ok"),
-                                     QStringLiteral("Offset: $000418"),
-                                     QStringLiteral("Loaded 100 icon names, not found 20 names")}));
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("Building names table... ok"), QStringLiteral("Loading names file... ok"),
+                           QStringLiteral("Searching for names table... ok"), QStringLiteral("Offset: $000418"),
+                           QStringLiteral("Loaded 100 icon names, not found 20 names")}));
     EXPECT_EQ(host.ends, 0);
 }
 
@@ -187,9 +190,9 @@ TEST(NamesSearchTest, IdsBelow0x1000FindTheirNames)
     originals[1].Name = QStringLiteral("F0F");
     originals[2].Name = QStringLiteral("1010");
     // The shape test also looks at the hash and the id's low bytes of a fourth record.
-    const QByteArray fw = QByteArray(64, '\x01') +
-                          Records({{0x0A0A, 0x0123}, {0x0B0B, 0x0F0F}, {0x0C0C, 0x1010}, {0x0D0D, 0x0E0E}}) +
-                          QByteArray(8, '\x01') + QByteArray(64, '\x02');
+    const QByteArray fw = QByteArray(64, '\x01')
+                          + Records({{0x0A0A, 0x0123}, {0x0B0B, 0x0F0F}, {0x0C0C, 0x1010}, {0x0D0D, 0x0E0E}})
+                          + QByteArray(8, '\x01') + QByteArray(64, '\x02');
     RecordingHost host;
     const auto result = BuildNamesTable(AsBytes(fw), originals, names, host);
     ASSERT_TRUE(result);

@@ -14,8 +14,8 @@ QByteArray Packed1x1() { return PackedEntry(1, 1, QByteArray(4, '\0')); }
 TEST(ImageTableTest, FieldsAreReadRelativeToTheMarker)
 {
     // Marker at 1000: the table starts at 988, the count sits at 1040, the base offset at 1056.
-    const SmallFirmware fw = BuildSmallFirmware({Packed1x1(), Packed1x1(), Packed1x1()},
-                                                {{0x1234, 0}, {0x0042, 1}, {0xFFFF, 2}}, 988);
+    const SmallFirmware fw
+        = BuildSmallFirmware({Packed1x1(), Packed1x1(), Packed1x1()}, {{0x1234, 0}, {0x0042, 1}, {0xFFFF, 2}}, 988);
     const ImageTableResult t = ReadImageTable(AsBytes(fw.bytes));
     ASSERT_TRUE(t.error.isEmpty()) << t.error.toStdString();
     EXPECT_EQ(t.info.TableStart, 988);
@@ -44,10 +44,11 @@ TEST(ImageTableTest, EntryKindsFollowTheirFirstBytes)
 {
     QByteArray notHeaded = Packed1x1();
     notHeaded[5] = 1; // 0xAA but byte 5 is not zero
-    const std::vector<QByteArray> entries{
-        Packed1x1(), HeadedEntry(1, 1, 0x89, QByteArray(8, '\0')), HeadedEntry(1, 1, 0x41, QByteArray(4, '\0')),
-        BlackWhiteEntry(8, 1, QByteArray(1, '\x01')), notHeaded};
-    const SmallFirmware fw = BuildSmallFirmware(entries, {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});
+    const std::vector<QByteArray> entries{Packed1x1(), HeadedEntry(1, 1, 0x89, QByteArray(8, '\0')),
+                                          HeadedEntry(1, 1, 0x41, QByteArray(4, '\0')),
+                                          BlackWhiteEntry(8, 1, QByteArray(1, '\x01')), notHeaded};
+    const SmallFirmware fw
+        = BuildSmallFirmware(entries, {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});
     const ImageTableResult t = ReadImageTable(AsBytes(fw.bytes));
     const std::vector<TImageKind> kinds{TImageKind::ikPacked, TImageKind::ikPng, TImageKind::ikUnknown,
                                         TImageKind::ikBlackWhite, TImageKind::ikBlackWhite};

@@ -19,22 +19,22 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QProcess>
-#include <QPushButton>
-#include <QSettings>
-#include <QSlider>
-#include <QSplitter>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,15 +172,9 @@ std::unique_ptr<QSettings> StoredSettings()
     return settings;
 }
 
-void Store(const QString& name, const QVariant& value)
-{
-    StoredSettings()->setValue(name, value);
-}
+void Store(const QString& name, const QVariant& value) { StoredSettings()->setValue(name, value); }
 
-QVariant Stored(const QString& name)
-{
-    return StoredSettings()->value(name);
-}
+QVariant Stored(const QString& name) { return StoredSettings()->value(name); }
 
 // Runs a shell pipeline of the gettext tools; fails the test when it fails.
 bool Shell(const QString& command)
@@ -248,7 +242,8 @@ private:
         std::vector<int> found;
         const EditSession& s = w.Session();
         for (int i = 0; i < s.ImageCount(); ++i)
-            if (s.OriginalImages[static_cast<std::size_t>(i)].Kind == kind && s.FindImageByName(s.ImageNameList[i]) == i)
+            if (s.OriginalImages[static_cast<std::size_t>(i)].Kind == kind
+                && s.FindImageByName(s.ImageNameList[i]) == i)
                 found.push_back(i);
         return found;
     }
@@ -338,8 +333,9 @@ private Q_SLOTS:
         QCOMPARE(w.List()->currentIndex().row(), 0);
         const TfnImage& first = w.Session().OriginalImages[0];
         QVERIFY(w.Text("lbOrigImageInfo").startsWith(QStringLiteral("  Image type: ")));
-        QVERIFY(w.Text("lbOrigImageInfo").endsWith(QStringLiteral("\n  Image address: ")
-                                                   + Hex8(std::int64_t(w.Session().TableInfo.PicBase) + first.Offset)));
+        QVERIFY(w.Text("lbOrigImageInfo")
+                    .endsWith(QStringLiteral("\n  Image address: ")
+                              + Hex8(std::int64_t(w.Session().TableInfo.PicBase) + first.Offset)));
         QVERIFY(w.Text("lbImageInfo").isEmpty());
         QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
@@ -413,7 +409,8 @@ private Q_SLOTS:
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
         QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 images")));
         QVERIFY(w.Idle());
-        const auto freeSpaceColour = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
+        const auto freeSpaceColour
+            = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
         QVERIFY(freeSpaceColour() != QColor(Qt::red));
         // A replacement that no longer fits turns the line red.
         w.SelectPictures({png[5]});
@@ -627,12 +624,13 @@ private Q_SLOTS:
         babe[0] = char(0xBA);
         babe[1] = char(0xBE);
         babe[3] = 3;
-        QTest::newRow("empty file") << QStringLiteral("empty.raw") << QByteArray() << QStringLiteral("Failed to open RAW file")
-                                    << true;
+        QTest::newRow("empty file") << QStringLiteral("empty.raw") << QByteArray()
+                                    << QStringLiteral("Failed to open RAW file") << true;
         QTest::newRow("no image table") << QStringLiteral("plain.raw") << QByteArray(4096, 'x')
                                         << QStringLiteral("No image table found") << false;
         QTest::newRow("not a BABE file") << QStringLiteral("damaged.mbn") << QByteArray(2048, 'x')
-                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!") << false;
+                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!")
+                                         << false;
         QTest::newRow("BABE version 3") << QStringLiteral("old.mbn") << babe
                                         << QStringLiteral("Not supported BABE version: 3") << false;
     }
@@ -732,7 +730,8 @@ private Q_SLOTS:
 
     void opensTheLargeFirmwareDecodingOnlyPaintedRows()
     {
-        const demo::DemoFirmware big = demo::BuildDemoFirmware({.pictureCount = 3000, .firmwareSize = 64 * 1024 * 1024});
+        const demo::DemoFirmware big
+            = demo::BuildDemoFirmware({.pictureCount = 3000, .firmwareSize = 64 * 1024 * 1024});
         const QString file = WriteBytes(Path(QStringLiteral("big_MAIN.raw")), big.raw);
         Window w(names_);
         w.main->show();
@@ -866,11 +865,14 @@ private Q_SLOTS:
         const QStringList three{QStringLiteral("uk"), QStringLiteral("en"), QStringLiteral("hu")};
         const QStringList names{QStringLiteral("English"), QStringLiteral("Hungarian"), QStringLiteral("Ukrainian")};
         QTest::newRow("first run") << three << QVariant() << names << 0 << QStringLiteral("en");
-        QTest::newRow("stored in upper case") << three << QVariant(QStringLiteral("UK")) << names << 2 << QStringLiteral("uk");
-        QTest::newRow("stored without a folder") << three << QVariant(QStringLiteral("de")) << names << 0 << QStringLiteral("en");
+        QTest::newRow("stored in upper case")
+            << three << QVariant(QStringLiteral("UK")) << names << 2 << QStringLiteral("uk");
+        QTest::newRow("stored without a folder")
+            << three << QVariant(QStringLiteral("de")) << names << 0 << QStringLiteral("en");
         QTest::newRow("codes the name table does not know")
-            << QStringList{QStringLiteral("xx"), QStringLiteral("EN"), QStringLiteral("hu")} << QVariant(QStringLiteral("xx"))
-            << QStringList{QString(), QStringLiteral("Hungarian"), QString()} << 2 << QStringLiteral("xx");
+            << QStringList{QStringLiteral("xx"), QStringLiteral("EN"), QStringLiteral("hu")}
+            << QVariant(QStringLiteral("xx")) << QStringList{QString(), QStringLiteral("Hungarian"), QString()} << 2
+            << QStringLiteral("xx");
         QTest::newRow("no languages") << QStringList() << QVariant(QStringLiteral("hu")) << QStringList() << -1
                                       << QStringLiteral("en");
     }
@@ -904,11 +906,13 @@ private Q_SLOTS:
         // Every msgid of the program, translated as itself behind a mark.
         const QString mark = QStringLiteral("\u00BB");
         QTemporaryDir dir;
-        const QString folder = CatalogueFolder(dir, {QStringLiteral("en"), QStringLiteral("hu")},
-                                               {{QStringLiteral("hu"), {{QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Igen\"\n"}}}});
-        QVERIFY(Shell(QStringLiteral("msgen '%1/locale/default.pot' | sed -e 's/charset=CHARSET/charset=UTF-8/' "
-                                         "| msgfilter --keep-header sed -e 's/^/%2/' | msgfmt -o '%3/hu/LC_MESSAGES/default.mo' -")
-                          .arg(QStringLiteral(GLYPHSMITH_SOURCE_DIR), mark, folder)));
+        const QString folder = CatalogueFolder(
+            dir, {QStringLiteral("en"), QStringLiteral("hu")},
+            {{QStringLiteral("hu"), {{QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Igen\"\n"}}}});
+        QVERIFY(Shell(
+            QStringLiteral("msgen '%1/locale/default.pot' | sed -e 's/charset=CHARSET/charset=UTF-8/' "
+                           "| msgfilter --keep-header sed -e 's/^/%2/' | msgfmt -o '%3/hu/LC_MESSAGES/default.mo' -")
+                .arg(QStringLiteral(GLYPHSMITH_SOURCE_DIR), mark, folder)));
         SetCatalogFolder(folder);
 
         Window w(names_);
@@ -928,7 +932,8 @@ private Q_SLOTS:
                 untranslated.append(o->objectName() + QLatin1Char('.') + what + QStringLiteral(": ") + text);
         };
         const QString arrows = QStringLiteral("\u25B2\u25BC");
-        for (QObject* window : {static_cast<QObject*>(w.main.get()), static_cast<QObject*>(wait), static_cast<QObject*>(about)}) {
+        for (QObject* window :
+             {static_cast<QObject*>(w.main.get()), static_cast<QObject*>(wait), static_cast<QObject*>(about)}) {
             QList<QObject*> objects = window->findChildren<QObject*>();
             objects.append(window);
             for (const QObject* o : objects) {
@@ -936,7 +941,8 @@ private Q_SLOTS:
                     continue;
                 if (const auto* label = qobject_cast<const QLabel*>(o))
                     check(o, QStringLiteral("text"), label->text());
-                else if (const auto* button = qobject_cast<const QAbstractButton*>(o); button && !arrows.contains(button->text()))
+                else if (const auto* button = qobject_cast<const QAbstractButton*>(o);
+                         button && !arrows.contains(button->text()))
                     check(o, QStringLiteral("text"), button->text());
                 else if (const auto* group = qobject_cast<const QGroupBox*>(o))
                     check(o, QStringLiteral("title"), group->title());
@@ -987,7 +993,8 @@ private Q_SLOTS:
             QVERIFY(!w.main->styleSheet().isEmpty());
 
             // NEUTRAL3 draws panels and tool bars in its own section; thin bars keep theirs.
-            const auto section = [&w](const char* name) { return w.Find<QWidget>(name)->property("skinSection").toString(); };
+            const auto section
+                = [&w](const char* name) { return w.Find<QWidget>(name)->property("skinSection").toString(); };
             Choose(skins, skins->findText(QStringLiteral("NEUTRAL3")));
             QCOMPARE(manager->SkinName(), QStringLiteral("NEUTRAL3"));
             QCOMPARE(section("pnTop"), QStringLiteral("ICOLINE"));
@@ -1004,7 +1011,8 @@ private Q_SLOTS:
                 QVERIFY2(w.Find<QWidget>(inside)->palette().color(QPalette::WindowText)
                              == w.main->palette().color(QPalette::WindowText),
                          inside);
-            QCOMPARE(w.Find<QWidget>("sPanel3")->palette().color(QPalette::Window), w.main->palette().color(QPalette::Window));
+            QCOMPARE(w.Find<QWidget>("sPanel3")->palette().color(QPalette::Window),
+                     w.main->palette().color(QPalette::Window));
 
             // Every skin keeps the check boxes of the top bar readable.
             for (int k = 0; k < skins->count(); ++k) {
@@ -1044,12 +1052,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("degrees");
         QTest::addColumn<QString>("turned");
         QTest::newRow("#rgb") << QStringLiteral("a { color: #f00; }") << 120 << QStringLiteral("a { color: #00ff00; }");
-        QTest::newRow("#rrggbb") << QStringLiteral("b { color: #0000ff }") << 120 << QStringLiteral("b { color: #ff0000 }");
-        QTest::newRow("#aarrggbb keeps alpha") << QStringLiteral("{ #80ff0000 }") << 240 << QStringLiteral("{ #800000ff }");
+        QTest::newRow("#rrggbb") << QStringLiteral("b { color: #0000ff }") << 120
+                                 << QStringLiteral("b { color: #ff0000 }");
+        QTest::newRow("#aarrggbb keeps alpha")
+            << QStringLiteral("{ #80ff0000 }") << 240 << QStringLiteral("{ #800000ff }");
         QTest::newRow("rgb()") << QStringLiteral("{ rgb(255, 0, 0) }") << 120 << QStringLiteral("{ rgb(0, 255, 0) }");
-        QTest::newRow("rgba() keeps alpha") << QStringLiteral("{ rgba(0,0,255, 50%) }") << 120
-                                            << QStringLiteral("{ rgba(255, 0, 0, 50%) }");
-        QTest::newRow("greys stay as written") << QStringLiteral("{ #808080 #fff }") << 200 << QStringLiteral("{ #808080 #fff }");
+        QTest::newRow("rgba() keeps alpha")
+            << QStringLiteral("{ rgba(0,0,255, 50%) }") << 120 << QStringLiteral("{ rgba(255, 0, 0, 50%) }");
+        QTest::newRow("greys stay as written")
+            << QStringLiteral("{ #808080 #fff }") << 200 << QStringLiteral("{ #808080 #fff }");
         QTest::newRow("selectors stay") << QStringLiteral("#fab:hover, #cbDeleted { color: #f00 }") << 120
                                         << QStringLiteral("#fab:hover, #cbDeleted { color: #00ff00 }");
         QTest::newRow("a full turn") << QStringLiteral("{ #123456 }") << 360 << QStringLiteral("{ #123456 }");
@@ -1113,7 +1124,7 @@ private Q_SLOTS:
     void storedBooleansAndNumbersAreReadAsWritten_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("expert"); // default false
+        QTest::addColumn<bool>("expert");  // default false
         QTest::addColumn<bool>("stretch"); // default false, stored as its opposite below
         QTest::newRow("TRUE") << QStringLiteral("TRUE") << true << true;
         QTest::newRow("yes") << QStringLiteral("yes") << true << true;
@@ -1131,7 +1142,7 @@ private Q_SLOTS:
         Store(QStringLiteral("cbExpertMode_Checked"), text);
         Store(QStringLiteral("cbStretchPreview_Checked"), text);
         Store(QStringLiteral("cbFixColors_Checked"), QStringLiteral("sometimes")); // default true
-        Store(QStringLiteral("seThumbHeight_Value"), QStringLiteral("big"));      // default 40
+        Store(QStringLiteral("seThumbHeight_Value"), QStringLiteral("big"));       // default 40
         Window w(names_);
         QCOMPARE(w.Find<QCheckBox>("cbExpertMode")->isChecked(), expert);
         QCOMPARE(w.Find<QCheckBox>("cbStretchPreview")->isChecked(), stretch);

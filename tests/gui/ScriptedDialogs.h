@@ -54,7 +54,8 @@ public:
     }
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override
     {
-        questions.append(caption + QStringLiteral(": ") + prompt + QStringLiteral(" [") + initial + QStringLiteral("]"));
+        questions.append(caption + QStringLiteral(": ") + prompt + QStringLiteral(" [") + initial
+                         + QStringLiteral("]"));
         if (whileInputShown)
             whileInputShown();
         return Take(inputs);

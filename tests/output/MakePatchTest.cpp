@@ -51,9 +51,10 @@ TEST_F(MakePatchTest, TheVersionComesFromTheFileNameOrIsAsked)
         const MakePatchResult result = session.MakeVkpPatch();
         ASSERT_FALSE(result.vkpFile.isEmpty()) << c.file;
         EXPECT_TRUE(ReadWholeFile(result.vkpFile).startsWith(c.firstLine)) << c.file;
-        const QStringList expectedQuestions =
-            c.answer ? QStringList{QStringLiteral("Enter version: Unable to guess firmware version\n\rPlease enter it [fw_main.raw]")}
-                     : QStringList{};
+        const QStringList expectedQuestions
+            = c.answer ? QStringList{QStringLiteral(
+                  "Enter version: Unable to guess firmware version\n\rPlease enter it [fw_main.raw]")}
+                       : QStringList{};
         EXPECT_EQ(host.questions, expectedQuestions) << c.file;
         QFile::remove(result.vkpFile);
     }
@@ -68,7 +69,8 @@ TEST_F(MakePatchTest, NothingChangedWritesNothing)
     Delete(1);
     session.ClearFirmware();
     EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
-    EXPECT_EQ(host.messages.back().text, QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
     EXPECT_FALSE(QFile::exists(Out("none.vkp")));
 }
 
@@ -99,7 +101,8 @@ TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
     // One 20 x 10 picture replaced by a 30 x 12 one.
     Open(BuildSmallFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
     session.Options.FixColors = false;
-    const PngPicture replacement = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
+    const PngPicture replacement
+        = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
     ASSERT_TRUE(session.ReplaceImage(0, PngFile(replacement)));
     const std::optional<PngPicture> preview = session.BuildPreviewPicture();
     ASSERT_TRUE(preview);
@@ -168,7 +171,8 @@ protected:
     int FirstOf(TImageKind kind, int after = -1)
     {
         for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i)
-            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind && demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith < 0)
+            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind
+                && demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith < 0)
                 return i;
         return -1;
     }
@@ -188,9 +192,8 @@ TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
     ASSERT_TRUE(session.ReplaceImage(replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
                                          return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
                                      }))));
-    ASSERT_TRUE(session.ReplaceImage(replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) {
-                                         return 0xFF000000u | std::uint32_t(x * y);
-                                     }))));
+    ASSERT_TRUE(session.ReplaceImage(
+        replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y); }))));
     host.inputAnswers = {Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)};
     ASSERT_TRUE(session.LinkImage(linked));
 

@@ -34,12 +34,18 @@ TEST(PatchLinesTest, RunsOfChangedBytesBecomeLinesOfAtMostSixteen)
         seventeen.push_back({0x12310 + i, '\x01'});
     const std::vector<LinesCase> cases{
         {"one byte", {{0x12345, '\xFF'}}, false, {QStringLiteral("00012345: 0A FF")}},
-        {"seventeen bytes", seventeen, false,
+        {"seventeen bytes",
+         seventeen,
+         false,
          {QStringLiteral("00012310: 0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A 01010101010101010101010101010101"),
           QStringLiteral("00012320: 0A 01")}},
-        {"two runs one byte apart", {{0x12350, '\x01'}, {0x12352, '\x02'}}, false,
+        {"two runs one byte apart",
+         {{0x12350, '\x01'}, {0x12352, '\x02'}},
+         false,
          {QStringLiteral("00012350: 0A 01"), QStringLiteral("00012352: 0A 02")}},
-        {"a run ending on the last byte", {{0x123FE, '\x01'}, {0x123FF, '\x02'}}, false,
+        {"a run ending on the last byte",
+         {{0x123FE, '\x01'}, {0x123FF, '\x02'}},
+         false,
          {QStringLiteral("000123FE: 0A0A 0102")}},
         {"outside the range", {{0x122FF, '\x01'}, {0x12400 - 1 + 0, '\x0A'}}, false, {}},
         {"nothing changed", {}, false, {}},
@@ -84,7 +90,8 @@ TEST(PatchLinesTest, RestoreLinesCoverTheRangeWithOldAndNewAlike)
     const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].startsWith("00000050: "));
-    EXPECT_EQ(lines[2], "00000060: " + firmware.mid(0x60, 8).toHex().toUpper() + " " + firmware.mid(0x60, 8).toHex().toUpper() + "\r");
+    EXPECT_EQ(lines[2], "00000060: " + firmware.mid(0x60, 8).toHex().toUpper() + " "
+                            + firmware.mid(0x60, 8).toHex().toUpper() + "\r");
     // Any run of them is the same text as the whole, cut at line ends.
     std::string middle;
     restore.AppendLines(1, 2, middle);

@@ -108,8 +108,12 @@ protected:
         while (demo.pictures[static_cast<std::size_t>(shared)].sharesEntryWith < 0)
             ++shared;
         session.DeleteImages({{0, First(TImageKind::ikPacked)}, {1, shared}}, 2);
-        ASSERT_TRUE(session.ReplaceImage(First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) { return 0xFF000000u | std::uint32_t(x); }))));
-        ASSERT_TRUE(session.ReplaceImage(First(TImageKind::ikPacked, First(TImageKind::ikPacked)), PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
+        ASSERT_TRUE(session.ReplaceImage(First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) {
+                                             return 0xFF000000u | std::uint32_t(x);
+                                         }))));
+        ASSERT_TRUE(session.ReplaceImage(
+            First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
+            PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
         host.inputAnswers = {Hex6(Original(First(TImageKind::ikBlackWhite)).Offset)};
         ASSERT_TRUE(session.LinkImage(First(TImageKind::ikPng, First(TImageKind::ikPng))));
     }
@@ -125,8 +129,8 @@ TEST_F(ProjectTest, AnUneditedProjectHoldsOnlyItsFrame)
 {
     OpenDemo();
     const QByteArray items = Inflate(ReadWholeFile(Save()));
-    EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1)
-                         + ProjectInt(-1));
+    EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
+                         + ProjectInt(-1) + ProjectInt(-1));
     ASSERT_TRUE(session.LoadProject(dir.filePath(QStringLiteral("work.imt"))));
     for (int i = 0; i < session.ImageCount(); ++i)
         ASSERT_FALSE(session.IsChanged(i));
@@ -153,7 +157,8 @@ TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
     EXPECT_EQ(other.FreeBlocks, blocks);
     otherHost.saveAnswers = {dir.filePath(QStringLiteral("second.vkp"))};
     ASSERT_FALSE(other.MakeVkpPatch().vkpFile.isEmpty());
-    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))), ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))),
+              ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
 }
 
 TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
@@ -178,8 +183,9 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
         third.LoadProject(WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
         FAIL();
     } catch (const GlyphError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
-                                   .arg(session.FirmwareFileName));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
+                      .arg(session.FirmwareFileName));
     }
     EXPECT_EQ(third.FirmwareFileName, session.FirmwareFileName + QStringLiteral(".gone"));
     EXPECT_EQ(third.ImageCount(), 0);
@@ -190,13 +196,15 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
 {
     OpenDemo(QStringLiteral("X100.raw"));
     const QByteArray frame = ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
-    const QString sameName = WriteFile(dir, QStringLiteral("same.imt"), Deflate(ProjectInt(203) + ProjectItem("D:\\a\\x100.mbn") + frame));
+    const QString sameName
+        = WriteFile(dir, QStringLiteral("same.imt"), Deflate(ProjectInt(203) + ProjectItem("D:\\a\\x100.mbn") + frame));
     EXPECT_TRUE(session.LoadProject(sameName));
     EXPECT_TRUE(host.questions.isEmpty());
 
     Edit();
     const std::string before = State(session);
-    const QString otherName = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
+    const QString otherName
+        = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
     host.yesNoAnswers = {false};
     EXPECT_FALSE(session.LoadProject(otherName));
     EXPECT_TRUE(host.questions.last().startsWith(QLatin1String("Different firmware file: ")));
@@ -210,7 +218,8 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
 TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
 {
     OpenDemo();
-    const QByteArray rest = ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
+    const QByteArray rest
+        = ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
     const struct {
         QByteArray version;
         bool answer;
@@ -218,7 +227,7 @@ TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
         bool asks;
         bool tells;
     } cases[] = {
-        {"203", true, true, false, false}, {"202", true, true, false, false}, {"150", true, true, false, false},
+        {"203", true, true, false, false}, {"202", true, true, false, false},  {"150", true, true, false, false},
         {"abc", true, true, false, false}, {"200", false, false, true, false}, {"200", true, true, true, false},
         {"204", true, false, false, true},
     };
@@ -251,8 +260,8 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     Edit();
     const std::string before = State(session);
 
-    std::vector<std::pair<std::string, QByteArray>> files{{"not zlib", "this is no project"},
-                                                          {"damaged zlib", ReadWholeFile(Save()).left(40) + QByteArray(40, 'x')}};
+    std::vector<std::pair<std::string, QByteArray>> files{
+        {"not zlib", "this is no project"}, {"damaged zlib", ReadWholeFile(Save()).left(40) + QByteArray(40, 'x')}};
     // Cut off at every item boundary and inside items.
     for (qsizetype cut = 1; cut < good.size(); cut += std::max<qsizetype>(1, good.size() / 97))
         files.emplace_back("cut at " + std::to_string(cut), Deflate(good.left(cut)));
@@ -269,10 +278,42 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     files.emplace_back("non-digit length", Deflate(badDigits));
     files.emplace_back("count byte 0", Deflate(zeroCount));
     files.emplace_back("count byte 10", Deflate(tenCount));
-    files.emplace_back("length past the end", Deflate(QByteArray("\x09" "999999999", 10) + "short"));
-    files.emplace_back("nine fields", withRecord(QByteArray("0\0" "1\0" "2\0" "3\0" "4\0" "5\0" "0\0" "0\0" "9", 17)));
-    files.emplace_back("non-numeric field", withRecord(QByteArray("0\0" "1\0" "x2\0" "3\0" "4\0" "5\0" "0\0" "0\0" "AB\0" "9", 21)));
-    files.emplace_back("non-numeric flag", withRecord(QByteArray("0\0" "1\0" "2\0" "3\0" "4\0" "5\0" "yes\0" "0\0" "AB\0" "9", 22)));
+    files.emplace_back("length past the end", Deflate(QByteArray("\x09"
+                                                                 "999999999",
+                                                                 10)
+                                                      + "short"));
+    files.emplace_back("nine fields", withRecord(QByteArray("0\0"
+                                                            "1\0"
+                                                            "2\0"
+                                                            "3\0"
+                                                            "4\0"
+                                                            "5\0"
+                                                            "0\0"
+                                                            "0\0"
+                                                            "9",
+                                                            17)));
+    files.emplace_back("non-numeric field", withRecord(QByteArray("0\0"
+                                                                  "1\0"
+                                                                  "x2\0"
+                                                                  "3\0"
+                                                                  "4\0"
+                                                                  "5\0"
+                                                                  "0\0"
+                                                                  "0\0"
+                                                                  "AB\0"
+                                                                  "9",
+                                                                  21)));
+    files.emplace_back("non-numeric flag", withRecord(QByteArray("0\0"
+                                                                 "1\0"
+                                                                 "2\0"
+                                                                 "3\0"
+                                                                 "4\0"
+                                                                 "5\0"
+                                                                 "yes\0"
+                                                                 "0\0"
+                                                                 "AB\0"
+                                                                 "9",
+                                                                 22)));
     files.emplace_back("deleted picture out of range",
                        Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
                                + ProjectInt(5) + ProjectInt(99999)));

@@ -181,16 +181,14 @@ std::shared_ptr<const PngPicture> GetImagePicture(Bytes firmware, std::int64_t p
         const std::int64_t length = PngStreamLength(firmware, start, static_cast<std::int64_t>(firmware.size()));
         // The measured length stays even when the stream is then rejected.
         image.Size = image.NewSize = static_cast<std::int32_t>(length);
-        PngPicture fixed = FixPngColors(PngPicture::Load(firmware.subspan(static_cast<std::size_t>(start),
-                                                                                static_cast<std::size_t>(length))));
+        PngPicture fixed = FixPngColors(
+            PngPicture::Load(firmware.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length))));
         image.Width = fixed.Width();
         image.Height = fixed.Height();
         image.Picture = std::make_shared<const PngPicture>(std::move(fixed));
         break;
     }
-    default:
-        image.Picture = UnknownPicture();
-        break;
+    default: image.Picture = UnknownPicture(); break;
     }
     return image.Picture;
 }
@@ -205,8 +203,9 @@ void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int in
     case TImageKind::ikPacked: {
         ReadHeaderSize(firmware, entry, image);
         RequirePackedPixels(image.Width, image.Height);
-        const InflateResult stream = InflateAt(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size()),
-                                               std::int64_t(image.Width) * image.Height * 4, false);
+        const InflateResult stream
+            = InflateAt(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size()),
+                        std::int64_t(image.Width) * image.Height * 4, false);
         image.Size = image.NewSize = static_cast<std::int32_t>(stream.consumed);
         break;
     }
@@ -223,8 +222,7 @@ void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int in
         image.Size = image.NewSize = static_cast<std::int32_t>(
             PngStreamLength(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size())));
         break;
-    default:
-        break; // an unknown entry has no measure
+    default: break; // an unknown entry has no measure
     }
 }
 
@@ -255,15 +253,14 @@ std::shared_ptr<const PngPicture> GetNewImagePicture(TimArray& images, int index
         RequireHeader(data, 0);
         const std::int64_t length = PngStreamLength(data, kEntryHeaderSize, static_cast<std::int64_t>(data.size()));
         image.NewSize = static_cast<std::int32_t>(length);
-        PngPicture fixed = FixPngColors(PngPicture::Load(data.subspan(kEntryHeaderSize, static_cast<std::size_t>(length))));
+        PngPicture fixed
+            = FixPngColors(PngPicture::Load(data.subspan(kEntryHeaderSize, static_cast<std::size_t>(length))));
         image.Width = fixed.Width();
         image.Height = fixed.Height();
         image.Picture = std::make_shared<const PngPicture>(std::move(fixed));
         break;
     }
-    default:
-        image.Picture = UnknownPicture();
-        break;
+    default: image.Picture = UnknownPicture(); break;
     }
     return image.Picture;
 }

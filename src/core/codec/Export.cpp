@@ -15,7 +15,8 @@ QByteArray ExportedPng(EditSession& session, int index, bool fixColors)
 
     // The stored stream, exactly as the firmware holds it (red and blue exchanged).
     const std::int64_t start = std::int64_t(session.TableInfo.PicBase) + original.Offset + kEntryHeaderSize;
-    const Bytes stream = session.Firmware().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(original.Size));
+    const Bytes stream
+        = session.Firmware().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(original.Size));
     if (!fixColors)
         return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
     return FixPngColors(PngPicture::Load(stream)).Save();

@@ -63,7 +63,8 @@ InflateResult InflateAt(Bytes buffer, std::int64_t position, std::int64_t limit,
             inputLeft -= piece;
         }
         if (kept < keepLimit && kept == result.bytes.size())
-            result.bytes.resize(static_cast<qsizetype>(std::min<std::int64_t>(keepLimit, std::max<std::int64_t>(kept * 2, 1))));
+            result.bytes.resize(
+                static_cast<qsizetype>(std::min<std::int64_t>(keepLimit, std::max<std::int64_t>(kept * 2, 1))));
         const bool toScratch = kept >= keepLimit;
         if (toScratch) {
             if (scratch.isEmpty())

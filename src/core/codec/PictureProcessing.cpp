@@ -1,9 +1,9 @@
 #include "PictureProcessing.h"
 
 #include "../Error.h"
+#include "../FileBytes.h"
 #include "../Host.h"
 #include "../Translation.h"
-#include "../FileBytes.h"
 #include "PngPicture.h"
 
 #include <QDir>
@@ -53,7 +53,8 @@ std::uint32_t RunConsoleTool(const QString& program, const QStringList& argument
     return static_cast<std::uint32_t>(process.exitCode());
 }
 
-TempPngFolder::TempPngFolder() : dir_(QDir::tempPath() + QStringLiteral("/glyphsmith-XXXXXX"))
+TempPngFolder::TempPngFolder()
+    : dir_(QDir::tempPath() + QStringLiteral("/glyphsmith-XXXXXX"))
 {
     if (!dir_.isValid())
         throw GlyphError(Tr("Cannot create a temporary folder: %1").arg(dir_.errorString()));
@@ -63,8 +64,8 @@ QString TempPngFolder::MakeTempPngName()
 {
     for (;;) {
         const auto number = QRandomGenerator::global()->generate() & 0xFFFF;
-        const QString path =
-            dir_.filePath(QStringLiteral("kor") + QString::number(number, 16).toUpper() + QStringLiteral(".png"));
+        const QString path
+            = dir_.filePath(QStringLiteral("kor") + QString::number(number, 16).toUpper() + QStringLiteral(".png"));
         QFile file(path);
         // NewOnly never opens a file that is already there, nor follows a link to one.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -74,7 +75,11 @@ QString TempPngFolder::MakeTempPngName()
     }
 }
 
-PictureTools::PictureTools(Host& host, QString toolFolder) : host_(host), toolFolder_(std::move(toolFolder)) {}
+PictureTools::PictureTools(Host& host, QString toolFolder)
+    : host_(host)
+    , toolFolder_(std::move(toolFolder))
+{
+}
 
 void PictureTools::ReportToolError(const char* text, std::uint32_t code, const QString& output)
 {
@@ -96,9 +101,9 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     original.close();
 
     QString output;
-    const std::uint32_t code = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("pngcrush")),
-                                              {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName},
-                                              folder, output);
+    const std::uint32_t code = RunConsoleTool(
+        FindTool(toolFolder_, QStringLiteral("pngcrush")),
+        {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName}, folder, output);
     if (code != 0)
         ReportToolError(kText, code, output);
     QFile::remove(path);
@@ -109,7 +114,8 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     const QByteArray after = converted.open(QIODevice::ReadOnly) ? converted.readAll() : QByteArray();
     converted.close();
     try {
-        PngPicture::Load(Bytes(reinterpret_cast<const std::uint8_t*>(after.constData()), static_cast<std::size_t>(after.size())));
+        PngPicture::Load(
+            Bytes(reinterpret_cast<const std::uint8_t*>(after.constData()), static_cast<std::size_t>(after.size())));
         return;
     } catch (const GlyphError&) {
     }

@@ -33,7 +33,7 @@ void OnError(png_structp png, png_const_charp text)
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp, png_const_charp) { }
 
 void OnRead(png_structp png, png_bytep out, png_size_t length)
 {
@@ -50,7 +50,7 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length)
     io->output.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
-void OnFlush(png_structp) {}
+void OnFlush(png_structp) { }
 
 struct DecodedHeader {
     png_uint_32 width = 0;
@@ -60,8 +60,8 @@ struct DecodedHeader {
 
 // Decodes into 8-bit RGBA rows held by `pixels`, which is sized here once the header
 // has been checked against the input's size. Returns false with io.message set.
-bool DecodeRgba(PngIo& io, DecodedHeader& header, std::vector<std::uint8_t>& pixels,
-                std::vector<png_bytep>& rows, bool headerOnly)
+bool DecodeRgba(PngIo& io, DecodedHeader& header, std::vector<std::uint8_t>& pixels, std::vector<png_bytep>& rows,
+                bool headerOnly)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
     if (!png) {
@@ -148,7 +148,9 @@ GlyphError PngError(const PngIo& io)
 } // namespace
 
 PngPicture::PngPicture(int colorType, int width, int height)
-    : width_(width), height_(height), colorType_(colorType)
+    : width_(width)
+    , height_(height)
+    , colorType_(colorType)
 {
 }
 

@@ -12,10 +12,7 @@ namespace glyphsmith {
 namespace {
 
 // The new entry of every deleted picture: an empty 1 x 1 packed picture.
-QByteArray EmptyPictureData()
-{
-    return PackPicture(PngPicture::Blank(kColorTypeRgba, 1, 1));
-}
+QByteArray EmptyPictureData() { return PackPicture(PngPicture::Blank(kColorTypeRgba, 1, 1)); }
 
 } // namespace
 
@@ -164,8 +161,8 @@ bool EditSession::LinkImage(int index)
         WorkingImages = OriginalImages;
     GetImagePicture(index);
 
-    const std::optional<QString> text =
-        host_->InputText(Tr("Enter address"), Tr("Enter the image address (in hex)"), Hex6(OriginalImages[b].Offset));
+    const std::optional<QString> text
+        = host_->InputText(Tr("Enter address"), Tr("Enter the image address (in hex)"), Hex6(OriginalImages[b].Offset));
     if (!text)
         return true;
     bool ok = false;
@@ -200,7 +197,8 @@ bool EditSession::LinkImage(int index)
         const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
         if (!Fits(Firmware(), entry, length))
             throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
-        link.NewData = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
+        link.NewData
+            = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
         CopyToSharers(link, false);
         linked = true;
     }

@@ -6,7 +6,10 @@
 
 namespace glyphsmith {
 
-EditSession::EditSession(Host& host) : host_(&host) {}
+EditSession::EditSession(Host& host)
+    : host_(&host)
+{
+}
 
 void EditSession::Reset()
 {
@@ -43,10 +46,7 @@ void EditSession::OpenFirmware(const QString& fileName)
     host_->EndProcessing();
 }
 
-void EditSession::LoadFirmwareFile()
-{
-    glyphsmith::LoadFirmwareFile(FirmwareFileName, buffer_, *host_);
-}
+void EditSession::LoadFirmwareFile() { glyphsmith::LoadFirmwareFile(FirmwareFileName, buffer_, *host_); }
 
 void EditSession::ReadImageTable()
 {
@@ -67,8 +67,8 @@ void EditSession::ReadImageTable()
 
 void EditSession::BuildNamesTable()
 {
-    std::optional<NamesTableResult> result =
-        glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
+    std::optional<NamesTableResult> result
+        = glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
     ReleaseNames();
     if (result) {
         NamesMap = std::move(result->names);

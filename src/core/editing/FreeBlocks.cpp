@@ -17,10 +17,7 @@ void SortBlocksByOffset(TBlockArray& blocks)
     ExchangeSort(blocks, 0, [](const TFreeBlock& b) { return b.Offset; });
 }
 
-void DeleteBlock(TBlockArray& blocks, std::size_t k)
-{
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
-}
+void DeleteBlock(TBlockArray& blocks, std::size_t k) { blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k)); }
 
 void NormalizeFreeBlocks(TBlockArray& blocks)
 {
@@ -59,7 +56,8 @@ FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t need
     status.red = total < needBytes || largest < needLargest;
     status.text = Tr("Free space: %1 bytes in %2 blocks").arg(total).arg(blocks.size()) + QStringLiteral("\n\r")
                   + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
-                  + QStringLiteral("\n\r") + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
+                  + QStringLiteral("\n\r")
+                  + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
     return status;
 }
 

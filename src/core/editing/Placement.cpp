@@ -19,17 +19,19 @@ std::int32_t EntryLength(const TfnImage& candidate) { return static_cast<std::in
 
 void Fail(TimArray& candidates, Host& host)
 {
-    host.ShowMessage(Tr("Not enough free blocks"),
-                     Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
-                        "or delete one or more images to get free space."),
-                     MessageIcon::Error);
+    host.ShowMessage(
+        Tr("Not enough free blocks"),
+        Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
+           "or delete one or more images to get free space."),
+        MessageIcon::Error);
     candidates.clear();
     host.Log(QStringLiteral("----------------------- Failed -----------------------"));
 }
 
 } // namespace
 
-PlacementBlocks::PlacementBlocks(TBlockArray blocks) : blocks_(std::move(blocks))
+PlacementBlocks::PlacementBlocks(TBlockArray blocks)
+    : blocks_(std::move(blocks))
 {
     SortBlocksByLength(blocks_);
 }
@@ -123,7 +125,8 @@ PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray freeBlocks, H
         for (std::size_t j = i + 1; j < candidates.size(); ++j) {
             const TfnImage& a = candidates[i];
             const TfnImage& b = candidates[j];
-            if (b.Offset >= a.Offset && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
+            if (b.Offset >= a.Offset
+                && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
                 host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
         }
     return outcome;
@@ -174,7 +177,8 @@ std::optional<PatchLines> EditSession::BuildPatchedFirmware()
     std::vector<std::uint8_t> patched(original.begin(), original.end());
     const auto require = [&patched](std::int64_t pos, std::int64_t length) {
         if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
-            throw GlyphError(Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
+            throw GlyphError(
+                Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
     };
 
     for (std::size_t i = 0; i < WorkingImages.size(); ++i) {

@@ -29,7 +29,7 @@ private:
 
 // How placing the candidates went.
 struct PlacementOutcome {
-    bool firstPlaced = false;    // candidate 0 found a block
+    bool firstPlaced = false;     // candidate 0 found a block
     std::int32_t firstOffset = 0; // and this place
     bool allPlaced = false;
 };

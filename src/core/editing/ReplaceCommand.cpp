@@ -80,8 +80,8 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
                 picture = PngPicture::Load(AsBytes(bytes));
             } catch (const GlyphError& e) {
                 host_->ShowMessage(Tr("Error"),
-                                   Tr("Error while working with image!\r\nLooks like it's broken") + QStringLiteral("\n\r")
-                                       + Tr("Message: ") + e.message(),
+                                   Tr("Error while working with image!\r\nLooks like it's broken")
+                                       + QStringLiteral("\n\r") + Tr("Message: ") + e.message(),
                                    MessageIcon::Error);
                 return false;
             }

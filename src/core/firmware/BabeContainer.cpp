@@ -80,8 +80,7 @@ void AssembleBabeBlocks(Bytes mbn, FirmwareBuffer& buffer, Host& host)
         return;
     }
     if (h.version != 4) {
-        host.ShowMessage(Tr("Error"), Tr("Not supported BABE version: %1").arg(int(h.version)),
-                         MessageIcon::Warning);
+        host.ShowMessage(Tr("Error"), Tr("Not supported BABE version: %1").arg(int(h.version)), MessageIcon::Warning);
         return;
     }
 

@@ -41,8 +41,7 @@ std::uint32_t ReadLe32(Bytes data, std::int64_t pos)
 {
     Require(data, pos, 4);
     const auto* p = data.data() + pos;
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-           | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 QString Hex(std::uint64_t value, int digits)

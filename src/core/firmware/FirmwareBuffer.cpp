@@ -21,8 +21,7 @@ void FirmwareBuffer::Release()
     origin_ = Origin::None;
 }
 
-void FirmwareBuffer::AdoptMapping(std::unique_ptr<QFile> file, const std::uint8_t* data,
-                                  std::int64_t size)
+void FirmwareBuffer::AdoptMapping(std::unique_ptr<QFile> file, const std::uint8_t* data, std::int64_t size)
 {
     Release();
     mappedFile_ = std::move(file);

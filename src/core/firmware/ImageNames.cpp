@@ -60,8 +60,8 @@ __attribute__((target("avx2"))) std::uint64_t ZeroMaskAvx2(const std::uint8_t* d
     const __m256i zero = _mm256_setzero_si256();
     const auto lo = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), zero)));
-    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32)), zero)));
+    const auto hi = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32)), zero)));
     return std::uint64_t(lo) | (std::uint64_t(hi) << 32);
 }
 
@@ -126,15 +126,9 @@ std::uint64_t ShapeCandidates(std::uint64_t zeroLo, std::uint64_t zeroHi)
 
 } // namespace
 
-QString NamesKey(const QString& name)
-{
-    return name.rightJustified(4, QLatin1Char('0'));
-}
+QString NamesKey(const QString& name) { return name.rightJustified(4, QLatin1Char('0')); }
 
-QString ReadableName(const TNamesMap& names, const QString& name)
-{
-    return names.value(NamesKey(name));
-}
+QString ReadableName(const TNamesMap& names, const QString& name) { return names.value(NamesKey(name)); }
 
 TKnownIdsMap ReadNamesFile(const QString& path)
 {
@@ -212,8 +206,8 @@ TNamesMap WalkNamesTable(Bytes firmware, std::int64_t start, const TKnownIdsMap&
     TNamesMap names;
     for (std::int64_t q = start; Fits(firmware, q, kRecordSize); q += kRecordSize) {
         // Every record after the first must keep the shape: hash below 2^24, id below 2^16.
-        if (q != start && (ReadByte(firmware, q + 3) != 0 || ReadByte(firmware, q + 6) != 0
-                           || ReadByte(firmware, q + 7) != 0))
+        if (q != start
+            && (ReadByte(firmware, q + 3) != 0 || ReadByte(firmware, q + 6) != 0 || ReadByte(firmware, q + 7) != 0))
             break;
         const auto it = known.constFind(HashKey(ReadLe32(firmware, q)));
         if (it != known.constEnd() && !it.value().isEmpty())
@@ -223,7 +217,7 @@ TNamesMap WalkNamesTable(Bytes firmware, std::int64_t start, const TKnownIdsMap&
 }
 
 std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
-                                        Host& host)
+                                                Host& host)
 {
     host.Log(QStringLiteral("Building names table..."));
     QSet<QString> pictureIds;

@@ -54,6 +54,6 @@ struct NamesTableResult {
 // The whole names step with its log lines and progress. Nothing when the names table
 // is not found (the busy state has then been ended through the host).
 std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
-                                        Host& host);
+                                                Host& host);
 
 } // namespace glyphsmith

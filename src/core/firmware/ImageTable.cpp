@@ -33,10 +33,7 @@ TImageKind EntryKindAt(Bytes firmware, std::int64_t pos)
     }
 }
 
-QString ImageName(std::uint32_t id)
-{
-    return Hex(id, 2).left(10);
-}
+QString ImageName(std::uint32_t id) { return Hex(id, 2).left(10); }
 
 ImageTableResult ReadImageTable(Bytes firmware)
 {

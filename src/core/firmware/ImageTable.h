@@ -27,8 +27,8 @@ struct TfnImage {
     std::int32_t NewSize = -1; // data bytes the picture has now; -1 until decoded
     TImageKind Kind = TImageKind::ikUnknown;
     std::shared_ptr<const PngPicture> Picture; // decoded picture, shared by copies
-    TByteArray NewData;        // complete new entry of a changed picture
-    QString Name;              // id in uppercase hexadecimal, at least two digits
+    TByteArray NewData;                        // complete new entry of a changed picture
+    QString Name;                              // id in uppercase hexadecimal, at least two digits
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     bool Deleted = false;

@@ -29,7 +29,7 @@ std::int64_t FindScalar(const std::uint8_t* d, std::int64_t from, std::int64_t n
 // Lanes where both the first and the last needle byte match; the candidates are checked
 // whole. Returns the position reached so the scalar search can finish the tail.
 __attribute__((target("avx2"))) std::int64_t FindAvx2(const std::uint8_t* d, std::int64_t n, Bytes needle,
-                                                       std::int64_t& found)
+                                                      std::int64_t& found)
 {
     const std::int64_t m = static_cast<std::int64_t>(needle.size());
     const __m256i first = _mm256_set1_epi8(static_cast<char>(needle[0]));

@@ -4,8 +4,8 @@
 #include "../FileBytes.h"
 #include "../Host.h"
 #include "../Translation.h"
-#include "../editing/EditSession.h"
 #include "../codec/EntryDecoder.h"
+#include "../editing/EditSession.h"
 #include "PatchVerifier.h"
 #include "VkpFile.h"
 

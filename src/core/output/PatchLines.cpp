@@ -75,7 +75,8 @@ void PatchLines::AppendLines(qsizetype from, qsizetype to, std::string& out) con
     if (from >= to)
         return;
     const qsizetype begin = from == 0 ? 0 : ends_[static_cast<std::size_t>(from - 1)];
-    out.append(text_, static_cast<std::size_t>(begin), static_cast<std::size_t>(ends_[static_cast<std::size_t>(to - 1)] - begin));
+    out.append(text_, static_cast<std::size_t>(begin),
+               static_cast<std::size_t>(ends_[static_cast<std::size_t>(to - 1)] - begin));
 }
 
 QByteArrayView PatchLines::Line(qsizetype i) const
@@ -100,7 +101,8 @@ PatchLines MakePatchLines(Bytes original, Bytes patched, PatchRange range, bool 
             continue;
         }
         if (runStart < 0
-            && std::memcmp(original.data() + slice, patched.data() + slice, static_cast<std::size_t>(sliceEnd - slice)) == 0)
+            && std::memcmp(original.data() + slice, patched.data() + slice, static_cast<std::size_t>(sliceEnd - slice))
+                   == 0)
             continue;
         for (std::int64_t p = slice; p < sliceEnd; ++p) {
             const bool changed = original[static_cast<std::size_t>(p)] != patched[static_cast<std::size_t>(p)];
@@ -118,7 +120,9 @@ PatchLines MakePatchLines(Bytes original, Bytes patched, PatchRange range, bool 
     return lines;
 }
 
-RestoreLines::RestoreLines(Bytes firmware, PatchRange range) : firmware_(firmware), range_(range)
+RestoreLines::RestoreLines(Bytes firmware, PatchRange range)
+    : firmware_(firmware)
+    , range_(range)
 {
     range_.last = std::min<std::int64_t>(range_.last, static_cast<std::int64_t>(firmware.size()) - 1);
 }

@@ -84,13 +84,14 @@ std::optional<PngPicture> EditSession::BuildPreviewPicture()
     }
     const std::int64_t width = std::max(w, needed);
     if (w > kLargePreviewWidth
-        && !host_->AskYesNo(Tr("Too big preview"),
-                            Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is "
-                               "large (%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview "
-                               "anyway?")
-                                .arg(width)
-                                .arg(ho + hr + 10),
-                            MessageIcon::Warning, true))
+        && !host_->AskYesNo(
+            Tr("Too big preview"),
+            Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is "
+               "large (%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview "
+               "anyway?")
+                .arg(width)
+                .arg(ho + hr + 10),
+            MessageIcon::Warning, true))
         return std::nullopt;
 
     const std::int64_t height = ho + hr + 13;

@@ -25,10 +25,7 @@ QString BareName(const QString& path)
     return dot >= 0 ? name.left(dot) : name;
 }
 
-QString VersionText(std::int32_t version)
-{
-    return QLocale().toString(version / 100.0, 'f', 2);
-}
+QString VersionText(std::int32_t version) { return QLocale().toString(version / 100.0, 'f', 2); }
 
 // What a project replaces, so that a load which fails or is declined can put it back.
 struct EditState {
@@ -43,7 +40,8 @@ struct EditState {
 void EditSession::SaveProject(const QString& fileName)
 {
     BusyScope busy(*host_);
-    SaveFileAtomically(fileName, BuildProjectFile(FirmwareFileName, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
+    SaveFileAtomically(fileName,
+                       BuildProjectFile(FirmwareFileName, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
 }
 
 bool EditSession::LoadProject(const QString& fileName)
@@ -57,8 +55,8 @@ bool EditSession::LoadProject(const QString& fileName)
 bool EditSession::LoadProjectData(const QByteArray& file)
 {
     BusyScope busy(*host_);
-    const EditState before{WorkingImages, NeedCount,  NeedBytes, NeedLargest, GlobalDeletedOffset, GlobalDeletedIndex,
-                           FreeBlocks,    FreeSpaceRed};
+    const EditState before{WorkingImages,       NeedCount,          NeedBytes,  NeedLargest,
+                           GlobalDeletedOffset, GlobalDeletedIndex, FreeBlocks, FreeSpaceRed};
     const QString firmwareBefore = FirmwareFileName;
     bool openedFirmware = false;
     const auto restore = [&] {
@@ -132,7 +130,8 @@ bool EditSession::LoadProjectData(const QByteArray& file)
             FirmwareFileName = storedFirmware;
             if (!QFileInfo::exists(storedFirmware)) {
                 restore();
-                throw GlyphError(Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
+                throw GlyphError(
+                    Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
             }
             openedFirmware = true;
             Reset();

@@ -65,10 +65,7 @@ QList<QByteArray> SplitFields(const QByteArray& text)
 
 } // namespace
 
-QString DamagedProjectText(const QString& detail)
-{
-    return Tr("The project file is damaged: %1").arg(detail);
-}
+QString DamagedProjectText(const QString& detail) { return Tr("The project file is damaged: %1").arg(detail); }
 
 QByteArray ProjectItem(const QByteArray& payload)
 {
@@ -79,10 +76,7 @@ QByteArray ProjectItem(const QByteArray& payload)
     return item + payload;
 }
 
-QByteArray ProjectInt(std::int32_t value)
-{
-    return ProjectItem(QByteArray::number(value));
-}
+QByteArray ProjectInt(std::int32_t value) { return ProjectItem(QByteArray::number(value)); }
 
 QByteArray ImageRecordText(const TfnImage& r)
 {
@@ -146,10 +140,7 @@ QByteArray ProjectItemReader::ReadProjectItem()
     return payload;
 }
 
-std::int32_t ProjectItemReader::ReadInt()
-{
-    return ParseInt(ReadProjectItem());
-}
+std::int32_t ProjectItemReader::ReadInt() { return ParseInt(ReadProjectItem()); }
 
 std::int32_t ProjectItemReader::ReadVersion()
 {
@@ -161,7 +152,8 @@ std::int32_t ProjectItemReader::ReadVersion()
 QByteArray InflateProjectFile(const QByteArray& file)
 {
     try {
-        const Bytes bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size()));
+        const Bytes bytes(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                          static_cast<std::size_t>(file.size()));
         InflateResult inflated = InflateAt(bytes, 0, file.size(), kMaxInflatedProject);
         if (inflated.capped)
             throw GlyphError(Tr("it is far larger than any project"));

@@ -25,7 +25,10 @@ void ParseImageRecordText(const QByteArray& text, TfnImage& record);
 // against the bytes really present.
 class ProjectItemReader {
 public:
-    explicit ProjectItemReader(QByteArray data) : data_(std::move(data)) {}
+    explicit ProjectItemReader(QByteArray data)
+        : data_(std::move(data))
+    {
+    }
     QByteArray ReadProjectItem();
     std::int32_t ReadInt();     // GlyphError when the payload is not a number
     std::int32_t ReadVersion(); // a payload that is not a number counts as 0
