@@ -234,6 +234,37 @@ TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
     EXPECT_EQ(undone, demo.raw);
 }
 
+TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
+{
+    // The first entry with two later sharers; whichever of its pictures is linked, on a
+    // fresh session where nothing else was decoded, the patch is the same.
+    std::vector<int> group;
+    for (int first = 0; first < static_cast<int>(demo.pictures.size()) && group.size() < 3; ++first) {
+        group = {first};
+        for (int i = first + 1; i < static_cast<int>(demo.pictures.size()); ++i)
+            if (demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith == first)
+                group.push_back(i);
+    }
+    ASSERT_GE(group.size(), 3u);
+    const int target = FirstOf(TImageKind::ikPacked, group[0]);
+    const int deleted = FirstOf(TImageKind::ikPacked, target);
+    QByteArray first;
+    for (int linked : group) {
+        Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+        session.DeleteImages({{0, deleted}}, 1);
+        host.inputAnswers = {Hex6(demo.pictures[static_cast<std::size_t>(target)].offset)};
+        ASSERT_TRUE(session.LinkImage(linked));
+        host.saveAnswers = {dir.filePath(QStringLiteral("link%1.vkp").arg(linked))};
+        const MakePatchResult result = session.MakeVkpPatch();
+        ASSERT_FALSE(result.vkpFile.isEmpty()) << linked << ": " << host.LastMessageText().toStdString();
+        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        const QByteArray patch = ReadWholeFile(result.vkpFile);
+        if (first.isEmpty())
+            first = patch;
+        EXPECT_TRUE(patch == first) << "linking picture " << linked;
+    }
+}
+
 TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));

@@ -4,6 +4,7 @@
 #include "../FileBytes.h"
 #include "../Host.h"
 #include "../Translation.h"
+#include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"
 
@@ -51,13 +52,12 @@ bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
            && origOffset == OriginalImages.at(static_cast<std::size_t>(GlobalDeletedIndex)).OrigOffset;
 }
 
-void EditSession::CopyToSharers(const TfnImage& record, bool decodeOriginals)
+void EditSession::CopyToSharers(const TfnImage& record)
 {
     for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
         if (WorkingImages[k].OrigOffset != record.OrigOffset)
             continue;
-        if (decodeOriginals)
-            GetImagePicture(static_cast<int>(k));
+        GetImagePicture(static_cast<int>(k));
         const QString ownName = WorkingImages[k].Name;
         WorkingImages[k] = record;
         WorkingImages[k].Name = ownName.left(10);
@@ -124,7 +124,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
             GlobalDeletedOffset = r.Offset;
             GlobalDeletedIndex = s.image;
         }
-        CopyToSharers(r, true);
+        CopyToSharers(r);
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
@@ -199,7 +199,7 @@ bool EditSession::LinkImage(int index)
             throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
         link.NewData
             = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
-        CopyToSharers(link, false);
+        CopyToSharers(link);
         linked = true;
     }
     host_->PicturesChanged();
@@ -217,9 +217,16 @@ void EditSession::ShowImageAddress(int index)
 void EditSession::RebuildFreeBlocks()
 {
     FreeBlocks.clear();
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-        if (WorkingImages[i].Deleted || WorkingImages[i].Replaced)
-            FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
+        if (!WorkingImages[i].Deleted && !WorkingImages[i].Replaced)
+            continue;
+        // A freed entry's length must be known whatever happens to have been decoded: a
+        // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
+        // block in place of the real one.
+        if (OriginalImages[i].Size < 0 && OriginalImages[i].Kind != TImageKind::ikUnknown)
+            MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
+        FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+    }
     ShowFreeSpace();
 }
 

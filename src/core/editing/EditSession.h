@@ -168,8 +168,8 @@ private:
     int CountChangedUpTo2() const;
     bool SharesEntryWithGlobalDeleted(std::int32_t origOffset) const;
     // Every working record whose OrigOffset is the record's becomes a copy of it and keeps
-    // its own Name; with `decodeOriginals`, each picture's original is decoded first.
-    void CopyToSharers(const TfnImage& record, bool decodeOriginals);
+    // its own Name; each picture's original is decoded first, so its entry's length is known.
+    void CopyToSharers(const TfnImage& record);
     // Ends the shared deleted picture when `origOffset` is its entry and it is the only
     // edit; refused, with a message, while other edits exist. True when the caller may go on.
     bool ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);

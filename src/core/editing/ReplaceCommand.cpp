@@ -122,7 +122,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
             NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(r.NewData.size()));
         }
         WorkingImages[i] = r;
-        CopyToSharers(r, true);
+        CopyToSharers(r);
         if (HasGlobalDeletedPicture())
             RebuildFreeBlocks();
         replaced = true;
