@@ -100,7 +100,7 @@ struct LongRangeFirmware {
     qint64 ExpectedPatchBytes() const
     {
         const auto line = [](std::int64_t count) { return 8 + 2 + 4 * count + 1 + 2; };
-        return RestorePatchHeader(kVersion).size() + (rangeBytes / 16) * line(16)
+        return RestorePatchHeader(kVersion, kRawImageBase).size() + (rangeBytes / 16) * line(16)
                + (rangeBytes % 16 ? line(rangeBytes % 16) : 0);
     }
 

@@ -107,18 +107,23 @@ QByteArray StoredZlibStream(int length)
     return CompressToBytes(AsBytes(data), 0);
 }
 
-QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp)
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase)
 {
     QByteArray result = firmware;
+    qint64 offset = 0;
     for (const QByteArray& raw : vkp.split('\n')) {
         const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
+        if (line.isEmpty() || line.startsWith(';'))
             continue;
+        if (line.startsWith('+')) {
+            offset = line.mid(1).toLongLong(nullptr, 16);
+            continue;
+        }
         const QList<QByteArray> parts = line.split(' ');
-        const qsizetype address = parts.at(0).chopped(1).toLongLong(nullptr, 16);
+        const qint64 address = offset + parts.at(0).chopped(1).toLongLong(nullptr, 16) - imageBase;
         const QByteArray oldBytes = QByteArray::fromHex(parts.at(1));
         const QByteArray newBytes = QByteArray::fromHex(parts.at(2));
-        if (result.mid(address, oldBytes.size()) != oldBytes)
+        if (address < 0 || result.mid(address, oldBytes.size()) != oldBytes)
             return {};
         result.replace(address, newBytes.size(), newBytes);
     }

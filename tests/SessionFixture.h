@@ -43,7 +43,8 @@ private:
 // can give an entry any Size it needs.
 QByteArray StoredZlibStream(int length);
 
-// The bytes of a VKP file applied to `firmware`; the test's own reading of the format.
-QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp);
+// The bytes of a VKP file applied to `firmware`, which starts at phone address
+// `imageBase`; the test's own reading of the format. Empty when an old part differs.
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase = 0x44140000);
 
 } // namespace glyphsmith::test

@@ -41,7 +41,11 @@ void CliHost::AppendToLastLogLine(const QString& text)
         PrintError(QStringLiteral("  ") + text.trimmed());
 }
 
-void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon) { messages_.append(TerminalText(text)); }
+void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon)
+{
+    messages_.append(TerminalText(text));
+    lastRefusal_ = messages_.last();
+}
 
 void CliHost::ShowToolError(const QString& text)
 {
@@ -49,12 +53,15 @@ void CliHost::ShowToolError(const QString& text)
     PrintError(QStringLiteral("warning: ") + TerminalText(text));
 }
 
-bool CliHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool)
+bool CliHost::AskYesNo(const QString& caption, const QString& text, MessageIcon, bool)
 {
     if (caption == Tr("Rewrite?"))
         return overwrite;
     if (caption == Tr("Too big preview"))
         return true; // the command line always makes the preview
+    if (!answerYes)
+        lastRefusal_ = QStringLiteral("the question \"%1\" was answered No (--yes answers Yes)")
+                           .arg(TerminalText(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     return answerYes;
 }
 

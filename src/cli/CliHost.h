@@ -20,6 +20,9 @@ public:
     const QStringList& LogLines() const { return log_; }
     // The text of the last message shown, or empty.
     QString LastMessage() const { return messages_.isEmpty() ? QString() : messages_.last(); }
+    // Why a command that gave up did so: the last message shown, or the question answered
+    // No after it, with the option that answers Yes. Empty when there was neither.
+    QString LastRefusal() const { return lastRefusal_; }
     // Prints the messages shown so far as warnings, once.
     void PrintWarnings();
 
@@ -39,6 +42,7 @@ public:
 private:
     QStringList log_;
     QStringList messages_;
+    QString lastRefusal_;
     qsizetype printed_ = 0;
 };
 

@@ -45,6 +45,9 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
     if (session.Firmware().empty())
         throw GlyphError(host.LastMessage().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
                                                       : host.LastMessage());
+    // Without an image table there is nothing for any command to work on.
+    if (!session.TableError.isEmpty())
+        throw GlyphError(TerminalText(session.TableError));
 }
 
 int ResolvePicture(const EditSession& session, const QString& picture)

@@ -25,7 +25,7 @@ struct PatchOptions {
     QString logFile;
     QString project;
     QString saveProject;
-    bool raw = false, allGraphics = false, force = false, yes = false, verbose = false;
+    bool raw = false, allGraphics = false, force = false, yes = false, verbose = false, noPreview = false;
 };
 
 PatchOptions ParsePatchArguments(const QStringList& args)
@@ -83,6 +83,8 @@ PatchOptions ParsePatchArguments(const QStringList& args)
             o.yes = true;
         else if (name == QLatin1String("verbose"))
             o.verbose = true;
+        else if (name == QLatin1String("no-preview"))
+            o.noPreview = true;
         else
             throw UsageError(QStringLiteral("unknown option --%1").arg(name));
     }
@@ -101,10 +103,12 @@ std::pair<QString, QString> SplitAssignment(const Edit& edit)
     return {edit.value.left(equals), edit.value.mid(equals + 1)};
 }
 
-// Stops the command with the message the refusal showed.
+// Stops the command with why it was refused: the message it showed, or the question the
+// command line answered No.
 void Refused(const CliHost& host)
 {
-    throw GlyphError(host.LastMessage().isEmpty() ? QStringLiteral("the edit was refused") : host.LastMessage());
+    const QString reason = host.LastRefusal();
+    throw GlyphError(reason.isEmpty() ? QStringLiteral("the edit was refused") : reason);
 }
 
 void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
@@ -131,14 +135,6 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
     }
 }
 
-void RemoveOutputs(const MakePatchResult& result)
-{
-    if (!result.vkpFile.isEmpty())
-        QFile::remove(result.vkpFile);
-    if (!result.previewFile.isEmpty())
-        QFile::remove(result.previewFile);
-}
-
 } // namespace
 
 int RunPatch(const QStringList& args)
@@ -152,6 +148,7 @@ int RunPatch(const QStringList& args)
     session.Options.FixColors = !o.raw;
     session.Options.AllGraphicsInVkp = session.Options.ExpertMode = o.allGraphics;
     session.Options.FirmwareVersion = o.version;
+    session.Options.MakePreview = !o.noPreview;
 
     const auto writeLog = [&] {
         if (!o.logFile.isEmpty())
@@ -176,13 +173,9 @@ int RunPatch(const QStringList& args)
                                    "(it has no \"_MAIN\"); give it with --version"));
             CheckOverwrite(target, o.force);
             host.saveFileAnswer = target;
-            const MakePatchResult result = session.MakeVkpPatch();
-            if (result.vkpFile.isEmpty())
+            // A patch that fails its check is not written: its message says why.
+            if (session.MakeVkpPatch().vkpFile.isEmpty())
                 Refused(host);
-            if (!result.verifyError.isEmpty()) {
-                RemoveOutputs(result);
-                throw GlyphError(QStringLiteral("the patch failed its check and was removed: ") + result.verifyError);
-            }
         }
     } catch (...) {
         writeLog();

@@ -21,6 +21,7 @@ constexpr char kUsage[]
       "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
       "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
       "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
+      "        [--no-preview]\n"
       "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
       "\n"
       "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"

@@ -1,5 +1,7 @@
 // glyphsmith-cli run as a program, as scripts use it.
 #include "../Fixtures.h"
+#include "../TestHost.h"
+#include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCoreApplication>
@@ -139,6 +141,9 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
 
 TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
+    WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
+    const QString kNoTable
+        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n");
     const struct {
         QStringList args;
         int exitCode;
@@ -149,6 +154,10 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
         {{QStringLiteral("list")}, 2, QString()},
         {{QStringLiteral("frobnicate")}, 2, QString()},
         {{QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--bogus")}, 2, QString()},
+        // A file without an image table is no firmware to work on, for every command.
+        {{QStringLiteral("info"), Path("notable.raw")}, 1, kNoTable},
+        {{QStringLiteral("list"), Path("notable.raw"), QStringLiteral("--json")}, 1, kNoTable},
+        {{QStringLiteral("restore-patch"), Path("notable.raw"), Path("r.vkp")}, 1, kNoTable},
     };
     for (const auto& c : cases) {
         const CliRun run = Cli(c.args);
@@ -157,6 +166,7 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
         if (!c.error.isEmpty()) {
             EXPECT_EQ(run.err, c.error);
         }
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
 }
 
@@ -292,17 +302,58 @@ TEST_F(CliPatchTest, ProjectsAreSavedAndLoadedAroundTheEdits)
                Out("work.imt"), QStringLiteral("--delete"), png, QStringLiteral("--log"), Out("l.log")});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
     EXPECT_TRUE(ReadWholeFile(Out("l.log")).contains("Patch verified: 2 images changed"));
-
-    // Another firmware name goes on only with --yes.
-    QFile::copy(Path("demo_MAIN.raw"), Out("other_MAIN.raw"));
-    EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
-                   Out("work.imt")})
+    EXPECT_TRUE(QFile::exists(Out("fromproject_preview.png")));
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("nopreview.vkp"), QStringLiteral("--project"),
+                   Out("work.imt"), QStringLiteral("--no-preview")})
                   .exitCode,
-              1);
+              0);
+    EXPECT_TRUE(QFile::exists(Out("nopreview.vkp")));
+    EXPECT_FALSE(QFile::exists(Out("nopreview_preview.png")));
+
+    // Another firmware name goes on only with --yes; the refusal names the question.
+    QFile::copy(Path("demo_MAIN.raw"), Out("other_MAIN.raw"));
+    const CliRun declined = Cli(
+        {QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt")});
+    EXPECT_EQ(declined.exitCode, 1);
+    EXPECT_TRUE(declined.err.startsWith(QLatin1String("error: the question \"Loaded firmware file is not the same")))
+        << declined.err.toStdString();
+    EXPECT_TRUE(declined.err.contains(QLatin1String("--yes"))) << declined.err.toStdString();
     EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
                    Out("work.imt"), QStringLiteral("--yes")})
                   .exitCode,
               0);
+}
+
+TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
+{
+    // A project whose deleted picture claims to show another picture: its patch cannot
+    // give what the records say.
+    RecordingHost host;
+    EditSession session(host);
+    session.OpenFirmware(Path("demo_MAIN.raw"));
+    // Two packed pictures with entries of their own.
+    std::vector<int> alone;
+    for (const TfnImage& p : session.OriginalImages)
+        if (p.Kind == TImageKind::ikPacked && alone.size() < 2
+            && std::count_if(session.OriginalImages.begin(), session.OriginalImages.end(), [&p](const TfnImage& q) {
+                   return q.OrigOffset == p.OrigOffset;
+               }) == 1)
+            alone.push_back(static_cast<int>(&p - session.OriginalImages.data()));
+    ASSERT_EQ(alone.size(), 2u);
+    const int first = alone[0], second = alone[1];
+    session.DeleteImages({{0, first}, {1, second}}, 2);
+    session.WorkingImages[static_cast<std::size_t>(second)].NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+    session.SaveProject(Out("contradictory.imt"));
+
+    WriteFile(out, QStringLiteral("kept.vkp"), "older patch");
+    const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("kept.vkp"),
+                            QStringLiteral("--project"), Out("contradictory.imt"), QStringLiteral("--force")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QLatin1String("error: The patch does not give the expected firmware: ")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(QLatin1String("\nNothing was written.\n"))) << run.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(Out("kept.vkp")), "older patch");
+    EXPECT_FALSE(QFile::exists(Out("kept_preview.png")));
 }
 
 TEST_F(CliPatchTest, TheRestorePatchIsTheSameWhateverWasEdited)

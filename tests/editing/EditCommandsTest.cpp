@@ -133,8 +133,17 @@ TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
     EXPECT_FALSE(session.LinkImage(0));
     EXPECT_FALSE(session.IsChanged(0));
 
-    host.inputAnswers = {QStringLiteral("12G4")};
-    EXPECT_THROW(session.LinkImage(0), GlyphError);
+    for (const char* notPlainHex : {"12G4", "0x1A00", "1A 00", "-10", "+10", "", "123456789"}) {
+        host.inputAnswers = {QString::fromLatin1(notPlainHex)};
+        try {
+            session.LinkImage(0);
+            ADD_FAILURE() << notPlainHex;
+        } catch (const GlyphError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' is not a valid hexadecimal number").arg(QLatin1String(notPlainHex)));
+        }
+    }
+    EXPECT_FALSE(session.IsChanged(0));
 }
 
 TEST_F(EditCommandsTest, LinkingTheSharedDeletedPictureFollowsTheRulesOfRestoringIt)

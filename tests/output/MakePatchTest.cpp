@@ -168,6 +168,10 @@ class DemoPatchTest : public ::testing::Test, public SessionFixture {
 protected:
     demo::DemoFirmware demo = demo::BuildDemoFirmware();
 
+    // Deletes, replaces and links pictures of the open demo firmware, makes the patch, and
+    // checks it and the restore patch applied to a firmware that starts at `base`.
+    void EditAndPatch(std::uint32_t base);
+
     int FirstOf(TImageKind kind, int after = -1)
     {
         for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i)
@@ -180,7 +184,21 @@ protected:
 
 TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
 {
-    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    // A RAW dump, and an MBN of two blocks whose flash starts elsewhere: the patch and the
+    // restore patch address the phone from its image base.
+    for (const std::uint32_t base : {0x44140000u, 0x45140000u}) {
+        SCOPED_TRACE(base);
+        if (base == 0x44140000u)
+            Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+        else
+            Open(demo::WrapInBabe(demo.raw, base, demo.raw.size() / 2 + 1), QStringLiteral("demo_MAIN.mbn"));
+        ASSERT_EQ(session.ImageBase(), base);
+        EditAndPatch(base);
+    }
+}
+
+void DemoPatchTest::EditAndPatch(std::uint32_t base)
+{
     session.Options.FixColors = false;
     const int deletedA = FirstOf(TImageKind::ikPacked);
     const int deletedB = FirstOf(TImageKind::ikPng);
@@ -202,7 +220,10 @@ TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
     ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
     EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
 
-    const QByteArray patched = ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile));
+    const QByteArray vkp = ReadWholeFile(result.vkpFile);
+    EXPECT_TRUE(vkp.contains("\r\n+" + Hex8(base).toLatin1() + "\r\n"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch addresses from image base %1").arg(Hex8(base))));
+    const QByteArray patched = ApplyVkp(demo.raw, vkp, base);
     ASSERT_EQ(patched.size(), demo.raw.size());
     ImageTableResult table = ReadImageTable(AsBytes(patched));
     ASSERT_EQ(table.images.size(), demo.pictures.size());
@@ -222,16 +243,23 @@ TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
     ASSERT_TRUE(session.MakeRestorePatch());
     EXPECT_EQ(host.proposedNames.back(), QStringLiteral("restore_demo"));
     const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
-    // Its old bytes are the original's; written over the patched firmware they put the original back.
+    // Its old bytes are the original's; written over the patched firmware they put the
+    // original back.
     QByteArray undone = patched;
+    qint64 offset = 0;
     for (const QByteArray& raw : restoreFile.split('\n')) {
         const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
+        if (line.isEmpty() || line.startsWith(';'))
             continue;
+        if (line.startsWith('+')) {
+            offset = line.mid(1).toLongLong(nullptr, 16);
+            continue;
+        }
         const QList<QByteArray> parts = line.split(' ');
-        undone.replace(parts[0].chopped(1).toLongLong(nullptr, 16), parts[2].size() / 2, QByteArray::fromHex(parts[2]));
+        undone.replace(offset + parts[0].chopped(1).toLongLong(nullptr, 16) - base, parts[2].size() / 2,
+                       QByteArray::fromHex(parts[2]));
     }
-    EXPECT_EQ(undone, demo.raw);
+    EXPECT_TRUE(undone == demo.raw);
 }
 
 TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
@@ -263,6 +291,34 @@ TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
             first = patch;
         EXPECT_TRUE(patch == first) << "linking picture " << linked;
     }
+}
+
+TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    const int first = FirstOf(TImageKind::ikPacked);
+    const int second = FirstOf(TImageKind::ikPacked, first);
+    session.DeleteImages({{0, first}, {1, second}}, 2);
+    // A deleted picture that claims to show another picture: the patch points it at the
+    // shared deleted entry, so it cannot show what its record says.
+    TfnImage& contradictory = session.WorkingImages[static_cast<std::size_t>(second)];
+    contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+    contradictory.Picture.reset();
+
+    const QString target = dir.filePath(QStringLiteral("bad.vkp"));
+    WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
+    host.saveAnswers = {target};
+    const MakePatchResult result = session.MakeVkpPatch();
+    EXPECT_TRUE(result.vkpFile.isEmpty());
+    EXPECT_TRUE(result.previewFile.isEmpty());
+    EXPECT_FALSE(result.verifyError.isEmpty());
+    EXPECT_EQ(ReadWholeFile(target), "the user's older patch");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad_preview.png"))));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Patch verification failed"));
+    EXPECT_TRUE(host.messages.back().text.endsWith(QLatin1String("\r\nNothing was written.")));
+    EXPECT_TRUE(host.log.filter(QStringLiteral("Patch verified")).isEmpty());
+    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)

@@ -7,6 +7,7 @@
 #include "demo/DemoFirmware.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -190,6 +191,25 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     EXPECT_EQ(third.FirmwareFileName, session.FirmwareFileName + QStringLiteral(".gone"));
     EXPECT_EQ(third.ImageCount(), 0);
     EXPECT_EQ(thirdHost.begins, thirdHost.ends);
+}
+
+TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
+{
+    OpenDemo();
+    const QString folderBefore = QDir::currentPath();
+    const QFileInfo firmware(session.FirmwareFileName);
+    QDir::setCurrent(firmware.absolutePath());
+    session.OpenFirmware(firmware.fileName());
+    Edit();
+    const QString project = Save();
+    QDir::setCurrent(dir.path());
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    const bool loaded = other.LoadProject(project);
+    QDir::setCurrent(folderBefore);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(other.FirmwareFileName, firmware.absoluteFilePath());
+    EXPECT_EQ(Records(other), Records(session));
 }
 
 TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCase)

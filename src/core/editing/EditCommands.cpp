@@ -8,6 +8,8 @@
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"
 
+#include <QRegularExpression>
+
 namespace glyphsmith {
 
 namespace {
@@ -165,10 +167,12 @@ bool EditSession::LinkImage(int index)
         = host_->InputText(Tr("Enter address"), Tr("Enter the image address (in hex)"), Hex6(OriginalImages[b].Offset));
     if (!text)
         return true;
-    bool ok = false;
-    const qlonglong address = text->trimmed().toLongLong(&ok, 16);
-    if (!ok || text->trimmed().startsWith(QLatin1Char('-')) || text->trimmed().startsWith(QLatin1Char('+')))
+    // Plain hexadecimal digits only: no sign, no "0x", nothing between them.
+    const QString digits = text->trimmed();
+    static const QRegularExpression plainHex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!plainHex.match(digits).hasMatch())
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
+    const qlonglong address = digits.toLongLong(nullptr, 16);
 
     int target = -1;
     for (std::size_t t = 0; t < WorkingImages.size() && target < 0; ++t)

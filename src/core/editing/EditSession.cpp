@@ -14,6 +14,7 @@ EditSession::EditSession(Host& host)
 void EditSession::Reset()
 {
     TableInfo = {};
+    TableError.clear();
     firstImageByName_.clear();
     OriginalImages.clear();
     WorkingImages.clear();
@@ -57,6 +58,7 @@ void EditSession::ReadImageTable()
     firstImageByName_.clear();
     for (auto i = static_cast<int>(ImageNameList.size()) - 1; i >= 0; --i)
         firstImageByName_.insert(ImageNameList[i].toUpper(), i);
+    TableError = table.error;
     if (!table.error.isEmpty()) {
         host_->Log(table.error);
         host_->ShowMessage(Tr("Error"), table.error, MessageIcon::Warning);

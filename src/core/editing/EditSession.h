@@ -23,6 +23,7 @@ struct SessionOptions {
     QString ToolFolder;                     // where the external picture tools are looked for first
     std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
     QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
+    bool MakePreview = true;                                                  // the preview picture beside a patch
 };
 
 // What the patch command left behind.
@@ -58,6 +59,7 @@ public:
     QString FirmwareFileName;
 
     TImageTableInfo TableInfo;
+    QString TableError; // why no image table could be read; empty when one was
     TimArray OriginalImages;
     TimArray WorkingImages;
     QStringList ImageNameList;

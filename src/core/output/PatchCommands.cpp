@@ -115,23 +115,27 @@ MakePatchResult EditSession::MakeVkpPatch()
     if (!target)
         return result;
 
-    WriteVkpFile(*target, VkpPatchHeader(*version), *lines, *host_);
+    host_->Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(ImageBase())));
+    // What gets flashed is checked before it is committed: a patch that fails is never
+    // left under the chosen name, and an older file there stays as it was.
+    PatchVerifier verifier(*this);
+    result.verifyError = WriteVkpFile(*target, VkpPatchHeader(*version, ImageBase()), *lines, *host_, &verifier);
+    if (!result.verifyError.isEmpty()) {
+        busy.End();
+        host_->ShowMessage(
+            Tr("Patch verification failed"),
+            Tr("The patch does not give the expected firmware: %1.\r\nNothing was written.").arg(result.verifyError),
+            MessageIcon::Error);
+        return result;
+    }
     result.vkpFile = *target;
-
-    // The file is what gets flashed: it is read back and checked before anything else.
-    result.verifyError = VerifyPatchFile(*this, *target);
     int changed = 0;
     for (std::size_t i = 0; i < WorkingImages.size(); ++i)
         changed += IsChanged(static_cast<int>(i)) ? 1 : 0;
-    if (result.verifyError.isEmpty())
-        host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
-    else
-        host_->ShowMessage(Tr("Patch verification failed"),
-                           Tr("The patch was written, but it does not give the expected firmware: %1.\r\n"
-                              "Do not flash it.")
-                               .arg(result.verifyError),
-                           MessageIcon::Warning);
+    host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
 
+    if (!Options.MakePreview)
+        return result;
     host_->SetStatusText(0, Tr("Generating preview..."));
     host_->ProcessEvents();
     try {
@@ -174,7 +178,8 @@ bool EditSession::MakeRestorePatch()
         return false;
     host_->SetStatusText(0, Tr("Saving..."));
     host_->ProcessEvents();
-    WriteVkpFile(*target, RestorePatchHeader(*version), lines, *host_);
+    host_->Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(ImageBase())));
+    WriteVkpFile(*target, RestorePatchHeader(*version, ImageBase()), lines, *host_);
     return true;
 }
 

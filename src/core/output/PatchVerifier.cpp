@@ -39,36 +39,6 @@ bool ParseHexBytes(QByteArrayView text, QByteArray& out)
     return true;
 }
 
-// Applies every data line to `firmware`; an empty text when all lines fit and their old
-// bytes are the firmware's.
-QString ApplyDataLines(const QByteArray& file, std::vector<std::uint8_t>& firmware)
-{
-    QByteArray oldBytes, newBytes;
-    int lineNumber = 0;
-    for (const QByteArray& raw : file.split('\n')) {
-        ++lineNumber;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
-            continue;
-        const qsizetype colon = line.indexOf(": ");
-        const qsizetype space = line.indexOf(' ', colon + 2);
-        bool ok = colon == 8 && space > colon;
-        const qint64 address = ok ? line.left(colon).toLongLong(&ok, 16) : 0;
-        ok = ok && ParseHexBytes(QByteArrayView(line).sliced(colon + 2, space - colon - 2), oldBytes)
-             && ParseHexBytes(QByteArrayView(line).sliced(space + 1), newBytes) && oldBytes.size() == newBytes.size()
-             && !oldBytes.isEmpty();
-        if (!ok || address < 0 || address + oldBytes.size() > static_cast<qint64>(firmware.size()))
-            return Tr("line %1 of the patch is not a data line of this firmware").arg(lineNumber);
-        for (qsizetype i = 0; i < oldBytes.size(); ++i) {
-            auto& byte = firmware[static_cast<std::size_t>(address + i)];
-            if (byte != static_cast<std::uint8_t>(oldBytes[i]))
-                return Tr("line %1 of the patch expects other bytes at %2").arg(lineNumber).arg(Hex8(address + i));
-            byte = static_cast<std::uint8_t>(newBytes[i]);
-        }
-    }
-    return {};
-}
-
 bool SamePicture(const PngPicture& a, const PngPicture& b)
 {
     return a.Width() == b.Width() && a.Height() == b.Height() && a.HasAlpha() == b.HasAlpha() && a.Rgba() == b.Rgba();
@@ -84,16 +54,74 @@ std::int64_t EntryExtent(const TfnImage& original)
 
 } // namespace
 
-QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
+PatchVerifier::PatchVerifier(EditSession& session)
+    : session_(session)
+    , patched_(session.Firmware().begin(), session.Firmware().end())
 {
-    QFile file(vkpFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Tr("the patch file cannot be read back: %1").arg(file.errorString());
+}
+
+void PatchVerifier::Feed(QByteArrayView text)
+{
+    while (!text.isEmpty() && error_.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        if (end < 0) {
+            pending_ += text;
+            return;
+        }
+        pending_ += text.first(end);
+        text = text.sliced(end + 1);
+        ++lineNumber_;
+        ApplyLine(pending_.trimmed());
+        pending_.clear();
+    }
+}
+
+void PatchVerifier::ApplyLine(QByteArrayView line)
+{
+    if (line.isEmpty() || line.startsWith(';'))
+        return;
+    const auto refuse
+        = [this] { error_ = Tr("line %1 of the patch is not a data line of this firmware").arg(lineNumber_); };
+    bool ok = false;
+    if (line.startsWith('+')) {
+        offset_ = line.sliced(1).toLongLong(&ok, 16);
+        if (!ok || line.size() != 9)
+            refuse();
+        return;
+    }
+    const qsizetype colon = line.indexOf(": ");
+    const qsizetype space = line.indexOf(' ', colon + 2);
+    ok = colon == 8 && space > colon;
+    const qint64 address = ok ? line.first(colon).toLongLong(&ok, 16) : 0;
+    ok = ok && ParseHexBytes(line.sliced(colon + 2, space - colon - 2), oldBytes_)
+         && ParseHexBytes(line.sliced(space + 1), newBytes_) && oldBytes_.size() == newBytes_.size()
+         && !oldBytes_.isEmpty();
+    // The offset line and the address together name the phone's address; the firmware
+    // starts at its image base.
+    const qint64 position = offset_ + address - static_cast<qint64>(session_.ImageBase());
+    if (!ok || position < 0 || position + oldBytes_.size() > static_cast<qint64>(patched_.size())) {
+        refuse();
+        return;
+    }
+    for (qsizetype i = 0; i < oldBytes_.size(); ++i) {
+        auto& byte = patched_[static_cast<std::size_t>(position + i)];
+        if (byte != static_cast<std::uint8_t>(oldBytes_[i])) {
+            error_ = Tr("line %1 of the patch expects other bytes at %2").arg(lineNumber_).arg(Hex8(position + i));
+            return;
+        }
+        byte = static_cast<std::uint8_t>(newBytes_[i]);
+    }
+}
+
+QString PatchVerifier::Finish()
+{
+    if (!pending_.isEmpty())
+        Feed("\n");
+    if (!error_.isEmpty())
+        return error_;
+    EditSession& session = session_;
     const Bytes firmware = session.Firmware();
-    std::vector<std::uint8_t> patched(firmware.begin(), firmware.end());
-    if (const QString error = ApplyDataLines(file.readAll(), patched); !error.isEmpty())
-        return error;
-    const Bytes result(patched.data(), patched.size());
+    const Bytes result(patched_.data(), patched_.size());
 
     ImageTableResult table = ReadImageTable(result);
     if (!table.error.isEmpty() || table.images.size() != session.OriginalImages.size()
@@ -138,6 +166,16 @@ QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
             return describe(i, Tr("is unchanged, but its entry was overwritten"));
     }
     return {};
+}
+
+QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
+{
+    QFile file(vkpFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return Tr("the patch file cannot be read back: %1").arg(file.errorString());
+    PatchVerifier verifier(session);
+    verifier.Feed(file.readAll());
+    return verifier.Finish();
 }
 
 } // namespace glyphsmith

@@ -40,8 +40,9 @@ struct EditState {
 void EditSession::SaveProject(const QString& fileName)
 {
     BusyScope busy(*host_);
-    SaveFileAtomically(fileName,
-                       BuildProjectFile(FirmwareFileName, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
+    // The full path, so the project finds its firmware from any folder.
+    const QString firmware = QFileInfo(FirmwareFileName).absoluteFilePath();
+    SaveFileAtomically(fileName, BuildProjectFile(firmware, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
 }
 
 bool EditSession::LoadProject(const QString& fileName)
