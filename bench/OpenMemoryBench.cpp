@@ -1,12 +1,14 @@
-// The private memory that opening a firmware file adds, before any picture is decoded.
-// A RAW file is mapped read-only and should add little beyond the table's records; an
-// MBN file is assembled into heap memory, so it adds a copy of the firmware.
+// Opening a firmware file: its time against a plain read of the same file, and the private
+// memory it adds before any picture is decoded. The firmware is read into the program's
+// own memory once, so an open should cost about one read of the file and one copy of it,
+// plus the table's records.
 
 #include "BenchSupport.h"
 
 #include "core/Error.h"
 #include "core/editing/EditSession.h"
 
+#include <QFile>
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,11 +19,24 @@ namespace glyphsmith::bench {
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
+// Beyond the one copy of the firmware: the image table's records and the loader's own.
+constexpr double kOverheadMiB = 8.0;
 
-// Opens the file a few times with names off and reports the largest growth of the
-// process's anonymous memory across one open. Freed heap memory goes back to the
+// What an open cannot do with less: the file read whole, in one call, into fresh memory.
+std::int64_t PlainRead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = file.size();
+    auto data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    return file.read(data.get(), size);
+}
+
+// Opens the file with names off, against the plain read, and reports the largest growth
+// of the process's anonymous memory across one open. Freed heap memory goes back to the
 // system before each reading, so an open cannot hide its growth in it.
-void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double targetMiB)
+void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double targetRatio)
 {
     QString path;
     try {
@@ -30,55 +45,58 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
         state.SkipWithError(e.what());
         return;
     }
+    RatioReport report;
     std::int64_t largest = 0;
+    const double fileMiB = static_cast<double>(QFile(path).size()) / kMiB;
     for (auto _ : state) {
         SilentHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         malloc_trim(0);
-        const std::int64_t before = AnonymousBytes();
+        std::int64_t added = 0;
         QString error;
-        const double seconds = Seconds([&] {
-            try {
-                session.OpenFirmware(path);
-            } catch (const GlyphError& e) {
-                error = e.message();
-            }
-        });
-        const std::int64_t added = AnonymousBytes() - before;
+        const double seconds = report.Measure(
+            [&] {
+                const std::int64_t before = AnonymousBytes();
+                try {
+                    session.OpenFirmware(path);
+                } catch (const GlyphError& e) {
+                    error = e.message();
+                }
+                added = AnonymousBytes() - before;
+            },
+            [&] {
+                if (PlainRead(path) <= 0)
+                    error = QStringLiteral("the plain read failed");
+            });
         if (!error.isEmpty() || session.ImageCount() != kPictureCount || host.messagesShown != 0) {
             state.SkipWithError("the firmware did not open with all its pictures");
-            break;
+            return;
         }
         largest = std::max(largest, added);
         state.SetIterationTime(seconds);
     }
-    const double addedMiB = static_cast<double>(largest) / kMiB;
-    state.counters["added_MiB"] = addedMiB;
-    if (targetMiB > 0) {
-        state.counters["target_MiB"] = targetMiB;
-        char label[64];
-        std::snprintf(label, sizeof label, "target <= %.0f MiB: %s", targetMiB,
-                      addedMiB <= targetMiB ? "met" : "MISSED");
-        state.SetLabel(label);
-    } else {
-        state.SetLabel("no target: the firmware is copied");
-    }
+    report.Publish(state, targetRatio);
+    state.counters["added_MiB"] = static_cast<double>(largest) / kMiB;
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["memory_target_MiB"] = fileMiB + kOverheadMiB;
 }
 
-void BM_OpenRawMemory(benchmark::State& state) { MeasureOpen(state, RawFilePath, 8.0); }
-BENCHMARK(BM_OpenRawMemory)
-    ->Name("OpenFirmware/raw_64MiB/anon_memory/target_8MiB")
+void BM_OpenRaw(benchmark::State& state) { MeasureOpen(state, RawFilePath, 1.3); }
+BENCHMARK(BM_OpenRaw)
+    ->Name("OpenFirmware/raw_64MiB/vs_plain_read/target_1.3")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
-void BM_OpenMbnMemory(benchmark::State& state) { MeasureOpen(state, MbnFilePath, 0); }
-BENCHMARK(BM_OpenMbnMemory)
-    ->Name("OpenFirmware/mbn_64MiB/anon_memory/no_target")
+// An MBN file is read the same way; moving its blocks together in place is one more pass
+// over the memory.
+void BM_OpenMbn(benchmark::State& state) { MeasureOpen(state, MbnFilePath, 2.0); }
+BENCHMARK(BM_OpenMbn)
+    ->Name("OpenFirmware/mbn_64MiB/vs_plain_read/target_2")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 } // namespace
 

@@ -84,7 +84,9 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
     FirmwareBuffer buffer;
     Bytes firmware(data + 1, size - 1);
     if (data[0] & 1) {
-        AssembleBabeBlocks(firmware, buffer, host);
+        auto file = std::make_unique_for_overwrite<std::uint8_t[]>(firmware.size());
+        std::copy(firmware.begin(), firmware.end(), file.get());
+        AssembleBabeBlocks(std::move(file), static_cast<std::int64_t>(firmware.size()), buffer, host);
         firmware = buffer.bytes();
     }
     ImageTableResult table = ReadImageTable(firmware);

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -62,29 +61,25 @@ protected:
     }
 };
 
-TEST_F(FirmwareLoadTest, RawFileIsMappedReadOnlyAtTheRawImageBase)
+TEST_F(FirmwareLoadTest, RawFileIsReadIntoPrivateMemoryAtTheRawImageBase)
 {
     const QByteArray raw(5000, 'r');
     Load(QStringLiteral("fw.raw"), raw);
     EXPECT_EQ(buffer.size(), 5000);
     EXPECT_EQ(buffer.imageBase(), 0x44140000u);
-    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping);
     EXPECT_TRUE(host.log.isEmpty());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), buffer.size()), raw);
 
-    // The descriptor that keeps the mapping is open for reading only.
+    // The file is closed again, and whatever happens to it afterwards leaves the bytes alone.
     const QString path = QFileInfo(dir.filePath(QStringLiteral("fw.raw"))).canonicalFilePath();
-    int readOnlyDescriptors = 0;
-    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd) != path)
-            continue;
-        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
-        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-        for (const QByteArray& line : info.readAll().split('\n'))
-            if (line.startsWith("flags:"))
-                readOnlyDescriptors += (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_RDONLY ? 1 : 100;
-    }
-    EXPECT_EQ(readOnlyDescriptors, 1);
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        EXPECT_NE(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(10);
+    file.write("changed");
+    file.close();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), buffer.size()), raw);
 }
 
 TEST_F(FirmwareLoadTest, KindIsChosenByExtensionAlone)
@@ -92,12 +87,10 @@ TEST_F(FirmwareLoadTest, KindIsChosenByExtensionAlone)
     const QByteArray mbn = Babe({{0x44140000, QByteArray(16, 'a')}});
     for (const char* name : {"x.Mbn", "X.MBN"}) {
         Load(QLatin1String(name), mbn);
-        EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap) << name;
         EXPECT_EQ(buffer.size(), 16) << name;
     }
     for (const char* name : {"x.bin", "x.raw", "noextension"}) {
         Load(QLatin1String(name), mbn);
-        EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping) << name;
         EXPECT_EQ(buffer.size(), mbn.size()) << name;
     }
 }
@@ -129,17 +122,16 @@ TEST_F(FirmwareLoadTest, ContiguousBlocksAreAssembledInOrder)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(FirmwareLoadTest, ReloadingReleasesTheBufferByItsOrigin)
+TEST_F(FirmwareLoadTest, ReloadingReplacesTheBufferAndItsBase)
 {
     Load(QStringLiteral("a.mbn"), Babe({{0x10000000, QByteArray(32, 'm')}}));
-    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap);
     EXPECT_EQ(buffer.imageBase(), 0x10000000u);
     Load(QStringLiteral("b.raw"), QByteArray(10, 'r'));
-    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Mapping);
     EXPECT_EQ(buffer.imageBase(), 0x44140000u);
+    EXPECT_EQ(buffer.size(), 10);
     Load(QStringLiteral("c.mbn"), Babe({{0x44140000, QByteArray(4, 'n')}}));
-    EXPECT_EQ(buffer.origin(), FirmwareBuffer::Origin::Heap);
     EXPECT_EQ(buffer.size(), 4);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), 4), "nnnn");
 }
 
 TEST_F(FirmwareLoadTest, NoBlocksGiveAnEmptyBuffer)

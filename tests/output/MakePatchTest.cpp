@@ -321,6 +321,26 @@ TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
     EXPECT_EQ(host.begins, host.ends);
 }
 
+TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    // Another program cuts the file short, then writes something else into it.
+    QFile file(session.FirmwareFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(100);
+    file.resize(demo.raw.size());
+    file.seek(0);
+    file.write(QByteArray(4096, '\x5A'));
+    file.close();
+
+    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    host.saveAnswers = {dir.filePath(QStringLiteral("after.vkp"))};
+    const MakePatchResult result = session.MakeVkpPatch();
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(result.verifyError.isEmpty());
+    EXPECT_FALSE(ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile)).isEmpty());
+}
+
 TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));

@@ -55,7 +55,6 @@ public:
     Bytes Firmware() const { return buffer_.bytes(); }
     std::int32_t FirmwareSize() const { return buffer_.size(); }
     std::uint32_t ImageBase() const { return buffer_.imageBase(); }
-    FirmwareBuffer::Origin FirmwareOrigin() const { return buffer_.origin(); }
     QString FirmwareFileName;
 
     TImageTableInfo TableInfo;

@@ -5,6 +5,7 @@
 #include "FirmwareBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -63,8 +64,9 @@ bool CollectBlocks(Bytes mbn, std::int64_t cursor, std::uint32_t numblocks, std:
 
 } // namespace
 
-void AssembleBabeBlocks(Bytes mbn, FirmwareBuffer& buffer, Host& host)
+void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size, FirmwareBuffer& buffer, Host& host)
 {
+    const Bytes mbn(file.get(), static_cast<std::size_t>(size));
     const TBabeHeader h = ReadHeader(mbn);
     host.Log(QStringLiteral("Opened as BABE, version: %1; CID: %2; numblocks: %3")
                  .arg(int(h.version))
@@ -101,15 +103,16 @@ void AssembleBabeBlocks(Bytes mbn, FirmwareBuffer& buffer, Host& host)
         return;
     }
 
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(total));
+    // Every block lies after its own header, so moving the blocks to the front in order
+    // never overwrites a block not yet moved.
     std::int64_t at = 0;
     for (const BlockSpan& b : blocks) {
-        std::copy_n(mbn.data() + b.dataPos, b.length, data.data() + at);
+        std::memmove(file.get() + at, file.get() + b.dataPos, static_cast<std::size_t>(b.length));
         at += b.length;
     }
     host.Log(QStringLiteral("----------------------- Ok ---------------------------"));
     if (total > 0)
-        buffer.AdoptHeap(std::move(data), imageBase);
+        buffer.Adopt(std::move(file), total, imageBase);
 }
 
 } // namespace glyphsmith

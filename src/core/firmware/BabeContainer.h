@@ -2,6 +2,8 @@
 
 #include "ByteReader.h"
 
+#include <memory>
+
 namespace glyphsmith {
 
 class FirmwareBuffer;
@@ -18,9 +20,11 @@ struct TBabeHeader {
     std::uint32_t numblocks = 0; // at 744
 };
 
-// Assembles the address-tagged blocks of an MBN file into `buffer`. A file whose magic or
-// version is wrong, or whose blocks do not continue each other without gaps inside the
-// file, is rejected with a warning through the host and leaves the buffer empty.
-void AssembleBabeBlocks(Bytes mbn, FirmwareBuffer& buffer, Host& host);
+// Assembles the address-tagged blocks of an MBN file, the first `size` bytes of `mbn`, into
+// `buffer`: the blocks are moved together inside the file's own memory, which the buffer
+// then keeps. A file whose magic or version is wrong, or whose blocks do not continue each
+// other without gaps inside the file, is rejected with a warning through the host and
+// leaves the buffer empty.
+void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> mbn, std::int64_t size, FirmwareBuffer& buffer, Host& host);
 
 } // namespace glyphsmith

@@ -5,6 +5,7 @@
 #include "../Translation.h"
 #include "BabeContainer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <limits>
 
@@ -12,63 +13,47 @@ namespace glyphsmith {
 
 void FirmwareBuffer::Release()
 {
-    if (origin_ == Origin::Mapping && mappedFile_)
-        mappedFile_->unmap(const_cast<uchar*>(bytes_.data()));
-    mappedFile_.reset();
-    std::vector<std::uint8_t>().swap(heap_);
+    data_.reset();
     bytes_ = {};
     imageBase_ = 0;
-    origin_ = Origin::None;
 }
 
-void FirmwareBuffer::AdoptMapping(std::unique_ptr<QFile> file, const std::uint8_t* data, std::int64_t size)
+void FirmwareBuffer::Adopt(std::unique_ptr<std::uint8_t[]> data, std::int64_t size, std::uint32_t imageBase)
 {
-    Release();
-    mappedFile_ = std::move(file);
-    bytes_ = Bytes(data, static_cast<std::size_t>(size));
-    imageBase_ = kRawImageBase;
-    origin_ = Origin::Mapping;
-}
-
-void FirmwareBuffer::AdoptHeap(std::vector<std::uint8_t> data, std::uint32_t imageBase)
-{
-    Release();
-    heap_ = std::move(data);
-    bytes_ = Bytes(heap_.data(), heap_.size());
+    data_ = std::move(data);
+    bytes_ = Bytes(data_.get(), static_cast<std::size_t>(size));
     imageBase_ = imageBase;
-    origin_ = Origin::Heap;
 }
 
 void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host)
 {
     buffer.Release();
 
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Failed to open RAW file"));
-    const qint64 fileSize = file->size();
-    // An empty file cannot be mapped.
+    const qint64 fileSize = file.size();
     if (fileSize <= 0)
         throw GlyphError(Tr("Failed to open RAW file"));
 
     const bool isMbn = QFileInfo(fileName).suffix().compare(QLatin1String("MBN"), Qt::CaseInsensitive) == 0;
+    if (isMbn)
+        host.Log(QStringLiteral("--------------- Trying to open BABE... ---------------"));
+    const QString cannotRead = isMbn ? Tr("Cannot read MBN file") : Tr("Cannot read RAW file");
     // The buffer size is a 32-bit signed count; larger files cannot be held.
-    const bool tooLarge = fileSize > std::numeric_limits<std::int32_t>::max();
-    const uchar* view = tooLarge ? nullptr : file->map(0, fileSize);
+    if (fileSize > std::numeric_limits<std::int32_t>::max())
+        throw GlyphError(cannotRead);
+    // One read of the file's real size into memory left uninitialised: no second copy,
+    // no pass that only clears it. A file cut short meanwhile reads short and is refused.
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileSize));
+    if (file.read(reinterpret_cast<char*>(data.get()), fileSize) != fileSize)
+        throw GlyphError(cannotRead);
+    file.close();
 
-    if (!isMbn) {
-        if (!view)
-            throw GlyphError(Tr("Cannot read RAW file"));
-        buffer.AdoptMapping(std::move(file), view, fileSize);
-        return;
-    }
-
-    host.Log(QStringLiteral("--------------- Trying to open BABE... ---------------"));
-    if (!view)
-        throw GlyphError(Tr("Cannot read MBN file"));
-    const Bytes mbn(view, static_cast<std::size_t>(fileSize));
-    AssembleBabeBlocks(mbn, buffer, host);
-    file->unmap(const_cast<uchar*>(view));
+    if (isMbn)
+        AssembleBabeBlocks(std::move(data), fileSize, buffer, host);
+    else
+        buffer.Adopt(std::move(data), fileSize, kRawImageBase);
 }
 
 } // namespace glyphsmith
