@@ -28,14 +28,6 @@ QTemporaryDir& Folder()
     return folder;
 }
 
-QString WriteBenchFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = Folder().filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-    return path;
-}
 
 double Median(std::vector<double> values)
 {
@@ -47,6 +39,15 @@ double Median(std::vector<double> values)
 }
 
 } // namespace
+
+QString WriteBenchFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Folder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
 
 const demo::DemoFirmware& Demo()
 {

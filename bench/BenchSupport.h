@@ -33,6 +33,8 @@ Bytes AsBytes(const QByteArray& bytes);
 const QString& RawFilePath();   // the demo firmware as a RAW file
 const QString& MbnFilePath();   // the same in a BABE container
 const QString& NamesFilePath(); // the demo's names file
+// Writes `bytes` as file `name` in that folder and returns its path.
+QString WriteBenchFile(const QString& name, const QByteArray& bytes);
 
 // Answers every question with "no" and shows nothing; counts the messages it was asked
 // to show, and keeps the last, so a benchmark can tell that a command went wrong.

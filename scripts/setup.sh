@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   zlib1g-dev libpng-dev libboost-locale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gettext pngcrush optipng
+  gettext pngcrush optipng zopfli time
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
 )

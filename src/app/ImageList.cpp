@@ -140,15 +140,18 @@ std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
 {
     if (decodeFailures_.contains(index))
         return nullptr;
+    QString failure;
     try {
         return session_.GetImagePicture(index);
     } catch (const GlyphError& e) {
-        // Reported once: the row is painted again and again.
-        decodeFailures_.insert(index);
-        Log(QStringLiteral("Image %1: %2")
-                .arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, e.message()));
-        return nullptr;
+        failure = e.message();
+    } catch (const std::bad_alloc&) {
+        failure = OutOfMemoryText();
     }
+    // Reported once: the row is painted again and again.
+    decodeFailures_.insert(index);
+    Log(QStringLiteral("Image %1: %2").arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, failure));
+    return nullptr;
 }
 
 void TfmMain::ApplyFilter()

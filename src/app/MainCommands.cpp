@@ -40,6 +40,8 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
         command();
     } catch (const GlyphError& e) {
         failure = e.message();
+    } catch (const std::bad_alloc&) {
+        failure = OutOfMemoryText();
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }

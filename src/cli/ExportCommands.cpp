@@ -70,6 +70,7 @@ int RunExportAll(const QStringList& args)
             std::fprintf(stderr, "error: picture #%d (%s): %s\n", i, qPrintable(name), qPrintable(e.message()));
             ++failures;
         }
+        session.ForgetImagePicture(i);
     }
     Print(QStringLiteral("%1 pictures written to %2\n").arg(session.ImageCount() - failures).arg(folder.path()));
     return failures ? 1 : 0;

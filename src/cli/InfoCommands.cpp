@@ -103,6 +103,7 @@ int RunList(const QStringList& args)
         } catch (const GlyphError& e) {
             error = e.message();
         }
+        session.ForgetImagePicture(i);
         const TfnImage& image = session.OriginalImages[static_cast<std::size_t>(i)];
         const QString readable = session.ReadableName(image.Name);
         if (json) {

@@ -63,5 +63,8 @@ int main(int argc, char* argv[])
     } catch (const glyphsmith::GlyphError& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(TerminalText(e.message())));
         return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(glyphsmith::OutOfMemoryText()));
+        return 1;
     }
 }

@@ -20,4 +20,7 @@ private:
     QString message_;
 };
 
+// What a front end says when a command or a picture needed more memory than there was.
+QString OutOfMemoryText();
+
 } // namespace glyphsmith

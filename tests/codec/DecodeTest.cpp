@@ -4,6 +4,7 @@
 #include "core/codec/Inflate.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace glyphsmith::test {
 namespace {
@@ -43,6 +44,27 @@ QByteArray Bgra(std::initializer_list<std::uint32_t> pixels)
 }
 
 QByteArray PngOf(const PngPicture& p) { return p.Save(); }
+
+// A PNG stream made by hand: the header's claim, and `rows` of filtered data as its one
+// IDAT chunk, so a test can claim what no encoder would write.
+QByteArray HandMadePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType, const QByteArray& rows)
+{
+    const auto be32 = [](std::uint32_t v) {
+        const char bytes[4]
+            = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&be32](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size())));
+        return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+    };
+    const char rest[5] = {static_cast<char>(bitDepth), static_cast<char>(colorType), 0, 0, 0};
+    const QByteArray ihdr = be32(width) + be32(height) + QByteArray(rest, 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", CompressToBytes(AsBytes(rows)))
+           + chunk("IEND", {});
+}
 
 TEST(DecodeTest, PackedPixelsAreBlueGreenRedAlphaAndTheStreamAloneIsMeasured)
 {
@@ -98,8 +120,41 @@ TEST(DecodeTest, BrokenPackedEntriesFailWithoutCaching)
     EXPECT_FALSE(d.images[0].Picture);
     EXPECT_FALSE(d.Error(1).isEmpty()); // the stream is cut off
     EXPECT_TRUE(d.Error(2).contains(QLatin1String("no pixels")));
-    EXPECT_TRUE(d.Error(3).contains(QLatin1String("holds only")));
+    EXPECT_TRUE(d.Error(3).contains(QLatin1String("more than the 16 megapixels")));
     EXPECT_TRUE(d.Error(4).contains(QLatin1String("far more")));
+}
+
+TEST(DecodeTest, PicturesAreBoundedByWhatTheirDataCanHold)
+{
+    // A valid 2100 x 2100 grey picture of a few kilobytes: its rows need 2,101 bytes each.
+    const QByteArray grey = HandMadePng(2100, 2100, 8, 0, QByteArray(2100 * 2101, '\0'));
+    ASSERT_LT(grey.size(), 6000);
+    const PngPicture loaded = PngPicture::Load(AsBytes(grey));
+    EXPECT_EQ(loaded.Width(), 2100);
+
+    const struct {
+        const char* what;
+        QByteArray entry;
+        const char* error;
+    } refused[] = {
+        // Rows of 1 + 3,000 bytes that no 1,032-to-1 stream of this size can give.
+        {"png rows beyond its data", PngEntry(HandMadePng(3000, 3000, 8, 0, QByteArray(3001, '\0'))),
+         "larger than its data can hold"},
+        {"png of 5000 x 5000", PngEntry(HandMadePng(5000, 5000, 8, 0, QByteArray(5000 * 5001, '\0'))),
+         "more than 16 megapixels"},
+        // Deflated zeros that would fill the claim: refused before anything is inflated.
+        {"packed of 8192 x 8192", HeadedEntry(8192, 8192, 0x5A, CompressToBytes(AsBytes(QByteArray(8192 * 64, '\0')))),
+         "more than the 16 megapixels"},
+    };
+    std::vector<QByteArray> entries;
+    for (const auto& c : refused)
+        entries.push_back(c.entry);
+    Decoded d(entries);
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const QString error = d.Error(i);
+        EXPECT_TRUE(error.contains(QLatin1String(refused[i].error))) << refused[i].what << ": " << error.toStdString();
+        EXPECT_FALSE(d.images[static_cast<std::size_t>(i)].Picture) << refused[i].what;
+    }
 }
 
 TEST(DecodeTest, BlackWhitePixelsAreOneBitEachLeastSignificantFirst)

@@ -6,18 +6,18 @@
 #include "Inflate.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace glyphsmith {
 
 namespace {
 
-// What decoding one entry measured; written into the record by the caller.
-struct DecodedEntry {
+// What reading one entry found. The sizes stay -1 until known, so that a caller keeps
+// what was measured even when the rest of the entry then fails.
+struct EntryFacts {
+    int width = -1;
+    int height = -1;
+    std::int32_t size = -1; // data bytes after the entry's header
     std::shared_ptr<const PngPicture> picture;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t size = 0;
 };
 
 [[noreturn]] void ThrowOutside(std::int64_t entry, std::int64_t length)
@@ -25,16 +25,15 @@ struct DecodedEntry {
     throw GlyphError(Tr("The picture's entry at %1 (%2 bytes) lies outside the firmware").arg(Hex8(entry)).arg(length));
 }
 
-void RequirePackedPixels(int width, int height)
+void RequireHeader(Bytes data, std::int64_t entry, std::int64_t length)
 {
-    if (width < 1 || height < 1)
-        throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(width).arg(height));
+    if (!Fits(data, entry, length))
+        ThrowOutside(entry, length);
 }
 
 PngPicture DecodePackedPixels(const QByteArray& bytes, int width, int height)
 {
     const std::int64_t need = std::int64_t(width) * height * 4;
-    RequirePackedPixels(width, height);
     // Missing pixels stay transparent black, but only a picture whose data is there may be large.
     if (bytes.size() < need && need > kMaxClaimedPictureBytes)
         throw GlyphError(Tr("The packed picture of %1 x %2 pixels holds only %3 of its %4 bytes")
@@ -56,69 +55,113 @@ PngPicture DecodePackedPixels(const QByteArray& bytes, int width, int height)
     return picture;
 }
 
-DecodedEntry DecodePackedEntry(Bytes data, std::int64_t entry, int width, int height)
+// A packed entry's pixels; a new entry's are counted by its record's own width and height
+// (`recordSize`), a firmware entry's by its header.
+void ReadPackedEntry(Bytes data, std::int64_t entry, bool withPixels, const TfnImage* recordSize, EntryFacts& facts)
 {
-    RequirePackedPixels(width, height);
+    RequireHeader(data, entry, kEntryHeaderSize);
+    const int width = recordSize ? recordSize->Width : ReadLe16(data, entry + 1);
+    const int height = recordSize ? recordSize->Height : ReadLe16(data, entry + 3);
+    if (!recordSize) {
+        facts.width = width;
+        facts.height = height;
+    }
+    if (width < 1 || height < 1)
+        throw GlyphError(Tr("A packed picture of %1 x %2 pixels has no pixels").arg(width).arg(height));
+    RequirePictureSize(width, height);
     const InflateResult inflated = InflateAt(data, entry + kEntryHeaderSize, static_cast<std::int64_t>(data.size()),
-                                             std::int64_t(width) * height * 4);
-    DecodedEntry d;
-    d.width = width;
-    d.height = height;
-    d.size = static_cast<std::int32_t>(inflated.consumed);
-    d.picture = std::make_shared<const PngPicture>(DecodePackedPixels(inflated.bytes, width, height));
-    return d;
+                                             std::int64_t(width) * height * 4, withPixels);
+    if (!recordSize)
+        facts.size = static_cast<std::int32_t>(inflated.consumed);
+    if (withPixels)
+        facts.picture = std::make_shared<const PngPicture>(DecodePackedPixels(inflated.bytes, width, height));
 }
 
-// Width and height of a black-and-white entry: one byte each.
-std::pair<int, int> BlackWhiteSize(Bytes data, std::int64_t entry)
+void ReadBlackWhiteEntry(Bytes data, std::int64_t entry, bool withPixels, EntryFacts& facts)
 {
-    if (!Fits(data, entry, kBlackWhiteHeaderSize))
-        ThrowOutside(entry, kBlackWhiteHeaderSize);
-    return {ReadByte(data, entry + 1), ReadByte(data, entry + 2)};
-}
-
-DecodedEntry DecodeBlackWhiteEntry(Bytes data, std::int64_t entry)
-{
-    const auto [w, h] = BlackWhiteSize(data, entry);
+    RequireHeader(data, entry, kBlackWhiteHeaderSize);
+    // Width and height: one byte each, so never large.
+    const int w = ReadByte(data, entry + 1);
+    const int h = ReadByte(data, entry + 2);
+    facts.width = w;
+    facts.height = h;
     if (w < 1 || h < 1)
         throw GlyphError(Tr("A black-and-white picture of %1 x %2 pixels has no pixels").arg(w).arg(h));
     const std::int64_t bytes = (std::int64_t(w) * h + 7) / 8;
     const std::int64_t bits = entry + kBlackWhiteHeaderSize;
     if (!Fits(data, bits, bytes))
         ThrowOutside(entry, kBlackWhiteHeaderSize + bytes);
-
+    facts.size = static_cast<std::int32_t>(bytes);
+    if (!withPixels)
+        return;
     PngPicture picture = PngPicture::Blank(kColorTypeRgb, w, h);
     const std::uint8_t* in = data.data() + bits;
     for (int n = 0; n < w * h; ++n) {
         const bool black = (in[n / 8] >> (n % 8)) & 1;
         picture.SetPixel(n % w, n / w, black ? 0x000000 : 0xFFFFFF);
     }
-    DecodedEntry d;
-    d.width = w;
-    d.height = h;
-    d.size = static_cast<std::int32_t>(bytes);
-    d.picture = std::make_shared<const PngPicture>(std::move(picture));
-    return d;
+    facts.picture = std::make_shared<const PngPicture>(std::move(picture));
 }
 
-// A blank 1 x 1 transparent picture stands for entries of unknown form.
-std::shared_ptr<const PngPicture> UnknownPicture()
+void ReadPngEntry(Bytes data, std::int64_t entry, bool withPixels, EntryFacts& facts)
 {
-    return std::make_shared<const PngPicture>(PngPicture::Blank(kColorTypeRgba, 1, 1));
+    RequireHeader(data, entry, kEntryHeaderSize);
+    const std::int64_t start = entry + kEntryHeaderSize;
+    const std::int64_t length = PngStreamLength(data, start, static_cast<std::int64_t>(data.size()));
+    facts.size = static_cast<std::int32_t>(length);
+    if (!withPixels)
+        return;
+    PngPicture fixed = FixPngColors(
+        PngPicture::Load(data.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length))));
+    facts.width = fixed.Width();
+    facts.height = fixed.Height();
+    facts.picture = std::make_shared<const PngPicture>(std::move(fixed));
 }
 
-void RequireHeader(Bytes data, std::int64_t entry)
+// The one reading of an entry of each kind, with its pixels or only its measure. An
+// entry of unknown form shows as a blank 1 x 1 transparent picture and has no measure.
+// `newEntryOf` is the record whose new entry `data` holds, or null for a firmware entry.
+void ReadEntry(Bytes data, std::int64_t entry, TImageKind kind, bool withPixels, const TfnImage* newEntryOf,
+               EntryFacts& facts)
 {
-    if (!Fits(data, entry, kEntryHeaderSize))
-        ThrowOutside(entry, kEntryHeaderSize);
+    switch (kind) {
+    case TImageKind::ikPacked: ReadPackedEntry(data, entry, withPixels, newEntryOf, facts); break;
+    case TImageKind::ikBlackWhite: ReadBlackWhiteEntry(data, entry, withPixels, facts); break;
+    case TImageKind::ikPng: ReadPngEntry(data, entry, withPixels, facts); break;
+    default:
+        if (withPixels)
+            facts.picture = std::make_shared<const PngPicture>(PngPicture::Blank(kColorTypeRgba, 1, 1));
+        break;
+    }
 }
 
-// Width and height from a headed entry's header.
-void ReadHeaderSize(Bytes data, std::int64_t entry, TfnImage& image)
+// Reads a record's entry, its firmware entry at `entry` or (with `newEntry`) its new entry
+// at the start of `data`, and writes what was found into the record, also when the entry
+// then fails. A firmware entry's measure is the record's Size and NewSize; a new entry's
+// only its NewSize.
+void ReadIntoRecord(Bytes data, std::int64_t entry, TfnImage& image, bool withPixels, bool newEntry)
 {
-    RequireHeader(data, entry);
-    image.Width = ReadLe16(data, entry + 1);
-    image.Height = ReadLe16(data, entry + 3);
+    EntryFacts facts;
+    const auto keep = [&] {
+        if (facts.width >= 0) {
+            image.Width = facts.width;
+            image.Height = facts.height;
+        }
+        if (facts.size >= 0) {
+            image.NewSize = facts.size;
+            if (!newEntry)
+                image.Size = facts.size;
+        }
+        if (facts.picture)
+            image.Picture = facts.picture;
+    };
+    try {
+        ReadEntry(data, entry, image.Kind, withPixels, newEntry ? &image : nullptr, facts);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
 }
 
 } // namespace
@@ -156,74 +199,16 @@ PngPicture FixPngColors(const PngPicture& source)
 std::shared_ptr<const PngPicture> GetImagePicture(Bytes firmware, std::int64_t picBase, TimArray& images, int index)
 {
     TfnImage& image = images.at(static_cast<std::size_t>(index));
-    if (image.Picture)
-        return image.Picture;
-    const std::int64_t entry = picBase + image.Offset;
-
-    switch (image.Kind) {
-    case TImageKind::ikPacked: {
-        ReadHeaderSize(firmware, entry, image);
-        const DecodedEntry d = DecodePackedEntry(firmware, entry, image.Width, image.Height);
-        image.Size = image.NewSize = d.size;
-        image.Picture = d.picture;
-        break;
-    }
-    case TImageKind::ikBlackWhite: {
-        std::tie(image.Width, image.Height) = BlackWhiteSize(firmware, entry);
-        const DecodedEntry d = DecodeBlackWhiteEntry(firmware, entry);
-        image.Size = image.NewSize = d.size;
-        image.Picture = d.picture;
-        break;
-    }
-    case TImageKind::ikPng: {
-        RequireHeader(firmware, entry);
-        const std::int64_t start = entry + kEntryHeaderSize;
-        const std::int64_t length = PngStreamLength(firmware, start, static_cast<std::int64_t>(firmware.size()));
-        // The measured length stays even when the stream is then rejected.
-        image.Size = image.NewSize = static_cast<std::int32_t>(length);
-        PngPicture fixed = FixPngColors(
-            PngPicture::Load(firmware.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length))));
-        image.Width = fixed.Width();
-        image.Height = fixed.Height();
-        image.Picture = std::make_shared<const PngPicture>(std::move(fixed));
-        break;
-    }
-    default: image.Picture = UnknownPicture(); break;
-    }
+    if (!image.Picture)
+        ReadIntoRecord(firmware, picBase + image.Offset, image, true, false);
     return image.Picture;
 }
 
 void MeasureImage(Bytes firmware, std::int64_t picBase, TimArray& images, int index)
 {
     TfnImage& image = images.at(static_cast<std::size_t>(index));
-    if (image.Picture || image.Size >= 0)
-        return;
-    const std::int64_t entry = picBase + image.Offset;
-    switch (image.Kind) {
-    case TImageKind::ikPacked: {
-        ReadHeaderSize(firmware, entry, image);
-        RequirePackedPixels(image.Width, image.Height);
-        const InflateResult stream
-            = InflateAt(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size()),
-                        std::int64_t(image.Width) * image.Height * 4, false);
-        image.Size = image.NewSize = static_cast<std::int32_t>(stream.consumed);
-        break;
-    }
-    case TImageKind::ikBlackWhite: {
-        std::tie(image.Width, image.Height) = BlackWhiteSize(firmware, entry);
-        const std::int64_t bytes = (std::int64_t(image.Width) * image.Height + 7) / 8;
-        if (image.Width < 1 || image.Height < 1 || !Fits(firmware, entry + kBlackWhiteHeaderSize, bytes))
-            GetImagePicture(firmware, picBase, images, index); // fails with the decoder's own message
-        image.Size = image.NewSize = static_cast<std::int32_t>(bytes);
-        break;
-    }
-    case TImageKind::ikPng:
-        RequireHeader(firmware, entry);
-        image.Size = image.NewSize = static_cast<std::int32_t>(
-            PngStreamLength(firmware, entry + kEntryHeaderSize, static_cast<std::int64_t>(firmware.size())));
-        break;
-    default: break; // an unknown entry has no measure
-    }
+    if (!image.Picture && image.Size < 0)
+        ReadIntoRecord(firmware, picBase + image.Offset, image, false, false);
 }
 
 std::shared_ptr<const PngPicture> GetNewImagePicture(TimArray& images, int index)
@@ -234,34 +219,7 @@ std::shared_ptr<const PngPicture> GetNewImagePicture(TimArray& images, int index
     // A private copy: the record's own NewData may change while the picture lives.
     const QByteArray copy = image.NewData;
     const Bytes data(reinterpret_cast<const std::uint8_t*>(copy.constData()), static_cast<std::size_t>(copy.size()));
-
-    switch (image.Kind) {
-    case TImageKind::ikPacked: {
-        RequireHeader(data, 0);
-        image.Picture = DecodePackedEntry(data, 0, image.Width, image.Height).picture;
-        break;
-    }
-    case TImageKind::ikBlackWhite: {
-        const DecodedEntry d = DecodeBlackWhiteEntry(data, 0);
-        image.Width = d.width;
-        image.Height = d.height;
-        image.NewSize = d.size;
-        image.Picture = d.picture;
-        break;
-    }
-    case TImageKind::ikPng: {
-        RequireHeader(data, 0);
-        const std::int64_t length = PngStreamLength(data, kEntryHeaderSize, static_cast<std::int64_t>(data.size()));
-        image.NewSize = static_cast<std::int32_t>(length);
-        PngPicture fixed
-            = FixPngColors(PngPicture::Load(data.subspan(kEntryHeaderSize, static_cast<std::size_t>(length))));
-        image.Width = fixed.Width();
-        image.Height = fixed.Height();
-        image.Picture = std::make_shared<const PngPicture>(std::move(fixed));
-        break;
-    }
-    default: image.Picture = UnknownPicture(); break;
-    }
+    ReadIntoRecord(data, 0, image, true, true);
     return image.Picture;
 }
 

@@ -13,9 +13,17 @@ namespace glyphsmith {
 
 namespace {
 
-// Deflate cannot expand data by more than about 1032 to 1, so a PNG that claims more
-// pixels than that from its size cannot hold them.
+// Deflate cannot expand data by more than about 1032 to 1, so a PNG whose rows need more
+// than that from its size cannot hold them.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
+
+// The filtered rows a PNG's header asks for: each row a filter byte and its packed
+// samples. Interlaced pictures need a little more, so this is a lower bound.
+std::int64_t FilteredBytes(png_uint_32 width, png_uint_32 height, int channels, int bitDepth)
+{
+    const std::int64_t rowBits = std::int64_t(width) * channels * bitDepth;
+    return std::int64_t(height) * (1 + (rowBits + 7) / 8);
+}
 
 // State shared with libpng's callbacks. libpng reports errors by longjmp, so everything
 // with a destructor lives here, outside the frames that the jump skips.
@@ -89,9 +97,13 @@ bool DecodeRgba(PngIo& io, DecodedHeader& header, std::vector<std::uint8_t>& pix
         return true;
     }
 
-    const std::int64_t bytes = std::int64_t(header.width) * std::int64_t(header.height) * 4;
-    if (bytes > std::max<std::int64_t>(kMaxClaimedPictureBytes, kMaxDeflateRatio * std::int64_t(io.input.size())))
+    if (std::int64_t(header.width) * header.height > kMaxPicturePixels)
+        png_error(png, "the picture has more than 16 megapixels");
+    const std::int64_t filtered
+        = FilteredBytes(header.width, header.height, png_get_channels(png, info), png_get_bit_depth(png, info));
+    if (filtered > kMaxDeflateRatio * std::int64_t(io.input.size()))
         png_error(png, "image size is larger than its data can hold");
+    const std::int64_t bytes = std::int64_t(header.width) * std::int64_t(header.height) * 4;
 
     png_set_strip_16(png);
     png_set_expand(png);
@@ -146,6 +158,14 @@ GlyphError PngError(const PngIo& io)
 }
 
 } // namespace
+
+void RequirePictureSize(std::int64_t width, std::int64_t height)
+{
+    if (width * height > kMaxPicturePixels)
+        throw GlyphError(Tr("The picture claims %1 x %2 pixels, more than the 16 megapixels a picture may have")
+                             .arg(width)
+                             .arg(height));
+}
 
 PngPicture::PngPicture(int colorType, int width, int height)
     : width_(width)

@@ -77,4 +77,11 @@ PngSize ReadPngSize(Bytes png);
 // more than this must bring the data along.
 inline constexpr std::int64_t kMaxClaimedPictureBytes = 16 * 1024 * 1024;
 
+// No picture read from a file may have more pixels than this: far beyond any phone's
+// picture, while the headers allow four thousand times as many.
+inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+// GlyphError naming the size when a picture read from a file would have more pixels
+// than kMaxPicturePixels.
+void RequirePictureSize(std::int64_t width, std::int64_t height);
+
 } // namespace glyphsmith

@@ -103,6 +103,9 @@ public:
     std::shared_ptr<const PngPicture> GetImagePicture(int index);
     std::shared_ptr<const PngPicture> GetWorkingImagePicture(int index);
     std::shared_ptr<const PngPicture> GetNewImagePicture(int index);
+    // Drops the decoded original of picture i; its measure (Size, Width, Height) stays.
+    // Commands that walk every picture use it, so they hold one picture at a time.
+    void ForgetImagePicture(int index) { OriginalImages.at(static_cast<std::size_t>(index)).Picture.reset(); }
 
     // Makes working record i ready to be read or changed (see PrepareWorkingEntry in the
     // table's rules): the working table is created on first need.
