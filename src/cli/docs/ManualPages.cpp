@@ -123,8 +123,9 @@ QString FilesSection(const QString& dataFolder, bool window)
     text += Term(Bold(QStringLiteral("pngcrush")) + QStringLiteral(", ") + Bold(QStringLiteral("optipng"))
                      + QStringLiteral(", ") + Bold(QStringLiteral("PngOptimizerCL")),
                  QStringLiteral("The external programs that prepare replacement pictures: pngcrush converts a "
-                                "picture for a packed entry to RGBA, the optimisers shrink PNG pictures (not with "
-                                "--raw)."));
+                                "picture for a packed entry to RGBA, the optimisers shrink PNG pictures (%1).")
+                     .arg(window ? QStringLiteral("with \"Fix colors and optimize image\" checked")
+                                 : QStringLiteral("not with --raw")));
     if (window)
         text += Term(Italic(QStringLiteral("$XDG_CONFIG_HOME/%1/%2.conf")
                                 .arg(QLatin1String(kOrganizationName), QLatin1String(kApplicationName))),
