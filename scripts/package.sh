@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package glyphsmith_VERSION_ARCH.deb with CPack (in build-package/),
-# checks it with lintian, unpacks it into a scratch root and runs the packaged
+# checks it with lintian, installs it with dpkg into a scratch root and runs the installed
 # glyphsmith-cli on the demo firmware; then copies the package into OUTDIR.
 #   scripts/package.sh [OUTDIR]     (default: the project folder)
 # Install it with: sudo apt install ./glyphsmith_*.deb
@@ -23,21 +23,20 @@ deb=$(ls "$build"/glyphsmith_*.deb)
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
 
-# lintian: no errors; each warning the package keeps is named here with its reason.
-#   no-manual-page: none; every program has its page (kept as a guard, not suppressed)
-#   embedded-library: none
-#   binary-without-manpage / unstripped-binary-or-object: none (pages installed, CPack strips)
-# The package is not built from a Debian source package, so the tags about the source
-# and its upload are not about this package:
-#   changelog-distribution-does-not-match-changes-file has no .changes to compare with.
-lintian --fail-on error,warning --tag-display-limit 0 \
-  --suppress-tags changelog-distribution-does-not-match-changes-file "$deb"
+# lintian: no errors and no warnings. The package has none to keep; one that appears is
+# fixed, or suppressed here with its reason.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 echo "package: lintian clean"
 
-# The package unpacked into a scratch root; its command line on the demo firmware.
+# The package installed by dpkg into a scratch root, which holds no other package (the
+# libraries it depends on are the system's); its command line on the demo firmware.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-dpkg-deb -x "$deb" "$scratch/root"
+mkdir -p "$scratch/root/var/lib/dpkg/info" "$scratch/root/var/lib/dpkg/updates"
+touch "$scratch/root/var/lib/dpkg/status"
+dpkg --root="$scratch/root" --force-depends --force-script-chrootless --install "$deb" > "$scratch/dpkg.log" 2>&1 \
+  || { cat "$scratch/dpkg.log"; exit 1; }
+dpkg --root="$scratch/root" --status glyphsmith | grep -q '^Status: install ok installed'
 cli="$scratch/root/usr/bin/glyphsmith-cli"
 "$cli" --version
 "$cli" make-demo "$scratch/demo" > /dev/null

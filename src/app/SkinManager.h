@@ -12,8 +12,9 @@ namespace glyphsmith::gui {
 
 // The look of the program's windows: named skins, each a Qt style sheet. The built-in
 // skin "BlueGauze" lives in the program's resources; more skins are the style-sheet files
-// NAME.qss of the skin folders (a name found in more than one is read from the first). Skinning can be switched off,
-// which shows the platform's own look, and a hue offset turns every colour of the skin round the colour wheel.
+// NAME.qss of the skin folders (a name found in more than one is read from the first).
+// Skinning can be switched off, which shows the platform's own look, and a hue offset
+// turns every colour of the skin round the colour wheel.
 //
 // A skin's sheet may hold a block `SkinPalette { role: colour; ... }` (no widget has that
 // type, so Qt passes over it): the palette the windows draw with where no rule of the
