@@ -45,6 +45,7 @@ cli="$scratch/root/usr/bin/glyphsmith-cli"
 grep -q 'Patch verified' "$scratch/demo/edit.log"
 echo "package: the packaged glyphsmith-cli works on the demo firmware"
 
+mkdir -p "$out"
 if [ "$(cd "$out" && pwd)" != "$build" ]; then
   cp "$deb" "$out/"
   echo "package: $out/$(basename "$deb")"
