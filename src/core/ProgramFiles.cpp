@@ -14,12 +14,14 @@ namespace {
 QStringList Folders(const QString& besideFolder)
 {
     QStringList folders;
-    const QString executableFolder = QCoreApplication::applicationDirPath(); // empty without an application
+    // Without an application (a test, a benchmark) there is no executable's folder, and the
+    // user's data folder would be the one every program shares.
+    const bool application = QCoreApplication::instance() != nullptr;
+    const QString executableFolder = application ? QCoreApplication::applicationDirPath() : QString();
     const QString beside = besideFolder.isEmpty() ? executableFolder : besideFolder;
     if (!beside.isEmpty())
         folders.append(QDir::cleanPath(beside));
-    // Without an application name this would be the shared data folder of every program.
-    if (!QCoreApplication::applicationName().isEmpty()) {
+    if (application) {
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!user.isEmpty())
             folders.append(QDir::cleanPath(user));
