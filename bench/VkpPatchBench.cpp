@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "core/Error.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 #include "core/codec/PictureProcessing.h"
 #include "core/codec/PngPicture.h"
@@ -75,7 +76,7 @@ struct EditedFirmware {
             throw std::runtime_error("cannot create a temporary folder");
         toolFolder = folder.filePath(QStringLiteral("no-tools"));
         QDir().mkpath(toolFolder);
-        converterOnPath = !FindTool(toolFolder, QStringLiteral("pngcrush")).isEmpty();
+        converterOnPath = !FindProgram(QStringLiteral("pngcrush"), toolFolder).isEmpty();
         const QString picture = folder.filePath(QStringLiteral("replacement.png"));
         projectFile = folder.filePath(QStringLiteral("edits.imt"));
         patchFile = folder.filePath(QStringLiteral("patch.vkp"));

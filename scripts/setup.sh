@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext pngcrush optipng zopfli time
   xvfb xauth fonts-dejavu-core
+  qt6-svg-dev
+  desktop-file-utils appstream man-db libxml2-utils shared-mime-info bash-completion file
+  dpkg-dev lintian
   clang libclang-rt-14-dev
 )
 

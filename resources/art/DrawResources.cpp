@@ -1,11 +1,13 @@
 // Draws the desktop program's pictures: the tool bar icons, the arrow between the two
-// picture panes, the window icon and the mark shown for a deleted picture. The PNG files
-// it writes are committed; run it again after changing a drawing:
+// picture panes, the window icon, the mark shown for a deleted picture and the program's
+// icon for the desktop's menus. The files it writes are committed; run it again after
+// changing a drawing:
 //
 //   cmake --build build --target glyphsmith-draw-resources
 //   build/bin/glyphsmith-draw-resources resources
 //
-// Every icon is drawn on a 64 x 64 canvas and written at 32 px and at 64 px ("@2x").
+// Every icon is drawn on a 64 x 64 canvas and written at 32 px and at 64 px ("@2x"); the
+// program's icon at the desktop's sizes and as a scalable SVG.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 #include <QtMath>
 #include <cmath>
 #include <cstdio>
@@ -340,6 +343,26 @@ QImage Render(const std::function<void(QPainter&)>& draw, int width, int height,
     return image;
 }
 
+// The drawing as an SVG file of `size` x `size` units.
+bool SaveSvg(const std::function<void(QPainter&)>& draw, int size, const QString& path)
+{
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(size, size));
+    svg.setViewBox(QRect(0, 0, size, size));
+    svg.setTitle(QStringLiteral("Glyphsmith"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 bool Save(const QImage& image, const QString& path)
 {
     if (!image.save(path, "PNG")) {
@@ -360,7 +383,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("icons")))
+    if (!folder.mkpath(QStringLiteral("icons")) || !folder.mkpath(QStringLiteral("appicon")))
         return 1;
 
     struct Icon {
@@ -389,5 +412,10 @@ int main(int argc, char** argv)
     ok &= Save(Render(DrawArrow, 60, 40, 1.0), folder.filePath(QStringLiteral("icons/arrow.png")));
     ok &= Save(Render(DrawArrow, 60, 40, 2.0), folder.filePath(QStringLiteral("icons/arrow@2x.png")));
     ok &= Save(DrawDeletedMark(), folder.filePath(QStringLiteral("deleted.png")));
+    // The program's icon in the sizes of the desktop's icon theme.
+    for (const int size : {16, 32, 48, 128, 256})
+        ok &= Save(Render(DrawWindowIcon, 64, 64, size / 64.0),
+                   folder.filePath(QStringLiteral("appicon/glyphsmith-%1.png").arg(size)));
+    ok &= SaveSvg(DrawWindowIcon, 64, folder.filePath(QStringLiteral("appicon/glyphsmith.svg")));
     return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "AboutWindow.h"
 
-#include "Application.h"
 #include "WindowTexts.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -5,8 +5,6 @@
 
 namespace glyphsmith::gui {
 
-QString ProgramTitle() { return QStringLiteral("Glyphsmith") + QStringLiteral(" v") + QStringLiteral("2.04"); }
-
 QString ToolkitTranslator::translate(const char*, const char* sourceText, const char*, int) const
 {
     if (!sourceText || !*sourceText)

@@ -6,10 +6,6 @@
 
 namespace glyphsmith::gui {
 
-// The product name with its version: the caption of the main window and the title of the
-// application, "Glyphsmith v2.04".
-QString ProgramTitle();
-
 // The toolkit's own texts (standard buttons, file dialog captions, context menus) looked up
 // in the program's catalogues: the text domain "acnt" of the language selected.
 class ToolkitTranslator : public QTranslator {

@@ -6,6 +6,7 @@
 #include "SkinManager.h"
 #include "WaitWindow.h"
 #include "WindowTexts.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 #include "core/firmware/ImageTable.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QSettings>
 #include <QSlider>
@@ -28,8 +28,6 @@ namespace glyphsmith::gui {
 
 namespace {
 
-const QString kOrganization = QStringLiteral("Velmor");
-const QString kApplication = QStringLiteral("Glyphsmith");
 const QString kGroup = QStringLiteral("fmMain");
 constexpr int kSettingsVersion = 203;
 
@@ -64,8 +62,8 @@ std::optional<QString> ReadText(const QSettings& settings, const QString& name)
 // The user's settings store; on systems with a registry, the registry.
 std::unique_ptr<QSettings> OpenSettings()
 {
-    auto settings
-        = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope, kOrganization, kApplication);
+    auto settings = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
+                                                QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
     settings->beginGroup(kGroup);
     return settings;
 }
@@ -87,7 +85,7 @@ void TfmMain::CreateSkinsAndLanguages()
 {
     sSkinManager1 = new SkinManager(this);
     sSkinManager1->setObjectName(QStringLiteral("sSkinManager1"));
-    sSkinManager1->SetSkinFolder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Skins")));
+    sSkinManager1->SetSkinFolders(FindDataPaths(QStringLiteral("Skins")));
     cbSkins->clear();
     cbSkins->addItem(NoSkinText());
     cbSkins->addItems(sSkinManager1->SkinNames());

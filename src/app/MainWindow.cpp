@@ -3,12 +3,12 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
-#include "Application.h"
 #include "ImageList.h"
 #include "PictureBox.h"
 #include "SkinManager.h"
 #include "WaitWindow.h"
 #include "WindowTexts.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 
 #include <QAction>
@@ -16,8 +16,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -120,8 +118,6 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     resize(922, 669);
     DeletedMark.load(QStringLiteral(":/PNG2/DELETEDPNG"));
 
-    session_.Options.NamesFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
-    session_.Options.ToolFolder = QCoreApplication::applicationDirPath();
     // Where a newer version can be had, named when a project is too new; a setting beside
     // the about window's addresses.
     session_.Options.DownloadPage

@@ -180,18 +180,16 @@ QString SkinManager::BuiltInSkin() { return QStringLiteral("BlueGauze"); }
 
 QStringList SkinManager::SkinNames() const
 {
-    QStringList names{BuiltInSkin()};
-    if (skinFolder_.isEmpty())
-        return names;
-    const QStringList files = QDir(skinFolder_)
-                                  .entryList({QLatin1Char('*') + kSkinExtension}, QDir::Files | QDir::Readable,
-                                             QDir::Name | QDir::IgnoreCase);
-    for (const QString& file : files) {
-        const QString name = file.chopped(kSkinExtension.size());
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-    }
-    return names;
+    QStringList found;
+    for (const QString& folder : skinFolders_)
+        for (const QString& file :
+             QDir(folder).entryList({QLatin1Char('*') + kSkinExtension}, QDir::Files | QDir::Readable))
+            found.append(file.chopped(kSkinExtension.size()));
+    found.removeAll(QString());
+    found.removeAll(BuiltInSkin());
+    found.removeDuplicates();
+    found.sort(Qt::CaseInsensitive);
+    return QStringList{BuiltInSkin()} + found;
 }
 
 void SkinManager::SetSkinName(const QString& name)
@@ -227,13 +225,26 @@ void SkinManager::AddWindow(QWidget* window)
     Apply(window);
 }
 
+QString SkinManager::SkinFile(const QString& name) const
+{
+    // A skin is a file of a folder: a name that holds a path leads nowhere.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    for (const QString& folder : skinFolders_) {
+        const QFileInfo file(QDir(folder).filePath(name + kSkinExtension));
+        if (file.isFile() && file.isReadable())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+
 QString SkinManager::ReadSkin(const QString& name) const
 {
     QString path;
     if (name == BuiltInSkin())
         path = QStringLiteral(":/skins/BlueGauze.qss");
-    else if (!name.isEmpty() && !skinFolder_.isEmpty() && SkinNames().contains(name))
-        path = QDir(skinFolder_).filePath(name + kSkinExtension);
+    else if (!name.isEmpty())
+        path = SkinFile(name);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return QString();

@@ -12,8 +12,9 @@ namespace glyphsmith::gui {
 
 // The look of the program's windows: named skins, each a Qt style sheet. The built-in
 // skin "BlueGauze" lives in the program's resources; more skins are the style-sheet files
-// NAME.qss of the skin folder. Skinning can be switched off, which shows the platform's
-// own look, and a hue offset turns every colour of the skin round the colour wheel.
+// NAME.qss of the skin folders (a name found in more than one is read from the first).
+// Skinning can be switched off, which shows the platform's own look, and a hue offset
+// turns every colour of the skin round the colour wheel.
 //
 // A skin's sheet may hold a block `SkinPalette { role: colour; ... }` (no widget has that
 // type, so Qt passes over it): the palette the windows draw with where no rule of the
@@ -27,9 +28,9 @@ public:
 
     static QString BuiltInSkin();
 
-    void SetSkinFolder(const QString& folder) { skinFolder_ = folder; }
-    const QString& SkinFolder() const { return skinFolder_; }
-    // The built-in skin, then the skins of the folder, sorted without regard to case.
+    void SetSkinFolders(const QStringList& folders) { skinFolders_ = folders; }
+    const QStringList& SkinFolders() const { return skinFolders_; }
+    // The built-in skin, then the skins of the folders, sorted without regard to case.
     QStringList SkinNames() const;
 
     const QString& SkinName() const { return skinName_; }
@@ -52,12 +53,14 @@ Q_SIGNALS:
     void AfterChange();
 
 private:
+    // The file of a skin of the folders; empty when there is none.
+    QString SkinFile(const QString& name) const;
     // The sheet of a skin by name; empty when there is no such skin.
     QString ReadSkin(const QString& name) const;
     void Apply(QWidget* window) const;
     void Refresh();
 
-    QString skinFolder_;
+    QStringList skinFolders_;
     QString skinName_;
     bool active_ = true;
     int hueOffset_ = 0;

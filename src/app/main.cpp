@@ -1,6 +1,7 @@
 // Glyphsmith, the desktop program. Takes no arguments, or a firmware file to open at start.
 #include "Application.h"
 #include "MainWindow.h"
+#include "core/ProgramFiles.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -9,10 +10,8 @@ int main(int argc, char** argv)
 {
     using namespace glyphsmith::gui;
     GlyphsmithApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
-    QCoreApplication::setApplicationName(QStringLiteral("Glyphsmith"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.04"));
-    QGuiApplication::setApplicationDisplayName(ProgramTitle());
+    glyphsmith::SetProgramIdentity();
+    QGuiApplication::setApplicationDisplayName(glyphsmith::ProgramTitle());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Changes the system pictures of DB2020-platform phone firmware."));

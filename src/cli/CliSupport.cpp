@@ -1,40 +1,17 @@
 #include "CliSupport.h"
 
 #include "core/Error.h"
+#include "core/ProgramFiles.h"
+#include "core/firmware/ImageNames.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
 namespace glyphsmith::cli {
 
-void ParseOrThrow(QCommandLineParser& parser, const QStringList& args, int minPositional, int maxPositional)
+QString NamesFileOption(const ParsedArguments& args)
 {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{QStringLiteral("glyphsmith-cli")} + args))
-        throw UsageError(parser.errorText());
-    const auto count = parser.positionalArguments().size();
-    if (count < minPositional || (maxPositional >= 0 && count > maxPositional))
-        throw UsageError(QStringLiteral("wrong number of arguments"));
-}
-
-void AddNamesOption(QCommandLineParser& parser)
-{
-    parser.addOption({QStringLiteral("names"),
-                      QStringLiteral("Names file (default: IconsHash.xml beside the program)."),
-                      QStringLiteral("FILE")});
-}
-
-QString NamesFileOption(const QCommandLineParser& parser)
-{
-    return parser.isSet(QStringLiteral("names")) ? parser.value(QStringLiteral("names")) : DefaultNamesFile();
-}
-
-QString DefaultNamesFile()
-{
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("IconsHash.xml"));
-    return QFileInfo::exists(beside) ? beside : QString();
+    return args.IsSet("names") ? args.Value("names") : FindDataFile(QLatin1String(kNamesFileName));
 }
 
 void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile)

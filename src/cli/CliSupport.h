@@ -1,32 +1,14 @@
 #pragma once
 
 #include "CliHost.h"
+#include "CommandLine.h"
 #include "core/editing/EditSession.h"
-
-#include <QCommandLineParser>
-#include <stdexcept>
 
 namespace glyphsmith::cli {
 
-// A command line that does not fit the command: usage text, exit code 2.
-class UsageError : public std::runtime_error {
-public:
-    explicit UsageError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
-};
-
-// Parses `args` (the command's own, without the program and command names) and checks
-// the number of positional arguments.
-void ParseOrThrow(QCommandLineParser& parser, const QStringList& args, int minPositional, int maxPositional);
-
-// The option "--names FILE", with IconsHash.xml beside the program as its default.
-void AddNamesOption(QCommandLineParser& parser);
-// The names file to use, or empty when none is given and none lies beside the program.
-QString NamesFileOption(const QCommandLineParser& parser);
-// IconsHash.xml beside the program, or empty when there is none.
-QString DefaultNamesFile();
+// The names file of "--names FILE", else IconsHash.xml where the program's files are;
+// empty when there is neither.
+QString NamesFileOption(const ParsedArguments& args);
 
 // Opens the firmware as the window's open command does; GlyphError when no firmware
 // could be loaded.

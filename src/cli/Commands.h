@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QStringList>
-
 namespace glyphsmith::cli {
 
-// Each command takes its own arguments and returns the exit code.
-int RunInfo(const QStringList& args);
-int RunList(const QStringList& args);
-int RunExport(const QStringList& args);
-int RunExportAll(const QStringList& args);
-int RunMakeDemo(const QStringList& args);
-int RunPatch(const QStringList& args);
-int RunRestorePatch(const QStringList& args);
+class ParsedArguments;
+
+// Each command takes its parsed arguments and returns the exit code.
+int RunInfo(const ParsedArguments& args);
+int RunList(const ParsedArguments& args);
+int RunExport(const ParsedArguments& args);
+int RunExportAll(const ParsedArguments& args);
+int RunMakeDemo(const ParsedArguments& args);
+int RunPatch(const ParsedArguments& args);
+int RunRestorePatch(const ParsedArguments& args);
 
 } // namespace glyphsmith::cli

@@ -10,46 +10,25 @@
 
 namespace glyphsmith::cli {
 
-namespace {
-
-void AddExportOptions(QCommandLineParser& parser)
+int RunExport(const ParsedArguments& args)
 {
-    parser.addOption(
-        {QStringLiteral("raw"), QStringLiteral("Write PNG entries as stored, without fixing their colours.")});
-    parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite existing files.")});
-}
-
-} // namespace
-
-int RunExport(const QStringList& args)
-{
-    QCommandLineParser parser;
-    AddNamesOption(parser);
-    AddExportOptions(parser);
-    ParseOrThrow(parser, args, 3, 3);
-    const QStringList pos = parser.positionalArguments();
-
+    const QStringList& pos = args.Positional();
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), NamesFileOption(parser));
+    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     const int index = ResolvePicture(session, pos.at(1));
     const QString target = WithExtension(pos.at(2), QStringLiteral(".png"));
-    CheckOverwrite(target, parser.isSet(QStringLiteral("force")));
-    ExportImage(session, index, target, !parser.isSet(QStringLiteral("raw")));
+    CheckOverwrite(target, args.IsSet("force"));
+    ExportImage(session, index, target, !args.IsSet("raw"));
     return 0;
 }
 
-int RunExportAll(const QStringList& args)
+int RunExportAll(const ParsedArguments& args)
 {
-    QCommandLineParser parser;
-    AddNamesOption(parser);
-    AddExportOptions(parser);
-    ParseOrThrow(parser, args, 2, 2);
-    const QStringList pos = parser.positionalArguments();
-
+    const QStringList& pos = args.Positional();
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), NamesFileOption(parser));
+    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     const QDir folder(pos.at(1));
     if (!QDir().mkpath(folder.path()))
         throw GlyphError(QStringLiteral("cannot create the folder %1").arg(folder.path()));
@@ -63,8 +42,8 @@ int RunExportAll(const QStringList& args)
             file += QLatin1Char('_') + SafeFileNamePart(readable);
         const QString target = folder.filePath(file + QStringLiteral(".png"));
         try {
-            CheckOverwrite(target, parser.isSet(QStringLiteral("force")));
-            ExportImage(session, i, target, !parser.isSet(QStringLiteral("raw")));
+            CheckOverwrite(target, args.IsSet("force"));
+            ExportImage(session, i, target, !args.IsSet("raw"));
         } catch (const GlyphError& e) {
             // One picture that cannot be written does not stop the others.
             std::fprintf(stderr, "error: picture #%d (%s): %s\n", i, qPrintable(name), qPrintable(e.message()));
@@ -76,20 +55,14 @@ int RunExportAll(const QStringList& args)
     return failures ? 1 : 0;
 }
 
-int RunMakeDemo(const QStringList& args)
+int RunMakeDemo(const ParsedArguments& args)
 {
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("pictures"), QStringLiteral("Number of pictures."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("Firmware size in bytes."), QStringLiteral("BYTES")});
-    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the drawings."), QStringLiteral("N")});
-    ParseOrThrow(parser, args, 1, 1);
-
     demo::DemoOptions options;
-    const auto number = [&parser](const char* option, auto fallback) {
-        if (!parser.isSet(QLatin1String(option)))
+    const auto number = [&args](const char* option, auto fallback) {
+        if (!args.IsSet(option))
             return static_cast<decltype(fallback)>(fallback);
         bool ok = false;
-        const qlonglong value = parser.value(QLatin1String(option)).toLongLong(&ok);
+        const qlonglong value = args.Value(option).toLongLong(&ok);
         if (!ok || value < 1)
             throw UsageError(QStringLiteral("--%1 needs a positive number").arg(QLatin1String(option)));
         return static_cast<decltype(fallback)>(value);
@@ -99,7 +72,7 @@ int RunMakeDemo(const QStringList& args)
     options.seed = number("seed", options.seed);
     if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
-    const QString folder = parser.positionalArguments().at(0);
+    const QString folder = args.Positional().at(0);
     demo::WriteDemoFiles(folder, options);
     Print(QStringLiteral("demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml written to %1\n").arg(folder));
     return 0;

@@ -28,20 +28,15 @@ void PrintJson(const QJsonDocument& doc) { Print(QString::fromUtf8(doc.toJson(QJ
 
 } // namespace
 
-int RunInfo(const QStringList& args)
+int RunInfo(const ParsedArguments& args)
 {
-    QCommandLineParser parser;
-    AddNamesOption(parser);
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
-    ParseOrThrow(parser, args, 1, 1);
-
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, parser.positionalArguments().at(0), NamesFileOption(parser));
+    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
     const TImageTableInfo& t = session.TableInfo;
     const bool named = session.NamesTableStart >= 0;
 
-    if (parser.isSet(QStringLiteral("json"))) {
+    if (args.IsSet("json")) {
         QJsonObject o;
         o[QStringLiteral("firmware_size")] = session.FirmwareSize();
         o[QStringLiteral("image_base")] = static_cast<qint64>(session.ImageBase());
@@ -80,17 +75,12 @@ int RunInfo(const QStringList& args)
     return 0;
 }
 
-int RunList(const QStringList& args)
+int RunList(const ParsedArguments& args)
 {
-    QCommandLineParser parser;
-    AddNamesOption(parser);
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
-    ParseOrThrow(parser, args, 1, 1);
-
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, parser.positionalArguments().at(0), NamesFileOption(parser));
-    const bool json = parser.isSet(QStringLiteral("json"));
+    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    const bool json = args.IsSet("json");
 
     QJsonArray rows;
     QString out;

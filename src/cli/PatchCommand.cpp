@@ -11,87 +11,19 @@ namespace glyphsmith::cli {
 
 namespace {
 
-struct Edit {
-    QString option; // "replace", "delete", "restore", "link" or "restore-all"
-    QString value;
-};
+// An edit: the option "replace", "delete", "restore", "link" or "restore-all" and its value.
+using Edit = ParsedArguments::Given;
 
-struct PatchOptions {
-    QStringList positional;
-    std::vector<Edit> edits;
-    std::optional<QString> version;
-    QString names;
-    bool namesGiven = false;
-    QString logFile;
-    QString project;
-    QString saveProject;
-    bool raw = false, allGraphics = false, force = false, yes = false, verbose = false, noPreview = false;
-};
-
-PatchOptions ParsePatchArguments(const QStringList& args)
+// The edits among the options, in the order given.
+QList<Edit> EditsOf(const ParsedArguments& args)
 {
-    PatchOptions o;
-    const QStringList withValue{QStringLiteral("replace"), QStringLiteral("delete"),  QStringLiteral("restore"),
-                                QStringLiteral("link"),    QStringLiteral("version"), QStringLiteral("names"),
-                                QStringLiteral("log"),     QStringLiteral("project"), QStringLiteral("save-project")};
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (!arg.startsWith(QLatin1String("--"))) {
-            o.positional.append(arg);
-            continue;
-        }
-        QString name = arg.mid(2);
-        QString value;
-        const qsizetype equals = name.indexOf(QLatin1Char('='));
-        const bool inlineValue = equals >= 0;
-        if (inlineValue) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-        }
-        if (withValue.contains(name)) {
-            if (!inlineValue) {
-                if (++i >= args.size())
-                    throw UsageError(QStringLiteral("--%1 needs a value").arg(name));
-                value = args[i];
-            }
-            if (name == QLatin1String("version"))
-                o.version = value;
-            else if (name == QLatin1String("names")) {
-                o.names = value;
-                o.namesGiven = true;
-            } else if (name == QLatin1String("log"))
-                o.logFile = value;
-            else if (name == QLatin1String("project"))
-                o.project = value;
-            else if (name == QLatin1String("save-project"))
-                o.saveProject = value;
-            else
-                o.edits.push_back({name, value});
-            continue;
-        }
-        if (inlineValue)
-            throw UsageError(QStringLiteral("--%1 takes no value").arg(name));
-        if (name == QLatin1String("restore-all"))
-            o.edits.push_back({name, QString()});
-        else if (name == QLatin1String("raw"))
-            o.raw = true;
-        else if (name == QLatin1String("all-graphics"))
-            o.allGraphics = true;
-        else if (name == QLatin1String("force"))
-            o.force = true;
-        else if (name == QLatin1String("yes"))
-            o.yes = true;
-        else if (name == QLatin1String("verbose"))
-            o.verbose = true;
-        else if (name == QLatin1String("no-preview"))
-            o.noPreview = true;
-        else
-            throw UsageError(QStringLiteral("unknown option --%1").arg(name));
-    }
-    if (o.positional.isEmpty() || o.positional.size() > 2 || (o.positional.size() == 1 && o.saveProject.isEmpty()))
-        throw UsageError(
-            QStringLiteral("patch needs FIRMWARE and OUT.vkp (OUT.vkp may be left out with --save-project)"));
-    return o;
+    static const QStringList edits{QStringLiteral("replace"), QStringLiteral("delete"), QStringLiteral("restore"),
+                                   QStringLiteral("link"), QStringLiteral("restore-all")};
+    QList<Edit> found;
+    for (const Edit& given : args.InOrder())
+        if (edits.contains(given.option))
+            found.append(given);
+    return found;
 }
 
 // "PICTURE=VALUE"
@@ -137,41 +69,49 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
 
 } // namespace
 
-int RunPatch(const QStringList& args)
+int RunPatch(const ParsedArguments& args)
 {
-    const PatchOptions o = ParsePatchArguments(args);
+    const QStringList& pos = args.Positional();
+    const QString saveProject = args.Value("save-project");
+    if (pos.size() == 1 && saveProject.isEmpty())
+        throw UsageError(QStringLiteral("missing OUT.vkp (it may be left out only with --save-project)"));
+    const QString logFile = args.Value("log");
+    const QString project = args.Value("project");
+    const std::optional<QString> version
+        = args.IsSet("version") ? std::optional<QString>(args.Value("version")) : std::nullopt;
+
     CliHost host;
-    host.verbose = o.verbose;
-    host.answerYes = o.yes;
-    host.overwrite = o.force;
+    host.verbose = args.IsSet("verbose");
+    host.answerYes = args.IsSet("yes");
+    host.overwrite = args.IsSet("force");
     EditSession session(host);
-    session.Options.FixColors = !o.raw;
-    session.Options.AllGraphicsInVkp = session.Options.ExpertMode = o.allGraphics;
-    session.Options.FirmwareVersion = o.version;
-    session.Options.MakePreview = !o.noPreview;
+    session.Options.FixColors = !args.IsSet("raw");
+    session.Options.AllGraphicsInVkp = session.Options.ExpertMode = args.IsSet("all-graphics");
+    session.Options.FirmwareVersion = version;
+    session.Options.MakePreview = !args.IsSet("no-preview");
 
     const auto writeLog = [&] {
-        if (!o.logFile.isEmpty())
-            WriteFileBytes(o.logFile, host.LogLines().join(QLatin1Char('\n')).toUtf8() + '\n', host);
+        if (!logFile.isEmpty())
+            WriteFileBytes(logFile, host.LogLines().join(QLatin1Char('\n')).toUtf8() + '\n', host);
     };
     try {
-        OpenForCli(session, host, o.positional[0], o.namesGiven ? o.names : DefaultNamesFile());
-        if (!o.project.isEmpty() && !session.LoadProject(o.project))
+        OpenForCli(session, host, pos[0], NamesFileOption(args));
+        if (!project.isEmpty() && !session.LoadProject(project))
             Refused(host);
-        for (const Edit& edit : o.edits)
+        for (const Edit& edit : EditsOf(args))
             ApplyEdit(session, host, edit);
-        if (!o.saveProject.isEmpty()) {
-            const QString target = WithExtension(o.saveProject, QStringLiteral(".imt"));
-            CheckOverwrite(target, o.force);
+        if (!saveProject.isEmpty()) {
+            const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
+            CheckOverwrite(target, host.overwrite);
             session.SaveProject(target);
         }
-        if (o.positional.size() == 2) {
-            const QString target = WithExtension(o.positional[1], QStringLiteral(".vkp"));
-            if (!o.version && !QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
+        if (pos.size() == 2) {
+            const QString target = WithExtension(pos[1], QStringLiteral(".vkp"));
+            if (!version && !QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
                 throw GlyphError(
                     QStringLiteral("the firmware version cannot be guessed from the file name "
                                    "(it has no \"_MAIN\"); give it with --version"));
-            CheckOverwrite(target, o.force);
+            CheckOverwrite(target, host.overwrite);
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
             if (session.MakeVkpPatch().vkpFile.isEmpty())
@@ -186,23 +126,17 @@ int RunPatch(const QStringList& args)
     return 0;
 }
 
-int RunRestorePatch(const QStringList& args)
+int RunRestorePatch(const ParsedArguments& args)
 {
-    QCommandLineParser parser;
-    parser.addOption(
-        {QStringLiteral("version"), QStringLiteral("Firmware version for the first line."), QStringLiteral("TEXT")});
-    parser.addOption({QStringLiteral("force"), QStringLiteral("Overwrite an existing patch.")});
-    ParseOrThrow(parser, args, 2, 2);
-    const QStringList pos = parser.positionalArguments();
-
+    const QStringList& pos = args.Positional();
     CliHost host;
-    host.overwrite = parser.isSet(QStringLiteral("force"));
+    host.overwrite = args.IsSet("force");
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), QString());
     if (session.ImageCount() == 0)
         throw GlyphError(QStringLiteral("the firmware holds no pictures"));
-    if (parser.isSet(QStringLiteral("version")))
-        session.Options.FirmwareVersion = parser.value(QStringLiteral("version"));
+    if (args.IsSet("version"))
+        session.Options.FirmwareVersion = args.Value("version");
     else if (!QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
         throw GlyphError(
             QStringLiteral("the firmware version cannot be guessed from the file name "

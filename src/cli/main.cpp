@@ -1,70 +1,60 @@
-#include "CliSupport.h"
-#include "Commands.h"
+#include "CliHost.h"
+#include "CommandLine.h"
 #include "core/Error.h"
+#include "core/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <map>
 
 namespace {
 
-constexpr char kUsage[]
-    = "usage: glyphsmith-cli COMMAND [ARGUMENTS]\n"
-      "\n"
-      "Commands:\n"
-      "  info FIRMWARE [--names FILE] [--json]\n"
-      "  list FIRMWARE [--names FILE] [--json]\n"
-      "  export FIRMWARE PICTURE OUT.png [--raw] [--force] [--names FILE]\n"
-      "  export-all FIRMWARE OUTDIR [--raw] [--force] [--names FILE]\n"
-      "  make-demo OUTDIR [--pictures N] [--size BYTES] [--seed N]\n"
-      "  patch FIRMWARE [OUT.vkp] [--replace PICTURE=FILE.png]... [--delete PICTURE]...\n"
-      "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
-      "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
-      "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
-      "        [--no-preview]\n"
-      "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
-      "\n"
-      "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
-      "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
-      "IconsHash.xml beside the program when that file exists.\n";
+void Put(const QString& text, std::FILE* stream) { std::fputs(text.toLocal8Bit().constData(), stream); }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("glyphsmith-cli"));
-    const QStringList args = QCoreApplication::arguments();
+    glyphsmith::SetProgramIdentity();
     using namespace glyphsmith::cli;
+    const QStringList args = QCoreApplication::arguments().mid(1);
 
-    const std::map<QString, int (*)(const QStringList&)> commands{
-        {QStringLiteral("info"), RunInfo},
-        {QStringLiteral("list"), RunList},
-        {QStringLiteral("export"), RunExport},
-        {QStringLiteral("export-all"), RunExportAll},
-        {QStringLiteral("make-demo"), RunMakeDemo},
-        {QStringLiteral("patch"), RunPatch},
-        {QStringLiteral("restore-patch"), RunRestorePatch},
-    };
-    if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
-        std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
-        return args.size() < 2 ? 2 : 0;
-    }
-    const auto command = commands.find(args.at(1));
-    if (command == commands.end()) {
-        std::fprintf(stderr, "error: unknown command \"%s\"\n\n%s", qPrintable(args.at(1)), kUsage);
+    if (args.isEmpty()) {
+        Put(ProgramHelp(), stderr);
         return 2;
+    }
+    const QString& first = args.constFirst();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        Put(ProgramHelp(), stdout);
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        Put(glyphsmith::ProgramTitle() + QLatin1Char('\n'), stdout);
+        return 0;
+    }
+    const CommandInfo* command = FindCommand(first);
+    if (!command) {
+        Put(QStringLiteral("error: %1\n\n")
+                    .arg(first.startsWith(QLatin1Char('-')) ? UnknownOption(first)
+                                                            : QStringLiteral("unknown command \"%1\"").arg(first))
+                + ProgramHelp(),
+            stderr);
+        return 2;
+    }
+    const QStringList rest = args.mid(1);
+    if (AsksForHelp(rest)) {
+        Put(CommandHelp(*command), stdout);
+        return 0;
     }
     try {
-        return command->second(args.mid(2));
+        return command->run(ParsedArguments(*command, rest));
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "error: %s\n\n%s", e.what(), kUsage);
+        Put(QStringLiteral("error: %1\n").arg(QString::fromStdString(e.what())) + CommandUsage(*command)
+                + QStringLiteral("\"glyphsmith-cli %1 --help\" tells more.\n").arg(QLatin1String(command->name)),
+            stderr);
         return 2;
     } catch (const glyphsmith::GlyphError& e) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(TerminalText(e.message())));
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(glyphsmith::OutOfMemoryText()));
+        Put(QStringLiteral("error: %1\n").arg(TerminalText(e.message())), stderr);
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "Translation.h"
 
-#include <QCoreApplication>
+#include "ProgramFiles.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -32,12 +33,12 @@ Catalogue& Current()
 
 } // namespace
 
-QString CatalogFolder()
+QStringList CatalogFolders()
 {
     const Catalogue& c = Current();
     if (!c.folder.isEmpty())
-        return c.folder;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("locale"));
+        return {c.folder};
+    return FindDataPaths(QStringLiteral("locale"));
 }
 
 void SetCatalogFolder(const QString& folder) { Current().folder = folder; }
@@ -49,7 +50,9 @@ void SelectLanguage(const QString& code)
     boost::locale::gnu_gettext::messages_info info;
     info.language = code.toStdString();
     info.encoding = "UTF-8";
-    info.paths = {QDir::toNativeSeparators(CatalogFolder()).toStdString()};
+    info.paths.clear();
+    for (const QString& folder : CatalogFolders())
+        info.paths.push_back(QDir::toNativeSeparators(folder).toStdString());
     info.domains = {boost::locale::gnu_gettext::messages_info::domain("default"),
                     boost::locale::gnu_gettext::messages_info::domain("acnt")};
     auto* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info);
@@ -76,7 +79,10 @@ QString Tr(const char* msgid)
 
 QStringList LanguageCodes()
 {
-    QStringList codes = QDir(CatalogFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList codes;
+    for (const QString& folder : CatalogFolders())
+        codes += QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    codes.removeDuplicates();
     codes.sort(Qt::CaseInsensitive);
     return codes;
 }

@@ -14,9 +14,10 @@ QString Tr(const char* msgid);
 // Marks a text for the catalogues where it is defined away from the Tr that shows it.
 constexpr const char* TrNoop(const char* msgid) { return msgid; }
 
-// The folder that holds one subfolder per language, each with LC_MESSAGES/default.mo
-// and acnt.mo: "locale" beside the program unless set otherwise.
-QString CatalogFolder();
+// The folders that hold one subfolder per language, each with LC_MESSAGES/default.mo
+// and acnt.mo: every "locale" of the program's data folders, in their order (a language
+// is read from the first that has it), unless one folder is set in their place.
+QStringList CatalogFolders();
 void SetCatalogFolder(const QString& folder);
 
 // Selects the language of Tr. Catalogues are read with their own parser, so the system's
@@ -25,7 +26,7 @@ void SetCatalogFolder(const QString& folder);
 void SelectLanguage(const QString& code);
 QString SelectedLanguage();
 
-// The language subfolders of the catalogue folder, sorted without regard to case.
+// The language subfolders of the catalogue folders, sorted without regard to case.
 QStringList LanguageCodes();
 // The English name of a language code ("hu" gives "Hungarian"); empty for a code that is
 // not a known lower-case ISO 639 code.

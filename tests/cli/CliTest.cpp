@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -22,10 +23,16 @@ struct CliRun {
     QString err;
 };
 
-CliRun Cli(const QStringList& args)
+// Runs the program (the built one unless another copy is given) with `environment` added.
+CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
+           const QStringList& environment = {})
 {
     QProcess process;
-    process.start(QStringLiteral(CLI_PATH), args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(program, args);
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -170,6 +177,46 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     }
 }
 
+TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
+{
+    const CliRun help = Cli({QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0);
+    // The commands as the program's help lists them.
+    QStringList commands;
+    const QString listed = help.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    static const QRegularExpression commandLine(QStringLiteral("^  (\\S+) "));
+    for (const QString& line : listed.split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch m = commandLine.match(line); m.hasMatch())
+            commands.append(m.captured(1));
+    EXPECT_TRUE(commands.contains(QStringLiteral("patch")) && commands.contains(QStringLiteral("export-all")))
+        << help.out.toStdString();
+
+    for (const QString& command : commands) {
+        const CliRun own = Cli({command, QStringLiteral("--help")});
+        EXPECT_EQ(own.exitCode, 0) << command.toStdString();
+        EXPECT_TRUE(own.out.startsWith(QStringLiteral("usage: glyphsmith-cli ") + command + QLatin1Char(' ')))
+            << own.out.toStdString();
+        EXPECT_TRUE(own.out.contains(QLatin1String("\n  --help ")));
+        EXPECT_TRUE(own.err.isEmpty());
+
+        const CliRun unknown = Cli({command, Path("demo_MAIN.raw"), QStringLiteral("--bogus=1")});
+        EXPECT_EQ(unknown.exitCode, 2) << command.toStdString();
+        EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("error: unknown option --bogus\nusage: glyphsmith-cli ")
+                                           + command + QLatin1Char(' ')))
+            << unknown.err.toStdString();
+    }
+    const CliRun unknown = Cli({QStringLiteral("--bogus")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QLatin1String("error: unknown option --bogus\n"))) << unknown.err.toStdString();
+
+    // Help wins wherever it stands; the firmware version option of patch is no program version.
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("-h")}).exitCode, 0);
+    const CliRun version = Cli({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("Glyphsmith v2.04\n"));
+    EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--version")}).exitCode, 2);
+}
+
 // The first picture of a kind in the demo firmware, as "#N".
 QString First(TImageKind kind)
 {
@@ -178,6 +225,95 @@ QString First(TImageKind kind)
         if (fw.pictures[i].kind == kind)
             return QStringLiteral("#%1").arg(i);
     return {};
+}
+
+// A copy of the program in a folder of its own, with an installed data folder beside it,
+// a user's data folder and a folder on PATH.
+class CliFilesTest : public CliTest {
+protected:
+    QTemporaryDir root;
+    QString program;
+    QStringList environment;
+    QString Folder(const QString& place) const
+    {
+        const QString folders[][2] = {{QStringLiteral("beside"), QStringLiteral("bin")},
+                                      {QStringLiteral("user"), QStringLiteral("data/Velmor/Glyphsmith")},
+                                      {QStringLiteral("installed"), QStringLiteral("bin/" DATA_FROM_BIN)},
+                                      {QStringLiteral("path"), QStringLiteral("path")}};
+        for (const auto& [name, folder] : folders)
+            if (place == name)
+                return QDir::cleanPath(root.filePath(folder));
+        return {};
+    }
+    void SetUp() override
+    {
+        for (const char* place : {"beside", "user", "installed", "path"})
+            QDir().mkpath(Folder(QLatin1String(place)));
+        program = Folder(QStringLiteral("beside")) + QStringLiteral("/glyphsmith-cli");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CLI_PATH), program));
+        environment = {QStringLiteral("XDG_DATA_HOME=") + root.filePath(QStringLiteral("data")),
+                       QStringLiteral("PATH=") + Folder(QStringLiteral("path")) + QLatin1Char(':')
+                           + qEnvironmentVariable("PATH")};
+    }
+    // A program that writes where it lies and succeeds with `exitCode`.
+    void Tool(const QString& place, const QString& name, int exitCode)
+    {
+        const QString path = Folder(place) + QLatin1Char('/') + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexit %3\n")
+                       .arg(place, root.filePath(QStringLiteral("ran.txt")))
+                       .arg(exitCode)
+                       .toUtf8());
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+TEST_F(CliFilesTest, FilesAreFoundBesideTheProgramThenInTheUsersDataFolderThenInTheInstalledOne)
+{
+    // A names file in each folder, each naming the pictures after its folder.
+    const QStringList places{QStringLiteral("beside"), QStringLiteral("user"), QStringLiteral("installed")};
+    for (const QString& place : places) {
+        QByteArray xml = demo::BuildDemoFirmware().namesXml;
+        xml.replace("KnownID=\"", "KnownID=\"" + place.toUtf8() + '-');
+        QFile file(Folder(place) + QStringLiteral("/IconsHash.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+    const auto namedFrom = [&] {
+        const CliRun run
+            = Cli({QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--json")}, program, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        for (const QJsonValue row : QJsonDocument::fromJson(run.out.toUtf8()).array())
+            if (row[QStringLiteral("readable")].isString())
+                return row[QStringLiteral("readable")].toString().section(QLatin1Char('-'), 0, 0);
+        return QStringLiteral("nowhere");
+    };
+    for (const QString& place : places) {
+        EXPECT_EQ(namedFrom(), place);
+        QFile::remove(Folder(place) + QStringLiteral("/IconsHash.xml"));
+    }
+    EXPECT_EQ(namedFrom(), QStringLiteral("nowhere"));
+
+    // The optimiser the same way, then on PATH.
+    Tool(QStringLiteral("path"), QStringLiteral("PngOptimizerCL"), 1);
+    const QStringList toolPlaces = places + QStringList{QStringLiteral("path")};
+    for (const QString& place : toolPlaces)
+        Tool(place, QStringLiteral("optipng"), 0);
+    const QString png
+        = WriteFile(root, QStringLiteral("small.png"),
+                    MakePicture(5, 5, [](int x, int y) { return 0xFF000000u | std::uint32_t(x + y); }).Save());
+    for (const QString& place : toolPlaces) {
+        const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), root.filePath(QStringLiteral("p.vkp")),
+                                QStringLiteral("--force"), QStringLiteral("--replace"),
+                                First(TImageKind::ikPng) + QLatin1Char('=') + png},
+                               program, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(ReadWholeFile(root.filePath(QStringLiteral("ran.txt"))).trimmed().split('\n').last(), place.toUtf8());
+        QFile::remove(Folder(place) + QStringLiteral("/optipng"));
+    }
 }
 
 class CliPatchTest : public CliTest {

@@ -223,7 +223,6 @@ TEST_F(ToolTest, AProgramThatCannotStartGivesTheLargestCode)
     QString output = QStringLiteral("kept");
     EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
     EXPECT_EQ(output, QStringLiteral("kept"));
-    EXPECT_TRUE(FindTool(dir.path(), QStringLiteral("no-such-tool-anywhere")).isEmpty());
 }
 
 TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)

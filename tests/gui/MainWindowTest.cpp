@@ -8,7 +8,9 @@
 #include "app/PictureBox.h"
 #include "app/SkinManager.h"
 #include "app/WaitWindow.h"
+#include "core/Error.h"
 #include "core/FileBytes.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 #include "core/codec/PngPicture.h"
 #include "demo/DemoFirmware.h"
@@ -35,6 +37,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +90,25 @@ QByteArray NoisePng(int width, int height)
         }
     return picture.Save();
 }
+
+// The user's data folder moved into `home` for the life of the object.
+struct UserDataFolder {
+    QByteArray before = qgetenv("XDG_DATA_HOME");
+    QString path;
+    explicit UserDataFolder(const QString& home)
+    {
+        qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+        path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(path);
+    }
+    ~UserDataFolder()
+    {
+        if (before.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", before);
+    }
+};
 
 // One main window with scripted dialogs, and what a test needs to look at it.
 struct Window {
@@ -1044,6 +1066,64 @@ private Q_SLOTS:
         QVERIFY(!again.main->findChild<SkinManager*>(QStringLiteral("sSkinManager1"))->Active());
         QVERIFY(again.main->styleSheet().isEmpty());
         QCOMPARE(SelectedLanguage(), QStringLiteral("hu"));
+    }
+
+    // A skin and a language put into the user's data folder join those beside the program;
+    // a skin beside the program wins over one of the same name there.
+    void aUsersSkinsAndLanguagesJoinThoseBesideTheProgram()
+    {
+        QTemporaryDir data;
+        const UserDataFolder user(data.path());
+        QVERIFY(QDir().mkpath(user.path + QStringLiteral("/Skins")));
+        QVERIFY(QDir().mkpath(user.path + QStringLiteral("/locale/de/LC_MESSAGES")));
+        WriteBytes(user.path + QStringLiteral("/Skins/Zest.qss"), "QMainWindow { background: #123456; }\n");
+        WriteBytes(user.path + QStringLiteral("/Skins/Sand.qss"), "QMainWindow { background: #654321; }\n");
+
+        Window w(names_);
+        auto* skins = w.Find<QComboBox>("cbSkins");
+        QStringList shown;
+        for (int k = 0; k < skins->count(); ++k)
+            shown.append(skins->itemText(k));
+        QCOMPARE(shown.count(QStringLiteral("Sand")), 1);
+        QVERIFY(shown.contains(QStringLiteral("Graphite")));
+        Choose(skins, skins->findText(QStringLiteral("Zest")));
+        QVERIFY(w.main->styleSheet().contains(QStringLiteral("#123456")));
+        Choose(skins, skins->findText(QStringLiteral("Sand")));
+        QVERIFY(!w.main->styleSheet().isEmpty());
+        QVERIFY(!w.main->styleSheet().contains(QStringLiteral("#654321")));
+
+        auto* languages = w.Find<QComboBox>("cbLanguage");
+        QVERIFY(languages->findText(QStringLiteral("German")) >= 0);
+        QVERIFY(languages->findText(QStringLiteral("Hungarian")) >= 0);
+    }
+
+    void useNamesWithoutANamesFileSaysWhereItLooked()
+    {
+        QTemporaryDir data;
+        const UserDataFolder user(data.path());
+        if (!FindDataFile(QStringLiteral("IconsHash.xml")).isEmpty())
+            QSKIP("a names file lies beside the test program");
+        Window w{QString()}; // as the window leaves it: the names file is looked for
+        w.main->show();
+        w.Open(raw_);
+        QString message;
+        try {
+            w.Session().BuildNamesTable();
+        } catch (const GlyphError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("No names file IconsHash.xml was found. Looked in:\n\r")),
+                 qPrintable(message));
+        const QStringList folders = DataFolders();
+        QCOMPARE(folders.size(), 3);
+        QVERIFY(folders.contains(user.path));
+        for (const QString& folder : folders)
+            QVERIFY2(message.contains(QStringLiteral("\n\r") + folder), qPrintable(folder));
+
+        // Put there, it is read.
+        WriteBytes(user.path + QStringLiteral("/IconsHash.xml"), ReadBytes(names_));
+        w.Session().BuildNamesTable();
+        QVERIFY(w.Session().NamesMap && !w.Session().NamesMap->isEmpty());
     }
 
     void hueTurnsTheSkinsColours_data()

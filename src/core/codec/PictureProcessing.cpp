@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../FileBytes.h"
 #include "../Host.h"
+#include "../ProgramFiles.h"
 #include "../Translation.h"
 #include "PngPicture.h"
 
@@ -11,25 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 namespace glyphsmith {
-
-QString FindTool(const QString& toolFolder, const QString& name)
-{
-    const QDir folder(toolFolder);
-    for (const QString& candidate : {name, name + QStringLiteral(".exe")}) {
-        const QFileInfo beside(folder.filePath(candidate));
-        if (beside.isFile() && beside.isExecutable())
-            return beside.absoluteFilePath();
-    }
-    for (const QString& candidate : {name, name + QStringLiteral(".exe")}) {
-        const QString onPath = QStandardPaths::findExecutable(candidate);
-        if (!onPath.isEmpty())
-            return onPath;
-    }
-    return {};
-}
 
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
                              QString& output)
@@ -102,7 +86,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
 
     QString output;
     const std::uint32_t code = RunConsoleTool(
-        FindTool(toolFolder_, QStringLiteral("pngcrush")),
+        FindProgram(QStringLiteral("pngcrush"), toolFolder_),
         {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName}, folder, output);
     if (code != 0)
         ReportToolError(kText, code, output);
@@ -139,11 +123,11 @@ void PictureTools::OptimizePng(const QString& path)
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     QString output;
-    const std::uint32_t first = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("PngOptimizerCL")),
+    const std::uint32_t first = RunConsoleTool(FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder_),
                                                {QStringLiteral("-file:") + name}, folder, output);
     if (first != 1)
         ReportToolError(kText, first, output);
-    const std::uint32_t second = RunConsoleTool(FindTool(toolFolder_, QStringLiteral("optipng")),
+    const std::uint32_t second = RunConsoleTool(FindProgram(QStringLiteral("optipng"), toolFolder_),
                                                 {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
     if (second != 0)
         ReportToolError(kText, second, output);

@@ -12,10 +12,6 @@ class Host;
 // The exit code of a program that could not be started.
 inline constexpr std::uint32_t kToolNotStarted = 4294967295u;
 
-// Where an external program is: beside the running program (under its name, then with
-// ".exe"), else on the PATH. Empty when it is nowhere.
-QString FindTool(const QString& toolFolder, const QString& name);
-
 // Runs a program with an argument list (no shell) in `workingFolder`, waits for it and
 // gives its exit code. Its standard output and error, merged, are appended to `output`
 // with every LF turned into CR LF and every CR dropped.
@@ -33,7 +29,8 @@ private:
     QTemporaryDir dir_;
 };
 
-// The external tools that prepare replacement pictures, found in `toolFolder`.
+// The external tools that prepare replacement pictures, found where the program's files
+// are (FindProgram), with `toolFolder` first when it is given.
 class PictureTools {
 public:
     PictureTools(Host& host, QString toolFolder);

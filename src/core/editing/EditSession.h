@@ -15,12 +15,12 @@ class Host;
 
 // The settings of the window that the commands read.
 struct SessionOptions {
-    bool FixColors = true;                  // "Fix colors and optimize image"
-    bool UseNames = false;                  // "Use names"
-    bool ExpertMode = false;                // "Expert mode"
-    bool AllGraphicsInVkp = false;          // "Include all graphics in VKP"
-    QString NamesFile;                      // the names file, "IconsHash.xml" beside the program
-    QString ToolFolder;                     // where the external picture tools are looked for first
+    bool FixColors = true;         // "Fix colors and optimize image"
+    bool UseNames = false;         // "Use names"
+    bool ExpertMode = false;       // "Expert mode"
+    bool AllGraphicsInVkp = false; // "Include all graphics in VKP"
+    QString NamesFile;             // the names file; empty: "IconsHash.xml" where the program's files are
+    QString ToolFolder;            // where the external picture tools are looked for first; empty: beside the program
     std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
     QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
     bool MakePreview = true;                                                  // the preview picture beside a patch

@@ -8,7 +8,6 @@
 #include "../codec/PictureProcessing.h"
 #include "EditSession.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <optional>
@@ -20,11 +19,6 @@ namespace {
 Bytes AsBytes(const QByteArray& a)
 {
     return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
-}
-
-QString ToolFolderOf(const SessionOptions& options)
-{
-    return options.ToolFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.ToolFolder;
 }
 
 } // namespace
@@ -66,7 +60,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
         }
 
         TempPngFolder temp;
-        PictureTools tools(*host_, ToolFolderOf(Options));
+        PictureTools tools(*host_, Options.ToolFolder);
         if (kind == TImageKind::ikPacked) {
             const QString t = temp.MakeTempPngName();
             WriteFileBytes(t, bytes, *host_);

@@ -2,6 +2,7 @@
 
 #include "../Error.h"
 #include "../Host.h"
+#include "../ProgramFiles.h"
 #include "../Translation.h"
 
 #include <QFile>
@@ -130,6 +131,17 @@ QString NamesKey(const QString& name) { return name.rightJustified(4, QLatin1Cha
 
 QString ReadableName(const TNamesMap& names, const QString& name) { return names.value(NamesKey(name)); }
 
+QString NamesFileToRead(const QString& namesFile)
+{
+    if (!namesFile.isEmpty())
+        return namesFile;
+    const QString found = FindDataFile(QLatin1String(kNamesFileName));
+    if (found.isEmpty())
+        throw GlyphError(Tr("No names file %1 was found. Looked in:").arg(QLatin1String(kNamesFileName))
+                         + QStringLiteral("\n\r") + DataFolders().join(QStringLiteral("\n\r")));
+    return found;
+}
+
 TKnownIdsMap ReadNamesFile(const QString& path)
 {
     QFile file(path);
@@ -227,7 +239,7 @@ std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& 
     host.AppendToLastLogLine(QStringLiteral(" ok"));
 
     host.Log(QStringLiteral("Loading names file..."));
-    const TKnownIdsMap knownIdsByHash = ReadNamesFile(namesFile);
+    const TKnownIdsMap knownIdsByHash = ReadNamesFile(NamesFileToRead(namesFile));
     host.AppendToLastLogLine(QStringLiteral(" ok"));
 
     host.SetStatusText(0, Tr("Searching for names table..."));

@@ -23,6 +23,12 @@ QString NamesKey(const QString& name);
 // Readable name of a picture Name, or an empty text when the map has none.
 QString ReadableName(const TNamesMap& names, const QString& name);
 
+// The names file read when none is given, looked for where the program's files are.
+inline constexpr char kNamesFileName[] = "IconsHash.xml";
+// `namesFile`, or when that is empty the first "IconsHash.xml" of the program's data
+// folders. GlyphError naming every folder looked in when there is none.
+QString NamesFileToRead(const QString& namesFile);
+
 // Reads the names file: every element below the root that carries a non-blank
 // "KnownID" maps its "Hash" to that name; later elements win. Throws GlyphError when
 // the file cannot be read or is not well-formed.
@@ -51,8 +57,9 @@ struct NamesTableResult {
     int notFound = 0;        // pictures without one
 };
 
-// The whole names step with its log lines and progress. Nothing when the names table
-// is not found (the busy state has then been ended through the host).
+// The whole names step with its log lines and progress, over `namesFile` as
+// NamesFileToRead finds it. Nothing when the names table is not found (the busy state
+// has then been ended through the host).
 std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
                                                 Host& host);
 

@@ -1,0 +1,126 @@
+// Every command of glyphsmith-cli with its arguments and options. Parsing, --help, the
+// manual page and the shell completion are all made from this table.
+#include "CommandLine.h"
+#include "Commands.h"
+
+namespace glyphsmith::cli {
+
+namespace {
+
+const ArgumentInfo kFirmware{"FIRMWARE", ValueKind::Firmware,
+                             "The firmware: a RAW dump of the phone's flash, or an MBN file (BABE container). "
+                             "It is only read."};
+const ArgumentInfo kPicture{"PICTURE", ValueKind::Picture,
+                            "#N (the picture's index), a hexadecimal id (the first picture with that id), or a "
+                            "readable name when names are loaded."};
+
+const OptionInfo kNames{"names", "FILE", ValueKind::NamesFile,
+                        "Read readable names from this names file. Without it, IconsHash.xml is read where the "
+                        "program's files are, when there is one."};
+const OptionInfo kJson{"json", "", ValueKind::None, "Print JSON instead of a table."};
+const OptionInfo kForce{"force", "", ValueKind::None, "Overwrite existing files."};
+const OptionInfo kVersion{"version", "TEXT", ValueKind::Text,
+                          "The firmware version for the patch's first line. Without it, the version is the part "
+                          "of the firmware's file name before \"_MAIN\"."};
+
+} // namespace
+
+const std::vector<CommandInfo>& Commands()
+{
+    static const std::vector<CommandInfo> commands{
+        {"info",
+         "Show where the image table lies and what it holds.",
+         {kFirmware},
+         {kNames, kJson},
+         {"Prints the firmware's size and image base, the image table's start, picture count, picture base and "
+          "offset table, and with names the names table and how many pictures got a readable name."},
+         {{"info demo/demo_MAIN.raw", "The image table of the demo firmware:"}},
+         RunInfo},
+        {"list",
+         "List every picture of the firmware.",
+         {kFirmware},
+         {kNames, kJson},
+         {"Prints one row per picture: its index, id, kind (PNG, PKI packed, BWI black and white, UNK unknown), "
+          "offset from the picture base, size, width, height and readable name. A picture that cannot be decoded "
+          "shows its error in place of the name."},
+         {{"list demo/demo_MAIN.mbn --json", "Every picture of an MBN firmware as JSON:"}},
+         RunList},
+        {"export",
+         "Write one picture as a PNG file.",
+         {kFirmware, kPicture, {"OUT.png", ValueKind::Png, "The PNG file to write (\".png\" is put on its name)."}},
+         {{"raw", "", ValueKind::None,
+           "Write PNG pictures exactly as the firmware stores them (red and blue exchanged); without it they come "
+           "out in the colours the phone shows."},
+          kForce,
+          kNames},
+         {"Writes the picture as the phone shows it, whatever its kind in the firmware."},
+         {{"export demo/demo_MAIN.raw '#7' seven.png", "Picture #7 as seven.png:"}},
+         RunExport},
+        {"export-all",
+         "Write every picture as a PNG file into a folder.",
+         {kFirmware, {"OUTDIR", ValueKind::Folder, "The folder to write into; it is made when it is missing."}},
+         {{"raw", "", ValueKind::None, "Write PNG pictures exactly as the firmware stores them."}, kForce, kNames},
+         {"Names each file INDEX_ID.png, or INDEX_ID_NAME.png with names; every character of a name that could "
+          "steer a path becomes \"_\". A picture that cannot be written is reported and the others are still "
+          "written; the command then ends with exit code 1."},
+         {{"export-all demo/demo_MAIN.raw pictures --names demo/IconsHash.xml", "Every picture with its name:"}},
+         RunExportAll},
+        {"make-demo",
+         "Write the demo firmware and its names file.",
+         {{"OUTDIR", ValueKind::Folder, "The folder to write demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into."}},
+         {{"pictures", "N", ValueKind::Number, "The number of pictures (at most 5000)."},
+          {"size", "BYTES", ValueKind::Number, "The size of the firmware in bytes."},
+          {"seed", "N", ValueKind::Number, "The seed of the drawings."}},
+         {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
+          "names table and a matching names file, as a RAW dump and as an MBN file."},
+         {{"make-demo demo", "The demo firmware in the folder demo:"}},
+         RunMakeDemo},
+        {"patch",
+         "Apply edits and write a VKP patch with its preview picture.",
+         {kFirmware,
+          {"OUT.vkp", ValueKind::Patch,
+           "The patch to write (\".vkp\" is put on its name); it may be left out with --save-project.", true}},
+         {{"replace", "PICTURE=FILE.png", ValueKind::PictureFile, "Replace the picture with the PNG file.", true},
+          {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
+          {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
+          {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
+           "Point the picture at the entry at this offset from the picture base (hexadecimal).", true},
+          {"restore-all", "", ValueKind::None, "Discard every edit made so far.", true},
+          kVersion,
+          {"raw", "", ValueKind::None,
+           "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
+           "order and no optimiser runs."},
+          {"all-graphics", "", ValueKind::None, "List every byte of the patched range, changed or not."},
+          kNames,
+          {"log", "FILE", ValueKind::AnyFile, "Write the log of the run to this file."},
+          kForce,
+          {"yes", "", ValueKind::None, "Answer Yes to the questions an edit or a project asks."},
+          {"project", "IN.imt", ValueKind::Project, "Load this project before the edits."},
+          {"save-project", "OUT.imt", ValueKind::Project, "Save the edits as a project (\".imt\" is put on its name)."},
+          {"verbose", "", ValueKind::None, "Print the log on standard error as the run goes."},
+          {"no-preview", "", ValueKind::None, "Write no preview picture beside the patch."}},
+         {"Applies the edits in the order given, exactly as the desktop program's commands would, then places the "
+          "new data into the space the edits freed, and writes the VKP patch and its preview OUT_preview.png. "
+          "The patch's lines are addressed from the firmware's image base. Before the patch is written it is "
+          "checked: applied to the firmware it must give every edited picture and leave every other one alone; "
+          "a patch that fails is not written and any older file of that name is kept.",
+          "A refused edit (\"Image is too big, can't replace\", \"Not enough free blocks\", \"Nothing to write\", "
+          "...) prints its text after \"error: \" and leaves no patch behind."},
+         {{"patch demo/demo_MAIN.raw my.vkp --delete '#0' --replace '#7=icon.png' --log my.log",
+           "Delete picture #0, replace #7 with icon.png and keep the log:"},
+          {"patch demo/demo_MAIN.raw --delete '#3' --save-project work.imt", "Keep edits in a project:"},
+          {"patch demo/demo_MAIN.raw my.vkp --project work.imt", "Make the patch of a project:"}},
+         RunPatch},
+        {"restore-patch",
+         "Write the patch that puts the original picture area back.",
+         {kFirmware, {"OUT.vkp", ValueKind::Patch, "The patch to write (\".vkp\" is put on its name)."}},
+         {kVersion, kForce},
+         {"Writes every byte from the offset table to the end of the last picture entry as the firmware holds "
+          "them, whatever was edited before."},
+         {{"restore-patch demo/demo_MAIN.raw restore.vkp", "The restore patch of the demo firmware:"}},
+         RunRestorePatch},
+    };
+    return commands;
+}
+
+} // namespace glyphsmith::cli
