@@ -125,6 +125,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
             GlobalDeletedIndex = s.image;
         }
         CopyToSharers(r, true);
+        EditsChanged();
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
@@ -137,6 +138,7 @@ bool EditSession::RestoreOriginal(int index)
     const int changed = CountChangedUpTo2();
     if (!UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed))
         return false;
+    EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
     return true;
@@ -148,6 +150,7 @@ void EditSession::ClearFirmware()
     FreeBlocks.clear();
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
+    EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
 }
@@ -200,6 +203,7 @@ bool EditSession::LinkImage(int index)
         link.NewData
             = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
         CopyToSharers(link, false);
+        EditsChanged();
         linked = true;
     }
     host_->PicturesChanged();

@@ -100,6 +100,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
             r = OriginalImages[i];
             if (!UndoChangeOfEntry(r.OrigOffset, changed))
                 return false;
+            EditsChanged(); // the old replacement is gone even when the new one is refused
         }
 
         const QByteArray data = r.Kind == TImageKind::ikPng ? bytes : PackPicture(PngPicture::Load(AsBytes(bytes)));
@@ -123,6 +124,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
         }
         WorkingImages[i] = r;
         CopyToSharers(r, true);
+        EditsChanged();
         if (HasGlobalDeletedPicture())
             RebuildFreeBlocks();
         replaced = true;

@@ -123,14 +123,16 @@ MakePatchResult EditSession::MakeVkpPatch()
     int changed = 0;
     for (std::size_t i = 0; i < WorkingImages.size(); ++i)
         changed += IsChanged(static_cast<int>(i)) ? 1 : 0;
-    if (result.verifyError.isEmpty())
+    if (result.verifyError.isEmpty()) {
         host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
-    else
+        EditsSaved();
+    } else {
         host_->ShowMessage(Tr("Patch verification failed"),
                            Tr("The patch was written, but it does not give the expected firmware: %1.\r\n"
                               "Do not flash it.")
                                .arg(result.verifyError),
                            MessageIcon::Warning);
+    }
 
     host_->SetStatusText(0, Tr("Generating preview..."));
     host_->ProcessEvents();
