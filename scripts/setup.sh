@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libboost-locale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext pngcrush optipng
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 

@@ -19,6 +19,11 @@ QString ToolkitTranslator::translate(const char*, const char* sourceText, const 
 GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    setOrganizationName(QStringLiteral("Velmor"));
+    setApplicationName(QStringLiteral("Glyphsmith"));
+    setApplicationVersion(QStringLiteral("2.04"));
+    // No display name: the platform would add it to the caption of every window and dialog,
+    // which carry their own captions (the main window's names the program).
     SelectLanguage(QStringLiteral("en"));
     installTranslator(&toolkitTexts_);
 }
