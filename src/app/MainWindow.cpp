@@ -305,13 +305,15 @@ QWidget* TfmMain::CreateTopBar()
     auto* look = new QGridLayout;
     look->setVerticalSpacing(0);
     look->setHorizontalSpacing(4);
-    // As wide as their longest item in the language shown.
+    // Never narrower than their longest item in the language shown; one as wide as the other.
     cbSkins = new QComboBox(bar);
     cbSkins->setObjectName(QStringLiteral("cbSkins"));
     cbLanguage = new QComboBox(bar);
     cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
-    for (QComboBox* box : {cbSkins, cbLanguage})
+    for (QComboBox* box : {cbSkins, cbLanguage}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     auto* skinLabel = new QLabel(bar);
     skinLabel->setObjectName(QStringLiteral("lbSkins"));
     SetText(skinLabel, TrNoop("Look&&feel:"));

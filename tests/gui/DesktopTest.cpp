@@ -549,25 +549,32 @@ private Q_SLOTS:
         w.main->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
         w.Open(raw_);
-        w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         auto* languages = w.Find<QComboBox>("cbLanguage");
         auto* skins = w.Find<QComboBox>("cbSkins");
         QVERIFY(languages->count() >= 4);
         QStringList cut;
-        for (int language = 0; language < languages->count(); ++language) {
-            Choose(languages, language);
-            for (int skin = 0; skin < skins->count(); ++skin) {
-                Choose(skins, skin);
-                for (const QSize size : {QSize(922, 669), w.main->minimumSize()}) {
-                    w.main->resize(size);
+        const auto check = [&] {
+            for (const bool expert : {false, true}) {
+                w.Find<QCheckBox>("cbExpertMode")->setChecked(expert);
+                for (const QSize size : {QSize(922, 669), QSize(0, 0)}) {
+                    w.main->resize(size); // at least the window's minimum
                     Settle();
                     for (const QString& caption : CutCaptions(w.main.get()))
                         cut.append(QStringLiteral("%1, %2, %3x%4: %5")
-                                       .arg(LanguageCodes().value(language), skins->itemText(skin))
-                                       .arg(size.width())
-                                       .arg(size.height())
+                                       .arg(SelectedLanguage(), skins->currentText())
+                                       .arg(w.main->width())
+                                       .arg(w.main->height())
                                        .arg(caption));
                 }
+            }
+        };
+        // Right after the language changes, and then in every skin.
+        for (int language = 0; language < languages->count(); ++language) {
+            Choose(languages, language);
+            check();
+            for (int skin = 0; skin < skins->count(); ++skin) {
+                Choose(skins, skin);
+                check();
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
