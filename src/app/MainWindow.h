@@ -138,7 +138,8 @@ private:
     void acOpenExecute();
     void OpenFirmwareFile(const QString& fileName);
     void LoadProjectFile(const QString& fileName);
-    // A patch file given to open; refused for now, with a message.
+    // A patch given to open, dropped or named on the command line: every such route comes
+    // here. Patches are not opened as edits; the user is told so.
     void OpenPatchFile(const QString& fileName);
     void OpenFileByType(const QString& fileName);
     // Before work is replaced or closed: asks whether to save the unsaved edits as a
