@@ -35,6 +35,7 @@ public:
         message = caption + QStringLiteral(": ") + text;
     }
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
+    gui::Answer AskYesNoCancel(const QString&, const QString&, MessageIcon) override { return gui::Answer::Cancel; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
 };
 
@@ -77,7 +78,7 @@ struct OpenWindow {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             throw std::runtime_error("the window was not shown");
-        window->OpenFirmwareAtStart(RawFilePath());
+        window->OpenFile(RawFilePath());
         if (window->Session().ImageCount() != kPictureCount)
             throw std::runtime_error("the firmware did not open: " + dialogs->message.toStdString());
         list = window->findChild<QListView*>(QStringLiteral("lbImages"));

@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libboost-locale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext pngcrush optipng zopfli time
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core
   qt6-svg-dev
   desktop-file-utils appstream man-db libxml2-utils shared-mime-info bash-completion file
   dpkg-dev lintian

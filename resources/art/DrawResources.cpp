@@ -1,7 +1,7 @@
 // Draws the desktop program's pictures: the tool bar icons, the arrow between the two
-// picture panes, the window icon, the mark shown for a deleted picture and the program's
-// icon for the desktop's menus. The files it writes are committed; run it again after
-// changing a drawing:
+// picture panes, the small arrows of the skins, the window icon, the mark shown for a
+// deleted picture and the program's icon for the desktop's menus. The files it writes
+// are committed; run it again after changing a drawing:
 //
 //   cmake --build build --target glyphsmith-draw-resources
 //   build/bin/glyphsmith-draw-resources resources
@@ -314,6 +314,22 @@ void DrawArrow(QPainter& p)
     p.drawPolygon(arrow);
 }
 
+// The small arrows of the skins' spin boxes and menu buttons: 8 x 5, pointing up or down.
+void DrawSmallArrow(QPainter& p, bool up)
+{
+    QPolygonF arrow;
+    if (up)
+        arrow << QPointF(0, 5) << QPointF(4, 0.5) << QPointF(8, 5);
+    else
+        arrow << QPointF(0, 0) << QPointF(4, 4.5) << QPointF(8, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3A, 0x46, 0x56));
+    p.drawPolygon(arrow);
+}
+
+void DrawSmallUp(QPainter& p) { DrawSmallArrow(p, true); }
+void DrawSmallDown(QPainter& p) { DrawSmallArrow(p, false); }
+
 // The mark of a deleted picture: 120 x 40, transparent, a black frame and the word.
 QImage DrawDeletedMark()
 {
@@ -411,6 +427,11 @@ int main(int argc, char** argv)
     }
     ok &= Save(Render(DrawArrow, 60, 40, 1.0), folder.filePath(QStringLiteral("icons/arrow.png")));
     ok &= Save(Render(DrawArrow, 60, 40, 2.0), folder.filePath(QStringLiteral("icons/arrow@2x.png")));
+    for (const Icon& arrow : {Icon{"small-up", DrawSmallUp}, Icon{"small-down", DrawSmallDown}}) {
+        const QString base = folder.filePath(QStringLiteral("icons/") + QLatin1String(arrow.name));
+        ok &= Save(Render(arrow.draw, 8, 5, 1.0), base + QStringLiteral(".png"));
+        ok &= Save(Render(arrow.draw, 8, 5, 2.0), base + QStringLiteral("@2x.png"));
+    }
     ok &= Save(DrawDeletedMark(), folder.filePath(QStringLiteral("deleted.png")));
     // The program's icon in the sizes of the desktop's icon theme.
     for (const int size : {16, 32, 48, 128, 256})

@@ -32,6 +32,9 @@ QString WebSite()
 namespace {
 
 constexpr int kUrlRole = Qt::UserRole + 1;
+constexpr int kWidth = 635;
+constexpr int kHeight = 315;
+constexpr int kAboutHeight = 113;
 
 // List rows written in simple markup (bold, centring, links); a selected row shows the
 // menu highlight with window-coloured text.
@@ -96,11 +99,11 @@ TfmAbout::TfmAbout(QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("fmAbout"));
     SetText(this, TrNoop("About Glyphsmith"));
-    setFixedSize(635, 315);
+    setFixedSize(kWidth, kHeight);
 
     lbAbout_ = new QLabel(this);
     lbAbout_->setObjectName(QStringLiteral("lbAbout"));
-    lbAbout_->setFixedHeight(113);
+    lbAbout_->setFixedHeight(kAboutHeight);
     lbAbout_->setWordWrap(true);
     lbAbout_->setAlignment(Qt::AlignCenter);
     lbAbout_->setTextFormat(Qt::RichText);
@@ -157,8 +160,20 @@ void TfmAbout::Translate()
     add(Centred(QStringLiteral("---------------------------")));
 }
 
+void TfmAbout::FitThanks()
+{
+    int rows = 0;
+    for (int k = 0; k < lbThanks_->count(); ++k)
+        rows += lbThanks_->sizeHintForRow(k);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = margins.top() + kAboutHeight + 2 * lbThanks_->frameWidth() + rows + margins.bottom();
+    setFixedSize(kWidth, std::max(kHeight, needed));
+}
+
 void TfmAbout::showEvent(QShowEvent* event)
 {
+    // The language and the skin shown decide the rows' heights.
+    FitThanks();
     if (QWidget* owner = parentWidget()) {
         const QRect main = owner->frameGeometry();
         move(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);

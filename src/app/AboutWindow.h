@@ -25,6 +25,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The window grows taller when the thanks list would not show its every line.
+    void FitThanks();
+
     QLabel* lbAbout_;
     QListWidget* lbThanks_;
 };

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "core/Error.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 
 namespace glyphsmith::gui {
@@ -17,6 +18,9 @@ QString ToolkitTranslator::translate(const char*, const char* sourceText, const 
 GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    SetProgramIdentity();
+    // No display name: the platform would add it to the caption of every window and dialog,
+    // which carry their own captions (the main window's names the program).
     SelectLanguage(QStringLiteral("en"));
     installTranslator(&toolkitTexts_);
 }

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QStringListModel>
 
+#include <cmath>
+
 namespace glyphsmith::gui {
 
 QRect ThumbnailRect(int width, int height, const QRect& row)
@@ -30,6 +32,65 @@ QRect ThumbnailRect(int width, int height, const QRect& row)
         w = qRound(box * ratio);
     // The division truncates toward zero, as the row's own arithmetic does.
     return QRect(row.left(), row.top() + (box - h) / 2, w, h);
+}
+
+namespace {
+
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& wanted, const QColor& background, double ratio)
+{
+    if (ContrastRatio(wanted, background) >= ratio)
+        return wanted;
+    const bool lighter = ContrastRatio(Qt::white, background) >= ContrastRatio(Qt::black, background);
+    const QColor hsl = wanted.toHsl();
+    const float step = lighter ? 0.01f : -0.01f;
+    for (float l = hsl.lightnessF() + step; l > 0.0f && l < 1.0f; l += step) {
+        const QColor tried = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), l).toRgb();
+        if (ContrastRatio(tried, background) >= ratio)
+            return tried;
+    }
+    return lighter ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, bool replaced, bool deleted)
+{
+    RowColours row{palette.color(QPalette::Base), palette.color(QPalette::Text)};
+    if (selected) {
+        row.background = palette.color(QPalette::Highlight);
+        row.text = palette.color(QPalette::HighlightedText);
+        const bool marked = current || replaced || deleted;
+        if (current)
+            row.text = Qt::yellow;
+        if (replaced)
+            row.text = Qt::blue;
+        if (deleted)
+            row.text = Qt::red;
+        row.bold = replaced || deleted;
+        if (marked)
+            row.text = ReadableOn(row.text, row.background);
+    } else {
+        if (replaced)
+            row.background = Qt::yellow;
+        if (deleted)
+            row.background = QColor(0xC0, 0xC0, 0xC0);
+        if (row.background == row.text)
+            row.text = Qt::black;
+    }
+    return row;
 }
 
 QImage PictureImage(const PngPicture& picture)
@@ -80,34 +141,11 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
 
     // Colours: the edit state of the picture.
     const QPalette& palette = lbImages->palette();
-    QColor text = palette.color(QPalette::Text);
-    QColor background;
-    bool bold = false;
-    if (selected) {
-        background = palette.color(QPalette::Highlight);
-        text = palette.color(QPalette::HighlightedText);
-        if (current)
-            text = Qt::yellow;
-        if (working && working->Replaced) {
-            text = Qt::blue;
-            bold = true;
-        }
-        if (working && working->Deleted) {
-            text = Qt::red;
-            bold = true;
-        }
-    } else {
-        background = palette.color(QPalette::Base);
-        if (working && working->Replaced)
-            background = Qt::yellow;
-        if (working && working->Deleted)
-            background = QColor(0xC0, 0xC0, 0xC0);
-        if (background == text)
-            text = Qt::black;
-    }
+    const RowColours colours
+        = RowColoursFor(palette, selected, current, working && working->Replaced, working && working->Deleted);
     // The list has painted its base colour already.
-    if (background != palette.color(QPalette::Base))
-        painter.fillRect(rect, background);
+    if (colours.background != palette.color(QPalette::Base))
+        painter.fillRect(rect, colours.background);
 
     // Text: the row's Name and the kind of the original, after the readable name.
     const QString name = imageRows_->index(row).data().toString();
@@ -127,12 +165,12 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     }
 
     // One line, vertically centred, cut with an ellipsis when it does not fit.
-    if (bold && boldRowFont_ != lbImages->font()) {
+    if (colours.bold && boldRowFont_ != lbImages->font()) {
         boldRowFont_ = lbImages->font();
         boldRowFont_.setBold(true);
     }
-    painter.setPen(text);
-    rowText_.Draw(painter, bold ? boldRowFont_ : lbImages->font(), label,
+    painter.setPen(colours.text);
+    rowText_.Draw(painter, colours.bold ? boldRowFont_ : lbImages->font(), label,
                   QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
 }
 
@@ -184,6 +222,9 @@ void TfmMain::ApplyFilter()
     if (!remembered.isEmpty())
         if (const qsizetype row = rows.indexOf(remembered); row >= 0)
             SetCurrentRow(static_cast<int>(row));
+    // The current row filtered away: its picture leaves the panels too.
+    if (!lbImages->currentIndex().isValid())
+        lbImagesClick();
 }
 
 namespace {
@@ -216,6 +257,7 @@ QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
 
 void TfmMain::lbImagesClick()
 {
+    UpdateCommandAvailability();
     const int i = RowToImageIndex(-2);
     if (i < 0) {
         imOriginal->Clear();
@@ -225,9 +267,6 @@ void TfmMain::lbImagesClick()
         return;
     }
     const auto index = static_cast<std::size_t>(i);
-    const bool blackWhite = session_.OriginalImages.at(index).Kind == TImageKind::ikBlackWhite;
-    acReplaceImg->setEnabled(!blackWhite);
-    acDeleteImg->setEnabled(!blackWhite);
 
     const auto original = DecodeOriginal(i);
     imOriginal->SetPicture(original ? PictureImage(*original).copy() : QImage());

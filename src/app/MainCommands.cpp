@@ -3,7 +3,10 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "Application.h"
 #include "PictureBox.h"
+#include "WindowTexts.h"
+#include "core/ProgramFiles.h"
 #include "core/Error.h"
 #include "core/FileBytes.h"
 #include "core/Translation.h"
@@ -11,7 +14,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -46,12 +51,14 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
         failure = QString::fromLocal8Bit(e.what());
     }
     commandRunning_ = false;
+    // The firmware shown in the title, after whatever the command opened or failed to.
+    UpdateTitle();
     if (failure)
         ShowError(*failure);
     return true;
 }
 
-void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(windowTitle(), message, MessageIcon::Error); }
+void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(ProgramTitle(), message, MessageIcon::Error); }
 
 bool TfmMain::MayWrite(const QString& target)
 {
@@ -73,22 +80,28 @@ void TfmMain::acOpenExecute()
     OpenFirmwareFile(*file);
 }
 
-void TfmMain::OpenFirmwareAtStart(const QString& fileName)
-{
-    RunCommand([this, fileName] { OpenFirmwareFile(fileName); });
-}
-
 void TfmMain::OpenFirmwareFile(const QString& fileName)
 {
+    if (!MayDiscardEdits())
+        return;
     fileDialogNames_[int(FileDialog::OpenFile)] = fileName;
     fileDialogFolders_[int(FileDialog::OpenFile)] = QFileInfo(fileName).absolutePath();
-    SetListRows({});
-    lbData->setText(QStringLiteral("\u00A0\n\u00A0"));
     session_.Reset();
     session_.RebuildFreeBlocks();
     decodeFailures_.clear();
+    // Nothing of the firmware before stays on show, also when this one does not open.
+    SetListRows({});
+    lbImagesClick();
+    ShowFilteredCount();
+    SetStatusText(1, QString());
+    ShowTableInfo();
     openInProgress_ = true;
     session_.OpenFirmware(fileName);
+    FollowFirmwareFolder();
+    if (session_.ImageCount() > 0) {
+        recentFirmware_.Add(fileName);
+        StoreRecentFiles();
+    }
     if (imageRows_->rowCount() > 0) {
         SetCurrentRow(0);
         lbImagesClick();
@@ -159,7 +172,13 @@ void TfmMain::btShowImageAddressClick() { session_.ShowImageAddress(RowToImageIn
 
 void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
-void TfmMain::acMakeVKPExecute() { session_.MakeVkpPatch(); }
+void TfmMain::acMakeVKPExecute()
+{
+    const MakePatchResult made = session_.MakeVkpPatch();
+    // The log has the details; the status bar keeps what was made in sight.
+    if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
+        SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+}
 
 void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
 
@@ -173,6 +192,8 @@ void TfmMain::acSaveProjectExecute()
     if (!MayWrite(target))
         return;
     session_.SaveProject(target);
+    recentProjects_.Add(target);
+    StoreRecentFiles();
 }
 
 void TfmMain::acLoadProjectExecute()
@@ -181,8 +202,19 @@ void TfmMain::acLoadProjectExecute()
     const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kProjectFilter));
     if (!file)
         return;
-    if (!session_.LoadProject(*file))
+    LoadProjectFile(*file);
+}
+
+void TfmMain::LoadProjectFile(const QString& fileName)
+{
+    if (!MayDiscardEdits())
         return;
+    const bool loaded = session_.LoadProject(fileName);
+    FollowFirmwareFolder(); // it opens its firmware when none is open
+    if (!loaded)
+        return;
+    recentProjects_.Add(fileName);
+    StoreRecentFiles();
     if (imageRows_->rowCount() > 0)
         SetCurrentRow(0);
     lbImagesClick();
@@ -192,6 +224,19 @@ void TfmMain::acLoadProjectExecute()
 void TfmMain::acAboutExecute() { fmAbout->exec(); }
 
 void TfmMain::acClearLogExecute() { meLog->clear(); }
+
+void TfmMain::acCopyIdExecute()
+{
+    if (const int i = RowToImageIndex(-2); i >= 0)
+        QGuiApplication::clipboard()->setText(session_.ImageNameList[i]);
+}
+
+void TfmMain::acCopyReadableNameExecute()
+{
+    if (const int i = RowToImageIndex(-2); i >= 0)
+        if (const QString readable = session_.ReadableName(session_.ImageNameList[i]); !readable.isEmpty())
+            QGuiApplication::clipboard()->setText(readable);
+}
 
 // The raw-data buttons exchange one picture's entry data (the bytes after its 12-byte
 // header) with a file: the developer's way to look at what the firmware holds.

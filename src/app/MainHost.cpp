@@ -69,12 +69,17 @@ std::optional<QString> TfmMain::ChooseFile(FileDialog dialog, const QString& fil
     // A dialog opens in the folder of the file last chosen in it, with the name it holds.
     QString& name = fileDialogNames_[int(dialog)];
     QString& folder = fileDialogFolders_[int(dialog)];
-    const QString shown
-        = folder.isEmpty() || name.isEmpty() || QFileInfo(name).isAbsolute() ? name : QDir(folder).filePath(name);
+    QString shown = name;
+    if (!folder.isEmpty() && !QFileInfo(name).isAbsolute())
+        shown = name.isEmpty() ? folder : QDir(folder).filePath(name);
     const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, shown);
     if (chosen) {
         name = *chosen;
         folder = QFileInfo(*chosen).absolutePath();
+        // Outside the firmware's folder the user has chosen a folder of their own.
+        if (dialog == FileDialog::SaveFile && session_.FirmwareSize() > 0
+            && folder != QFileInfo(session_.FirmwareFileName).absolutePath())
+            saveFolderChosen_ = true;
     }
     return chosen;
 }
@@ -111,24 +116,34 @@ void TfmMain::EndProcessing()
     lbImages->viewport()->update();
     openInProgress_ = false;
     UpdateCommandAvailability();
+    // Where the platform let the wait window take the keys, they come back to this window.
+    const bool waitHadKeys = fmWait->isActiveWindow();
     fmWait->hide();
+    if (waitHadKeys)
+        activateWindow();
     ShowFilteredCount();
+    // The list was disabled and gave the focus away: keys act on the rows again at once.
+    lbImages->setFocus();
 }
 
 void TfmMain::UpdateCommandAvailability()
 {
+    // The firmware's commands while it has pictures; a picture's commands while a row is
+    // current; black-and-white pictures can be neither replaced nor deleted.
     const bool pictures = !session_.ImageNameList.isEmpty();
-    for (QAction* action :
-         {acReplaceImg, acSaveImg, acSaveProject, acMakeVKP, acRestoreOriginal, acClearFW, acDeleteImg})
+    for (QAction* action : {acSaveProject, acMakeVKP, acClearFW})
         action->setEnabled(pictures);
+    const int current = pictures ? RowToImageIndex(-2) : -1;
+    const bool row = current >= 0;
+    const bool blackWhite
+        = row && session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind == TImageKind::ikBlackWhite;
+    for (QAction* action : {acSaveImg, acRestoreOriginal, acCopyId})
+        action->setEnabled(row);
+    acReplaceImg->setEnabled(row && !blackWhite);
+    acDeleteImg->setEnabled(row && !blackWhite);
+    acCopyReadableName->setEnabled(row && !session_.ReadableName(session_.ImageNameList[current]).isEmpty());
     for (QWidget* button : rawDataButtons_)
-        button->setEnabled(pictures);
-    const int current = RowToImageIndex(-2);
-    if (pictures && current >= 0
-        && session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind == TImageKind::ikBlackWhite) {
-        acReplaceImg->setEnabled(false);
-        acDeleteImg->setEnabled(false);
-    }
+        button->setEnabled(row);
 }
 
 void TfmMain::ImageTableChanged()
@@ -138,7 +153,12 @@ void TfmMain::ImageTableChanged()
     SetListRows(session_.ImageNameList);
 }
 
-void TfmMain::ShowTableInfo() { lbData->setText(ShownText(TableInfoText(session_.TableInfo))); }
+void TfmMain::ShowTableInfo()
+{
+    // Without a table there is no table data; two blank lines keep the pane's height.
+    lbData->setText(session_.ImageNameList.isEmpty() ? QStringLiteral("\u00A0\n\u00A0")
+                                                     : ShownText(TableInfoText(session_.TableInfo)));
+}
 
 void TfmMain::PicturesChanged()
 {

@@ -195,6 +195,8 @@ void TfmMain::ReadSettings()
         SetLeftColumnWidth(sSplitter1, *v);
     if (const auto v = ReadBool(s, QStringLiteral("cbUseNames_Checked")))
         cbUseNames->setChecked(*v);
+    recentFirmware_.Read(s);
+    recentProjects_.Read(s);
     JvFormStorage1RestorePlacement(*settings);
     JvFormStorage1AfterRestorePlacement();
 }
@@ -244,6 +246,14 @@ void TfmMain::WriteSettings()
     s.setValue(QStringLiteral("cbUseNames_Checked"), cbUseNames->isChecked());
     JvFormStorage1AfterSavePlacement(s);
     s.sync();
+}
+
+// Written at once, not only when the window closes: they are the way back to work.
+void TfmMain::StoreRecentFiles()
+{
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    recentFirmware_.Write(*settings);
+    recentProjects_.Write(*settings);
 }
 
 void TfmMain::JvFormStorage1SavePlacement(QSettings& settings)

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -52,6 +51,7 @@ constexpr int kFilterPanelHeight = 100;
 constexpr int kLogPaneHeight = 186;
 constexpr int kArrowWidth = 60;
 constexpr int kRestoreButtonLeft = 13;
+constexpr QSize kMinimumSize(920, 365);
 
 // The filter toggle shows where the panel goes when pressed.
 const QString kArrowUp = QStringLiteral("\u25B2");
@@ -114,7 +114,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
-    setMinimumSize(920, 365);
+    setMinimumSize(kMinimumSize);
     resize(922, 669);
     DeletedMark.load(QStringLiteral(":/PNG2/DELETEDPNG"));
 
@@ -145,6 +145,9 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     layout->addWidget(sSplitter1, 1);
     setCentralWidget(central);
     CreateStatusBar();
+    CreateRowMenu();
+    CreateRecentMenus();
+    setAcceptDrops(true);
 
     // The developer key chord: one function key with Ctrl, Shift and Alt.
     auto* chord = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F12), this);
@@ -205,6 +208,9 @@ void TfmMain::CreateActions()
     acAbout
         = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
     acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
+    acCopyId = NewAction("acCopyId", TrNoop("Copy id"), QString(), QKeySequence(), &TfmMain::acCopyIdExecute);
+    acCopyReadableName = NewAction("acCopyReadableName", TrNoop("Copy readable name"), QString(), QKeySequence(),
+                                   &TfmMain::acCopyReadableNameExecute);
 }
 
 QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
@@ -228,6 +234,7 @@ QWidget* TfmMain::CreateTopBar()
 
     btOpenFw = NewImageButton("btOpenFw", acOpen);
     btDelImg = NewImageButton("btDelImg", acDeleteImg);
+    btLoadProject = NewImageButton("btLoadProject", acLoadProject);
     const QList<QWidget*> buttons = {btOpenFw,
                                      Separator(bar),
                                      NewImageButton("btSaveImg", acSaveImg),
@@ -237,7 +244,7 @@ QWidget* TfmMain::CreateTopBar()
                                      NewImageButton("btMakeVKP", acMakeVKP),
                                      NewImageButton("btClearFW", acClearFW),
                                      Separator(bar),
-                                     NewImageButton("btLoadProject", acLoadProject),
+                                     btLoadProject,
                                      NewImageButton("btSaveProject", acSaveProject),
                                      Separator(bar),
                                      NewImageButton("btAbout", acAbout)};
@@ -294,12 +301,15 @@ QWidget* TfmMain::CreateTopBar()
     auto* look = new QGridLayout;
     look->setVerticalSpacing(0);
     look->setHorizontalSpacing(4);
+    // Never narrower than their longest item in the language shown; one as wide as the other.
     cbSkins = new QComboBox(bar);
     cbSkins->setObjectName(QStringLiteral("cbSkins"));
-    cbSkins->setFixedWidth(112);
     cbLanguage = new QComboBox(bar);
     cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
-    cbLanguage->setFixedWidth(112);
+    for (QComboBox* box : {cbSkins, cbLanguage}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
     auto* skinLabel = new QLabel(bar);
     skinLabel->setObjectName(QStringLiteral("lbSkins"));
     SetText(skinLabel, TrNoop("Look&&feel:"));
@@ -559,8 +569,9 @@ void TfmMain::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sbStatus"));
+    // At least 300 pixels, and wide enough for the step it names.
     sbStatusPanel0 = NewLabel("sbStatusPanel0", bar);
-    sbStatusPanel0->setFixedWidth(300);
+    sbStatusPanel0->setMinimumWidth(300);
     SetText(sbStatusPanel0, TrNoop("Waiting"));
     bar->addWidget(sbStatusPanel0);
     pbProgress = new QProgressBar(bar);
@@ -626,6 +637,17 @@ void TfmMain::sbHideFilterClick()
 
 void TfmMain::ShowFilterToggleCaption() { sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp); }
 
+bool TfmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The layout is done again whenever a caption, the language or the skin changes a
+    // control's size: the window's minimum follows it. (A window's own minimum overrides its
+    // layout's, so the larger of the two is set.)
+    if (event->type() == QEvent::LayoutRequest)
+        setMinimumSize(kMinimumSize.expandedTo(layout()->minimumSize()));
+    return handled;
+}
+
 void TfmMain::ShowDeveloperControls()
 {
     for (QWidget* button : rawDataButtons_)
@@ -645,8 +667,9 @@ void TfmMain::lbImagesMouseMove(const QPoint& position)
     QString hint;
     if (index.isValid()) {
         const QString name = index.data().toString();
+        // With a readable name the id stays in sight beside it.
         const QString readable = session_.NamesMap ? ReadableName(*session_.NamesMap, name) : QString();
-        hint = readable.isEmpty() ? name : readable;
+        hint = readable.isEmpty() ? name : readable + QStringLiteral(" (") + name + QLatin1Char(')');
     }
     if (hint == currentHint_)
         return;
@@ -657,21 +680,12 @@ void TfmMain::lbImagesMouseMove(const QPoint& position)
         QToolTip::showText(lbImages->viewport()->mapToGlobal(position), hint, lbImages->viewport());
 }
 
-void TfmMain::closeEvent(QCloseEvent* event)
-{
-    if (commandRunning_) {
-        event->ignore();
-        return;
-    }
-    WriteSettings();
-    QMainWindow::closeEvent(event);
-}
-
 bool TfmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // Delete, on the main keys or the keypad.
     if (watched == lbImages && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
-        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         lbImagesKeyDown();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "core/Host.h"
 #include "core/editing/EditSession.h"
 
+#include "RecentFiles.h"
 #include "RowText.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
+class QMimeData;
 class QPainter;
 class QSettings;
 class QPlainTextEdit;
@@ -53,9 +56,10 @@ public:
 
     EditSession& Session() { return session_; }
 
-    // The open command for a file named on the command line: as if it had been chosen in
-    // the open dialog.
-    void OpenFirmwareAtStart(const QString& fileName);
+    // Opens a file by its type, as a file named on the command line or dropped on the
+    // window: a project (".imt") is loaded and a patch (".vkp") refused, each as its
+    // command does; any other file is opened as firmware by the open command.
+    void OpenFile(const QString& fileName);
     // Checks or unchecks "Use names", as a click on it does.
     void SetUseNames(bool on);
 
@@ -100,10 +104,19 @@ public:
     void cbLanguageChange();
 
 protected:
+    // The window is at least 920 x 365 pixels, and large enough for every control's caption
+    // in the language and skin shown.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The window stays while a command runs: the command works on what it owns. When it
-    // does close, it writes its settings.
+    // The window stays while a command runs: the command works on what it owns, and while
+    // unsaved edits are kept (see MayDiscardEdits). When it does close, it writes its
+    // settings.
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped on the window: a PNG picture on a list row or on the new-image pane
+    // replaces that row's picture; any other file is opened by its type (OpenFile).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Layout
@@ -124,6 +137,14 @@ private:
     // Commands
     void acOpenExecute();
     void OpenFirmwareFile(const QString& fileName);
+    void LoadProjectFile(const QString& fileName);
+    // A patch given to open, dropped or named on the command line: every such route comes
+    // here. Patches are not opened as edits; the user is told so.
+    void OpenPatchFile(const QString& fileName);
+    void OpenFileByType(const QString& fileName);
+    // Before work is replaced or closed: asks whether to save the unsaved edits as a
+    // project first. True when the caller may go on (saved, or discarded on purpose).
+    bool MayDiscardEdits();
     void acSaveImgExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
@@ -134,6 +155,8 @@ private:
     void acRestoreOriginalExecute();
     void acAboutExecute();
     void acClearLogExecute();
+    void acCopyIdExecute();
+    void acCopyReadableNameExecute();
     void cbUseNamesClick();
     void ToolButton2Click();
     void btShowImageAddressClick();
@@ -151,6 +174,26 @@ private:
     void ShowFilterToggleCaption();
     void lbImagesKeyDown();
     void lbImagesMouseMove(const QPoint& position);
+    // The menu of the row under `position` (in the list's viewport).
+    void lbImagesContextPopup(const QPoint& position);
+    void CreateRowMenu();
+
+    // Drops: the one local file dragged, and the row a picture dropped at `position` (in
+    // window coordinates) would replace, or -1.
+    static std::optional<QString> DraggedFile(const QMimeData* dragged);
+    int PictureDropRow(const QPoint& position) const;
+    bool AcceptsDrop(const QMimeData* dragged, const QPoint& position) const;
+
+    // Recent files: the menus of the open and load-project buttons.
+    void CreateRecentMenus();
+    void FillRecentMenu(QMenu* menu, RecentFiles& recent, void (TfmMain::*open)(const QString&));
+    void OpenRecent(const QString& fileName, RecentFiles& recent, void (TfmMain::*open)(const QString&));
+    void StoreRecentFiles();
+
+    // The program's title with the name of the open firmware.
+    void UpdateTitle();
+    // Save dialogs start in the folder of the firmware until the user chooses another.
+    void FollowFirmwareFolder();
     void ShowDeveloperControls();
     void SyncOptions();
 
@@ -182,13 +225,14 @@ private:
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
     std::shared_ptr<const PngPicture> DecodeOriginal(int index);
-    // The thumbnail of picture i fitted into a square of side `box`, or nothing when the
-    // picture cannot be decoded.
 
     EditSession session_;
     std::unique_ptr<UserDialogs> dialogs_;
-    QString fileDialogNames_[4];   // by FileDialog: the name each dialog holds
-    QString fileDialogFolders_[4]; // and the folder of the file last chosen in it
+    QString fileDialogNames_[4];    // by FileDialog: the name each dialog holds
+    QString fileDialogFolders_[4];  // and the folder of the file last chosen in it
+    bool saveFolderChosen_ = false; // the save dialog's folder is the user's, not the firmware's
+    RecentFiles recentFirmware_{QStringLiteral("RecentFirmware")};
+    RecentFiles recentProjects_{QStringLiteral("RecentProjects")};
 
     bool busy_ = false;
     bool openInProgress_ = false;
@@ -216,7 +260,11 @@ private:
     QAction* acRestoreOriginal = nullptr;
     QAction* acAbout = nullptr;
     QAction* acClearLog = nullptr;
+    QAction* acCopyId = nullptr;
+    QAction* acCopyReadableName = nullptr;
+    QMenu* pmImages = nullptr; // the rows' menu
     QToolButton* btOpenFw = nullptr;
+    QToolButton* btLoadProject = nullptr;
     QToolButton* btDelImg = nullptr;
     QSpinBox* seThumbHeight = nullptr;
     QCheckBox* cbStretchPreview = nullptr;

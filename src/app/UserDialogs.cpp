@@ -1,6 +1,7 @@
 #include "UserDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -38,7 +39,10 @@ std::optional<QString> QtUserDialogs::ChooseFile(FileDialog dialog, const QStrin
     // The commands force the extension and ask "Rewrite?" themselves.
     chooser.setOption(QFileDialog::DontConfirmOverwrite);
     chooser.setNameFilters(QtNameFilters(filter));
-    if (!fileName.isEmpty())
+    // The name may be a folder alone: the dialog opens there with no name chosen.
+    if (QFileInfo(fileName).isDir())
+        chooser.setDirectory(fileName);
+    else if (!fileName.isEmpty())
         chooser.selectFile(fileName);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return std::nullopt;
@@ -73,6 +77,20 @@ bool QtUserDialogs::AskYesNo(const QString& caption, const QString& text, Messag
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Answer QtUserDialogs::AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon)
+{
+    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    owner_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
 }
 
 std::optional<QString> QtUserDialogs::InputText(const QString& caption, const QString& prompt, const QString& initial)

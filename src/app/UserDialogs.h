@@ -13,6 +13,9 @@ namespace glyphsmith::gui {
 // not pictures, and one of each for PNG pictures.
 enum class FileDialog { OpenFile, SaveFile, OpenPicture, SavePicture };
 
+// The answers to a question that may also be cancelled.
+enum class Answer { Yes, No, Cancel };
+
 // Every dialog the main window shows goes through here: file choosers, message boxes,
 // questions and input boxes. The program shows real dialogs; tests answer from a script.
 class UserDialogs {
@@ -26,6 +29,8 @@ public:
     virtual void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) = 0;
+    // Yes/No/Cancel question; Yes is the default button.
+    virtual Answer AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon) = 0;
     // Input box; nothing when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) = 0;
 };
@@ -41,6 +46,7 @@ public:
     std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName) override;
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    Answer AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
 
 private:

@@ -13,6 +13,8 @@ TfmWait::TfmWait(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("fmWait"));
+    // It tells, it takes no input: the keys stay with the main window and its list.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     SetText(this, TrNoop("Wait..."));
     setFixedSize(205, 80);
     label_ = new QLabel(this);

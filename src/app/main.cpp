@@ -1,7 +1,7 @@
-// Glyphsmith, the desktop program. Takes no arguments, or a firmware file to open at start.
+// Glyphsmith, the desktop program. Takes no arguments, or a file to open at start: a
+// firmware, or a project.
 #include "Application.h"
 #include "MainWindow.h"
-#include "core/ProgramFiles.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -10,8 +10,6 @@ int main(int argc, char** argv)
 {
     using namespace glyphsmith::gui;
     GlyphsmithApplication app(argc, argv);
-    glyphsmith::SetProgramIdentity();
-    QGuiApplication::setApplicationDisplayName(glyphsmith::ProgramTitle());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Changes the system pictures of DB2020-platform phone firmware."));
@@ -19,8 +17,9 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     const QCommandLineOption useNames(QStringLiteral("use-names"), QStringLiteral("Start with \"Use names\" checked."));
     parser.addOption(useNames);
-    parser.addPositionalArgument(QStringLiteral("firmware"), QStringLiteral("A firmware file to open at start."),
-                                 QStringLiteral("[FIRMWARE]"));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A firmware file, or a project (.imt), to open at start."),
+                                 QStringLiteral("[FILE]"));
     parser.process(app);
     if (parser.positionalArguments().size() > 1)
         parser.showHelp(2);
@@ -32,7 +31,7 @@ int main(int argc, char** argv)
     window.show();
     if (!parser.positionalArguments().isEmpty()) {
         const QString file = parser.positionalArguments().constFirst();
-        QTimer::singleShot(0, &window, [&window, file] { window.OpenFirmwareAtStart(file); });
+        QTimer::singleShot(0, &window, [&window, file] { window.OpenFile(file); });
     }
     return app.exec();
 }

@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/codec/EntryEncoder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -171,6 +173,49 @@ TEST_F(EditCommandsTest, ShowImageAddressLogsTheOriginal)
     session.GetImagePicture(6);
     session.ShowImageAddress(6);
     EXPECT_EQ(host.log.last(), QStringLiteral("Image 1F00: offset=%1; length=300 bytes").arg(Hex6(fw.entryOffsets[5])));
+}
+
+TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
+{
+    EXPECT_FALSE(session.HasUnsavedEdits()); // just opened
+    Delete({5});                             // black-and-white: refused, nothing changed
+    EXPECT_FALSE(session.HasUnsavedEdits());
+    Delete({0});
+    EXPECT_TRUE(session.HasUnsavedEdits());
+
+    const QString project = dir.filePath(QStringLiteral("saved.imt"));
+    session.SaveProject(project);
+    EXPECT_FALSE(session.HasUnsavedEdits());
+    const EditSession::Revision saved = session.EditRevision();
+    Delete({1});
+    EXPECT_TRUE(session.HasUnsavedEdits());
+    // Back at the saved revision (as an undo step puts it back), nothing is unsaved; the
+    // next edit is a revision of its own, never the saved one again.
+    session.SetEditRevision(saved);
+    EXPECT_FALSE(session.HasUnsavedEdits());
+    Delete({2});
+    EXPECT_NE(session.EditRevision(), saved);
+    EXPECT_TRUE(session.HasUnsavedEdits());
+
+    // A refused load keeps the state and its mark; a loaded project is saved work.
+    host.yesNoAnswers = {false};
+    const QString otherName = dir.filePath(QStringLiteral("other.imt"));
+    QFile::copy(project, otherName);
+    EditSession other(host);
+    other.Options.ToolFolder = dir.path();
+    other.OpenFirmware(WriteFile(dir, QStringLiteral("elsewhere.raw"), fw.bytes));
+    EXPECT_FALSE(other.LoadProject(otherName)); // different firmware name: No
+    EXPECT_FALSE(other.HasUnsavedEdits());
+    ASSERT_TRUE(session.LoadProject(project));
+    EXPECT_FALSE(session.HasUnsavedEdits());
+    EXPECT_TRUE(Working(0).Deleted);
+
+    // Without changed pictures there is nothing to lose, whatever was saved before.
+    session.ClearFirmware();
+    EXPECT_FALSE(session.HasUnsavedEdits());
+    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
+    ASSERT_TRUE(session.LinkImage(0));
+    EXPECT_TRUE(session.HasUnsavedEdits());
 }
 
 TEST_F(EditCommandsTest, FreeSpaceLogSortsByOffset)

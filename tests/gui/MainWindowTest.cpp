@@ -1,7 +1,7 @@
 // The real main window driven as a person uses it, on the demo firmware: the dialogs
 // answer from a script, everything else is the program itself.
 
-#include "ScriptedDialogs.h"
+#include "WindowFixture.h"
 #include "app/Application.h"
 #include "app/ImageList.h"
 #include "app/MainWindow.h"
@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,49 +48,9 @@
 
 using namespace glyphsmith;
 using namespace glyphsmith::gui;
-using glyphsmith::gui::test::ScriptedDialogs;
+using namespace glyphsmith::gui::test;
 
 namespace {
-
-QString WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A PNG picture of the given size, in one colour.
-QByteArray SolidPng(int width, int height, std::uint32_t abgr)
-{
-    PngPicture picture = PngPicture::Blank(kColorTypeRgba, width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* px = picture.Row(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                px[c] = static_cast<std::uint8_t>(abgr >> (8 * c));
-        }
-    return picture.Save();
-}
-
-// A PNG picture of noise, which does not compress: far larger than any demo entry.
-QByteArray NoisePng(int width, int height)
-{
-    PngPicture picture = PngPicture::Blank(kColorTypeRgba, width, height);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < 4 * width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
-        }
-    return picture.Save();
-}
 
 // The user's data folder moved into `home` for the life of the object.
 struct UserDataFolder {
@@ -109,94 +70,6 @@ struct UserDataFolder {
             qputenv("XDG_DATA_HOME", before);
     }
 };
-
-// One main window with scripted dialogs, and what a test needs to look at it.
-struct Window {
-    ScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TfmMain> main;
-
-    explicit Window(const QString& namesFile)
-    {
-        auto scripted = std::make_unique<ScriptedDialogs>();
-        dialogs = scripted.get();
-        main = std::make_unique<TfmMain>(std::move(scripted));
-        main->Session().Options.NamesFile = namesFile;
-        // The tests replace pictures without the external picture tools.
-        Find<QCheckBox>("cbFixColors")->setChecked(false);
-    }
-
-    template <class T>
-    T* Find(const char* name) const
-    {
-        T* child = main->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
-    QAction* Action(const char* name) const { return Find<QAction>(name); }
-    void Trigger(const char* name) const { Action(name)->trigger(); }
-    QString Text(const char* name) const { return Find<QLabel>(name)->text(); }
-    QListView* List() const { return Find<QListView>("lbImages"); }
-    QStringList Rows() const { return static_cast<QStringListModel*>(List()->model())->stringList(); }
-    EditSession& Session() const { return main->Session(); }
-
-    void Open(const QString& file)
-    {
-        dialogs->files.push_back(file);
-        Trigger("acOpen");
-    }
-    // Answers the next file dialog with `file` and runs the command.
-    void Run(const char* action, const QString& file)
-    {
-        dialogs->files.push_back(file);
-        Trigger(action);
-    }
-    int RowOf(int picture) const { return static_cast<int>(Rows().indexOf(Session().ImageNameList[picture])); }
-    void SelectPictures(std::initializer_list<int> pictures)
-    {
-        QItemSelectionModel* selection = List()->selectionModel();
-        selection->clearSelection();
-        int last = -1;
-        for (int p : pictures) {
-            last = RowOf(p);
-            selection->select(List()->model()->index(last, 0), QItemSelectionModel::Select);
-        }
-        selection->setCurrentIndex(List()->model()->index(last, 0), QItemSelectionModel::NoUpdate);
-    }
-    // The background of a row as painted, sampled at its right end.
-    QColor RowBackground(int row) const
-    {
-        List()->scrollTo(List()->model()->index(row, 0));
-        const QRect rect = List()->visualRect(List()->model()->index(row, 0));
-        return List()->viewport()->grab().toImage().pixelColor(rect.right() - 2, rect.top() + 2);
-    }
-    // The window is usable: not busy, the list takes input, nothing left on screen.
-    bool Idle() const
-    {
-        return !main->Busy() && List()->isEnabled() && !main->findChild<TfmWait*>()->isVisible()
-               && QApplication::overrideCursor() == nullptr;
-    }
-};
-
-// Picks an item of a combo box as a person does.
-void Choose(QComboBox* box, int index)
-{
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-// The window's settings group, as the test's temporary settings scope holds it.
-std::unique_ptr<QSettings> StoredSettings()
-{
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"),
-                                                QStringLiteral("Glyphsmith"));
-    settings->beginGroup(QStringLiteral("fmMain"));
-    return settings;
-}
-
-void Store(const QString& name, const QVariant& value) { StoredSettings()->setValue(name, value); }
-
-QVariant Stored(const QString& name) { return StoredSettings()->value(name); }
 
 // Runs a shell pipeline of the gettext tools; fails the test when it fails.
 bool Shell(const QString& command)
@@ -234,16 +107,6 @@ QString CatalogueFolder(const QTemporaryDir& dir, const QStringList& codes,
     return root;
 }
 
-QtMessageHandler testHandler = nullptr;
-
-// The offscreen platform cannot raise windows and says so each time the wait window comes
-// up; everything else goes to the test's own handler.
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message != QLatin1String("This plugin does not support raise()"))
-        testHandler(type, context, message);
-}
-
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -259,16 +122,7 @@ private:
     QString Path(const QString& name) const { return folder_.filePath(name); }
 
     // Pictures of the demo whose row leads to them, by kind.
-    std::vector<int> Pictures(const Window& w, TImageKind kind) const
-    {
-        std::vector<int> found;
-        const EditSession& s = w.Session();
-        for (int i = 0; i < s.ImageCount(); ++i)
-            if (s.OriginalImages[static_cast<std::size_t>(i)].Kind == kind
-                && s.FindImageByName(s.ImageNameList[i]) == i)
-                found.push_back(i);
-        return found;
-    }
+    std::vector<int> Pictures(const Window& w, TImageKind kind) const { return PicturesOfKind(w.Session(), kind); }
 
     // Deletes one picture and replaces another (a PNG picture, with a picture of 30 x 20).
     void Edit(Window& w, int deleted, int replaced)
@@ -282,13 +136,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        testHandler = qInstallMessageHandler(QuietHandler);
         QVERIFY(folder_.isValid());
-        // Every window reads and writes its settings here, never in the user's own.
         QVERIFY(settings_.isValid());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
-        QCoreApplication::installTranslator(&toolkitTexts_);
+        PrepareGuiTests(settings_, toolkitTexts_);
         demo_ = demo::BuildDemoFirmware();
         demo::WriteDemoFiles(folder_.path());
         raw_ = Path(QStringLiteral("demo_MAIN.raw"));
@@ -342,6 +192,7 @@ private Q_SLOTS:
                     .match(w.Text("sbStatusPanel0"))
                     .hasMatch());
         QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(demo_.pictures.size()));
+        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
         QVERIFY(!w.main->OpenInProgress());
@@ -422,6 +273,10 @@ private Q_SLOTS:
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: packed")));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 1x1")));
         QVERIFY(w.Text("lbFreeBlocks").startsWith(QStringLiteral("Free space: ")));
+        // The Delete key of the keypad does the same.
+        w.SelectPictures({png[6]});
+        QTest::keyClick(w.List(), Qt::Key_Delete, Qt::KeypadModifier);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted);
 
         // Replace: a picture larger than its space is taken once a deleted picture exists.
         w.SelectPictures({png[2]});
@@ -508,6 +363,14 @@ private Q_SLOTS:
         QCOMPARE(w.List()->currentIndex().data().toString(), replaced);
         w.Find<QLineEdit>("edFilterName")->setText(QStringLiteral("no such picture"));
         QVERIFY(!w.List()->currentIndex().isValid());
+        // The picture filtered away leaves the panels, and its commands go with it.
+        QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
+        QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
+        QVERIFY(w.Text("lbOrigImageInfo").isEmpty() && w.Text("lbImageInfo").isEmpty());
+        for (const char* action : {"acSaveImg", "acReplaceImg", "acDeleteImg", "acRestoreOriginal"})
+            QVERIFY2(!w.Action(action)->isEnabled(), action);
+        for (const char* action : {"acMakeVKP", "acSaveProject", "acClearFW"})
+            QVERIFY2(w.Action(action)->isEnabled(), action);
         w.Find<QToolButton>("sbClearEdFilter")->click();
         QVERIFY(w.Find<QLineEdit>("edFilterName")->text().isEmpty());
         QCOMPARE(w.Rows().size(), 0); // every box is unchecked
@@ -542,7 +405,7 @@ private Q_SLOTS:
         const QModelIndex row = w.List()->model()->index(w.RowOf(named), 0);
         w.List()->scrollTo(row);
         QTest::mouseMove(w.List()->viewport(), w.List()->visualRect(row).center());
-        QTRY_COMPARE(QToolTip::text(), readable);
+        QTRY_COMPARE(QToolTip::text(), readable + QStringLiteral(" (") + name + QStringLiteral(")")); // and the id
 
         // Export offers the readable name; the file is the stored PNG, byte for byte.
         w.SelectPictures({named});
@@ -581,12 +444,14 @@ private Q_SLOTS:
         const std::vector<int> png = Pictures(w, TImageKind::ikPng);
         Edit(w, png[0], png[1]);
         w.Run("acMakeVKP", Path(QStringLiteral("patch.txt")));
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, folder_.path()); // the firmware's folder
         const QByteArray vkp = ReadBytes(Path(QStringLiteral("patch.vkp")));
         QVERIFY(vkp.startsWith(";demo\r\n")); // the version from the file name demo_MAIN.raw
         QVERIFY(vkp.contains("\r\n+44140000\r\n"));
         QVERIFY(ReadBytes(Path(QStringLiteral("patch_preview.png"))).startsWith("\x89PNG"));
         QVERIFY(w.Idle());
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().contains(QStringLiteral("Patch verified")));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch written and verified: patch.vkp"));
 
         // The restore patch proposes its own name; the save dialog keeps it for the next patch.
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
@@ -667,6 +532,13 @@ private Q_SLOTS:
         w.Open(WriteBytes(Path(name), bytes));
         QVERIFY2(w.dialogs->LastMessage().startsWith(message), qPrintable(w.dialogs->LastMessage()));
         QCOMPARE(w.Rows().size(), 0);
+        // Nothing of the firmware before stays on show: picture, counts, table data, title.
+        QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
+        QVERIFY(w.Text("lbOrigImageInfo").isEmpty());
+        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: 0"));
+        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(demo_.pictures.size())));
+        QVERIFY(w.Text("lbData").trimmed().isEmpty());
+        QVERIFY(!w.main->windowTitle().contains(QStringLiteral("demo_MAIN")));
         if (staysBusy) {
             // A failed open leaves the busy state; the open button ends it.
             QVERIFY(w.main->Busy());
@@ -980,11 +852,12 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
         QVERIFY(w.Find<QComboBox>("cbSkins")->itemText(0).startsWith(mark));
         QVERIFY(about->findChild<QListWidget*>(QStringLiteral("lbThanks"))->item(0)->text().contains(mark));
 
         // The core's messages, and the toolkit's buttons from the toolkit's catalogue.
+        w.dialogs->choices.push_back(Answer::No); // the deletion is not kept
         w.Open(WriteBytes(Path(QStringLiteral("plain.raw")), QByteArray(4096, 'x')));
         QVERIFY2(w.dialogs->LastMessage().startsWith(mark + QStringLiteral("No image table found")),
                  qPrintable(w.dialogs->LastMessage()));

@@ -2,10 +2,17 @@
 // screenshots of it: normal and expert mode, after a deletion and a replacement, at the
 // window's default size and at its minimum size, and the about and wait windows. The
 // files: normal, expert, replaced, deleted, edited, minimum, minimum-expert, fmAbout and
-// fmWait (.png). Then every skin (skin-NAME, and skin-BlueGauze-hue180 with the colours
-// turned half round) and every language but English (language-CODE, language-CODE-expert,
-// fmAbout-CODE, fmWait-CODE), at the default size. The window's settings live in a
-// temporary folder meanwhile: the user's own stay untouched.
+// fmWait (.png); the rows' menu (row-menu) and the open button's recent files
+// (recent-menu); a firmware without pictures opened after the demo (no-pictures) and the
+// current row filtered away (filtered-away). Then every skin with marked rows selected
+// (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
+// thumbnail-size box enlarged (spin-NAME), and every language but English
+// (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE), at the default size.
+// The window's settings live in a temporary folder meanwhile: the user's own stay
+// untouched.
+//
+// Under X it also reads the captions the windows carry on the screen (captions.txt) and
+// fails when one is not the window's own.
 //
 //   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER
 //
@@ -21,14 +28,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cstdio>
 
 using namespace glyphsmith;
@@ -79,6 +93,60 @@ bool ShotWindow(TfmMain& window, const char* name, const QDir& out, const QStrin
     const bool ok = w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
     w->hide();
+    return ok;
+}
+
+bool ShotWidget(QWidget& widget, const QDir& out, const QString& name, int zoom = 1)
+{
+    Settle();
+    QImage picture = widget.grab().toImage();
+    if (zoom > 1)
+        picture = picture.scaled(picture.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    const bool ok = picture.save(path);
+    std::printf("%s\n", qPrintable(path));
+    return ok;
+}
+
+// The caption the window carries on the screen, as the X server holds it; empty when it
+// cannot be read (no X server, no xprop).
+QString ScreenCaption(QWidget& window)
+{
+    Settle();
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return QString();
+    // _NET_WM_NAME(UTF8_STRING) = "caption"
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype first = line.indexOf(QLatin1Char('"'));
+    const qsizetype last = line.lastIndexOf(QLatin1Char('"'));
+    return first >= 0 && last > first ? line.mid(first + 1, last - first - 1) : QString();
+}
+
+// Shows each window, reads its caption on the screen and compares it with its own title.
+bool CheckCaptions(const QList<QWidget*>& windows, const QDir& out)
+{
+    QFile report(out.filePath(QStringLiteral("captions.txt")));
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    bool ok = true;
+    for (QWidget* window : windows) {
+        const bool wasVisible = window->isVisible();
+        window->show();
+        const QString shown = ScreenCaption(*window);
+        if (!wasVisible)
+            window->hide();
+        if (shown.isEmpty())
+            continue; // not under X: nothing to compare
+        const bool same = shown == window->windowTitle();
+        ok &= same;
+        report.write(QStringLiteral("%1: \"%2\"%3\n")
+                         .arg(window->objectName(), shown, same ? QString() : QStringLiteral(" (not its own caption)"))
+                         .toUtf8());
+    }
+    std::printf("%s\n", qPrintable(report.fileName()));
     return ok;
 }
 
@@ -174,13 +242,71 @@ int main(int argc, char** argv)
     for (const char* name : {"fmAbout", "fmWait"})
         ok &= ShotWindow(window, name, out, QLatin1String(name));
 
+    // The captions on the screen: the main window names the program and its firmware; the
+    // other windows and the questions carry exactly their own.
+    QMessageBox rewrite(QMessageBox::Question, Tr("Rewrite?"), Tr("File already exists. Rewrite?"),
+                        QMessageBox::Yes | QMessageBox::No, &window);
+    rewrite.setObjectName(QStringLiteral("rewriteQuestion"));
+    ok &= CheckCaptions({&window, window.findChild<QWidget*>(QStringLiteral("fmWait")),
+                         window.findChild<QWidget*>(QStringLiteral("fmAbout")), &rewrite},
+                        out);
+
+    // The rows' menu, and the firmware last opened in the open button's menu.
+    window.resize(922, 669);
+    window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
+    SelectRows(list, {RowOf(list, target.Name)});
+    list.scrollTo(list.currentIndex());
+    Settle();
+    const QPoint rowPoint = list.visualRect(list.currentIndex()).center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, rowPoint, list.viewport()->mapToGlobal(rowPoint));
+    QApplication::sendEvent(list.viewport(), &request);
+    auto* rowMenu = window.findChild<QMenu*>(QStringLiteral("pmImages"));
+    ok &= ShotWidget(*rowMenu, out, QStringLiteral("row-menu"));
+    rowMenu->hide();
+    auto* recentMenu = window.findChild<QMenu*>(QStringLiteral("pmRecentFirmware"));
+    recentMenu->popup(window.findChild<QToolButton*>(QStringLiteral("btOpenFw"))->mapToGlobal(QPoint(0, 45)));
+    ok &= ShotWidget(*recentMenu, out, QStringLiteral("recent-menu"));
+    recentMenu->hide();
+
+    // The current row filtered away, then a firmware without pictures: nothing of the
+    // picture or the firmware before stays on show.
+    auto* filter = window.findChild<QLineEdit*>(QStringLiteral("edFilterName"));
+    filter->setText(QStringLiteral("no such picture"));
+    ok &= Shot(window, out, QStringLiteral("filtered-away"));
+    filter->clear();
+    const QString empty = QDir(work.path()).filePath(QStringLiteral("no_pictures.raw"));
+    QFile plain(empty);
+    if (!plain.open(QIODevice::WriteOnly) || plain.write(QByteArray(4096, 'x')) < 0)
+        return 1;
+    plain.close();
+    dialogs.choices.push_back(Answer::No); // the edits are not saved
+    dialogs.files.push_back(empty);
+    window.findChild<QAction*>(QStringLiteral("acOpen"))->trigger();
+    ok &= Shot(window, out, QStringLiteral("no-pictures"));
+
+    // The demo again, with its edits: one more picture replaced near the top, so that the
+    // skins show every mark on selected rows.
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    window.findChild<QAction*>(QStringLiteral("acOpen"))->trigger();
+    SelectRows(list, {2, 4});
+    window.findChild<QAction*>(QStringLiteral("acDeleteImg"))->trigger();
+    SelectRows(list, {0});
+    dialogs.files.push_back(png);
+    window.findChild<QAction*>(QStringLiteral("acReplaceImg"))->trigger();
+    SelectRows(list, {0, 1, 2, 3, 4, 5});
+    list.selectionModel()->setCurrentIndex(list.model()->index(3, 0), QItemSelectionModel::NoUpdate);
+    list.scrollToTop();
+
     // Every skin, and the built-in one with its colours turned half round.
     window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
     window.resize(922, 669);
     auto* skins = window.findChild<QComboBox*>(QStringLiteral("cbSkins"));
+    auto* thumbSize = window.findChild<QSpinBox*>(QStringLiteral("seThumbHeight"));
     for (int k = 0; k < skins->count(); ++k) {
         Choose(window, "cbSkins", k);
-        ok &= Shot(window, out, QStringLiteral("skin-") + (k == 0 ? QStringLiteral("none") : skins->itemText(k)));
+        const QString name = k == 0 ? QStringLiteral("none") : skins->itemText(k);
+        ok &= Shot(window, out, QStringLiteral("skin-") + name);
+        ok &= ShotWidget(*thumbSize, out, QStringLiteral("spin-") + name, 4);
     }
     Choose(window, "cbSkins", skins->findText(QStringLiteral("BlueGauze")));
     window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(18);

@@ -26,6 +26,7 @@ public:
     std::deque<std::optional<QString>> files;  // file dialogs; empty: cancel
     std::deque<bool> answers;                  // questions; empty: Yes
     std::deque<std::optional<QString>> inputs; // input boxes; empty: cancel
+    std::deque<Answer> choices;                // Yes/No/Cancel questions; empty: Cancel
 
     // Runs when an input box comes up, as if the user did something else meanwhile.
     std::function<void()> whileInputShown;
@@ -50,6 +51,15 @@ public:
             return true;
         const bool answer = answers.front();
         answers.pop_front();
+        return answer;
+    }
+    Answer AskYesNoCancel(const QString& caption, const QString& text, MessageIcon) override
+    {
+        questions.append(caption + QStringLiteral(": ") + text);
+        if (choices.empty())
+            return Answer::Cancel;
+        const Answer answer = choices.front();
+        choices.pop_front();
         return answer;
     }
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override

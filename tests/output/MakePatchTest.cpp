@@ -80,7 +80,9 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     Delete(2);
     WriteFile(dir, QStringLiteral("patch_preview.png"), "old preview");
     host.saveAnswers = {Out("patch.txt")};
+    ASSERT_TRUE(session.HasUnsavedEdits());
     const MakePatchResult result = session.MakeVkpPatch();
+    EXPECT_FALSE(session.HasUnsavedEdits()); // the verified patch holds the edits
     EXPECT_EQ(result.vkpFile, Out("patch.vkp"));
     EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
     EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();

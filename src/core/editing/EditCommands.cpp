@@ -127,6 +127,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
             GlobalDeletedIndex = s.image;
         }
         CopyToSharers(r);
+        EditsChanged();
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
@@ -139,6 +140,7 @@ bool EditSession::RestoreOriginal(int index)
     const int changed = CountChangedUpTo2();
     if (!UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed))
         return false;
+    EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
     return true;
@@ -150,6 +152,7 @@ void EditSession::ClearFirmware()
     FreeBlocks.clear();
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
+    EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
 }
@@ -204,6 +207,7 @@ bool EditSession::LinkImage(int index)
         link.NewData
             = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
         CopyToSharers(link);
+        EditsChanged();
         linked = true;
     }
     host_->PicturesChanged();

@@ -23,7 +23,12 @@ void EditSession::Reset()
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
     FreeBlocks.clear();
+    // Nothing is edited, so nothing is unsaved.
+    EditsChanged();
+    EditsSaved();
 }
+
+bool EditSession::HasUnsavedEdits() const { return revision_ != savedRevision_ && CountChangedUpTo2() > 0; }
 
 void EditSession::CloseFirmware()
 {

@@ -79,6 +79,16 @@ public:
     TBlockArray FreeBlocks;
     bool FreeSpaceRed = false; // the free-space line's colour; kept while the line is empty
 
+    // Unsaved edits. Every command that changes the edits gives the session a new revision,
+    // one never given before; a project saved or a verified patch marks the revision saved.
+    // A revision is a plain value: a step of an undo history keeps it and puts it back, so
+    // that undoing back to what was saved counts as no edits.
+    using Revision = std::uint64_t;
+    Revision EditRevision() const { return revision_; }
+    void SetEditRevision(Revision revision) { revision_ = revision; }
+    // Some picture is changed, and not as last saved: closing or opening other work loses it.
+    bool HasUnsavedEdits() const;
+
     // Clears the tables, the names and every edit; the firmware stays loaded.
     void Reset();
     // Reset, and the firmware released too.
@@ -181,8 +191,15 @@ private:
     // above.
     bool UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
 
+    // The edits changed: a new revision. They were saved: the revision is the saved one.
+    void EditsChanged() { revision_ = ++lastRevision_; }
+    void EditsSaved() { savedRevision_ = revision_; }
+
     Host* host_;
     FirmwareBuffer buffer_;
+    Revision revision_ = 0;
+    Revision savedRevision_ = 0;
+    Revision lastRevision_ = 0;
 };
 
 } // namespace glyphsmith

@@ -94,6 +94,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
             r = OriginalImages[i];
             if (!UndoChangeOfEntry(r.OrigOffset, changed))
                 return false;
+            EditsChanged(); // the old replacement is gone even when the new one is refused
         }
 
         const QByteArray data = r.Kind == TImageKind::ikPng ? bytes : PackPicture(PngPicture::Load(AsBytes(bytes)));
@@ -117,6 +118,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
         }
         WorkingImages[i] = r;
         CopyToSharers(r);
+        EditsChanged();
         if (HasGlobalDeletedPicture())
             RebuildFreeBlocks();
         replaced = true;

@@ -133,6 +133,7 @@ MakePatchResult EditSession::MakeVkpPatch()
     for (std::size_t i = 0; i < WorkingImages.size(); ++i)
         changed += IsChanged(static_cast<int>(i)) ? 1 : 0;
     host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    EditsSaved();
 
     if (!Options.MakePreview)
         return result;

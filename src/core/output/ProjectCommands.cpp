@@ -33,6 +33,7 @@ struct EditState {
     std::int32_t needCount, needBytes, needLargest, globalDeletedOffset, globalDeletedIndex;
     TBlockArray freeBlocks;
     bool freeSpaceRed;
+    EditSession::Revision revision;
 };
 
 } // namespace
@@ -43,6 +44,7 @@ void EditSession::SaveProject(const QString& fileName)
     // The full path, so the project finds its firmware from any folder.
     const QString firmware = QFileInfo(FirmwareFileName).absoluteFilePath();
     SaveFileAtomically(fileName, BuildProjectFile(firmware, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
+    EditsSaved();
 }
 
 bool EditSession::LoadProject(const QString& fileName)
@@ -56,8 +58,8 @@ bool EditSession::LoadProject(const QString& fileName)
 bool EditSession::LoadProjectData(const QByteArray& file)
 {
     BusyScope busy(*host_);
-    const EditState before{WorkingImages,       NeedCount,          NeedBytes,  NeedLargest,
-                           GlobalDeletedOffset, GlobalDeletedIndex, FreeBlocks, FreeSpaceRed};
+    const EditState before{WorkingImages,      NeedCount,  NeedBytes,    NeedLargest, GlobalDeletedOffset,
+                           GlobalDeletedIndex, FreeBlocks, FreeSpaceRed, revision_};
     const QString firmwareBefore = FirmwareFileName;
     bool openedFirmware = false;
     const auto restore = [&] {
@@ -73,6 +75,7 @@ bool EditSession::LoadProjectData(const QByteArray& file)
         GlobalDeletedIndex = before.globalDeletedIndex;
         FreeBlocks = before.freeBlocks;
         FreeSpaceRed = before.freeSpaceRed;
+        revision_ = before.revision;
     };
 
     try {
@@ -166,6 +169,9 @@ bool EditSession::LoadProjectData(const QByteArray& file)
         }
         GlobalDeletedOffset = globalDeletedOffset;
         GlobalDeletedIndex = globalDeletedIndex;
+        // The edits are those of the file.
+        EditsChanged();
+        EditsSaved();
     } catch (...) {
         restore();
         throw;

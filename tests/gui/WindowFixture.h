@@ -1,0 +1,186 @@
+#pragma once
+
+// What the GUI tests share: the real main window with scripted dialogs, files to feed it,
+// and the settings scope the windows use while the tests run.
+
+#include "ScriptedDialogs.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/WaitWindow.h"
+#include "core/codec/PngPicture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QSettings>
+#include <QStringListModel>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace glyphsmith::gui::test {
+
+inline QString WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A PNG picture of the given size, in one colour.
+inline QByteArray SolidPng(int width, int height, std::uint32_t abgr)
+{
+    PngPicture picture = PngPicture::Blank(kColorTypeRgba, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* px = picture.Row(y) + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                px[c] = static_cast<std::uint8_t>(abgr >> (8 * c));
+        }
+    return picture.Save();
+}
+
+// A PNG picture of noise, which does not compress: far larger than any demo entry.
+inline QByteArray NoisePng(int width, int height)
+{
+    PngPicture picture = PngPicture::Blank(kColorTypeRgba, width, height);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 4 * width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.Row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+        }
+    return picture.Save();
+}
+
+// One main window with scripted dialogs, and what a test needs to look at it.
+struct Window {
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TfmMain> main;
+
+    explicit Window(const QString& namesFile)
+    {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        main = std::make_unique<TfmMain>(std::move(scripted));
+        main->Session().Options.NamesFile = namesFile;
+        // The tests replace pictures without the external picture tools.
+        Find<QCheckBox>("cbFixColors")->setChecked(false);
+    }
+
+    template <class T>
+    T* Find(const char* name) const
+    {
+        T* child = main->findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+    void Trigger(const char* name) const { Action(name)->trigger(); }
+    QString Text(const char* name) const { return Find<QLabel>(name)->text(); }
+    QListView* List() const { return Find<QListView>("lbImages"); }
+    QStringList Rows() const { return static_cast<QStringListModel*>(List()->model())->stringList(); }
+    EditSession& Session() const { return main->Session(); }
+
+    void Open(const QString& file)
+    {
+        dialogs->files.push_back(file);
+        Trigger("acOpen");
+    }
+    // Answers the next file dialog with `file` and runs the command.
+    void Run(const char* action, const QString& file)
+    {
+        dialogs->files.push_back(file);
+        Trigger(action);
+    }
+    int RowOf(int picture) const { return static_cast<int>(Rows().indexOf(Session().ImageNameList[picture])); }
+    void SelectPictures(std::initializer_list<int> pictures)
+    {
+        QItemSelectionModel* selection = List()->selectionModel();
+        selection->clearSelection();
+        int last = -1;
+        for (int p : pictures) {
+            last = RowOf(p);
+            selection->select(List()->model()->index(last, 0), QItemSelectionModel::Select);
+        }
+        selection->setCurrentIndex(List()->model()->index(last, 0), QItemSelectionModel::NoUpdate);
+    }
+    // The background of a row as painted, sampled at its right end.
+    QColor RowBackground(int row) const
+    {
+        List()->scrollTo(List()->model()->index(row, 0));
+        const QRect rect = List()->visualRect(List()->model()->index(row, 0));
+        return List()->viewport()->grab().toImage().pixelColor(rect.right() - 2, rect.top() + 2);
+    }
+    // The window is usable: not busy, the list takes input, nothing left on screen.
+    bool Idle() const
+    {
+        return !main->Busy() && List()->isEnabled() && !main->findChild<TfmWait*>()->isVisible()
+               && QApplication::overrideCursor() == nullptr;
+    }
+};
+
+// Picks an item of a combo box as a person does.
+inline void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// The window's settings group, as the test's temporary settings scope holds it.
+inline std::unique_ptr<QSettings> StoredSettings()
+{
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"),
+                                                QStringLiteral("Glyphsmith"));
+    settings->beginGroup(QStringLiteral("fmMain"));
+    return settings;
+}
+
+inline void Store(const QString& name, const QVariant& value) { StoredSettings()->setValue(name, value); }
+
+inline QVariant Stored(const QString& name) { return StoredSettings()->value(name); }
+
+inline QtMessageHandler testHandler = nullptr;
+
+// The offscreen platform cannot raise windows and says so each time the wait window comes
+// up; everything else goes to the test's own handler.
+inline void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message != QLatin1String("This plugin does not support raise()"))
+        testHandler(type, context, message);
+}
+
+// Pictures of the firmware whose row leads to them, by kind.
+inline std::vector<int> PicturesOfKind(const EditSession& s, TImageKind kind)
+{
+    std::vector<int> found;
+    for (int i = 0; i < s.ImageCount(); ++i)
+        if (s.OriginalImages[static_cast<std::size_t>(i)].Kind == kind && s.FindImageByName(s.ImageNameList[i]) == i)
+            found.push_back(i);
+    return found;
+}
+
+// Every window of the test reads and writes its settings in `scope`, never in the user's
+// own; the toolkit's texts come from the program's catalogues; the offscreen platform's
+// notes about raising windows stay quiet.
+inline void PrepareGuiTests(const QTemporaryDir& scope, ToolkitTranslator& toolkitTexts)
+{
+    testHandler = qInstallMessageHandler(QuietHandler);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scope.path());
+    QCoreApplication::installTranslator(&toolkitTexts);
+}
+
+} // namespace glyphsmith::gui::test
