@@ -354,8 +354,9 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
             EXPECT_TRUE(patch.contains("\r\n+44140000\r\n000C"));
             EXPECT_TRUE(ReadWholeFile(Out("p_preview.png")).startsWith("\x89PNG"));
             EXPECT_TRUE(ReadWholeFile(Out("p.log")).contains("Patch verified: "));
-            // Without --raw the optimisers run; one of them is not installed and says so.
-            EXPECT_EQ(run.err.contains(QLatin1String("warning: Error while optimizing image!")), !raw);
+            // Without --raw the optimisers run: zopflipng stands in for the missing PngOptimizerCL.
+            EXPECT_FALSE(run.err.contains(QLatin1String("warning: "))) << run.err.toStdString();
+            EXPECT_EQ(ReadWholeFile(Out("p.log")).contains("PngOptimizerCL not found: zopflipng used"), !raw);
         }
     }
 }

@@ -153,6 +153,39 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
     EXPECT_EQ(shown->Alpha(15, 15), expected.Alpha(15, 15));
 }
 
+TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchanged)
+{
+    // The system's pngcrush, zopflipng and optipng; a gradient with alpha to shrink.
+    const PngPicture source = MakePicture(40, 40, [](int x, int y) {
+        return std::uint32_t(x * 6) << 24 | std::uint32_t(y * 6) << 8 | std::uint32_t(x * 3 + y);
+    });
+    const auto replace = [&] {
+        Build(4000);
+        Delete(6);
+        session.Options.FixColors = true;
+        host.messages.clear();
+        host.log.clear();
+        EXPECT_TRUE(session.ReplaceImage(3, PngFile(source))) << host.LastMessageText().toStdString();
+        return Working(3).NewData.size();
+    };
+    const qsizetype withStandIn = replace();
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
+    const auto shown = session.GetNewImagePicture(3);
+    ASSERT_EQ(shown->Width(), 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(shown->Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(shown->Alpha(x, y), source.Alpha(x, y)) << x << "," << y;
+        }
+
+    // optipng alone: a zopflipng beside the program that leaves the file as it is.
+    const QString doNothing = WriteFile(dir, QStringLiteral("zopflipng"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(doNothing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const qsizetype optipngAlone = replace();
+    EXPECT_LE(withStandIn, optipngAlone);
+}
+
 // External tools replaced by scripts in the tool folder.
 class ToolTest : public ::testing::Test {
 protected:
@@ -200,6 +233,22 @@ TEST_F(ToolTest, ToolsRunInTheFilesFolderWithItsBareName)
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
               QDir(dir.path()).canonicalPath().toUtf8());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("-file:kor1234.png"));
+}
+
+TEST_F(ToolTest, ZopflipngTakesThePlaceOfAMissingPngOptimizer)
+{
+    // No PngOptimizerCL anywhere; zopflipng and optipng replaced by scripts.
+    Tool(QStringLiteral("zopflipng"), "pwd > where.txt; echo \"$@\" > args.txt; exit 3\n");
+    Tool(QStringLiteral("optipng"), "exit 0\n");
+    PictureTools(host, dir.path()).OptimizePng(Picture());
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("PngOptimizerCL not found: zopflipng used")});
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
+              QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(),
+              QByteArray("-m -y kor1234.png kor1234.png"));
+    // Its failure is reported with its own code.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: "));
 }
 
 TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)

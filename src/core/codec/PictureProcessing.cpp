@@ -123,10 +123,21 @@ void PictureTools::OptimizePng(const QString& path)
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     QString output;
-    const std::uint32_t first = RunConsoleTool(FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder_),
-                                               {QStringLiteral("-file:") + name}, folder, output);
-    if (first != 1)
-        ReportToolError(kText, first, output);
+    const QString optimizer = FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder_);
+    if (!optimizer.isEmpty()) {
+        const std::uint32_t first = RunConsoleTool(optimizer, {QStringLiteral("-file:") + name}, folder, output);
+        if (first != 1)
+            ReportToolError(kText, first, output);
+    } else {
+        // PngOptimizerCL is a program of another platform. Its place is taken by the lossless
+        // zopflipng, given the same bare name in the same folder; its 0 is success.
+        host_.Log(QStringLiteral("PngOptimizerCL not found: zopflipng used"));
+        const std::uint32_t first
+            = RunConsoleTool(FindProgram(QStringLiteral("zopflipng"), toolFolder_),
+                             {QStringLiteral("-m"), QStringLiteral("-y"), name, name}, folder, output);
+        if (first != 0)
+            ReportToolError(kText, first, output);
+    }
     const std::uint32_t second = RunConsoleTool(FindProgram(QStringLiteral("optipng"), toolFolder_),
                                                 {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
     if (second != 0)

@@ -39,7 +39,8 @@ public:
     // leaves no readable picture, its output is reported and the built-in codec converts
     // the file instead.
     void ConvertPngToRgba(const QString& path);
-    // Shrinks the PNG file at `path` in place (PngOptimizerCL, then optipng).
+    // Shrinks the PNG file at `path` in place: PngOptimizerCL, or zopflipng where there is
+    // no PngOptimizerCL, then optipng.
     void OptimizePng(const QString& path);
 
 private:
