@@ -13,7 +13,7 @@ packages=(
   qt6-svg-dev
   desktop-file-utils appstream man-db libxml2-utils shared-mime-info bash-completion file
   dpkg-dev lintian
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 missing=()

@@ -6,9 +6,9 @@
 #include "Application.h"
 #include "PictureBox.h"
 #include "WindowTexts.h"
-#include "core/ProgramFiles.h"
 #include "core/Error.h"
 #include "core/FileBytes.h"
+#include "core/ProgramFiles.h"
 #include "core/Translation.h"
 #include "core/codec/Export.h"
 

@@ -74,7 +74,7 @@ QString FindProgram(const QString& name, const QString& besideFolder)
                 return file.absoluteFilePath();
         }
     for (const QString& candidate : names) {
-        const QString onPath = QStandardPaths::findExecutable(candidate);
+        QString onPath = QStandardPaths::findExecutable(candidate);
         if (!onPath.isEmpty())
             return onPath;
     }

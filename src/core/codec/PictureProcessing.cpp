@@ -48,7 +48,7 @@ QString TempPngFolder::MakeTempPngName()
 {
     for (;;) {
         const auto number = QRandomGenerator::global()->generate() & 0xFFFF;
-        const QString path
+        QString path
             = dir_.filePath(QStringLiteral("kor") + QString::number(number, 16).toUpper() + QStringLiteral(".png"));
         QFile file(path);
         // NewOnly never opens a file that is already there, nor follows a link to one.

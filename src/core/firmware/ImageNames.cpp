@@ -135,7 +135,7 @@ QString NamesFileToRead(const QString& namesFile)
 {
     if (!namesFile.isEmpty())
         return namesFile;
-    const QString found = FindDataFile(QLatin1String(kNamesFileName));
+    QString found = FindDataFile(QLatin1String(kNamesFileName));
     if (found.isEmpty())
         throw GlyphError(Tr("No names file %1 was found. Looked in:").arg(QLatin1String(kNamesFileName))
                          + QStringLiteral("\n\r") + DataFolders().join(QStringLiteral("\n\r")));

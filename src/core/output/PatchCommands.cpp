@@ -43,7 +43,7 @@ PatchRange EditSession::FindPatchRange()
     for (std::size_t i = 0; i < OriginalImages.size(); ++i) {
         if (OriginalImages[i].OrigOffset > OriginalImages[last].OrigOffset)
             last = i;
-        progress.Update(static_cast<qint64>(i + 1), static_cast<qint64>(OriginalImages.size()));
+        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(OriginalImages.size()));
     }
     PatchRange range;
     range.first = TableInfo.OffsetTable;

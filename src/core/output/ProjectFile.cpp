@@ -135,7 +135,7 @@ QByteArray ProjectItemReader::ReadProjectItem()
     // The length must be there in the file; it is never taken on trust.
     if (length > data_.size() - pos_)
         throw GlyphError(DamagedProjectText(Tr("it ends in the middle of an item")));
-    const QByteArray payload = data_.mid(pos_, static_cast<qsizetype>(length));
+    QByteArray payload = data_.mid(pos_, static_cast<qsizetype>(length));
     pos_ += static_cast<qsizetype>(length);
     return payload;
 }
