@@ -4,6 +4,7 @@
 #include "../Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "VkpApply.h"
 
 #include <QFile>
 #include <QSet>
@@ -13,73 +14,9 @@ namespace glyphsmith {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool ParseHexBytes(QByteArrayView text, QByteArray& out)
-{
-    if (text.size() % 2)
-        return false;
-    out.resize(text.size() / 2);
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const int hi = HexValue(text[2 * i]);
-        const int lo = HexValue(text[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out[i] = static_cast<char>(hi * 16 + lo);
-    }
-    return true;
-}
-
-// Applies every data line to `firmware`; an empty text when all lines fit and their old
-// bytes are the firmware's.
-QString ApplyDataLines(const QByteArray& file, std::vector<std::uint8_t>& firmware)
-{
-    QByteArray oldBytes, newBytes;
-    int lineNumber = 0;
-    for (const QByteArray& raw : file.split('\n')) {
-        ++lineNumber;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('+'))
-            continue;
-        const qsizetype colon = line.indexOf(": ");
-        const qsizetype space = line.indexOf(' ', colon + 2);
-        bool ok = colon == 8 && space > colon;
-        const qint64 address = ok ? line.left(colon).toLongLong(&ok, 16) : 0;
-        ok = ok && ParseHexBytes(QByteArrayView(line).sliced(colon + 2, space - colon - 2), oldBytes)
-             && ParseHexBytes(QByteArrayView(line).sliced(space + 1), newBytes) && oldBytes.size() == newBytes.size()
-             && !oldBytes.isEmpty();
-        if (!ok || address < 0 || address + oldBytes.size() > static_cast<qint64>(firmware.size()))
-            return Tr("line %1 of the patch is not a data line of this firmware").arg(lineNumber);
-        for (qsizetype i = 0; i < oldBytes.size(); ++i) {
-            auto& byte = firmware[static_cast<std::size_t>(address + i)];
-            if (byte != static_cast<std::uint8_t>(oldBytes[i]))
-                return Tr("line %1 of the patch expects other bytes at %2").arg(lineNumber).arg(Hex8(address + i));
-            byte = static_cast<std::uint8_t>(newBytes[i]);
-        }
-    }
-    return {};
-}
-
 bool SamePicture(const PngPicture& a, const PngPicture& b)
 {
     return a.Width() == b.Width() && a.Height() == b.Height() && a.HasAlpha() == b.HasAlpha() && a.Rgba() == b.Rgba();
-}
-
-// The bytes of an unchanged entry: its header and data.
-std::int64_t EntryExtent(const TfnImage& original)
-{
-    if (original.Size < 0)
-        return original.Kind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize;
-    return original.Size + (original.Kind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize);
 }
 
 } // namespace
@@ -90,9 +27,17 @@ QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
     if (!file.open(QIODevice::ReadOnly))
         return Tr("the patch file cannot be read back: %1").arg(file.errorString());
     const Bytes firmware = session.Firmware();
-    std::vector<std::uint8_t> patched(firmware.begin(), firmware.end());
-    if (const QString error = ApplyDataLines(file.readAll(), patched); !error.isEmpty())
-        return error;
+    std::vector<std::uint8_t> patched;
+    try {
+        const VkpApplication applied = ApplyVkp(ReadVkp(file.readAll()), firmware, session.ImageBase());
+        if (!applied.mismatches.empty())
+            return Tr("line %1 of the patch expects other bytes at %2")
+                .arg(applied.mismatches.front().line)
+                .arg(AddressText(applied.mismatches.front().address));
+        patched = applied.firmware.Materialize();
+    } catch (const GlyphError& e) {
+        return e.message();
+    }
     const Bytes result(patched.data(), patched.size());
 
     ImageTableResult table = ReadImageTable(result);

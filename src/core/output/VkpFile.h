@@ -18,9 +18,6 @@ QByteArray VkpPatchHeader(const QString& version);
 // Header of a patch that writes the original pictures back: 14 lines.
 QByteArray RestorePatchHeader(const QString& version);
 
-// Text in Windows-1251, the code page of the Russian and Ukrainian header lines.
-QByteArray ToWindows1251(const QString& text);
-
 // Writes the header and the lines as the whole file; the file is replaced only once
 // complete. The progress bar follows the lines written.
 void WriteVkpFile(const QString& fileName, const QByteArray& header, const VkpLineSource& lines, Host& host);
