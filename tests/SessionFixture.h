@@ -46,4 +46,11 @@ QByteArray StoredZlibStream(int length);
 // The bytes of a VKP file applied to `firmware`; the test's own reading of the format.
 QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp);
 
+// Every picture of a firmware as it decodes: one text per picture with its size and a
+// digest of its pixels, or the decoding error.
+QStringList DecodedPictures(const QByteArray& firmware);
+
+// Every part of the edit state, one line per working record, for comparing two states.
+QString DescribeEditState(const EditSession& session);
+
 } // namespace glyphsmith::test
