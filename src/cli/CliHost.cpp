@@ -49,12 +49,19 @@ void CliHost::ShowToolError(const QString& text)
     PrintError(QStringLiteral("warning: ") + TerminalText(text));
 }
 
-bool CliHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool)
+bool CliHost::AskYesNo(const QString& caption, const QString& text, MessageIcon, bool)
 {
     if (caption == Tr("Rewrite?"))
         return overwrite;
     if (caption == Tr("Too big preview"))
         return true; // the command line always makes the preview
+    if (caption == Tr("Patch does not match")) {
+        // Said either way: as the reason a patch is not opened, or as a warning.
+        messages_.append(
+            TerminalText(text)
+            + (goOnOverMismatch ? QStringLiteral(" Yes (--force).") : QStringLiteral(" No: --force goes on.")));
+        return goOnOverMismatch;
+    }
     return answerYes;
 }
 

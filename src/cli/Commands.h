@@ -12,5 +12,6 @@ int RunExportAll(const QStringList& args);
 int RunMakeDemo(const QStringList& args);
 int RunPatch(const QStringList& args);
 int RunRestorePatch(const QStringList& args);
+int RunInspectVkp(const QStringList& args);
 
 } // namespace glyphsmith::cli

@@ -12,7 +12,7 @@ namespace glyphsmith::cli {
 namespace {
 
 struct Edit {
-    QString option; // "replace", "delete", "restore", "link" or "restore-all"
+    QString option; // "replace", "delete", "restore", "link", "apply-vkp" or "restore-all"
     QString value;
 };
 
@@ -31,9 +31,10 @@ struct PatchOptions {
 PatchOptions ParsePatchArguments(const QStringList& args)
 {
     PatchOptions o;
-    const QStringList withValue{QStringLiteral("replace"), QStringLiteral("delete"),  QStringLiteral("restore"),
-                                QStringLiteral("link"),    QStringLiteral("version"), QStringLiteral("names"),
-                                QStringLiteral("log"),     QStringLiteral("project"), QStringLiteral("save-project")};
+    const QStringList withValue{QStringLiteral("replace"),  QStringLiteral("delete"),  QStringLiteral("restore"),
+                                QStringLiteral("link"),     QStringLiteral("version"), QStringLiteral("names"),
+                                QStringLiteral("log"),      QStringLiteral("project"), QStringLiteral("save-project"),
+                                QStringLiteral("apply-vkp")};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!arg.startsWith(QLatin1String("--"))) {
@@ -128,6 +129,10 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         host.inputAnswer.reset();
         if (!linked)
             Refused(host);
+    } else if (edit.option == QLatin1String("apply-vkp")) {
+        // A patch with nothing to open is said as a warning; one not gone on with stops.
+        if (session.OpenPatch(edit.value) == OpenPatchOutcome::Declined)
+            Refused(host);
     }
 }
 
@@ -147,7 +152,7 @@ int RunPatch(const QStringList& args)
     CliHost host;
     host.verbose = o.verbose;
     host.answerYes = o.yes;
-    host.overwrite = o.force;
+    host.overwrite = host.goOnOverMismatch = o.force;
     EditSession session(host);
     session.Options.FixColors = !o.raw;
     session.Options.AllGraphicsInVkp = session.Options.ExpertMode = o.allGraphics;

@@ -21,7 +21,9 @@ constexpr char kUsage[]
       "        [--restore PICTURE]... [--link PICTURE=HEXOFFSET]... [--restore-all]\n"
       "        [--version TEXT] [--raw] [--all-graphics] [--names FILE] [--log FILE]\n"
       "        [--force] [--yes] [--project IN.imt] [--save-project OUT.imt] [--verbose]\n"
+      "        [--apply-vkp IN.vkp]...\n"
       "  restore-patch FIRMWARE OUT.vkp [--version TEXT] [--force]\n"
+      "  inspect-vkp FIRMWARE IN.vkp [--json]\n"
       "\n"
       "FIRMWARE is a RAW dump or an MBN file. PICTURE is #N (picture index), a\n"
       "hexadecimal id, or a readable name when names are loaded. --names defaults to\n"
@@ -44,6 +46,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("make-demo"), RunMakeDemo},
         {QStringLiteral("patch"), RunPatch},
         {QStringLiteral("restore-patch"), RunRestorePatch},
+        {QStringLiteral("inspect-vkp"), RunInspectVkp},
     };
     if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
         std::fputs(kUsage, args.size() < 2 ? stderr : stdout);
