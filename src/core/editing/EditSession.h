@@ -118,6 +118,8 @@ public:
     const EditHistory& History() const { return history_; }
     bool Undo(int steps = 1);
     bool Redo(int steps = 1);
+    // Forgets every step; the edits stay as they are.
+    void ClearHistory() { history_.Clear(); }
     // Opens one undoable step named after the command (e.g. "delete 3 images"): made at
     // a command's start, it records the state from before the command once the command
     // has changed anything.
