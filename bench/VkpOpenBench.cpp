@@ -68,8 +68,9 @@ struct LargePatch {
     }
 };
 
-// The least a reader of the file must do: every pair of hexadecimal digits decoded.
-std::size_t DecodeHexPairs(const QByteArray& text, std::vector<std::uint8_t>& out)
+// The least a reader of the file must do: every pair of hexadecimal digits decoded into
+// bytes of its own.
+std::vector<std::uint8_t> DecodeHexPairs(const QByteArray& text)
 {
     static const std::array<std::int8_t, 256> values = [] {
         std::array<std::int8_t, 256> v{};
@@ -80,7 +81,7 @@ std::size_t DecodeHexPairs(const QByteArray& text, std::vector<std::uint8_t>& ou
         }
         return v;
     }();
-    out.resize(static_cast<std::size_t>(text.size() / 2));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(text.size() / 2));
     std::size_t n = 0;
     int high = -1;
     for (const char c : text) {
@@ -94,7 +95,8 @@ std::size_t DecodeHexPairs(const QByteArray& text, std::vector<std::uint8_t>& ou
             high = -1;
         }
     }
-    return n;
+    out.resize(n);
+    return out;
 }
 
 void BM_ReadAndApplyVkp(benchmark::State& state)
@@ -104,7 +106,6 @@ void BM_ReadAndApplyVkp(benchmark::State& state)
         return;
     const Bytes firmware = AsBytes(Demo().raw);
     RatioReport report;
-    std::vector<std::uint8_t> decoded;
     for (auto _ : state) {
         std::size_t writes = 0;
         std::optional<VkpApplication> applied;
@@ -116,7 +117,7 @@ void BM_ReadAndApplyVkp(benchmark::State& state)
                     applied.emplace(ApplyVkp(patch, firmware, kRawImageBase));
                     writes = patch.writes.size();
                 },
-                [&] { pairs = DecodeHexPairs(ReadAll(input->file), decoded); });
+                [&] { pairs = DecodeHexPairs(ReadAll(input->file)).size(); });
             state.SetIterationTime(seconds);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
@@ -160,8 +161,10 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
         if (p.sharesEntryWith >= 0)
             shared[static_cast<std::size_t>(p.sharesEntryWith)] = true;
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].sharesEntryWith < 0 && !shared[i])
-            (pictures[i].kind == TImageKind::ikPng ? png : packed).push_back(static_cast<int>(i));
+        if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPng)
+            png.push_back(static_cast<int>(i));
+        else if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPacked)
+            packed.push_back(static_cast<int>(i));
     if (png.size() < 50 || packed.size() < 50)
         throw std::runtime_error("the demo firmware has too few pictures of a kind");
 

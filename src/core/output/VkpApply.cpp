@@ -29,7 +29,7 @@ std::uint8_t* PatchedFirmware::Page(std::int64_t page)
     if (!data) {
         const std::int64_t start = page * kPageSize;
         const std::int64_t length = std::min(kPageSize, Size() - start);
-        data = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(kPageSize));
+        data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(kPageSize));
         std::memcpy(data.get(), original_.data() + start, static_cast<std::size_t>(length));
     }
     lastPage_ = page;

@@ -4,6 +4,7 @@
 #include "../Translation.h"
 #include "Windows1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -51,7 +52,20 @@ constexpr const char* kOldShorter = TrNoop("the old data is shorter than the new
 // Longest line text quoted in a message.
 constexpr qsizetype kQuotedLength = 80;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+// What each character is to the scanner.
+enum : std::uint8_t { kBlank = 1, kStop = 2 };
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\r', '\f', '\v'})
+        classes[static_cast<std::uint8_t>(c)] = kBlank | kStop;
+    // A word ends at a line end, a colon, a comment or a backslash ('/' only when a
+    // comment starts there).
+    for (const char c : {'\n', ':', ';', '#', '\\', '/'})
+        classes[static_cast<std::uint8_t>(c)] = kStop;
+    return classes;
+}();
+
+bool IsBlank(char c) { return kClass[static_cast<std::uint8_t>(c)] & kBlank; }
 
 struct Token {
     const char* text;
@@ -73,8 +87,9 @@ public:
 
     VkpPatch Read()
     {
-        // Every byte of data takes at least two characters.
+        // Every byte of data takes at least two characters, every data line one line.
         patch_.bytes.reserve(static_cast<std::size_t>((end_ - begin_) / 2));
+        patch_.writes.reserve(static_cast<std::size_t>(std::count(begin_, end_, '\n') + 1));
         while (NextLine())
             Interpret();
         return std::move(patch_);
@@ -118,9 +133,9 @@ private:
 
     bool EndsWord(const char* q) const
     {
-        const char c = *q;
-        return IsBlank(c) || c == '\n' || c == ':' || c == ';' || c == '#' || c == '\\'
-               || (c == '/' && q + 1 < end_ && (q[1] == '/' || q[1] == '*'));
+        if (!(kClass[static_cast<std::uint8_t>(*q)] & kStop))
+            return false;
+        return *q != '/' || (q + 1 < end_ && (q[1] == '/' || q[1] == '*'));
     }
 
     // Collects the words of the next logical line, without comments, into tokens_. False
@@ -314,21 +329,25 @@ private:
             text = text.sliced(2);
         if (text.isEmpty())
             FailData(t);
-        for (const char c : text)
-            if (HexValue(c) < 0)
-                FailData(t);
-        if (text.size() % 2)
-            Fail(t.line, kOddDigits);
-        if (number && text.size() > 8)
-            Fail(t.line, kLongNumber);
         const auto count = static_cast<std::size_t>(text.size() / 2);
         const std::size_t at = patch_.bytes.size();
         patch_.bytes.resize(at + count);
         std::uint8_t* out = patch_.bytes.data() + at;
+        int invalid = 0;
         for (std::size_t k = 0; k < count; ++k) {
-            // A number's least significant byte comes first.
-            const std::size_t pair = number ? count - 1 - k : k;
-            out[k] = static_cast<std::uint8_t>(HexValue(text[2 * pair]) << 4 | HexValue(text[2 * pair + 1]));
+            const int high = HexValue(text[static_cast<qsizetype>(2 * k)]);
+            const int low = HexValue(text[static_cast<qsizetype>(2 * k + 1)]);
+            invalid |= high | low; // negative once any digit is not hexadecimal
+            out[k] = static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
+        }
+        if (invalid < 0 || (text.size() % 2 && HexValue(text.back()) < 0))
+            FailData(t);
+        if (text.size() % 2)
+            Fail(t.line, kOddDigits);
+        if (number) {
+            if (text.size() > 8)
+                Fail(t.line, kLongNumber);
+            std::reverse(out, out + count); // a number's least significant byte comes first
         }
         return count;
     }
