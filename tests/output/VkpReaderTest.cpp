@@ -148,6 +148,8 @@ TEST(VkpReaderTest, BrokenLinesAreNamedWithTheirNumberTextAndFault)
         {"10: 0x123\r\n", 1, "10: 0x123", "odd number"},
         {"10: 0x0102030405\r\n", 1, "10: 0x0102030405", "at most 4 bytes"},
         {"10: GG 01\r\n", 1, "10: GG 01", "not hexadecimal"},
+        {"10: 0x\r\n", 1, "10: 0x", "not hexadecimal"},
+        {"10: 0xXXXX\r\n", 1, "10: 0xXXXX", "placeholder"},
         {"10: 010203 0102\r\n", 1, "10: 010203 0102", "old data is longer"},
         {"10: 01 0102\r\n", 1, "10: 01 0102", "old data is shorter"},
         {"10: 01 02 03\r\n", 1, "10: 01 02 03", "at most two parts"},

@@ -309,8 +309,10 @@ private:
             Fail(t.line, kStrings);
         if (text.size() >= 2 && c0 == '0' && QByteArrayView("iInN").contains(text[1]))
             Fail(t.line, kNumbers);
+        if (text.size() >= 2 && c0 == '0' && (text[1] == 'x' || text[1] == 'X'))
+            text = text.sliced(2);
         bool placeholder = false;
-        bool other = false;
+        bool other = text.isEmpty();
         for (const char c : text) {
             if (QByteArrayView("XxYyZz?").contains(c))
                 placeholder = true;
