@@ -108,7 +108,9 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
         const QString before = DescribeEditState(session);
         const QString freeBefore = host.freeSpaceText;
         const int steps = static_cast<int>(session.History().UndoNames().size());
+        const int notices = host.historyChanges;
         c.command(*this);
+        EXPECT_EQ(host.historyChanges, notices + 1);
         const QString after = DescribeEditState(session);
         const QString freeAfter = host.freeSpaceText;
         ASSERT_NE(after, before);
@@ -117,6 +119,7 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
         EXPECT_FALSE(session.History().CanRedo());
 
         ASSERT_TRUE(session.Undo());
+        EXPECT_EQ(host.historyChanges, notices + 2);
         EXPECT_EQ(DescribeEditState(session), before);
         EXPECT_EQ(host.freeSpaceText, freeBefore);
         EXPECT_EQ(session.History().RedoText(), QString::fromUtf8(c.undoText).replace(0, 4, QStringLiteral("Redo")));

@@ -91,6 +91,8 @@ void EditHistory::Clear()
     undo_.clear();
     redo_.clear();
     ++generation_;
+    if (changed_)
+        changed_();
 }
 
 const EditSnapshot* EditHistory::Latest() const { return undo_.empty() ? nullptr : &undo_.back().state; }
@@ -99,6 +101,8 @@ void EditHistory::Push(QString name, EditSnapshot before)
 {
     undo_.push_back({std::move(name), std::move(before)});
     redo_.clear();
+    if (changed_)
+        changed_();
 }
 
 EditSnapshot EditHistory::Undo(EditSnapshot current)
@@ -106,6 +110,8 @@ EditSnapshot EditHistory::Undo(EditSnapshot current)
     Step step = std::move(undo_.back());
     undo_.pop_back();
     redo_.push_back({step.name, std::move(current)});
+    if (changed_)
+        changed_();
     return std::move(step.state);
 }
 
@@ -114,6 +120,8 @@ EditSnapshot EditHistory::Redo(EditSnapshot current)
     Step step = std::move(redo_.back());
     redo_.pop_back();
     undo_.push_back({step.name, std::move(current)});
+    if (changed_)
+        changed_();
     return std::move(step.state);
 }
 

@@ -9,6 +9,7 @@ namespace glyphsmith {
 EditSession::EditSession(Host& host)
     : host_(&host)
 {
+    history_.changed_ = [this] { host_->HistoryChanged(); };
 }
 
 void EditSession::Reset()
