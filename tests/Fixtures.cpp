@@ -99,6 +99,9 @@ QByteArray ReadWholeFile(const QString& path)
 
 #include "SessionFixture.h"
 
+#include "core/Error.h"
+#include "core/codec/EntryDecoder.h"
+
 namespace glyphsmith::test {
 
 QByteArray StoredZlibStream(int length)
@@ -128,6 +131,55 @@ QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint
         result.replace(address, newBytes.size(), newBytes);
     }
     return result;
+}
+
+QStringList DecodedPictures(const QByteArray& firmware)
+{
+    ImageTableResult table = ReadImageTable(AsBytes(firmware));
+    QStringList out;
+    for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
+        try {
+            const auto p = GetImagePicture(AsBytes(firmware), table.info.PicBase, table.images, i);
+            const std::vector<std::uint8_t>& rgba = p->Rgba();
+            out.append(QStringLiteral("%1x%2 %3")
+                           .arg(p->Width())
+                           .arg(p->Height())
+                           .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(rgba.data()),
+                                                     static_cast<qsizetype>(rgba.size())))));
+        } catch (const GlyphError& e) {
+            out.append(e.message());
+        }
+    }
+    return out;
+}
+
+QString DescribeEditState(const EditSession& s)
+{
+    QString out = QStringLiteral("need %1/%2/%3 deleted %4/%5 red %6 blocks")
+                      .arg(s.NeedCount)
+                      .arg(s.NeedBytes)
+                      .arg(s.NeedLargest)
+                      .arg(s.GlobalDeletedOffset)
+                      .arg(s.GlobalDeletedIndex)
+                      .arg(s.FreeSpaceRed);
+    for (const TFreeBlock& b : s.FreeBlocks)
+        out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
+    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i) {
+        const TfnImage& r = s.WorkingImages[i];
+        out += QStringLiteral("\n#%1 %2 kind %3 at %4 size %5/%6 %7x%8 %9%10 from %11 entry %12")
+                   .arg(i)
+                   .arg(r.Name)
+                   .arg(int(r.Kind))
+                   .arg(r.Offset)
+                   .arg(r.Size)
+                   .arg(r.NewSize)
+                   .arg(r.Width)
+                   .arg(r.Height)
+                   .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
+                   .arg(r.OrigOffset)
+                   .arg(QString::fromLatin1(r.NewData.toHex()));
+    }
+    return out;
 }
 
 } // namespace glyphsmith::test

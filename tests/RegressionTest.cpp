@@ -16,11 +16,9 @@ struct Target {
 
 TEST(RegressionTest, SavedInputsRunThroughTheirEntryPoints)
 {
-    const Target targets[] = {{"firmware", fuzz::FuzzFirmware},
-                              {"names", fuzz::FuzzNames},
-                              {"project", fuzz::FuzzProject},
-                              {"replace", fuzz::FuzzReplace},
-                              {"patch", fuzz::FuzzPatch}};
+    const Target targets[]
+        = {{"firmware", fuzz::FuzzFirmware}, {"names", fuzz::FuzzNames}, {"project", fuzz::FuzzProject},
+           {"replace", fuzz::FuzzReplace},   {"patch", fuzz::FuzzPatch}, {"vkp", fuzz::FuzzVkp}};
     int replayed = 0;
     for (const Target& t : targets) {
         const QDir folder(QStringLiteral(REGRESS_DIR "/") + QLatin1String(t.folder));

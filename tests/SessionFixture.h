@@ -47,4 +47,11 @@ QByteArray StoredZlibStream(int length);
 // `imageBase`; the test's own reading of the format. Empty when an old part differs.
 QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase = 0x44140000);
 
+// Every picture of a firmware as it decodes: one text per picture with its size and a
+// digest of its pixels, or the decoding error.
+QStringList DecodedPictures(const QByteArray& firmware);
+
+// Every part of the edit state, one line per working record, for comparing two states.
+QString DescribeEditState(const EditSession& session);
+
 } // namespace glyphsmith::test

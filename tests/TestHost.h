@@ -75,6 +75,8 @@ public:
     }
     void BeginProcessing() override { ++begins; }
     void EndProcessing() override { ++ends; }
+    int historyChanges = 0;
+    void HistoryChanged() override { ++historyChanges; }
     void ShowFreeSpace(const QString& text, bool red) override
     {
         freeSpaceText = text;

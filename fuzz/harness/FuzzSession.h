@@ -36,9 +36,13 @@ struct DemoSession {
     QString Scratch(const char* name) const;
 };
 
+// The fuzzers' session; every original picture is decoded once when it is made, so which
+// pictures earlier inputs decoded plays no part.
 DemoSession& Demo();
+// A second such session, to do again what was done in the first.
+DemoSession& ReplayDemo();
 
-// The firmware's editing state back to just opened.
+// The firmware's editing state back to just opened, with no history.
 void ResetEdits(EditSession& session);
 
 } // namespace glyphsmith::fuzz

@@ -9,6 +9,7 @@
 #include "core/firmware/FirmwareBuffer.h"
 #include "core/firmware/ImageNames.h"
 
+#include <QFile>
 #include <QSet>
 #include <cstdio>
 #include <cstdlib>
@@ -61,15 +62,64 @@ std::int64_t LiteralNamesSearch(Bytes fw, const TKnownIdsMap& known, const QSet<
     return -1;
 }
 
-// Makes a patch; with `mustPass`, a written patch must pass its own check. (A project file
-// can hold records that make no sense together: its patch is then flagged, not broken.)
-void Patch(DemoSession& d, const char* name, bool mustPass)
+// Makes a patch and returns its bytes, empty when none was written; with `mustPass`, a
+// written patch must pass its own check. (A project file can hold records that make no
+// sense together: its patch is then flagged, not broken.)
+QByteArray Patch(DemoSession& d, const char* name, bool mustPass)
 {
     d.host.saveFile = d.Scratch(name);
     try {
         const MakePatchResult result = d.session.MakeVkpPatch();
         if (mustPass && !result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
             Broken("a written patch failed its check: " + result.verifyError.toStdString());
+        QFile file(result.vkpFile);
+        if (!result.vkpFile.isEmpty() && file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    } catch (const GlyphError&) {
+    }
+    return {};
+}
+
+// One edit of the patch fuzzer's sequences: an operation, its picture, and the bytes of a
+// replacement picture or the picture to link to.
+struct FuzzEdit {
+    int op = 0;
+    int picture = 0;
+    int other = 0;
+    int width = 1;
+    int height = 1;
+    std::uint8_t seed = 0;
+};
+
+void RunEdit(DemoSession& d, const FuzzEdit& e)
+{
+    EditSession& s = d.session;
+    try {
+        switch (e.op) {
+        case 0: s.DeleteImages({{0, e.picture}}, 1); break;
+        case 1:
+        case 5: {
+            PngPicture p = PngPicture::Blank(kColorTypeRgba, e.width, e.height);
+            for (int y = 0; y < e.height; ++y)
+                for (int x = 0; x < e.width; ++x) {
+                    std::uint8_t* px = p.Row(y) + 4 * x;
+                    px[0] = static_cast<std::uint8_t>(e.seed + x);
+                    px[1] = static_cast<std::uint8_t>(e.seed * y);
+                    px[2] = static_cast<std::uint8_t>(x ^ y);
+                    px[3] = static_cast<std::uint8_t>(e.seed & 1 ? 255 : x * 16);
+                }
+            SaveFileAtomically(d.Scratch("edit.png"), p.Save());
+            s.Options.FixColors = e.op == 5;
+            s.ReplaceImage(e.picture, d.Scratch("edit.png"));
+            break;
+        }
+        case 2:
+            d.host.input = Hex6(s.ShownImages()[static_cast<std::size_t>(e.other)].Offset);
+            s.LinkImage(e.picture);
+            break;
+        case 3: s.RestoreOriginal(e.picture); break;
+        default: s.ClearFirmware();
+        }
     } catch (const GlyphError&) {
     }
 }
@@ -200,43 +250,72 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
     const int count = s.ImageCount();
     std::size_t pos = 0;
     const auto next = [&] { return pos < size ? data[pos++] : std::uint8_t(0); };
+    // The edits that stand after the undos and redos, and those that can be redone.
+    std::vector<FuzzEdit> net, undone;
     for (int step = 0; step < 24 && pos < size; ++step) {
-        const int op = next() % 6;
-        const int i = next() % count;
-        try {
-            switch (op) {
-            case 0: s.DeleteImages({{0, i}}, 1); break;
-            case 1:
-            case 5: {
-                const int w = next() % 48 + 1, h = next() % 48 + 1;
-                const std::uint8_t seed = next();
-                PngPicture p = PngPicture::Blank(kColorTypeRgba, w, h);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        std::uint8_t* px = p.Row(y) + 4 * x;
-                        px[0] = static_cast<std::uint8_t>(seed + x);
-                        px[1] = static_cast<std::uint8_t>(seed * y);
-                        px[2] = static_cast<std::uint8_t>(x ^ y);
-                        px[3] = static_cast<std::uint8_t>(seed & 1 ? 255 : x * 16);
-                    }
-                SaveFileAtomically(d.Scratch("edit.png"), p.Save());
-                s.Options.FixColors = op == 5;
-                s.ReplaceImage(i, d.Scratch("edit.png"));
-                break;
+        FuzzEdit e;
+        e.op = next() % 6;
+        const std::uint8_t target = next();
+        e.picture = target % count;
+        if (e.op == 1 || e.op == 5) {
+            e.width = next() % 48 + 1;
+            e.height = next() % 48 + 1;
+            e.seed = next();
+        } else if (e.op == 2) {
+            e.other = next() % count;
+        }
+        // Operation 4 discards every edit, undoes or redoes one step, by its second byte.
+        if (e.op == 4 && target % 3 == 1) {
+            if (s.Undo()) {
+                undone.push_back(net.back());
+                net.pop_back();
             }
-            case 2: {
-                const int j = next() % count;
-                d.host.input = Hex6(s.ShownImages()[static_cast<std::size_t>(j)].Offset);
-                s.LinkImage(i);
-                break;
+            continue;
+        }
+        if (e.op == 4 && target % 3 == 2) {
+            if (s.Redo()) {
+                net.push_back(undone.back());
+                undone.pop_back();
             }
-            case 3: s.RestoreOriginal(i); break;
-            default: s.ClearFirmware();
-            }
-        } catch (const GlyphError&) {
+            continue;
+        }
+        const qsizetype steps = s.History().UndoNames().size();
+        RunEdit(d, e);
+        if (s.History().UndoNames().size() == steps + 1) {
+            net.push_back(e);
+            undone.clear();
         }
     }
-    Patch(d, "patch.vkp", true);
+    const QByteArray patch = Patch(d, "patch.vkp", true);
+
+    // The same net edits done directly give the same patch, byte for byte.
+    DemoSession& r = ReplayDemo();
+    ResetEdits(r.session);
+    for (const FuzzEdit& e : net)
+        RunEdit(r, e);
+    if (Patch(r, "patch.vkp", true) != patch)
+        Broken("a patch after edits and undos differs from the patch of the same net edits");
+    return 0;
+}
+
+int FuzzVkp(const std::uint8_t* data, std::size_t size)
+{
+    DemoSession& d = Demo();
+    ResetEdits(d.session);
+    const std::string before = State(d.session);
+    OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
+    try {
+        outcome = d.session.OpenPatchData(Copy(data, size));
+    } catch (const GlyphError&) {
+    }
+    if (outcome != OpenPatchOutcome::Opened) {
+        if (State(d.session) != before)
+            Broken("a patch that was not opened changed the editing state");
+        return 0;
+    }
+    Patch(d, "vkp.vkp", true);
+    if (!d.session.Undo() || State(d.session) != before)
+        Broken("undoing an opened patch did not bring back the edits from before it");
     return 0;
 }
 

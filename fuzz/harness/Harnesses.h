@@ -21,7 +21,12 @@ int FuzzNames(const std::uint8_t* data, std::size_t size);
 int FuzzProject(const std::uint8_t* data, std::size_t size);
 // A PNG file (after one byte of options) as the replacement of a packed and a PNG picture.
 int FuzzReplace(const std::uint8_t* data, std::size_t size);
-// A sequence of edits on the demo firmware, then the patch, which must pass its check.
+// A sequence of edits, undos and redos on the demo firmware, then the patch, which must
+// pass its check and equal the patch of the same net edits done directly.
 int FuzzPatch(const std::uint8_t* data, std::size_t size);
+// A VKP patch opened as edits on the demo firmware: a patch that does not open leaves the
+// state as it was; one that opens makes a patch that passes its check, and undoing it
+// brings back the state from before.
+int FuzzVkp(const std::uint8_t* data, std::size_t size);
 
 } // namespace glyphsmith::fuzz

@@ -73,6 +73,15 @@ int main(int argc, char* argv[])
                          imt.size(), 1 << 24)
                    .bytes);
 
+    // The patch of the same edits, and a patch of every construct a VKP file may hold.
+    d.host.saveFile = d.Scratch("seed.vkp");
+    QFile patch(d.session.MakeVkpPatch().vkpFile);
+    patch.open(QIODevice::ReadOnly);
+    Seed(out, QStringLiteral("vkp"), QStringLiteral("edits.vkp"), patch.readAll());
+    Seed(out, QStringLiteral("vkp"), QStringLiteral("constructs.vkp"),
+         "; comment\r\n// comment\r\n# comment\r\n/* one\r\ntwo */\r\n#pragma enable old_equal_ff\r\n"
+         "+44140000\r\n00000400: 0x1234\r\n#pragma disable old_equal_ff\r\n-10\r\n44140410: 00 01\\\r\n 02\r\n+0\r\n");
+
     int options = 0;
     for (const QFileInfo& png : pngsuite.entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
         QFile file(png.filePath());
@@ -82,7 +91,9 @@ int main(int argc, char* argv[])
     }
 
     // Operation, picture, then the operation's own bytes.
-    const char* sequences[] = {"0001010510200700", "0003000502040900", "0102080833000000", "050720200104000001"};
+    // Operation 4 with a second byte of 1 undoes a step, of 2 redoes one.
+    const char* sequences[] = {"0001010510200700", "0003000502040900", "0102080833000000", "050720200104000001",
+                               "000100030401010520200704020401040200090401"};
     int k = 0;
     for (const char* s : sequences)
         Seed(out, QStringLiteral("patch"), QStringLiteral("edits%1").arg(++k), QByteArray::fromHex(s));

@@ -59,6 +59,15 @@ bool CliHost::AskYesNo(const QString& caption, const QString& text, MessageIcon,
         return overwrite;
     if (caption == Tr("Too big preview"))
         return true; // the command line always makes the preview
+    if (caption == Tr("Patch does not match")) {
+        // Said either way: as the reason a patch is not opened, or as a warning.
+        messages_.append(
+            TerminalText(text)
+            + (goOnOverMismatch ? QStringLiteral(" Yes (--force).") : QStringLiteral(" No: --force goes on.")));
+        if (!goOnOverMismatch)
+            lastRefusal_ = messages_.last();
+        return goOnOverMismatch;
+    }
     if (!answerYes)
         lastRefusal_ = QStringLiteral("the question \"%1\" was answered No (--yes answers Yes)")
                            .arg(TerminalText(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));

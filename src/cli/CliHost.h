@@ -12,6 +12,7 @@ namespace glyphsmith::cli {
 class CliHost : public Host {
 public:
     bool overwrite = false;                // "Rewrite?" questions
+    bool goOnOverMismatch = false;         // a patch whose lines do not match the firmware
     bool answerYes = false;                // every other question but the large-preview one
     std::optional<QString> inputAnswer;    // input boxes: this text, or cancel
     std::optional<QString> saveFileAnswer; // save dialogs: this name, or cancel

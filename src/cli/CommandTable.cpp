@@ -86,6 +86,10 @@ const std::vector<CommandInfo>& Commands()
           {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
            "Point the picture at the entry at this offset from the picture base (hexadecimal).", true},
           {"restore-all", "", ValueKind::None, "Discard every edit made so far.", true},
+          {"apply-vkp", "IN.vkp", ValueKind::Patch,
+           "Open a VKP patch as edits: the pictures it changes become deleted, linked or replaced, in place of the "
+           "edits made so far. A patch whose old bytes differ from the firmware goes on only with --force.",
+           true},
           kVersion,
           {"raw", "", ValueKind::None,
            "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
@@ -93,7 +97,9 @@ const std::vector<CommandInfo>& Commands()
           {"all-graphics", "", ValueKind::None, "List every byte of the patched range, changed or not."},
           kNames,
           {"log", "FILE", ValueKind::AnyFile, "Write the log of the run to this file."},
-          kForce,
+          {"force", "", ValueKind::None,
+           "Overwrite existing files, and go on with a patch given to --apply-vkp whose old bytes differ from the "
+           "firmware."},
           {"yes", "", ValueKind::None, "Answer Yes to the questions an edit or a project asks."},
           {"project", "IN.imt", ValueKind::Project, "Load this project before the edits."},
           {"save-project", "OUT.imt", ValueKind::Project, "Save the edits as a project (\".imt\" is put on its name)."},
@@ -119,6 +125,15 @@ const std::vector<CommandInfo>& Commands()
           "them, whatever was edited before."},
          {{"restore-patch demo/demo_MAIN.raw restore.vkp", "The restore patch of the demo firmware:"}},
          RunRestorePatch},
+        {"inspect-vkp",
+         "Show what a VKP patch does to the firmware's pictures, changing nothing.",
+         {kFirmware, {"IN.vkp", ValueKind::Patch, "The patch to read."}},
+         {kJson},
+         {"Reads the patch as the flashers of the platform do, applies it to a copy of the firmware and lists the "
+          "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, and the "
+          "bytes it changes outside the pictures."},
+         {{"inspect-vkp demo/demo_MAIN.raw theme.vkp", "What theme.vkp does to the demo firmware:"}},
+         RunInspectVkp},
     };
     return commands;
 }

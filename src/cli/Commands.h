@@ -12,5 +12,6 @@ int RunExportAll(const ParsedArguments& args);
 int RunMakeDemo(const ParsedArguments& args);
 int RunPatch(const ParsedArguments& args);
 int RunRestorePatch(const ParsedArguments& args);
+int RunInspectVkp(const ParsedArguments& args);
 
 } // namespace glyphsmith::cli

@@ -11,14 +11,16 @@ namespace glyphsmith::cli {
 
 namespace {
 
-// An edit: the option "replace", "delete", "restore", "link" or "restore-all" and its value.
+// An edit: the option "replace", "delete", "restore", "link", "apply-vkp" or "restore-all" and its
+// value.
 using Edit = ParsedArguments::Given;
 
 // The edits among the options, in the order given.
 QList<Edit> EditsOf(const ParsedArguments& args)
 {
-    static const QStringList edits{QStringLiteral("replace"), QStringLiteral("delete"), QStringLiteral("restore"),
-                                   QStringLiteral("link"), QStringLiteral("restore-all")};
+    static const QStringList edits{QStringLiteral("replace"),   QStringLiteral("delete"),
+                                   QStringLiteral("restore"),   QStringLiteral("link"),
+                                   QStringLiteral("apply-vkp"), QStringLiteral("restore-all")};
     QList<Edit> found;
     for (const Edit& given : args.InOrder())
         if (edits.contains(given.option))
@@ -64,6 +66,10 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         host.inputAnswer.reset();
         if (!linked)
             Refused(host);
+    } else if (edit.option == QLatin1String("apply-vkp")) {
+        // A patch with nothing to open is said as a warning; one not gone on with stops.
+        if (session.OpenPatch(edit.value) == OpenPatchOutcome::Declined)
+            Refused(host);
     }
 }
 
@@ -83,7 +89,7 @@ int RunPatch(const ParsedArguments& args)
     CliHost host;
     host.verbose = args.IsSet("verbose");
     host.answerYes = args.IsSet("yes");
-    host.overwrite = args.IsSet("force");
+    host.overwrite = host.goOnOverMismatch = args.IsSet("force");
     EditSession session(host);
     session.Options.FixColors = !args.IsSet("raw");
     session.Options.AllGraphicsInVkp = session.Options.ExpertMode = args.IsSet("all-graphics");

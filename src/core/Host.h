@@ -47,6 +47,8 @@ public:
     virtual void ImageTableChanged() { }
     // Pictures changed: refresh the information panels and repaint the list.
     virtual void PicturesChanged() { }
+    // The undo history changed: its steps, and what undo and redo would do next.
+    virtual void HistoryChanged() { }
     // The free-space statistics line and whether it is drawn in red.
     virtual void ShowFreeSpace(const QString& text, bool red)
     {

@@ -506,6 +506,72 @@ TEST_F(CliPatchTest, TheRestorePatchIsTheSameWhateverWasEdited)
     EXPECT_EQ(Cli({QStringLiteral("restore-patch"), Path("demo_MAIN.raw"), Out("r1.vkp")}).exitCode, 1);
 }
 
+TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
+{
+    const QString packed = First(TImageKind::ikPacked);
+    const QString png = First(TImageKind::ikPng);
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("first.vkp"), QStringLiteral("--delete"), packed,
+                   QStringLiteral("--replace"), png + QLatin1Char('=') + SmallPicture(), QStringLiteral("--raw")})
+                  .exitCode,
+              0);
+    const auto inspect = [&](const QString& vkp) {
+        const CliRun run = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), vkp, QStringLiteral("--json")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    };
+    const QJsonObject first = inspect(Out("first.vkp"));
+    EXPECT_EQ(first.value(QStringLiteral("mismatched_lines")).toInt(), 0);
+    EXPECT_EQ(first.value(QStringLiteral("outside_bytes")).toInt(), 0);
+    const QJsonArray images = first.value(QStringLiteral("images")).toArray();
+    ASSERT_EQ(images.size(), 2);
+    QStringList edits;
+    for (const QJsonValue& image : images)
+        edits.append(QStringLiteral("#%1 %2")
+                         .arg(image.toObject().value(QStringLiteral("index")).toInt())
+                         .arg(image.toObject().value(QStringLiteral("edit")).toString()));
+    edits.sort();
+    QStringList expected{packed + QStringLiteral(" deleted"), png + QStringLiteral(" replaced")};
+    expected.sort();
+    EXPECT_EQ(edits, expected);
+    const CliRun text = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp")});
+    EXPECT_TRUE(text.out.contains(QLatin1String("Images changed: 2\n"))) << text.out.toStdString();
+
+    // The patch carried on with one more deletion.
+    const QString more
+        = First(TImageKind::ikBlackWhite) == QStringLiteral("#0") ? QStringLiteral("#1") : QStringLiteral("#0");
+    const CliRun carried = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("second.vkp"),
+                                QStringLiteral("--apply-vkp"), Out("first.vkp"), QStringLiteral("--delete"), more});
+    ASSERT_EQ(carried.exitCode, 0) << carried.err.toStdString();
+    EXPECT_EQ(inspect(Out("second.vkp")).value(QStringLiteral("images")).toArray().size(), more == packed ? 2 : 3);
+
+    // A line whose old bytes the firmware does not hold stops the patch unless forced.
+    QByteArray changed = ReadWholeFile(Out("first.vkp"));
+    const qsizetype line = changed.indexOf("\r\n+44140000\r\n") + 13;
+    const qsizetype oldDigit = changed.indexOf(": ", line) + 2;
+    changed[oldDigit] = changed[oldDigit] == '0' ? '1' : '0';
+    WriteFile(out, QStringLiteral("changed.vkp"), changed);
+    EXPECT_EQ(inspect(Out("changed.vkp")).value(QStringLiteral("mismatched_lines")).toInt(), 1);
+    const CliRun refused = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("third.vkp"),
+                                QStringLiteral("--apply-vkp"), Out("changed.vkp")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(
+        QLatin1String("error: The patch does not match this firmware: 1 lines differ.\nLine 16, address ")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QLatin1String("--force goes on")));
+    EXPECT_FALSE(QFile::exists(Out("third.vkp")));
+    const CliRun forced = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("third.vkp"),
+                               QStringLiteral("--apply-vkp"), Out("changed.vkp"), QStringLiteral("--force")});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_TRUE(forced.err.contains(QLatin1String("warning: The patch does not match this firmware")));
+
+    // A patch that cannot be read names its line.
+    WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: XX 00\r\n");
+    const CliRun broken = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("broken.vkp")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
+        << broken.err.toStdString();
+}
+
 } // namespace
 } // namespace glyphsmith::test
 

@@ -93,8 +93,36 @@ bool EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
     return true;
 }
 
+void EditSession::DeleteEntry(int index)
+{
+    GetImagePicture(index);
+    TfnImage r = WorkingImages.at(static_cast<std::size_t>(index));
+    r.Kind = TImageKind::ikPacked;
+    if (HasGlobalDeletedPicture())
+        r.Offset = GlobalDeletedOffset;
+    const QByteArray data = EmptyPictureData();
+    r.Deleted = r.Replaced = true;
+    r.Width = r.Height = 1;
+    BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
+    r.Picture.reset();
+    if (!HasGlobalDeletedPicture()) {
+        GlobalDeletedOffset = r.Offset;
+        GlobalDeletedIndex = index;
+    }
+    CopyToSharers(r);
+}
+
 void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int rowCount)
 {
+    // Black-and-white pictures are never deleted.
+    std::vector<SelectedRow> deletable;
+    for (const SelectedRow& s : selected)
+        if (OriginalImages.at(static_cast<std::size_t>(s.image)).Kind != TImageKind::ikBlackWhite)
+            deletable.push_back(s);
+    const auto step
+        = RecordStep(deletable.size() == 1
+                         ? Tr("delete image %1").arg(OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name)
+                         : Tr("delete %1 images").arg(deletable.size()));
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
     else
@@ -106,27 +134,11 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     host_->ProcessEvents();
     ProgressSteps progress(*host_);
     for (const SelectedRow& s : selected) {
-        const auto i = static_cast<std::size_t>(s.image);
         // Black-and-white pictures are never deleted.
-        if (WorkingImages[i].Kind == TImageKind::ikBlackWhite)
+        if (WorkingImages.at(static_cast<std::size_t>(s.image)).Kind == TImageKind::ikBlackWhite)
             continue;
         progress.Update(s.row, rowCount);
-        GetImagePicture(s.image);
-
-        TfnImage r = WorkingImages[i];
-        r.Kind = TImageKind::ikPacked;
-        if (HasGlobalDeletedPicture())
-            r.Offset = GlobalDeletedOffset;
-        const QByteArray data = EmptyPictureData();
-        r.Deleted = r.Replaced = true;
-        r.Width = r.Height = 1;
-        BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
-        r.Picture.reset();
-        if (!HasGlobalDeletedPicture()) {
-            GlobalDeletedOffset = r.Offset;
-            GlobalDeletedIndex = s.image;
-        }
-        CopyToSharers(r);
+        DeleteEntry(s.image);
         EditsChanged();
         host_->PicturesChanged();
     }
@@ -137,10 +149,13 @@ bool EditSession::RestoreOriginal(int index)
 {
     if (index < 0 || WorkingImages.empty())
         return true;
+    const auto step = RecordStep(Tr("restore image %1").arg(OriginalImages.at(static_cast<std::size_t>(index)).Name));
     const int changed = CountChangedUpTo2();
+    const bool wasChanged = IsChanged(index);
     if (!UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed))
         return false;
-    EditsChanged();
+    if (wasChanged)
+        EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
     return true;
@@ -148,11 +163,14 @@ bool EditSession::RestoreOriginal(int index)
 
 void EditSession::ClearFirmware()
 {
+    const auto step = RecordStep(Tr("Restore RAW"));
+    const bool anyChanged = CountChangedUpTo2() > 0;
     WorkingImages.clear();
     FreeBlocks.clear();
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
-    EditsChanged();
+    if (anyChanged)
+        EditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
 }
@@ -162,6 +180,7 @@ bool EditSession::LinkImage(int index)
     if (index < 0 || index >= ImageNameList.size())
         return true;
     const auto b = static_cast<std::size_t>(index);
+    const auto step = RecordStep(Tr("link image %1").arg(OriginalImages[b].Name));
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
     GetImagePicture(index);
@@ -194,24 +213,28 @@ bool EditSession::LinkImage(int index)
     } else if (ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2())) {
         // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
         // replacing it, that ends it, and only while it is the one edit.
-        const auto t = static_cast<std::size_t>(target);
         GetWorkingImagePicture(target);
-        TfnImage link = WorkingImages[t];
-        link.OrigOffset = OriginalImages[b].OrigOffset;
-        link.Replaced = true;
-        link.Picture.reset();
-        const std::int64_t entry = std::int64_t(TableInfo.PicBase) + link.Offset;
-        const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
-        if (!Fits(Firmware(), entry, length))
-            throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
-        link.NewData
-            = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
-        CopyToSharers(link);
+        CopyToSharers(LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset));
         EditsChanged();
         linked = true;
     }
     host_->PicturesChanged();
     return linked;
+}
+
+TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset) const
+{
+    TfnImage link = target;
+    link.OrigOffset = origOffset;
+    link.Replaced = true;
+    link.Picture.reset();
+    // The copy always takes Size + 12 bytes, whatever the target's kind.
+    const std::int64_t entry = std::int64_t(TableInfo.PicBase) + link.Offset;
+    const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
+    if (!Fits(Firmware(), entry, length))
+        throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
+    link.NewData = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
+    return link;
 }
 
 void EditSession::ShowImageAddress(int index)
@@ -240,14 +263,18 @@ void EditSession::RebuildFreeBlocks()
 
 void EditSession::ShowFreeSpace()
 {
-    if (FreeBlocks.empty()) {
-        host_->ShowFreeSpace(QString(), FreeSpaceRed);
-        return;
+    if (!FreeBlocks.empty()) {
+        NormalizeFreeBlocks(FreeBlocks);
+        FreeSpaceRed = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).red;
     }
-    NormalizeFreeBlocks(FreeBlocks);
-    const FreeSpaceStatus status = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest);
-    FreeSpaceRed = status.red;
-    host_->ShowFreeSpace(status.text, status.red);
+    ShowFreeSpaceLine();
+}
+
+void EditSession::ShowFreeSpaceLine()
+{
+    const QString text
+        = FreeBlocks.empty() ? QString() : FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).text;
+    host_->ShowFreeSpace(text, FreeSpaceRed);
 }
 
 void EditSession::LogFreeSpace()

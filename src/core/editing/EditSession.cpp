@@ -9,6 +9,7 @@ namespace glyphsmith {
 EditSession::EditSession(Host& host)
     : host_(&host)
 {
+    history_.changed_ = [this] { host_->HistoryChanged(); };
 }
 
 void EditSession::Reset()
@@ -23,12 +24,13 @@ void EditSession::Reset()
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
     FreeBlocks.clear();
+    history_.Clear();
     // Nothing is edited, so nothing is unsaved.
     EditsChanged();
     EditsSaved();
 }
 
-bool EditSession::HasUnsavedEdits() const { return revision_ != savedRevision_ && CountChangedUpTo2() > 0; }
+bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }
 
 void EditSession::CloseFirmware()
 {
@@ -105,6 +107,32 @@ std::shared_ptr<const PngPicture> EditSession::GetWorkingImagePicture(int index)
 std::shared_ptr<const PngPicture> EditSession::GetNewImagePicture(int index)
 {
     return glyphsmith::GetNewImagePicture(WorkingImages, index);
+}
+
+bool EditSession::Undo(int steps)
+{
+    bool moved = false;
+    for (int k = 0; k < steps && history_.CanUndo(); ++k, moved = true)
+        history_.Undo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
+    if (moved)
+        ShowRestoredState();
+    return moved;
+}
+
+bool EditSession::Redo(int steps)
+{
+    bool moved = false;
+    for (int k = 0; k < steps && history_.CanRedo(); ++k, moved = true)
+        history_.Redo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
+    if (moved)
+        ShowRestoredState();
+    return moved;
+}
+
+void EditSession::ShowRestoredState()
+{
+    ShowFreeSpaceLine();
+    host_->PicturesChanged();
 }
 
 QString EditSession::ReadableName(const QString& name) const

@@ -5,7 +5,9 @@
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
 #include "../output/PatchLines.h"
+#include "EditHistory.h"
 #include "FreeBlocks.h"
+#include "PatchEdits.h"
 
 #include <optional>
 
@@ -43,8 +45,9 @@ struct SelectedRow {
 
 // The editing state of one piece of work: the firmware, its image table, the edits and
 // the space they free. Commands are its methods; whatever they must ask, show or log
-// goes through the host.
-class EditSession {
+// goes through the host. Every command that changes the edits is one step of the
+// history, which undo and redo move along.
+class EditSession : public EditState {
 public:
     explicit EditSession(Host& host);
 
@@ -60,7 +63,6 @@ public:
     TImageTableInfo TableInfo;
     QString TableError; // why no image table could be read; empty when one was
     TimArray OriginalImages;
-    TimArray WorkingImages;
     QStringList ImageNameList;
     std::optional<TNamesMap> NamesMap;
     // Where the names table was found and how many pictures got names (-1: not searched
@@ -69,23 +71,17 @@ public:
     int NamesFound = 0;
     int NamesNotFound = 0;
 
-    std::int32_t NeedCount = 0;
-    std::int32_t NeedBytes = 0;
-    std::int32_t NeedLargest = 0;
-    std::int32_t GlobalDeletedOffset = -1;
-    std::int32_t GlobalDeletedIndex = -1;
+    // The edit state itself (WorkingImages, FreeBlocks, the need counters, the shared
+    // deleted picture, the free-space line's colour) is the EditState this session is.
     bool HasGlobalDeletedPicture() const { return GlobalDeletedOffset != -1; }
-
-    TBlockArray FreeBlocks;
-    bool FreeSpaceRed = false; // the free-space line's colour; kept while the line is empty
 
     // Unsaved edits. Every command that changes the edits gives the session a new revision,
     // one never given before; a project saved or a verified patch marks the revision saved.
-    // A revision is a plain value: a step of an undo history keeps it and puts it back, so
-    // that undoing back to what was saved counts as no edits.
+    // The revision is one of the edit values, so an undo step puts it back: undoing back to
+    // what was saved counts as no edits.
     using Revision = std::uint64_t;
-    Revision EditRevision() const { return revision_; }
-    void SetEditRevision(Revision revision) { revision_ = revision; }
+    Revision EditRevision() const { return EditValues::Revision; }
+    void SetEditRevision(Revision revision) { EditValues::Revision = revision; }
     // Some picture is changed, and not as last saved: closing or opening other work loses it.
     bool HasUnsavedEdits() const;
 
@@ -131,10 +127,35 @@ public:
     bool LinkImage(int index);
     void ShowImageAddress(int index);
 
+    // Undo and redo: each moves the given number of steps (as far as there are any) and
+    // returns whether it moved at all. Opening another firmware clears the history.
+    const EditHistory& History() const { return history_; }
+    bool Undo(int steps = 1);
+    bool Redo(int steps = 1);
+    // Forgets every step; the edits stay as they are.
+    void ClearHistory() { history_.Clear(); }
+    // Opens one undoable step named after the command (e.g. "delete 3 images"): made at
+    // a command's start, it records the state from before the command once the command
+    // has changed anything.
+    HistoryStep RecordStep(const QString& name) { return HistoryStep(history_, *this, name); }
+
     // Free space: rebuilt from the flags of the working table, shown and logged.
     void RebuildFreeBlocks();
     void ShowFreeSpace();
     void LogFreeSpace();
+
+    // VKP patches opened as edits. FindPatchEdits compares the firmware a patch leaves
+    // (ApplyVkp over Firmware() and ImageBase()) with the loaded one picture by picture and
+    // changes nothing of the edits; GlyphError when a picture the patch changes cannot be
+    // read after it.
+    PatchEdits FindPatchEdits(const PatchedFirmware& patched);
+    // The open-patch command: reads the patch, applies it to a copy of the firmware, asks
+    // before going on over lines whose old bytes differ, and makes the pictures it changes
+    // the edits of this session, in place of the edits before, as one undoable step. Says
+    // when there is nothing to open and when the patch changes bytes outside the pictures.
+    // GlyphError for a patch that cannot be read or writes outside the firmware.
+    OpenPatchOutcome OpenPatch(const QString& fileName);
+    OpenPatchOutcome OpenPatchData(const QByteArray& file);
 
     // The new entries with their chosen places: the shared deleted entry first, then the
     // others by best fit. Empty when placement failed or there was nothing to place.
@@ -177,6 +198,23 @@ public:
 private:
     // Name in upper case -> the first picture with it; made with the table.
     QHash<QString, int> firstImageByName_;
+    EditHistory history_;
+
+    // The free-space line for the blocks as they are, in the colour the state holds.
+    void ShowFreeSpaceLine();
+    // After an undo or redo: the free-space line and the pictures shown again.
+    void ShowRestoredState();
+    // Deletes working picture i and every picture that shares its original entry: the
+    // empty 1 x 1 entry, pointing at the shared deleted entry once there is one; the first
+    // deleted picture becomes the shared deleted picture.
+    void DeleteEntry(int index);
+    // The record of a picture of original entry `origOffset` linked to the entry that
+    // `target` uses: a copy of target's record carrying a copy of the firmware's bytes there.
+    TfnImage LinkRecord(const TfnImage& target, std::int32_t origOffset) const;
+    // A replacement made while the shared deleted picture exists waits to be placed.
+    void CountWaitingReplacement(const TfnImage& record);
+    // The edits a patch makes, in place of the edits before.
+    void InstallPatchEdits(const PatchEdits& edits);
 
     // Changed working records counted in table order, stopping once more than one.
     int CountChangedUpTo2() const;
@@ -192,12 +230,11 @@ private:
     bool UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
 
     // The edits changed: a new revision. They were saved: the revision is the saved one.
-    void EditsChanged() { revision_ = ++lastRevision_; }
-    void EditsSaved() { savedRevision_ = revision_; }
+    void EditsChanged() { EditValues::Revision = ++lastRevision_; }
+    void EditsSaved() { savedRevision_ = EditValues::Revision; }
 
     Host* host_;
     FirmwareBuffer buffer_;
-    Revision revision_ = 0;
     Revision savedRevision_ = 0;
     Revision lastRevision_ = 0;
 };

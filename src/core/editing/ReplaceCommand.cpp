@@ -41,6 +41,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
 
     bool replaced = false;
     {
+        const auto step = RecordStep(Tr("replace image %1").arg(OriginalImages[i].Name));
         BusyScope busy(*host_);
         // The size rule needs the picture's own size: decoding measures it. (The window has
         // decoded the current picture already to show it.)
@@ -111,11 +112,7 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
         r.Replaced = true;
         r.Deleted = false;
         r.Picture.reset();
-        if (HasGlobalDeletedPicture()) {
-            ++NeedCount;
-            NeedBytes += static_cast<std::int32_t>(r.NewData.size());
-            NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(r.NewData.size()));
-        }
+        CountWaitingReplacement(r);
         WorkingImages[i] = r;
         CopyToSharers(r);
         EditsChanged();
@@ -125,6 +122,15 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
     }
     host_->PicturesChanged();
     return replaced;
+}
+
+void EditSession::CountWaitingReplacement(const TfnImage& record)
+{
+    if (!HasGlobalDeletedPicture())
+        return;
+    ++NeedCount;
+    NeedBytes += static_cast<std::int32_t>(record.NewData.size());
+    NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(record.NewData.size()));
 }
 
 } // namespace glyphsmith

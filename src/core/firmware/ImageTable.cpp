@@ -3,6 +3,8 @@
 #include "../Translation.h"
 #include "MarkerSearch.h"
 
+#include <algorithm>
+
 namespace glyphsmith {
 
 QString KindLabel(TImageKind kind)
@@ -19,6 +21,12 @@ std::int64_t FindImageTableMarker(Bytes firmware)
 {
     const Bytes marker(reinterpret_cast<const std::uint8_t*>(kImageTableMarker), kImageTableMarkerLength);
     return FindBytes(firmware, marker);
+}
+
+std::int64_t EntryExtent(const TfnImage& record)
+{
+    const std::int64_t header = record.Kind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize;
+    return header + std::max<std::int64_t>(record.Size, 0);
 }
 
 TImageKind EntryKindAt(Bytes firmware, std::int64_t pos)

@@ -67,6 +67,9 @@ inline constexpr std::int64_t kBlackWhiteHeaderSize = 7;
 // Position of the first "ICON_16BIT_V2" in the firmware, or -1.
 std::int64_t FindImageTableMarker(Bytes firmware);
 
+// The bytes of a record's entry: its header and, once decoding has measured it, its data.
+std::int64_t EntryExtent(const TfnImage& record);
+
 // Kind of the entry at `pos`; an entry whose header bytes lie outside the firmware reads
 // as a black-and-white entry (and then fails to decode with a clear message).
 TImageKind EntryKindAt(Bytes firmware, std::int64_t pos);

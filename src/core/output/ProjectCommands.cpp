@@ -27,15 +27,6 @@ QString BareName(const QString& path)
 
 QString VersionText(std::int32_t version) { return QLocale().toString(version / 100.0, 'f', 2); }
 
-// What a project replaces, so that a load which fails or is declined can put it back.
-struct EditState {
-    TimArray working;
-    std::int32_t needCount, needBytes, needLargest, globalDeletedOffset, globalDeletedIndex;
-    TBlockArray freeBlocks;
-    bool freeSpaceRed;
-    EditSession::Revision revision;
-};
-
 } // namespace
 
 void EditSession::SaveProject(const QString& fileName)
@@ -57,9 +48,10 @@ bool EditSession::LoadProject(const QString& fileName)
 
 bool EditSession::LoadProjectData(const QByteArray& file)
 {
+    // What a project replaces, so that a load which fails or is declined can put it back.
+    const auto step = RecordStep(Tr("load project"));
     BusyScope busy(*host_);
-    const EditState before{WorkingImages,      NeedCount,  NeedBytes,    NeedLargest, GlobalDeletedOffset,
-                           GlobalDeletedIndex, FreeBlocks, FreeSpaceRed, revision_};
+    const EditState before = *this;
     const QString firmwareBefore = FirmwareFileName;
     bool openedFirmware = false;
     const auto restore = [&] {
@@ -67,15 +59,7 @@ bool EditSession::LoadProjectData(const QByteArray& file)
             CloseFirmware();
             FirmwareFileName = firmwareBefore;
         }
-        WorkingImages = before.working;
-        NeedCount = before.needCount;
-        NeedBytes = before.needBytes;
-        NeedLargest = before.needLargest;
-        GlobalDeletedOffset = before.globalDeletedOffset;
-        GlobalDeletedIndex = before.globalDeletedIndex;
-        FreeBlocks = before.freeBlocks;
-        FreeSpaceRed = before.freeSpaceRed;
-        revision_ = before.revision;
+        static_cast<EditState&>(*this) = before;
     };
 
     try {

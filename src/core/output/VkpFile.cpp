@@ -4,6 +4,7 @@
 #include "../FileBytes.h"
 #include "../Host.h"
 #include "../Translation.h"
+#include "Windows1251.h"
 
 #include <QSaveFile>
 
@@ -31,36 +32,6 @@ QByteArray VersionLine(const QString& version)
 QByteArray OffsetLine(std::uint32_t imageBase) { return Line("+" + Hex8(imageBase).toLatin1()); }
 
 } // namespace
-
-QByteArray ToWindows1251(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out += static_cast<char>(u);
-        else if (u >= 0x0410 && u <= 0x044F) // А..я
-            out += static_cast<char>(0xC0 + (u - 0x0410));
-        else {
-            char byte = '?';
-            switch (u) {
-            case 0x0401: byte = static_cast<char>(0xA8); break; // Ё
-            case 0x0451: byte = static_cast<char>(0xB8); break; // ё
-            case 0x0404: byte = static_cast<char>(0xAA); break; // Є
-            case 0x0454: byte = static_cast<char>(0xBA); break; // є
-            case 0x0406: byte = static_cast<char>(0xB2); break; // І
-            case 0x0456: byte = static_cast<char>(0xB3); break; // і
-            case 0x0407: byte = static_cast<char>(0xAF); break; // Ї
-            case 0x0457: byte = static_cast<char>(0xBF); break; // ї
-            case 0x0490: byte = static_cast<char>(0xA5); break; // Ґ
-            case 0x0491: byte = static_cast<char>(0xB4); break; // ґ
-            }
-            out += byte;
-        }
-    }
-    return out;
-}
 
 QByteArray VkpPatchHeader(const QString& version, std::uint32_t imageBase)
 {

@@ -21,9 +21,6 @@ QByteArray VkpPatchHeader(const QString& version, std::uint32_t imageBase);
 // Header of a patch that writes the original pictures back: 14 lines, the same way.
 QByteArray RestorePatchHeader(const QString& version, std::uint32_t imageBase);
 
-// Text in Windows-1251, the code page of the Russian and Ukrainian header lines.
-QByteArray ToWindows1251(const QString& text);
-
 // Sees the text of a patch as it is written and decides, before the file is committed,
 // whether it may be.
 class VkpTextCheck {

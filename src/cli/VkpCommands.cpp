@@ -1,0 +1,148 @@
+// inspect-vkp: what a VKP patch does to a firmware's pictures, without changing anything.
+#include "CliSupport.h"
+#include "CommandLine.h"
+#include "Commands.h"
+#include "core/Error.h"
+#include "core/output/VkpApply.h"
+#include "core/output/VkpReader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace glyphsmith::cli {
+
+namespace {
+
+QString EditWord(PatchEditKind kind)
+{
+    switch (kind) {
+    case PatchEditKind::Deleted: return QStringLiteral("deleted");
+    case PatchEditKind::Linked: return QStringLiteral("linked");
+    default: return QStringLiteral("replaced");
+    }
+}
+
+QJsonValue Number(std::int64_t value) { return QJsonValue(static_cast<qint64>(value)); }
+
+QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+
+// Every picture that shares the edited picture's original entry, in table order.
+QJsonArray Sharers(const EditSession& session, int image)
+{
+    QJsonArray out;
+    const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(image)].OrigOffset;
+    for (int i = 0; i < session.ImageCount(); ++i)
+        if (session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset == origin)
+            out.append(i);
+    return out;
+}
+
+QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApplication& applied,
+                 const PatchEdits& edits)
+{
+    QJsonObject o;
+    o[QStringLiteral("data_lines")] = static_cast<qint64>(patch.writes.size());
+    QJsonArray pragmas;
+    for (const VkpPragma& p : patch.pragmas)
+        pragmas.append(QJsonObject{{QStringLiteral("line"), Number(p.line)},
+                                   {QStringLiteral("name"), p.name},
+                                   {QStringLiteral("enable"), p.enable}});
+    o[QStringLiteral("pragmas")] = pragmas;
+    o[QStringLiteral("already_held")] = applied.alreadyHeld;
+    o[QStringLiteral("mismatched_lines")] = Number(applied.mismatchedLines);
+    QJsonArray mismatches;
+    for (const VkpMismatch& m : applied.mismatches)
+        mismatches.append(QJsonObject{{QStringLiteral("line"), Number(m.line)},
+                                      {QStringLiteral("address"), Number(m.address)},
+                                      {QStringLiteral("expected"), HexText(m.expected)},
+                                      {QStringLiteral("found"), HexText(m.found)}});
+    o[QStringLiteral("mismatches")] = mismatches;
+    QJsonArray images;
+    for (const PatchPictureEdit& e : edits.pictures) {
+        QJsonObject image{{QStringLiteral("index"), e.image},
+                          {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.image)].Name},
+                          {QStringLiteral("pictures"), Sharers(session, e.image)},
+                          {QStringLiteral("edit"), EditWord(e.kind)},
+                          {QStringLiteral("offset"), e.offset}};
+        if (e.kind == PatchEditKind::Linked)
+            image[QStringLiteral("link_target")] = e.linkTarget;
+        if (e.kind == PatchEditKind::Replaced) {
+            image[QStringLiteral("kind")] = KindLabel(e.entryKind).chopped(1);
+            image[QStringLiteral("width")] = e.width;
+            image[QStringLiteral("height")] = e.height;
+            image[QStringLiteral("entry_bytes")] = e.entry.size();
+        }
+        images.append(image);
+    }
+    o[QStringLiteral("images")] = images;
+    o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
+    QJsonArray outside;
+    for (const ByteSpan& s : edits.outside)
+        outside.append(QJsonObject{{QStringLiteral("address"), Number(s.position + std::int64_t(session.ImageBase()))},
+                                   {QStringLiteral("length"), Number(s.length)}});
+    o[QStringLiteral("outside")] = outside;
+    o[QStringLiteral("notes")] = QJsonArray::fromStringList(edits.notes);
+    return o;
+}
+
+QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplication& applied, const PatchEdits& edits)
+{
+    QString out = QStringLiteral("Data lines: %1\n").arg(patch.writes.size());
+    for (const VkpPragma& p : patch.pragmas)
+        out += QStringLiteral("Line %1: #pragma %2 %3\n")
+                   .arg(p.line)
+                   .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name);
+    if (applied.alreadyHeld)
+        out += QStringLiteral("The firmware already holds every byte of the patch.\n");
+    out += QStringLiteral("Lines that do not match the firmware: %1\n").arg(applied.mismatchedLines);
+    for (const VkpMismatch& m : applied.mismatches)
+        out += QStringLiteral("  line %1, address %2: expected %3, found %4\n")
+                   .arg(m.line)
+                   .arg(AddressText(m.address), HexText(m.expected), HexText(m.found));
+    out += QStringLiteral("Images changed: %1\n").arg(edits.pictures.size());
+    for (const PatchPictureEdit& e : edits.pictures) {
+        const auto name = [&session](int i) { return session.OriginalImages[static_cast<std::size_t>(i)].Name; };
+        out += QStringLiteral("  #%1 %2 %3").arg(e.image).arg(name(e.image), EditWord(e.kind));
+        if (e.kind == PatchEditKind::Linked)
+            out += QStringLiteral(" to #%1 %2").arg(e.linkTarget).arg(name(e.linkTarget));
+        if (e.kind == PatchEditKind::Replaced)
+            out += QStringLiteral(": %1, %2 x %3, %4 bytes")
+                       .arg(KindLabel(e.entryKind).chopped(1))
+                       .arg(e.width)
+                       .arg(e.height)
+                       .arg(e.entry.size());
+        out += QLatin1Char('\n');
+    }
+    out += QStringLiteral("Bytes outside the pictures: %1\n").arg(edits.outsideBytes);
+    for (const ByteSpan& s : edits.outside)
+        out += QStringLiteral("  %1 bytes at %2\n").arg(s.length).arg(AddressText(s.position + session.ImageBase()));
+    for (const QString& note : edits.notes)
+        out += note + QLatin1Char('\n');
+    return out;
+}
+
+} // namespace
+
+int RunInspectVkp(const ParsedArguments& args)
+{
+    const QStringList& pos = args.Positional();
+
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, pos.at(0), QString());
+    QFile file(pos.at(1));
+    if (!file.open(QIODevice::ReadOnly))
+        throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
+    const VkpPatch patch = ReadVkp(file.readAll());
+    const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
+    const PatchEdits edits = session.FindPatchEdits(applied.firmware);
+    if (args.IsSet("json"))
+        Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
+    else
+        Print(Text(session, patch, applied, edits));
+    return 0;
+}
+
+} // namespace glyphsmith::cli

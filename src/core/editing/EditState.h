@@ -1,0 +1,32 @@
+#pragma once
+
+#include "../firmware/ImageTable.h"
+#include "FreeBlocks.h"
+
+namespace glyphsmith {
+
+// The plain values of the editing state, copied and compared whole: a value added here is
+// kept and restored by every undo step without further work.
+struct EditValues {
+    std::int32_t NeedCount = 0;
+    std::int32_t NeedBytes = 0;
+    std::int32_t NeedLargest = 0;
+    std::int32_t GlobalDeletedOffset = -1;
+    std::int32_t GlobalDeletedIndex = -1;
+    bool FreeSpaceRed = false;  // the free-space line's colour; kept while the line is empty
+    std::uint64_t Revision = 0; // which edits these are: a number no other edits were given
+
+    bool operator==(const EditValues&) const = default;
+};
+
+// Everything the edit commands change, and all that an undo step puts back.
+struct EditState : EditValues {
+    TimArray WorkingImages;
+    TBlockArray FreeBlocks;
+};
+
+// Two records hold the same edit: every field is equal but the decoded picture, which
+// is only a cache of the entry.
+bool SameRecord(const TfnImage& a, const TfnImage& b);
+
+} // namespace glyphsmith
