@@ -331,14 +331,14 @@ private:
             text = text.sliced(2);
         if (text.isEmpty())
             FailData(t);
-        const auto count = static_cast<std::size_t>(text.size() / 2);
+        const qsizetype count = text.size() / 2;
         const std::size_t at = patch_.bytes.size();
-        patch_.bytes.resize(at + count);
+        patch_.bytes.resize(at + static_cast<std::size_t>(count));
         std::uint8_t* out = patch_.bytes.data() + at;
         int invalid = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const int high = HexValue(text[static_cast<qsizetype>(2 * k)]);
-            const int low = HexValue(text[static_cast<qsizetype>(2 * k + 1)]);
+        for (qsizetype k = 0; k < count; ++k) {
+            const int high = HexValue(text[2 * k]);
+            const int low = HexValue(text[2 * k + 1]);
             invalid |= high | low; // negative once any digit is not hexadecimal
             out[k] = static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
         }
