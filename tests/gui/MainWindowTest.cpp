@@ -12,6 +12,7 @@
 #include "core/FileBytes.h"
 #include "core/ProgramFiles.h"
 #include "core/Translation.h"
+#include "core/codec/EntryEncoder.h"
 #include "core/codec/PngPicture.h"
 #include "demo/DemoFirmware.h"
 
@@ -461,6 +462,38 @@ private Q_SLOTS:
         QVERIFY(ReadBytes(Path(QStringLiteral("restore.vkp"))).startsWith(";demo\r\n;restore original graphics"));
         w.Trigger("acMakeVKP");
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore.vkp")));
+        QVERIFY(w.Idle());
+    }
+
+    // A patch that fails its check is not written: the file of that name stays as it was.
+    void aPatchThatFailsItsCheckLeavesTheOlderFile()
+    {
+        Window w(names_);
+        w.Open(raw_);
+        // Two packed pictures with entries of their own.
+        std::vector<int> alone;
+        const TimArray& originals = w.Session().OriginalImages;
+        for (int p : Pictures(w, TImageKind::ikPacked))
+            if (std::count_if(originals.begin(), originals.end(),
+                              [&](const TfnImage& q) { return q.OrigOffset == originals[std::size_t(p)].OrigOffset; })
+                == 1)
+                alone.push_back(p);
+        QVERIFY(alone.size() >= 2);
+        w.Session().DeleteImages({{0, alone[0]}, {1, alone[1]}}, 2);
+        // A deleted picture that claims to show another picture.
+        PngPicture other = PngPicture::Blank(kColorTypeRgba, 1, 1);
+        other.SetPixel(0, 0, 0x4488CC);
+        TfnImage& contradictory = w.Session().WorkingImages[static_cast<std::size_t>(alone[1])];
+        contradictory.NewData = QByteArray(12, '\0') + PackPicture(other);
+        contradictory.Picture.reset();
+        const QString target = Path(QStringLiteral("failing.vkp"));
+        WriteBytes(target, "older patch");
+        w.Run("acMakeVKP", target);
+        QCOMPARE(ReadBytes(target), QByteArray("older patch"));
+        QVERIFY(!QFile::exists(Path(QStringLiteral("failing_preview.png"))));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Patch verification failed"));
+        QVERIFY(w.dialogs->messages.back().text.endsWith(QStringLiteral("Nothing was written.")));
+        QVERIFY(w.Text("sbStatusPanel0") != QStringLiteral("Patch written and verified: failing.vkp"));
         QVERIFY(w.Idle());
     }
 
