@@ -49,8 +49,12 @@ TEST(FreeBlocksTest, StatisticsTurnRedWhenWaitingReplacementsNoLongerFit)
     EXPECT_FALSE(one.red);
 
     const TBlockArray total900{{0, 550, 0}, {1000, 350, 0}};
-    EXPECT_TRUE(FreeSpaceStatistics(total900, 1, 1000, 0).red);  // not enough bytes
-    EXPECT_TRUE(FreeSpaceStatistics(total900, 1, 800, 600).red); // no block large enough
+    const FreeSpaceStatus shortOf = FreeSpaceStatistics(total900, 1, 1000, 0); // not enough bytes
+    EXPECT_TRUE(shortOf.red);
+    EXPECT_TRUE(shortOf.text.endsWith(QLatin1String("\n\rShort by 100 bytes: delete or reduce pictures")));
+    const FreeSpaceStatus noLargeBlock = FreeSpaceStatistics(total900, 1, 800, 600);
+    EXPECT_TRUE(noLargeBlock.red);
+    EXPECT_FALSE(noLargeBlock.text.contains(QLatin1String("Short by"))); // the bytes are there
     const TBlockArray withLarge{{0, 700, 0}, {1000, 200, 0}};
     EXPECT_FALSE(FreeSpaceStatistics(withLarge, 1, 800, 600).red);
     EXPECT_TRUE(FreeSpaceStatistics({}, 0, 0, 0).text.isEmpty());

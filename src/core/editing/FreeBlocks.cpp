@@ -58,6 +58,10 @@ FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t need
                   + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
                   + QStringLiteral("\n\r")
                   + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
+    // The budget: what the waiting replacements need beyond the free space.
+    if (needBytes > total)
+        status.text += QStringLiteral("\n\r")
+                       + Tr("Short by %1 bytes: delete or reduce pictures").arg(std::int64_t(needBytes) - total);
     return status;
 }
 
