@@ -170,11 +170,27 @@ private Q_SLOTS:
         w.Trigger("acRedo");
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
 
+        // Bytes a patch changes outside the pictures are named, and the pictures open.
+        const auto firstByte = static_cast<unsigned>(w.Session().Firmware()[0]);
+        const QString withCode = WriteBytes(Path(QStringLiteral("with-code.vkp")),
+                                            ReadBytes(patch)
+                                                + QStringLiteral("00000000: %1 %2\r\n")
+                                                      .arg(firstByte, 2, 16, QLatin1Char('0'))
+                                                      .arg(firstByte ^ 0xFFu, 2, 16, QLatin1Char('0'))
+                                                      .toLatin1());
+        w.dialogs->choices = {Answer::No}; // the patch's edits are not saved
+        w.Run("acOpenPatch", withCode);
+        QCOMPARE(
+            w.dialogs->messages.back().text,
+            QStringLiteral("This patch also changes 1 bytes outside the pictures; they are not part of the edits."));
+        QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: with-code.vkp"));
+
         // A patch the firmware holds already opens nothing, with the core's message, and
         // the edits stay.
         const QString held
             = WriteBytes(Path(QStringLiteral("held.vkp")), QStringLiteral(";held\r\n+44140000\r\n00000000: %1\r\n")
-                                                               .arg(w.Session().Firmware()[0], 2, 16, QLatin1Char('0'))
+                                                               .arg(firstByte, 2, 16, QLatin1Char('0'))
                                                                .toLatin1());
         w.dialogs->choices = {Answer::No};
         w.Run("acOpenPatch", held);
