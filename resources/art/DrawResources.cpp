@@ -228,6 +228,68 @@ void DrawMakeVkp(QPainter& p)
     p.drawPolygon(bolt);
 }
 
+// A patch page with lines of data, and the lightning bolt of a patch for the phone.
+void PatchPage(QPainter& p, const QRectF& r)
+{
+    const qreal fold = r.width() * 0.3;
+    QPainterPath page;
+    page.moveTo(r.left(), r.top());
+    page.lineTo(r.right() - fold, r.top());
+    page.lineTo(r.right(), r.top() + fold);
+    page.lineTo(r.right(), r.bottom());
+    page.lineTo(r.left(), r.bottom());
+    page.closeSubpath();
+    p.setPen(Outline(1.5));
+    p.setBrush(Vertical(r.top(), r.bottom(), Qt::white, QColor(0xE6, 0xEA, 0xF0)));
+    p.drawPath(page);
+    p.setPen(QPen(QColor(0x7A, 0x86, 0x98), 1.8, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = r.top() + fold + 3 + i * 5;
+        p.drawLine(QPointF(r.left() + 4, y), QPointF(r.right() - (i % 2 ? 9 : 4), y));
+    }
+}
+
+void DrawOpenPatch(QPainter& p)
+{
+    Folder(p, QColor(0xE0, 0xA1, 0x2E), QColor(0xF7, 0xC3, 0x4D));
+    PatchPage(p, QRectF(24, 4, 26, 34));
+    // The patch's bolt in the folder's flap.
+    QPolygonF bolt;
+    bolt << QPointF(46, 30) << QPointF(36, 44) << QPointF(43, 44) << QPointF(39, 56) << QPointF(54, 39)
+         << QPointF(46, 39) << QPointF(51, 30);
+    p.setPen(Outline(1.5));
+    p.setBrush(Vertical(30, 56, QColor(0xFF, 0xD4, 0x3B), QColor(0xF0, 0x8A, 0x10)));
+    p.drawPolygon(bolt);
+}
+
+// A hooked arrow turning back to the left (undo), or mirrored to the right (redo).
+void HistoryArrow(QPainter& p, bool back)
+{
+    if (!back) {
+        p.translate(64, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath hook;
+    hook.moveTo(20, 22);
+    hook.lineTo(38, 22);
+    hook.cubicTo(QPointF(62, 22), QPointF(62, 56), QPointF(38, 56));
+    hook.lineTo(26, 56);
+    const QColor blue(0x2E, 0x6F, 0xD0);
+    p.setPen(QPen(kOutline, 13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(hook);
+    p.setPen(QPen(blue, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(hook);
+    QPolygonF head;
+    head << QPointF(4, 22) << QPointF(24, 6) << QPointF(24, 38);
+    p.setPen(Outline(2));
+    p.setBrush(Vertical(6, 38, blue.lighter(130), blue));
+    p.drawPolygon(head);
+}
+
+void DrawUndo(QPainter& p) { HistoryArrow(p, true); }
+void DrawRedo(QPainter& p) { HistoryArrow(p, false); }
+
 void DrawClearFirmware(QPainter& p)
 {
     Chip(p, QRectF(16, 16, 32, 32));
@@ -408,6 +470,9 @@ int main(int argc, char** argv)
     };
     const Icon icons[] = {
         {"open", DrawOpen},
+        {"open-patch", DrawOpenPatch},
+        {"undo", DrawUndo},
+        {"redo", DrawRedo},
         {"save-image", DrawSaveImage},
         {"delete-image", DrawDeleteImage},
         {"replace-image", DrawReplaceImage},

@@ -30,6 +30,7 @@ constexpr const char* kFirmwareFilter
     = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
 constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
+constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
 constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 
 } // namespace
@@ -219,6 +220,14 @@ void TfmMain::LoadProjectFile(const QString& fileName)
         SetCurrentRow(0);
     lbImagesClick();
     lbImages->viewport()->update();
+}
+
+void TfmMain::acOpenPatchExecute()
+{
+    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kPatchFilter));
+    if (!file)
+        return;
+    OpenPatchFile(*file);
 }
 
 void TfmMain::acAboutExecute() { fmAbout->exec(); }

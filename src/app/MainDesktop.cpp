@@ -1,6 +1,7 @@
 // What a desktop user expects of the main window beyond its buttons: files opened by their
-// type (dropped, named on the command line, or chosen from the recent-file menus), the
-// question before unsaved edits are lost, pictures dropped on rows, and the rows' menu.
+// type (dropped, named on the command line, or chosen from the recent-file menus), patches
+// opened as edits, the question before unsaved edits are lost, pictures dropped on rows,
+// and the rows' menu.
 #include "MainWindow.h"
 
 #include "Application.h"
@@ -15,6 +16,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -49,13 +51,36 @@ void TfmMain::OpenFileByType(const QString& fileName)
         OpenFirmwareFile(fileName);
 }
 
+void TfmMain::OpenFiles(const QStringList& fileNames)
+{
+    RunCommand([this, fileNames] {
+        for (const QString& fileName : fileNames)
+            OpenFileByType(fileName);
+    });
+}
+
 void TfmMain::OpenPatchFile(const QString& fileName)
 {
-    ShowMessage(Tr("Cannot open patch"),
-                Tr("%1 is a patch. Patches cannot be opened as edits; open the firmware, or a project saved for "
-                   "it.")
-                    .arg(QDir::toNativeSeparators(fileName)),
-                MessageIcon::Warning);
+    if (!MayDiscardEdits())
+        return;
+    if (session_.OpenPatch(fileName) != OpenPatchOutcome::Opened)
+        return;
+    SetText(sbStatusPanel0, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
+    // As after an edit of one picture, the panels show a changed one: the current picture
+    // when the patch changed it, else the first changed picture the list shows.
+    const auto changed = [this](int row) {
+        const int picture = RowToImageIndex(row);
+        return picture >= 0 && session_.IsChanged(picture);
+    };
+    if (changed(-2))
+        return;
+    for (int row = 0; row < imageRows_->rowCount(); ++row)
+        if (changed(row)) {
+            SetCurrentRow(row);
+            lbImages->scrollTo(imageRows_->index(row));
+            lbImagesClick();
+            return;
+        }
 }
 
 bool TfmMain::MayDiscardEdits()

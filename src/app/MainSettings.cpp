@@ -109,6 +109,7 @@ void TfmMain::cbLanguageChange()
     const QString code = index >= 0 && index < LanguageCodes.size() ? LanguageCodes[index] : QStringLiteral("en");
     SelectLanguage(code);
     TranslateTexts(this);
+    HistoryChanged(); // the hints of undo and redo name their steps again
     if (cbSkins->count() > 0)
         cbSkins->setItemText(0, NoSkinText());
     if (fmWait)

@@ -162,6 +162,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     SyncOptions();
     cbExpertModeClick();
     UpdateCommandAvailability();
+    HistoryChanged();
     ReadSettings();
 }
 
@@ -188,6 +189,8 @@ void TfmMain::CreateActions()
 {
     acOpen = NewAction("acOpen", TrNoop("Open RAW file"), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O),
                        &TfmMain::acOpenExecute);
+    acOpenPatch = NewAction("acOpenPatch", TrNoop("Open patch..."), QStringLiteral("open-patch"), QKeySequence(),
+                            &TfmMain::acOpenPatchExecute);
     acSaveImg = NewAction("acSaveImg", TrNoop("Save selected image to disk"), QStringLiteral("save-image"),
                           QKeySequence(Qt::CTRL | Qt::Key_S), &TfmMain::acSaveImgExecute);
     acDeleteImg = NewAction("acDeleteImg", TrNoop("Delete image"), QStringLiteral("delete-image"),
@@ -205,6 +208,12 @@ void TfmMain::CreateActions()
     acRestoreOriginal
         = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
                     QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
+    // Their hints name the step they would undo or redo once there is one (HistoryChanged).
+    acUndo = NewAction("acUndo", TrNoop("Undo"), QStringLiteral("undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                       &TfmMain::acUndoExecute);
+    acRedo = NewAction("acRedo", TrNoop("Redo"), QStringLiteral("redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                       &TfmMain::acRedoExecute);
+    acRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     acAbout
         = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
     acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
@@ -236,10 +245,12 @@ QWidget* TfmMain::CreateTopBar()
     btDelImg = NewImageButton("btDelImg", acDeleteImg);
     btLoadProject = NewImageButton("btLoadProject", acLoadProject);
     const QList<QWidget*> buttons = {btOpenFw,
+                                     NewImageButton("btOpenPatch", acOpenPatch),
                                      Separator(bar),
                                      NewImageButton("btSaveImg", acSaveImg),
                                      btDelImg,
                                      NewImageButton("btReplaceImg", acReplaceImg),
+                                     CreateHistoryButtons(bar),
                                      Separator(bar),
                                      NewImageButton("btMakeVKP", acMakeVKP),
                                      NewImageButton("btClearFW", acClearFW),

@@ -57,9 +57,12 @@ public:
     EditSession& Session() { return session_; }
 
     // Opens a file by its type, as a file named on the command line or dropped on the
-    // window: a project (".imt") is loaded and a patch (".vkp") refused, each as its
-    // command does; any other file is opened as firmware by the open command.
+    // window: a project (".imt") is loaded and a patch (".vkp") opened as edits, each as
+    // its command does; any other file is opened as firmware by the open command.
     void OpenFile(const QString& fileName);
+    // Opens the files in the order given, as one command: a failure stops the files after
+    // it (a patch needs the firmware named before it).
+    void OpenFiles(const QStringList& fileNames);
     // Checks or unchecks "Use names", as a click on it does.
     void SetUseNames(bool on);
 
@@ -90,6 +93,7 @@ public:
     void EndProcessing() override;
     void ImageTableChanged() override;
     void PicturesChanged() override;
+    void HistoryChanged() override;
     void ShowFreeSpace(const QString& text, bool red) override;
 
     bool Busy() const { return busy_; }
@@ -138,8 +142,9 @@ private:
     void acOpenExecute();
     void OpenFirmwareFile(const QString& fileName);
     void LoadProjectFile(const QString& fileName);
-    // A patch given to open, dropped or named on the command line: every such route comes
-    // here. Patches are not opened as edits; the user is told so.
+    // A patch given to open, chosen, dropped or named on the command line: every such route
+    // comes here. After the unsaved-edits question, its pictures become the edits.
+    void acOpenPatchExecute();
     void OpenPatchFile(const QString& fileName);
     void OpenFileByType(const QString& fileName);
     // Before work is replaced or closed: asks whether to save the unsaved edits as a
@@ -183,6 +188,15 @@ private:
     static std::optional<QString> DraggedFile(const QMimeData* dragged);
     int PictureDropRow(const QPoint& position) const;
     bool AcceptsDrop(const QMimeData* dragged, const QPoint& position) const;
+
+    // Undo and redo (MainHistory.cpp): the commands, their buttons with the history
+    // menus, and the hints naming the next step.
+    void acUndoExecute();
+    void acRedoExecute();
+    // Moves `steps` steps back (negative) or forward through the history.
+    void MoveThroughHistory(int steps);
+    QWidget* CreateHistoryButtons(QWidget* parent);
+    void FillHistoryMenu(QMenu* menu, bool undo);
 
     // Recent files: the menus of the open and load-project buttons.
     void CreateRecentMenus();
@@ -250,6 +264,9 @@ private:
 
     // Controls, named as the window's design names them; tests find them by these names.
     QAction* acOpen = nullptr;
+    QAction* acOpenPatch = nullptr;
+    QAction* acUndo = nullptr;
+    QAction* acRedo = nullptr;
     QAction* acSaveImg = nullptr;
     QAction* acDeleteImg = nullptr;
     QAction* acReplaceImg = nullptr;
@@ -266,6 +283,8 @@ private:
     QToolButton* btOpenFw = nullptr;
     QToolButton* btLoadProject = nullptr;
     QToolButton* btDelImg = nullptr;
+    QToolButton* btUndo = nullptr; // each with its menu of the history's steps
+    QToolButton* btRedo = nullptr;
     QSpinBox* seThumbHeight = nullptr;
     QCheckBox* cbStretchPreview = nullptr;
     QCheckBox* cbFixColors = nullptr;

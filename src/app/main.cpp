@@ -1,5 +1,5 @@
-// Glyphsmith, the desktop program. Takes no arguments, or a file to open at start: a
-// firmware, or a project.
+// Glyphsmith, the desktop program. Takes no arguments, or files to open at start, in the
+// order given: a firmware, a project, a patch for the firmware named before it.
 #include "Application.h"
 #include "MainWindow.h"
 
@@ -17,21 +17,19 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     const QCommandLineOption useNames(QStringLiteral("use-names"), QStringLiteral("Start with \"Use names\" checked."));
     parser.addOption(useNames);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("A firmware file, or a project (.imt), to open at start."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Files to open at start, in the order given: a firmware file, a project (.imt), a patch "
+                       "(.vkp) for the firmware named before it."),
+        QStringLiteral("[FILE...]"));
     parser.process(app);
-    if (parser.positionalArguments().size() > 1)
-        parser.showHelp(2);
 
     TfmMain window;
     app.SetErrorHandler([&window](const QString& message) { window.ShowError(message); });
     if (parser.isSet(useNames))
         window.SetUseNames(true);
     window.show();
-    if (!parser.positionalArguments().isEmpty()) {
-        const QString file = parser.positionalArguments().constFirst();
-        QTimer::singleShot(0, &window, [&window, file] { window.OpenFile(file); });
-    }
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, files] { window.OpenFiles(files); });
     return app.exec();
 }

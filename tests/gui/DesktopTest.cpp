@@ -330,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!Drop(notice, QPoint(5, 5), Path(QStringLiteral("on-row.png"))));
 
         // A project loads, after the question about the edits; so does one named on the
-        // command line. A patch is refused with its message.
+        // command line. A patch opens as its command does: this one holds no data.
         const QString project = Path(QStringLiteral("dropped.imt"));
         QFile::remove(project);
         w.Run("acSaveProject", project);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(w.Session().IsChanged(png[4]));
         const QString patch = WriteBytes(Path(QStringLiteral("dropped.vkp")), ";demo\r\n");
         QVERIFY(Drop(notice, QPoint(5, 5), patch));
-        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Cannot open patch"));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Nothing to open"));
         QVERIFY(w.Session().IsChanged(png[4]));
 
         // Another firmware asks about the edits first; Cancel keeps them.

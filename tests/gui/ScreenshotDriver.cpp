@@ -8,6 +8,10 @@
 // (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
 // thumbnail-size box enlarged (spin-NAME), and every language but English
 // (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE), at the default size.
+// A patch made of the edits and opened over the firmware again, its pictures marked
+// (patch-opened); the undo history, the undo button's menu open over the window
+// (undo-history), and both history menus in every language but English
+// (undo-history-CODE, redo-history-CODE).
 // The window's settings live in a temporary folder meanwhile: the user's own stay
 // untouched.
 //
@@ -36,6 +40,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -74,6 +79,17 @@ int RowOf(const QListView& list, const QString& name)
 {
     const auto* model = static_cast<const QStringListModel*>(list.model());
     return static_cast<int>(model->stringList().indexOf(name));
+}
+
+void Trigger(TfmMain& window, const char* action) { window.findChild<QAction*>(QLatin1String(action))->trigger(); }
+
+// Opens the menu of a history button, as its arrow does; the menu, open.
+QMenu* OpenHistoryMenu(TfmMain& window, const char* button)
+{
+    auto* b = window.findChild<QToolButton*>(QLatin1String(button));
+    b->menu()->popup(b->mapToGlobal(QPoint(0, b->height())));
+    Settle();
+    return b->menu();
 }
 
 // Picks an item of a combo box as a person does.
@@ -313,6 +329,44 @@ int main(int argc, char** argv)
     ok &= Shot(window, out, QStringLiteral("skin-BlueGauze-hue180"));
     window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(0);
 
+    // A patch of these edits, opened over the firmware again: its pictures carry their marks
+    // and the panels show the first of them.
+    const QString patch = QDir(work.path()).filePath(QStringLiteral("edits.vkp"));
+    dialogs.files.push_back(patch);
+    Trigger(window, "acMakeVKP");
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    Trigger(window, "acOpen"); // the patch holds the edits: nothing to ask
+    SelectRows(list, {10});
+    dialogs.files.push_back(patch);
+    Trigger(window, "acOpenPatch");
+    list.scrollToTop();
+    if (session.WorkingImages.empty()) {
+        std::fprintf(stderr, "the patch did not open: %s\n", qPrintable(dialogs.LastMessage()));
+        return 1;
+    }
+    ok &= Shot(window, out, QStringLiteral("patch-opened"));
+
+    // The undo history after two more edits, the last one undone: the undo button's menu
+    // open over the window, as the screen shows it.
+    const auto historySteps = [&] {
+        SelectRows(list, {6, 7, 8});
+        Trigger(window, "acDeleteImg");
+        SelectRows(list, {12});
+        Trigger(window, "acDeleteImg");
+        Trigger(window, "acUndo");
+    };
+    historySteps();
+    {
+        QMenu* menu = OpenHistoryMenu(window, "btUndo");
+        const QRect onScreen = window.frameGeometry().united(menu->geometry());
+        const QString path = out.filePath(QStringLiteral("undo-history.png"));
+        ok &= window.screen()
+                  ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                  .save(path);
+        std::printf("%s\n", qPrintable(path));
+        menu->hide();
+    }
+
     // Every language but English, each in normal and expert mode, with its windows.
     const QStringList codes = LanguageCodes();
     for (int k = 0; k < codes.size(); ++k) {
@@ -325,6 +379,25 @@ int main(int argc, char** argv)
         window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
         for (const char* name : {"fmAbout", "fmWait"})
             ok &= ShotWindow(window, name, out, QLatin1String(name) + QLatin1Char('-') + codes[k]);
+    }
+
+    // The history menus in every language but English, with steps named in it.
+    for (int k = 0; k < codes.size(); ++k) {
+        if (codes[k] == QLatin1String("en"))
+            continue;
+        Choose(window, "cbLanguage", k);
+        dialogs.choices.push_back(Answer::No); // the edits are not saved
+        dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+        Trigger(window, "acOpen");
+        dialogs.files.push_back(patch);
+        Trigger(window, "acOpenPatch");
+        historySteps();
+        for (const auto& [button, name] :
+             {std::pair{"btUndo", "undo-history-"}, std::pair{"btRedo", "redo-history-"}}) {
+            QMenu* menu = OpenHistoryMenu(window, button);
+            ok &= ShotWidget(*menu, out, QLatin1String(name) + codes[k]);
+            menu->hide();
+        }
     }
 
     for (const auto& m : dialogs.messages)

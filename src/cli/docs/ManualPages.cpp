@@ -193,8 +193,8 @@ QString WindowManualPage(const QString& dataFolder)
     QString page = Header(QStringLiteral("glyphsmith"),
                           QStringLiteral("change the system pictures of DB2020-platform phone firmware"));
     page += QStringLiteral(".SH SYNOPSIS\n") + Bold(QStringLiteral("glyphsmith")) + QStringLiteral(" [")
-            + Bold(QStringLiteral("--use-names")) + QStringLiteral("] [") + Italic(QStringLiteral("FIRMWARE"))
-            + QStringLiteral("]\n");
+            + Bold(QStringLiteral("--use-names")) + QStringLiteral("] [") + Italic(QStringLiteral("FILE"))
+            + QStringLiteral("...]\n");
     page += QStringLiteral(".SH DESCRIPTION\n");
     page += Paragraph(QStringLiteral(
         "glyphsmith opens a firmware dump of a DB2020-platform phone (RAW, or MBN in the BABE container) and lists "
@@ -203,12 +203,16 @@ QString WindowManualPage(const QString& dataFolder)
         "that a flashing tool applies to the phone, with a PNG preview of the changed pictures beside it. The "
         "firmware file itself is never written."));
     page += Paragraph(QStringLiteral(
-        "Edits can be kept in a project file (.imt) and loaded again. \"Expert mode\" shows the log and the "
+        "Edits can be kept in a project file (.imt) and loaded again. A VKP patch opened for the firmware shows "
+        "the pictures it changes as edits, to look at, change or move to another firmware. Every edit can be "
+        "undone (Ctrl+Z) and redone (Ctrl+Shift+Z, Ctrl+Y). \"Expert mode\" shows the log and the "
         "developer tools: the free-space log, linking a picture to another entry, the restore patch and "
         "\"Use names\"."));
     page += Paragraph(QStringLiteral("glyphsmith-cli does the same from the command line, for scripts."));
     page += QStringLiteral(".SH OPTIONS\n");
-    page += Term(Italic(QStringLiteral("FIRMWARE")), QStringLiteral("A firmware file to open at start."));
+    page += Term(Italic(QStringLiteral("FILE")),
+                 QStringLiteral("Files to open at start, in the order given: a firmware file, a project (.imt), a "
+                                "patch (.vkp) for the firmware named before it."));
     page
         += Term(Bold(QStringLiteral("--use-names")), QStringLiteral("Start with \"Use names\" checked, for this run."));
     page += Term(Bold(QStringLiteral("-h")) + QStringLiteral(", ") + Bold(QStringLiteral("--help")),
@@ -219,12 +223,13 @@ QString WindowManualPage(const QString& dataFolder)
     page += Paragraph(QStringLiteral("Qt's own options, such as -platform and -style, are taken as well."));
     page += QStringLiteral(".SH EXIT STATUS\n");
     page += Term(Bold(QStringLiteral("0")), QStringLiteral("The window was closed."));
-    page += Term(Bold(QStringLiteral("1")) + QStringLiteral(", ") + Bold(QStringLiteral("2")),
-                 QStringLiteral("The command line does not fit: an unknown option (1), more than one file (2)."));
+    page += Term(Bold(QStringLiteral("1")), QStringLiteral("The command line does not fit: an unknown option."));
     page += FilesSection(dataFolder, true);
     page += QStringLiteral(".SH EXAMPLES\n");
     page += Paragraph(QStringLiteral("Open a firmware with readable names:")) + QStringLiteral(".RS\n.nf\n")
             + Roff(QStringLiteral("glyphsmith --use-names phone_MAIN.raw")) + QStringLiteral("\n.fi\n.RE\n");
+    page += Paragraph(QStringLiteral("See what a patch does to a firmware's pictures:")) + QStringLiteral(".RS\n.nf\n")
+            + Roff(QStringLiteral("glyphsmith phone_MAIN.raw icons.vkp")) + QStringLiteral("\n.fi\n.RE\n");
     const QString userFolder
         = QStringLiteral("~/.local/share/%1/%2").arg(QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
     page += Paragraph(QStringLiteral("Try the program on its own demo firmware, with its names file in the user's "
