@@ -70,7 +70,11 @@ const std::vector<CommandInfo>& Commands()
          {{"OUTDIR", ValueKind::Folder, "The folder to write demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into."}},
          {{"pictures", "N", ValueKind::Number, "The number of pictures (at most 5000)."},
           {"size", "BYTES", ValueKind::Number, "The size of the firmware in bytes."},
-          {"seed", "N", ValueKind::Number, "The seed of the drawings."}},
+          {"seed", "N", ValueKind::Number, "The seed of the drawings."},
+          {"names-seed", "N", ValueKind::Number,
+           "The seed of the readable names. Demos made with the same names seed give the pictures at the same "
+           "places the same readable names, whatever their other options: a theme made for one carries over to "
+           "the other."}},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},

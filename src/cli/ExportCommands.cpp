@@ -70,6 +70,7 @@ int RunMakeDemo(const ParsedArguments& args)
     options.pictureCount = number("pictures", options.pictureCount);
     options.firmwareSize = number("size", options.firmwareSize);
     options.seed = number("seed", options.seed);
+    options.namesSeed = number("names-seed", options.namesSeed);
     if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
     const QString folder = args.Positional().at(0);
