@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     rows_->setObjectName(QStringLiteral("tbPackRows"));
     rows_->setHorizontalHeaderLabels({Tr("File"), Tr("Id"), Tr("Readable name"), Tr("Kind"), Tr("State")});
     rows_->verticalHeader()->setVisible(false);
+    rows_->verticalHeader()->setDefaultSectionSize(rows_->fontMetrics().height() + 8);
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_->setSelectionBehavior(QAbstractItemView::SelectRows);
     rows_->setWordWrap(false);
@@ -89,10 +91,16 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     layout->addWidget(buttons);
 
     // Wide enough for the columns as filled, within reason; tall enough for a page of rows.
-    int width = 2 * rows_->frameWidth() + 24;
+    const QMargins margins = layout->contentsMargins();
+    int width = margins.left() + margins.right() + 2 * rows_->frameWidth()
+                + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows_) + 8;
     for (int c = 0; c < rows_->columnCount(); ++c)
         width += rows_->columnWidth(c);
-    resize(std::clamp(width, 560, 960), 460);
+    resize(std::clamp(width, 560, 980), 480);
+    // Nothing is picked in the table: Enter replaces, Escape cancels.
+    rows_->setCurrentItem(nullptr);
+    if (replace_->isEnabled())
+        replace_->setFocus();
 }
 
 } // namespace glyphsmith::gui
