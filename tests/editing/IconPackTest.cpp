@@ -37,9 +37,7 @@ protected:
     // 8 sharing a PNG entry (6000, 6001); 9 black and white (7000); 10 a second 1000.
     void SetUp() override
     {
-        const auto png = [](std::uint32_t seed) {
-            return PngEntry(FixPngColors(Noise(12, 12, seed)).Save());
-        };
+        const auto png = [](std::uint32_t seed) { return PngEntry(FixPngColors(Noise(12, 12, seed)).Save()); };
         fw = BuildSmallFirmware(
             {HeadedEntry(9, 7, 0x5A, StoredZlibStream(4000)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)), png(1),
              png(2), HeadedEntry(4, 4, 0x5A, StoredZlibStream(40)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100)),
@@ -101,8 +99,8 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
            {QStringLiteral("7000"), QStringLiteral("BW_ICN")}});
     const QByteArray picture = Drawing(4, 4, 1).Save();
     for (const char* name : {"desktop_icn.PNG", "0000001000.png", "cafe.png", "bw_icn.png", "2001.png", "readme.txt",
-                             "unknown.png", "1000.jpg", "Z.png", "z.png"})
-        PackFile(QLatin1String(name), picture);
+                             "unknown.png", "1000.jpg", "Z.png", "z.png", "0x1000.png", "\u0661\u0660\u0660\u0660.png"})
+        PackFile(QString::fromUtf8(name), picture);
     PackFile(QStringLiteral("3001.png"), "GIF89a, not a PNG");
     PackFile(QStringLiteral(".hidden.png"), picture);
     QDir(pack).mkdir(QStringLiteral("2000.png"));
@@ -111,6 +109,7 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
     EXPECT_EQ(Rows(review), (QStringList{
                                 "0000001000.png: 0 will replace", // leading zeros; both pictures of the id
                                 "0000001000.png: 10 will replace",
+                                "0x1000.png: -1 not matched", // plain hexadecimal digits only
                                 "1000.jpg: -1 not matched",
                                 "2001.png: 2 will replace",
                                 "3001.png: 4 not a PNG",
@@ -122,8 +121,9 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
                                 "unknown.png: -1 not matched",
                                 "Z.png: -1 not matched",
                                 "z.png: -1 not matched",
+                                QString::fromUtf8("\u0661\u0660\u0660\u0660.png: -1 not matched"),
                             }));
-    EXPECT_EQ(review.FileCount(), 11);
+    EXPECT_EQ(review.FileCount(), 13);
     EXPECT_EQ(review.Count(PackState::WillReplace), 6);
     EXPECT_EQ(review.FilePath(review.rows[0]), QDir(pack).filePath(QStringLiteral("0000001000.png")));
 
@@ -205,6 +205,9 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 
         EXPECT_EQ(summary.done, 9);
         EXPECT_EQ(summary.replaced, withDeletion ? 9 : 8);
+        // The tools ran, on the worker threads, and failed nowhere.
+        EXPECT_TRUE(summary.toolFailures.empty());
+        EXPECT_EQ(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")), withDeletion);
         EXPECT_EQ(State(session), State(oneByOne));
         // Picture 3001 took the later file; the shared entries went along.
         EXPECT_EQ(session.WorkingImages[4].Width, 6);

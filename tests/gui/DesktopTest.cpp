@@ -343,14 +343,17 @@ private Q_SLOTS:
         for (const QAction* entry : menu->actions())
             if (!entry->isSeparator())
                 captions.append(entry->text());
-        QCOMPARE(captions, (QStringList{QStringLiteral("Save image..."), QStringLiteral("Replace..."),
-                                        QStringLiteral("Delete"), QStringLiteral("Restore original"),
-                                        QStringLiteral("Copy id"), QStringLiteral("Copy readable name")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Save image..."), QStringLiteral("Replace..."), QStringLiteral("Delete"),
+                              QStringLiteral("Restore original"), QStringLiteral("Copy id"),
+                              QStringLiteral("Copy readable name"), QStringLiteral("Save all images..."),
+                              QStringLiteral("Replace from folder...")}));
         // The same availability as the buttons.
         const auto entry = [&w](const char* name) { return w.Find<QAction>(name); };
         for (const auto& [item, command] :
              {std::pair{"miSaveImage", "acSaveImg"}, std::pair{"miReplaceImage", "acReplaceImg"},
-              std::pair{"miDeleteImage", "acDeleteImg"}, std::pair{"miRestoreOriginal", "acRestoreOriginal"}})
+              std::pair{"miDeleteImage", "acDeleteImg"}, std::pair{"miRestoreOriginal", "acRestoreOriginal"},
+              std::pair{"miSaveAllImages", "acSaveAllImages"}, std::pair{"miReplaceFromFolder", "acReplaceFromFolder"}})
             QCOMPARE(entry(item)->isEnabled(), w.Action(command)->isEnabled());
         QVERIFY(entry("miCopyId")->isEnabled());
         QVERIFY(!entry("miCopyReadableName")->isEnabled()); // names are off

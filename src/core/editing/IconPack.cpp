@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -23,16 +24,13 @@ const QString kPngSuffix = QStringLiteral(".png");
 // zeros; nothing when the text is no such number or too large for any id.
 std::optional<std::uint32_t> IdValue(const QString& text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text)
-        if (!c.isDigit() && !(c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
-            return std::nullopt;
     qsizetype first = 0;
     while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
         ++first;
     const QString digits = text.mid(first);
-    if (digits.size() > 8)
+    // Plain digits only: no sign, no "0x", no digits of other scripts.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!hexadecimal.match(digits).hasMatch())
         return std::nullopt;
     return digits.toUInt(nullptr, 16);
 }

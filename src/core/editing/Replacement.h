@@ -44,7 +44,8 @@ struct PreparedReplacement {
 
 // Prepares the file of `request`: reads it, checks that it is a picture a firmware entry can
 // hold, converts a packed picture's file to RGBA, fixes the colours and optimises a PNG
-// entry's file. A later step of the same kind belongs here too.
+// entry's file. Any further step that reworks the file belongs here, with what it needs to
+// know of the picture in the request.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request);
 
 // Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
