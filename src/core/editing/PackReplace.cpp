@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -39,30 +40,17 @@ QString OneLine(QString text)
 // pictures of the same kinds) are prepared once.
 class Preparations {
 public:
-    // One request per planned replacement; none where it could not be made.
-    explicit Preparations(const std::vector<std::optional<ReplacementRequest>>& requests)
+    // Makes the request of planned replacement k, on the window's thread, as its preparation
+    // is about to start; nothing where none can be made.
+    using RequestFor = std::function<std::optional<ReplacementRequest>(std::size_t)>;
+
+    Preparations(std::size_t planned, RequestFor requestFor)
+        : planned_(planned)
+        , requestFor_(std::move(requestFor))
     {
         const int threads = std::max(1, QThread::idealThreadCount());
         pool_.setMaxThreadCount(threads);
         ahead_ = 2 * static_cast<std::size_t>(threads);
-        QHash<QString, std::vector<std::size_t>> jobsOfFile;
-        for (std::size_t k = 0; k < requests.size(); ++k) {
-            if (!requests[k]) {
-                jobOf_.push_back(kNoJob);
-                continue;
-            }
-            std::vector<std::size_t>& candidates = jobsOfFile[requests[k]->pngFile];
-            const auto same = std::find_if(candidates.begin(), candidates.end(),
-                                           [&](std::size_t job) { return jobs_[job].request == *requests[k]; });
-            if (same != candidates.end()) {
-                jobOf_.push_back(*same);
-                jobs_[*same].lastUse = k;
-                continue;
-            }
-            candidates.push_back(jobs_.size());
-            jobOf_.push_back(jobs_.size());
-            jobs_.push_back({*requests[k], k, {}, {}});
-        }
     }
     // Whatever has not started is dropped; what runs is waited for.
     ~Preparations()
@@ -78,12 +66,12 @@ public:
     // meanwhile. A failure of the preparation itself is raised here.
     std::optional<PreparedReplacement> Take(std::size_t k, Host& host)
     {
+        StartUpTo(k + ahead_);
         const std::size_t job = jobOf_[k];
         if (job == kNoJob)
             return PreparedReplacement{};
         Job& j = jobs_[job];
         if (!j.result) {
-            SubmitUpTo(job + ahead_);
             while (j.future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
                 host.ProcessEvents();
                 if (host.StopRequested())
@@ -91,10 +79,11 @@ public:
             }
             j.result = j.future.get();
         }
-        PreparedReplacement prepared = *j.result;
-        if (j.lastUse == k)
-            j.result.reset(); // a large pack holds only what is still to be applied
-        return prepared;
+        // A large pack holds only what is still to be applied: the rows of a file follow
+        // each other, so the files before this one are done with.
+        for (; released_ < job && jobs_[released_].request.pngFile != j.request.pngFile; ++released_)
+            jobs_[released_].result.reset();
+        return j.result;
     }
 
     // Drops what has not started and lets the running tools finish, the window repainting.
@@ -110,17 +99,31 @@ private:
 
     struct Job {
         ReplacementRequest request;
-        std::size_t lastUse; // the last planned replacement that takes it
         std::future<PreparedReplacement> future;
         std::optional<PreparedReplacement> result;
     };
 
-    void SubmitUpTo(std::size_t last)
+    void StartUpTo(std::size_t last)
     {
-        for (; submitted_ < jobs_.size() && submitted_ <= last; ++submitted_) {
+        for (; jobOf_.size() < planned_ && jobOf_.size() <= last;) {
+            const std::optional<ReplacementRequest> request = requestFor_(jobOf_.size());
+            if (!request) {
+                jobOf_.push_back(kNoJob);
+                continue;
+            }
+            // An equal request comes from the same file, whose jobs are the last ones.
+            std::size_t same = jobs_.size();
+            while (same > 0 && jobs_[same - 1].request.pngFile == request->pngFile
+                   && !(jobs_[same - 1].request == *request))
+                --same;
+            if (same > 0 && jobs_[same - 1].request == *request) {
+                jobOf_.push_back(same - 1);
+                continue;
+            }
             auto promise = std::make_shared<std::promise<PreparedReplacement>>();
-            jobs_[submitted_].future = promise->get_future();
-            pool_.start([request = jobs_[submitted_].request, promise] {
+            jobOf_.push_back(jobs_.size());
+            jobs_.push_back({*request, promise->get_future(), {}});
+            pool_.start([request = *request, promise] {
                 try {
                     promise->set_value(PrepareReplacement(request));
                 } catch (...) {
@@ -130,11 +133,13 @@ private:
         }
     }
 
+    std::size_t planned_;
+    RequestFor requestFor_;
     QThreadPool pool_;
     std::size_t ahead_ = 2;
     std::vector<Job> jobs_;
-    std::vector<std::size_t> jobOf_; // planned replacement -> job
-    std::size_t submitted_ = 0;
+    std::vector<std::size_t> jobOf_; // planned replacement -> job, for those started
+    std::size_t released_ = 0;       // jobs before it hold no result any more
 };
 
 } // namespace
@@ -159,16 +164,13 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
         // The options as the command starts: the window may change them while it runs.
         const bool fixColors = Options.FixColors;
         const PictureToolPaths tools = PictureToolPaths::Find(Options.ToolFolder);
-        std::vector<std::optional<ReplacementRequest>> requests;
-        for (const Planned& p : plan) {
+        Preparations preparations(plan.size(), [&](std::size_t k) -> std::optional<ReplacementRequest> {
             try {
-                requests.push_back(ReplacementRequestFor(p.picture, p.path, fixColors, tools));
+                return ReplacementRequestFor(plan[k].picture, plan[k].path, fixColors, tools);
             } catch (const GlyphError&) {
-                requests.push_back(std::nullopt); // its turn tells why
+                return std::nullopt; // its turn tells why
             }
-        }
-
-        Preparations preparations(requests);
+        });
         ProgressSteps progress(*host_);
         for (std::size_t k = 0; k < plan.size(); ++k) {
             std::optional<PreparedReplacement> prepared;
