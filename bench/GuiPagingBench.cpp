@@ -37,6 +37,8 @@ public:
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
     gui::Answer AskYesNoCancel(const QString&, const QString&, MessageIcon) override { return gui::Answer::Cancel; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> ChooseFolder(const QString&, const QString&) override { return {}; }
+    bool Exec(QDialog&) override { return false; }
 };
 
 // Draws nothing: paging with it measures what scrolling and repainting the list costs

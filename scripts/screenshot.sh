@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the desktop program on the demo firmware, taken under Xvfb: normal and
 # expert mode, after a deletion and a replacement, at the window's default size and at
-# its minimum size; every skin (skin-*.png) and every language (language-*.png, with the
-# about and wait windows). Writes PNG files into OUTDIR (default: screenshots/).
+# its minimum size; the review of a folder of pictures and the window after replacing from
+# it (pack-*.png); every skin (skin-*.png) and every language (language-*.png, with the
+# about and wait windows and the review). Writes PNG files into OUTDIR (default: screenshots/).
 #   scripts/screenshot.sh [OUTDIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

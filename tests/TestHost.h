@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace glyphsmith::test {
@@ -33,6 +34,7 @@ public:
     std::deque<std::optional<QString>> inputAnswers; // empty: cancel
     std::deque<std::optional<QString>> saveAnswers;  // empty: cancel
     std::vector<std::optional<QString>> proposedNames;
+    std::function<bool()> stopWhen; // asked between the steps of a long command; empty: never
 
     void Log(const QString& line) override { log.append(line); }
     void AppendToLastLogLine(const QString& text) override
@@ -77,6 +79,7 @@ public:
     void EndProcessing() override { ++ends; }
     int historyChanges = 0;
     void HistoryChanged() override { ++historyChanges; }
+    bool StopRequested() override { return stopWhen && stopWhen(); }
     void ShowFreeSpace(const QString& text, bool red) override
     {
         freeSpaceText = text;

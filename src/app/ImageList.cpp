@@ -192,14 +192,11 @@ std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
     return nullptr;
 }
 
-void TfmMain::ApplyFilter()
+std::vector<int> TfmMain::FilteredPictures() const
 {
     const QString filter = edFilterName->text().trimmed().toUpper();
     const TimArray& table = session_.ShownImages();
-    const int current = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
-    const QString remembered = current >= 0 ? imageRows_->index(current).data().toString() : QString();
-
-    QStringList rows;
+    std::vector<int> shownPictures;
     const qsizetype count = std::min<qsizetype>(session_.ImageNameList.size(), qsizetype(table.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const TfnImage& r = table[static_cast<std::size_t>(i)];
@@ -215,8 +212,19 @@ void TfmMain::ApplyFilter()
             shown = key.toUpper().contains(filter);
         }
         if (shown)
-            rows.append(name);
+            shownPictures.push_back(static_cast<int>(i));
     }
+    return shownPictures;
+}
+
+void TfmMain::ApplyFilter()
+{
+    const int current = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
+    const QString remembered = current >= 0 ? imageRows_->index(current).data().toString() : QString();
+
+    QStringList rows;
+    for (const int i : FilteredPictures())
+        rows.append(session_.ImageNameList[i]);
     SetListRows(rows);
     ShowFilteredCount();
     if (!remembered.isEmpty())
@@ -226,8 +234,6 @@ void TfmMain::ApplyFilter()
     if (!lbImages->currentIndex().isValid())
         lbImagesClick();
 }
-
-namespace {
 
 QString KindWord(TImageKind kind)
 {
@@ -239,6 +245,8 @@ QString KindWord(TImageKind kind)
     }
     return QString();
 }
+
+namespace {
 
 // The panel lines of a record; the address line only for the original.
 QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)

@@ -4,6 +4,7 @@
 
 #include "AboutWindow.h"
 #include "Application.h"
+#include "PackReviewDialog.h"
 #include "PictureBox.h"
 #include "WindowTexts.h"
 #include "core/Error.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -52,6 +54,7 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
         failure = QString::fromLocal8Bit(e.what());
     }
     commandRunning_ = false;
+    stopRequested_ = false; // a stop asked of this command is not left for the next
     // The firmware shown in the title, after whatever the command opened or failed to.
     UpdateTitle();
     if (failure)
@@ -151,6 +154,42 @@ void TfmMain::acReplaceImgExecute()
     if (!file)
         return;
     session_.ReplaceImage(i, *file);
+}
+
+void TfmMain::acSaveAllImagesExecute()
+{
+    const std::vector<int> pictures = FilteredPictures();
+    if (pictures.empty())
+        return;
+    const std::optional<QString> folder = ChoosePackFolder(TrNoop("Save all images"));
+    if (!folder)
+        return;
+    if (const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked()))
+        SetText(sbStatusPanel0, TrNoop("%1 images saved in %2"),
+                {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
+}
+
+void TfmMain::acReplaceFromFolderExecute()
+{
+    const std::optional<QString> folder = ChoosePackFolder(TrNoop("Replace from folder"));
+    if (!folder)
+        return;
+    const PackReview review = MatchPack(session_, *folder);
+    PackReviewDialog dialog(session_, review, this);
+    if (!dialogs_->Exec(dialog))
+        return;
+    session_.ReplaceFromPack(review);
+}
+
+std::optional<QString> TfmMain::ChoosePackFolder(const char* caption)
+{
+    QString start = packFolder_;
+    if (start.isEmpty() && session_.FirmwareSize() > 0)
+        start = QFileInfo(session_.FirmwareFileName).absolutePath();
+    const std::optional<QString> chosen = dialogs_->ChooseFolder(Tr(caption), start);
+    if (chosen)
+        packFolder_ = *chosen;
+    return chosen;
 }
 
 void TfmMain::acDeleteImgExecute()

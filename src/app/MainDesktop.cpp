@@ -235,6 +235,22 @@ void TfmMain::OpenRecent(const QString& fileName, RecentFiles& recent, void (Tfm
     (this->*open)(fileName);
 }
 
+// The folder commands
+
+void TfmMain::CreateFolderMenus()
+{
+    for (const auto& [button, name, single, folder] :
+         {std::tuple{btSaveImg, "pmSaveImage", acSaveImg, acSaveAllImages},
+          std::tuple{btReplaceImg, "pmReplaceImage", acReplaceImg, acReplaceFromFolder}}) {
+        auto* menu = new QMenu(button);
+        menu->setObjectName(QLatin1String(name));
+        menu->addAction(single);
+        menu->addAction(folder);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
 // The rows' menu
 
 void TfmMain::CreateRowMenu()
@@ -258,6 +274,9 @@ void TfmMain::CreateRowMenu()
     pmImages->addSeparator();
     entry("miCopyId", TrNoop("Copy id"), acCopyId);
     entry("miCopyReadableName", TrNoop("Copy readable name"), acCopyReadableName);
+    pmImages->addSeparator();
+    entry("miSaveAllImages", TrNoop("Save all images..."), acSaveAllImages);
+    entry("miReplaceFromFolder", TrNoop("Replace from folder..."), acReplaceFromFolder);
 
     lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lbImages, &QWidget::customContextMenuRequested, this, &TfmMain::lbImagesContextPopup);

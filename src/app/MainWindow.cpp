@@ -147,6 +147,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     CreateStatusBar();
     CreateRowMenu();
     CreateRecentMenus();
+    CreateFolderMenus();
     setAcceptDrops(true);
 
     // The developer key chord: one function key with Ctrl, Shift and Alt.
@@ -220,6 +221,16 @@ void TfmMain::CreateActions()
     acCopyId = NewAction("acCopyId", TrNoop("Copy id"), QString(), QKeySequence(), &TfmMain::acCopyIdExecute);
     acCopyReadableName = NewAction("acCopyReadableName", TrNoop("Copy readable name"), QString(), QKeySequence(),
                                    &TfmMain::acCopyReadableNameExecute);
+    acSaveAllImages = NewAction("acSaveAllImages", TrNoop("Save all images..."), QString(),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAllImagesExecute);
+    acReplaceFromFolder
+        = NewAction("acReplaceFromFolder", TrNoop("Replace from folder..."), QString(),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TfmMain::acReplaceFromFolderExecute);
+    // While a command runs, the open button stops it where it can stop.
+    connect(acOpen, &QAction::triggered, this, [this] {
+        if (commandRunning_)
+            stopRequested_ = true;
+    });
 }
 
 QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
@@ -244,12 +255,14 @@ QWidget* TfmMain::CreateTopBar()
     btOpenFw = NewImageButton("btOpenFw", acOpen);
     btDelImg = NewImageButton("btDelImg", acDeleteImg);
     btLoadProject = NewImageButton("btLoadProject", acLoadProject);
+    btSaveImg = NewImageButton("btSaveImg", acSaveImg);
+    btReplaceImg = NewImageButton("btReplaceImg", acReplaceImg);
     const QList<QWidget*> buttons = {btOpenFw,
                                      NewImageButton("btOpenPatch", acOpenPatch),
                                      Separator(bar),
-                                     NewImageButton("btSaveImg", acSaveImg),
+                                     btSaveImg,
                                      btDelImg,
-                                     NewImageButton("btReplaceImg", acReplaceImg),
+                                     btReplaceImg,
                                      CreateHistoryButtons(bar),
                                      Separator(bar),
                                      NewImageButton("btMakeVKP", acMakeVKP),

@@ -74,6 +74,8 @@ public:
     int RowToImageIndex(int row) const;
     // Refills the list through the filter check boxes and the filter text.
     void ApplyFilter();
+    // The pictures the filter shows, in table order.
+    std::vector<int> FilteredPictures() const;
     // Fills the information panels for the current row.
     void lbImagesClick();
     // Paints one list row; the list's delegate calls it.
@@ -91,6 +93,8 @@ public:
     std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
     void BeginProcessing() override;
     void EndProcessing() override;
+    // The open button pressed while a command runs ("Stop processing").
+    bool StopRequested() override { return stopRequested_; }
     void ImageTableChanged() override;
     void PicturesChanged() override;
     void HistoryChanged() override;
@@ -151,8 +155,12 @@ private:
     // project first. True when the caller may go on (saved, or discarded on purpose).
     bool MayDiscardEdits();
     void acSaveImgExecute();
+    // Every picture the filter shows, as it now stands, into a folder: a pack.
+    void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
+    // The pictures a folder's files name, after a review of what it would do.
+    void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
     void acClearFWExecute();
     void acLoadProjectExecute();
@@ -200,6 +208,9 @@ private:
 
     // Recent files: the menus of the open and load-project buttons.
     void CreateRecentMenus();
+    // The folder commands beside their single-picture ones, in the menus of the save and
+    // replace buttons.
+    void CreateFolderMenus();
     void FillRecentMenu(QMenu* menu, RecentFiles& recent, void (TfmMain::*open)(const QString&));
     void OpenRecent(const QString& fileName, RecentFiles& recent, void (TfmMain::*open)(const QString&));
     void StoreRecentFiles();
@@ -228,6 +239,9 @@ private:
     std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter);
     // Asks "Rewrite?" when `target` exists; true to go on writing it.
     bool MayWrite(const QString& target);
+    // The folder chooser of packs, opening at the folder last chosen in it, at first the
+    // firmware's.
+    std::optional<QString> ChoosePackFolder(const char* caption);
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
@@ -248,9 +262,11 @@ private:
     RecentFiles recentFirmware_{QStringLiteral("RecentFirmware")};
     RecentFiles recentProjects_{QStringLiteral("RecentProjects")};
 
+    QString packFolder_; // the folder last chosen for a pack
     bool busy_ = false;
     bool openInProgress_ = false;
     bool commandRunning_ = false;
+    bool stopRequested_ = false;
     bool cursorSet_ = false;
     bool suppressClick_ = false;
     QElapsedTimer startTime_;
@@ -279,10 +295,14 @@ private:
     QAction* acClearLog = nullptr;
     QAction* acCopyId = nullptr;
     QAction* acCopyReadableName = nullptr;
+    QAction* acSaveAllImages = nullptr;
+    QAction* acReplaceFromFolder = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
     QToolButton* btOpenFw = nullptr;
     QToolButton* btLoadProject = nullptr;
     QToolButton* btDelImg = nullptr;
+    QToolButton* btSaveImg = nullptr;
+    QToolButton* btReplaceImg = nullptr;
     QToolButton* btUndo = nullptr; // each with its menu of the history's steps
     QToolButton* btRedo = nullptr;
     QSpinBox* seThumbHeight = nullptr;

@@ -102,4 +102,14 @@ std::optional<QString> QtUserDialogs::InputText(const QString& caption, const QS
     return text;
 }
 
+std::optional<QString> QtUserDialogs::ChooseFolder(const QString& caption, const QString& folder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(owner_, caption, folder);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtUserDialogs::Exec(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
 } // namespace glyphsmith::gui

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace glyphsmith::gui {
@@ -33,6 +34,10 @@ public:
     virtual Answer AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon) = 0;
     // Input box; nothing when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) = 0;
+    // A folder chooser with a caption, opening at `folder`; nothing when cancelled.
+    virtual std::optional<QString> ChooseFolder(const QString& caption, const QString& folder) = 0;
+    // Shows a dialog the window made, modal, until it is closed; true when it was accepted.
+    virtual bool Exec(QDialog& dialog) = 0;
 };
 
 // The real dialogs, owned by the window they are shown over.
@@ -48,6 +53,8 @@ public:
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
     Answer AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
+    std::optional<QString> ChooseFolder(const QString& caption, const QString& folder) override;
+    bool Exec(QDialog& dialog) override;
 
 private:
     QWidget* owner_;

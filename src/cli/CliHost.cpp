@@ -41,8 +41,13 @@ void CliHost::AppendToLastLogLine(const QString& text)
         PrintError(QStringLiteral("  ") + text.trimmed());
 }
 
-void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon)
+void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
 {
+    // What a command tells when it went as asked is its output, not a warning.
+    if (icon == MessageIcon::Information) {
+        std::fputs((TerminalText(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        return;
+    }
     messages_.append(TerminalText(text));
     lastRefusal_ = messages_.last();
 }

@@ -8,7 +8,8 @@ namespace glyphsmith::cli {
 
 // The host of the command line: questions are answered from the options, the log is kept
 // for --log and --verbose. Messages are collected: a command that fails reports the last
-// one as its error, a command that succeeds prints the others as warnings.
+// one as its error, a command that succeeds prints the others as warnings. Information
+// (a command telling how it went) is printed on standard output at once.
 class CliHost : public Host {
 public:
     bool overwrite = false;                // "Rewrite?" questions

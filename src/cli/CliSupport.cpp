@@ -53,20 +53,6 @@ int ResolvePicture(const EditSession& session, const QString& picture)
     throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(picture));
 }
 
-QString SafeFileNamePart(const QString& text)
-{
-    QString safe;
-    safe.reserve(text.size());
-    for (const QChar c : text) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
-                           || c == QLatin1Char('_') || c == QLatin1Char('.');
-        safe += plain ? c : QLatin1Char('_');
-    }
-    return safe;
-}
-
 void CheckOverwrite(const QString& fileName, bool force)
 {
     if (!force && QFileInfo::exists(fileName))

@@ -18,10 +18,6 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
 // readable name when names are loaded.
 int ResolvePicture(const EditSession& session, const QString& picture);
 
-// A text that can stand in a file name: every character but letters, digits, '-', '_'
-// and '.' becomes '_', so no name from a firmware or names file can steer a path.
-QString SafeFileNamePart(const QString& text);
-
 // Refuses to overwrite an existing file unless `force` is set.
 void CheckOverwrite(const QString& fileName, bool force);
 

@@ -45,6 +45,19 @@ const std::vector<CommandInfo>& Commands()
           "shows its error in place of the name."},
          {{"list demo/demo_MAIN.mbn --json", "Every picture of an MBN firmware as JSON:"}},
          RunList},
+        {"match",
+         "Show what a folder of pictures would replace, changing nothing.",
+         {kFirmware, {"DIR", ValueKind::Folder, "The folder of PNG files: a pack."}},
+         {kNames, kJson},
+         {"A file's name without \".png\" (in any letter case) names the pictures it replaces: a readable name "
+          "when names are loaded, or an id in hexadecimal, letter case and leading zeros aside. A file replaces "
+          "every picture it names; nothing is guessed.",
+          "Prints one row for each file and picture it names, the files sorted by name and each file's pictures "
+          "in table order, as \"patch --replace-dir\" replaces them: the file, the picture's index, id, kind and "
+          "readable name, and the state: will replace, not matched, kind cannot be replaced (black and white or "
+          "unknown) or not a PNG. The totals follow."},
+         {{"match demo/demo_MAIN.raw theme --names demo/IconsHash.xml", "What the folder theme would replace:"}},
+         RunMatch},
         {"export",
          "Write one picture as a PNG file.",
          {kFirmware, kPicture, {"OUT.png", ValueKind::Png, "The PNG file to write (\".png\" is put on its name)."}},
@@ -60,17 +73,24 @@ const std::vector<CommandInfo>& Commands()
          "Write every picture as a PNG file into a folder.",
          {kFirmware, {"OUTDIR", ValueKind::Folder, "The folder to write into; it is made when it is missing."}},
          {{"raw", "", ValueKind::None, "Write PNG pictures exactly as the firmware stores them."}, kForce, kNames},
-         {"Names each file INDEX_ID.png, or INDEX_ID_NAME.png with names; every character of a name that could "
-          "steer a path becomes \"_\". A picture that cannot be written is reported and the others are still "
+         {"Names each file NAME.png, NAME being the picture's readable name with names, else its id: the folder "
+          "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. Pictures of "
+          "the same name get their ids appended (NAME_121D.png). Every character that could steer a path or that "
+          "a file system refuses becomes \"_\". When files of these names are in the folder already, nothing is "
+          "written without --force. A picture that cannot be written is reported and the others are still "
           "written; the command then ends with exit code 1."},
-         {{"export-all demo/demo_MAIN.raw pictures --names demo/IconsHash.xml", "Every picture with its name:"}},
+         {{"export-all demo/demo_MAIN.raw pictures --names demo/IconsHash.xml", "Every picture by its name:"}},
          RunExportAll},
         {"make-demo",
          "Write the demo firmware and its names file.",
          {{"OUTDIR", ValueKind::Folder, "The folder to write demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into."}},
          {{"pictures", "N", ValueKind::Number, "The number of pictures (at most 5000)."},
           {"size", "BYTES", ValueKind::Number, "The size of the firmware in bytes."},
-          {"seed", "N", ValueKind::Number, "The seed of the drawings."}},
+          {"seed", "N", ValueKind::Number, "The seed of the drawings."},
+          {"names-seed", "N", ValueKind::Number,
+           "The seed of the readable names. Demos made with the same names seed give the pictures at the same "
+           "places the same readable names, whatever their other options: a theme made for one carries over to "
+           "the other."}},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},
@@ -81,6 +101,10 @@ const std::vector<CommandInfo>& Commands()
           {"OUT.vkp", ValueKind::Patch,
            "The patch to write (\".vkp\" is put on its name); it may be left out with --save-project.", true}},
          {{"replace", "PICTURE=FILE.png", ValueKind::PictureFile, "Replace the picture with the PNG file.", true},
+          {"replace-dir", "DIR", ValueKind::Folder,
+           "Replace every picture a file of the folder names, as \"match\" shows. A picture that cannot be "
+           "replaced is listed as a warning and does not stop the others.",
+           true},
           {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
           {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
           {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
@@ -111,9 +135,12 @@ const std::vector<CommandInfo>& Commands()
           "checked: applied to the firmware it must give every edited picture and leave every other one alone; "
           "a patch that fails is not written and any older file of that name is kept.",
           "A refused edit (\"Image is too big, can't replace\", \"Not enough free blocks\", \"Nothing to write\", "
-          "...) prints its text after \"error: \" and leaves no patch behind."},
+          "...) prints its text after \"error: \" and leaves no patch behind; of --replace-dir, only the pictures "
+          "refused are left out, and the summary says which."},
          {{"patch demo/demo_MAIN.raw my.vkp --delete '#0' --replace '#7=icon.png' --log my.log",
            "Delete picture #0, replace #7 with icon.png and keep the log:"},
+          {"patch demo/demo_MAIN.raw theme.vkp --names demo/IconsHash.xml --replace-dir theme",
+           "Replace the pictures the folder theme names:"},
           {"patch demo/demo_MAIN.raw --delete '#3' --save-project work.imt", "Keep edits in a project:"},
           {"patch demo/demo_MAIN.raw my.vkp --project work.imt", "Make the patch of a project:"}},
          RunPatch},

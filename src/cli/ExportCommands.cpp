@@ -6,7 +6,7 @@
 #include "core/codec/Export.h"
 #include "demo/DemoFirmware.h"
 
-#include <QDir>
+#include <numeric>
 
 namespace glyphsmith::cli {
 
@@ -27,32 +27,20 @@ int RunExportAll(const ParsedArguments& args)
 {
     const QStringList& pos = args.Positional();
     CliHost host;
+    host.overwrite = args.IsSet("force");
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), NamesFileOption(args));
-    const QDir folder(pos.at(1));
-    if (!QDir().mkpath(folder.path()))
-        throw GlyphError(QStringLiteral("cannot create the folder %1").arg(folder.path()));
-
-    int failures = 0;
-    for (int i = 0; i < session.ImageCount(); ++i) {
-        const QString& name = session.OriginalImages[static_cast<std::size_t>(i)].Name;
-        const QString readable = session.ReadableName(name);
-        QString file = QStringLiteral("%1_%2").arg(i).arg(SafeFileNamePart(name));
-        if (!readable.isEmpty())
-            file += QLatin1Char('_') + SafeFileNamePart(readable);
-        const QString target = folder.filePath(file + QStringLiteral(".png"));
-        try {
-            CheckOverwrite(target, args.IsSet("force"));
-            ExportImage(session, i, target, !args.IsSet("raw"));
-        } catch (const GlyphError& e) {
-            // One picture that cannot be written does not stop the others.
-            std::fprintf(stderr, "error: picture #%d (%s): %s\n", i, qPrintable(name), qPrintable(e.message()));
-            ++failures;
-        }
-        session.ForgetImagePicture(i);
-    }
-    Print(QStringLiteral("%1 pictures written to %2\n").arg(session.ImageCount() - failures).arg(folder.path()));
-    return failures ? 1 : 0;
+    std::vector<int> pictures(static_cast<std::size_t>(session.ImageCount()));
+    std::iota(pictures.begin(), pictures.end(), 0);
+    const std::optional<PackExportResult> written = ExportPack(session, pictures, pos.at(1), !args.IsSet("raw"));
+    if (!written)
+        throw GlyphError(
+            QStringLiteral("files of these names already exist in %1 (use --force to overwrite them)").arg(pos.at(1)));
+    // A picture that cannot be written does not stop the others.
+    for (const QString& failure : written->failures)
+        PrintError(QStringLiteral("error: ") + TerminalText(failure));
+    Print(QStringLiteral("%1 pictures written to %2\n").arg(written->written).arg(pos.at(1)));
+    return written->failures.isEmpty() ? 0 : 1;
 }
 
 int RunMakeDemo(const ParsedArguments& args)
@@ -70,6 +58,7 @@ int RunMakeDemo(const ParsedArguments& args)
     options.pictureCount = number("pictures", options.pictureCount);
     options.firmwareSize = number("size", options.firmwareSize);
     options.seed = number("seed", options.seed);
+    options.namesSeed = number("names-seed", options.namesSeed);
     if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
     const QString folder = args.Positional().at(0);

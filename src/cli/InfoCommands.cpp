@@ -1,4 +1,4 @@
-// info and list: what a firmware holds.
+// info, list and match: what a firmware holds, and what a folder of pictures would do to it.
 #include "CliSupport.h"
 #include "Commands.h"
 #include "core/Error.h"
@@ -20,6 +20,18 @@ QString KindKey(TImageKind kind)
     case TImageKind::ikBlackWhite: return QStringLiteral("bw");
     default: return QStringLiteral("unknown");
     }
+}
+
+// The state of a pack's row as JSON says it.
+QString StateKey(PackState state)
+{
+    switch (state) {
+    case PackState::WillReplace: return QStringLiteral("will_replace");
+    case PackState::NotMatched: return QStringLiteral("not_matched");
+    case PackState::KindCannotBeReplaced: return QStringLiteral("kind_cannot_be_replaced");
+    case PackState::NotPng: return QStringLiteral("not_png");
+    }
+    return QString();
 }
 
 QJsonValue OrNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
@@ -124,6 +136,63 @@ int RunList(const ParsedArguments& args)
         PrintJson(QJsonDocument(rows));
     else
         Print(out);
+    return 0;
+}
+
+int RunMatch(const ParsedArguments& args)
+{
+    CliHost host;
+    EditSession session(host);
+    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    const PackReview review = MatchPack(session, args.Positional().at(1));
+    const PackState states[]
+        = {PackState::WillReplace, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng};
+
+    if (args.IsSet("json")) {
+        QJsonArray rows;
+        for (const PackRow& row : review.rows) {
+            QJsonObject o;
+            o[QStringLiteral("file")] = row.fileName;
+            const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
+            o[QStringLiteral("index")] = image ? QJsonValue(row.picture) : QJsonValue();
+            o[QStringLiteral("name")] = image ? QJsonValue(image->Name) : QJsonValue();
+            o[QStringLiteral("kind")] = image ? QJsonValue(KindKey(image->Kind)) : QJsonValue();
+            o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
+            o[QStringLiteral("state")] = StateKey(row.state);
+            rows.append(o);
+        }
+        QJsonObject totals;
+        totals[QStringLiteral("files")] = review.FileCount();
+        for (const PackState state : states)
+            totals[StateKey(state)] = review.Count(state);
+        QJsonObject o;
+        o[QStringLiteral("folder")] = review.folder;
+        o[QStringLiteral("rows")] = rows;
+        o[QStringLiteral("totals")] = totals;
+        PrintJson(QJsonDocument(o));
+        return 0;
+    }
+    qsizetype width = 4;
+    for (const PackRow& row : review.rows)
+        width = std::max(width, row.fileName.size());
+    QString out = QStringLiteral("%1  index  name  kind  %2  state\n")
+                      .arg(QStringLiteral("file"), -int(width))
+                      .arg(QStringLiteral("readable"), -24);
+    for (const PackRow& row : review.rows) {
+        const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
+        out += QStringLiteral("%1  %2  %3 %4  %5  %6\n")
+                   .arg(row.fileName, -int(width))
+                   .arg(image ? QString::number(row.picture) : QStringLiteral("-"), 5)
+                   .arg(image ? image->Name : QString(), -5)
+                   .arg(image ? KindLabel(image->Kind) : QString(), -5)
+                   .arg(image ? session.ReadableName(image->Name) : QString(), -24)
+                   .arg(PackStateText(row.state));
+    }
+    QStringList totals;
+    for (const PackState state : states)
+        totals.append(QStringLiteral("%1 %2").arg(review.Count(state)).arg(PackStateText(state)));
+    out += QStringLiteral("%1 files: %2\n").arg(review.FileCount()).arg(totals.join(QStringLiteral(", ")));
+    Print(out);
     return 0;
 }
 

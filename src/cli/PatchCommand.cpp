@@ -11,16 +11,17 @@ namespace glyphsmith::cli {
 
 namespace {
 
-// An edit: the option "replace", "delete", "restore", "link", "apply-vkp" or "restore-all" and its
-// value.
+// An edit: the option "replace", "replace-dir", "delete", "restore", "link", "apply-vkp" or
+// "restore-all" and its value.
 using Edit = ParsedArguments::Given;
 
 // The edits among the options, in the order given.
 QList<Edit> EditsOf(const ParsedArguments& args)
 {
-    static const QStringList edits{QStringLiteral("replace"),   QStringLiteral("delete"),
-                                   QStringLiteral("restore"),   QStringLiteral("link"),
-                                   QStringLiteral("apply-vkp"), QStringLiteral("restore-all")};
+    static const QStringList edits{QStringLiteral("replace"),    QStringLiteral("replace-dir"),
+                                   QStringLiteral("delete"),     QStringLiteral("restore"),
+                                   QStringLiteral("link"),       QStringLiteral("apply-vkp"),
+                                   QStringLiteral("restore-all")};
     QList<Edit> found;
     for (const Edit& given : args.InOrder())
         if (edits.contains(given.option))
@@ -59,6 +60,9 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         const auto [picture, file] = SplitAssignment(edit);
         if (!session.ReplaceImage(ResolvePicture(session, picture), file))
             Refused(host);
+    } else if (edit.option == QLatin1String("replace-dir")) {
+        // Its refusals are in its summary; they do not stop the command.
+        session.ReplaceFromPack(MatchPack(session, edit.value));
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
         host.inputAnswer = address;

@@ -42,15 +42,16 @@ void ProgressSteps::Update(qint64 done, qint64 total)
     host_.ProcessEvents();
 }
 
-QByteArray ReadFileBytes(const QString& fileName, Host& host)
+namespace {
+
+// Reads the file in chunks, telling `progress` the share read after each.
+template <class Progress>
+QByteArray ReadInChunks(const QString& fileName, Progress&& progress)
 {
-    host.SetStatusText(0, Tr("Reading file..."));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
     const qint64 size = file.size();
-    host.SetProgress(0);
-    ProgressSteps progress(host);
     QByteArray bytes;
     // The array grows with what is really read, whatever size the file claims.
     for (;;) {
@@ -58,12 +59,28 @@ QByteArray ReadFileBytes(const QString& fileName, Host& host)
         if (chunk.isEmpty())
             break;
         bytes += chunk;
-        progress.Update(bytes.size(), size);
+        progress(bytes.size(), size);
     }
     if (file.error() != QFileDevice::NoError)
         throw GlyphError(Tr("Cannot read %1: %2").arg(fileName, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray ReadFileBytes(const QString& fileName, Host& host)
+{
+    host.SetStatusText(0, Tr("Reading file..."));
+    host.SetProgress(0);
+    ProgressSteps progress(host);
+    QByteArray bytes = ReadInChunks(fileName, [&progress](qint64 done, qint64 total) { progress.Update(done, total); });
     host.SetProgress(100);
     return bytes;
+}
+
+QByteArray ReadFileBytes(const QString& fileName)
+{
+    return ReadInChunks(fileName, [](qint64, qint64) {});
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, Host& host)

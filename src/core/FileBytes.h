@@ -12,6 +12,8 @@ inline constexpr qint64 kFileChunk = 64768;
 
 // Reads the whole file; GlyphError when it cannot be read.
 QByteArray ReadFileBytes(const QString& fileName, Host& host);
+// The same without the status text and the progress bar: for work away from the window.
+QByteArray ReadFileBytes(const QString& fileName);
 
 // Writes `bytes` as the whole content of the file. The file is replaced only once
 // everything is written, so a failure leaves an existing file as it was (GlyphError).

@@ -41,6 +41,9 @@ public:
     // The busy state of the window around long commands.
     virtual void BeginProcessing() = 0;
     virtual void EndProcessing() = 0;
+    // The user asked a long command to stop ("Stop processing"); commands that can stop
+    // part-way ask between their steps.
+    virtual bool StopRequested() { return false; }
 
     // What the window shows of the editing state; front ends without a window ignore them.
     // The image table was read: refill the picture list, the table data and the count.

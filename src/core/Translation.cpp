@@ -8,6 +8,7 @@
 #include <boost/locale/gnu_gettext.hpp>
 #include <boost/locale/message.hpp>
 
+#include <atomic>
 #include <locale>
 #include <memory>
 
@@ -15,8 +16,10 @@ namespace glyphsmith {
 
 namespace {
 
+// One language's catalogues. Pictures are prepared on worker threads, whose messages are
+// translated too: a language chosen meanwhile replaces the catalogue whole, and whoever
+// holds the old one keeps it alive until done.
 struct Catalogue {
-    QString folder;
     QString language = QStringLiteral("en");
     // The locale owns the facet; the pointer is only looked through.
     std::locale locale;
@@ -25,28 +28,33 @@ struct Catalogue {
     int toolkitDomain = 0;
 };
 
-Catalogue& Current()
+std::atomic<std::shared_ptr<const Catalogue>>& Current()
 {
-    static Catalogue catalogue;
+    static std::atomic<std::shared_ptr<const Catalogue>> catalogue{std::make_shared<const Catalogue>()};
     return catalogue;
+}
+
+QString& CatalogFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 } // namespace
 
 QStringList CatalogFolders()
 {
-    const Catalogue& c = Current();
-    if (!c.folder.isEmpty())
-        return {c.folder};
+    if (!CatalogFolder().isEmpty())
+        return {CatalogFolder()};
     return FindDataPaths(QStringLiteral("locale"));
 }
 
-void SetCatalogFolder(const QString& folder) { Current().folder = folder; }
+void SetCatalogFolder(const QString& folder) { CatalogFolder() = folder; }
 
 void SelectLanguage(const QString& code)
 {
-    Catalogue& c = Current();
-    c.language = code;
+    auto c = std::make_shared<Catalogue>();
+    c->language = code;
     boost::locale::gnu_gettext::messages_info info;
     info.language = code.toStdString();
     info.encoding = "UTF-8";
@@ -56,21 +64,22 @@ void SelectLanguage(const QString& code)
     info.domains = {boost::locale::gnu_gettext::messages_info::domain("default"),
                     boost::locale::gnu_gettext::messages_info::domain("acnt")};
     auto* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info);
-    c.locale = std::locale(std::locale::classic(), facet);
-    c.messages = facet;
-    c.defaultDomain = facet->domain("default");
-    c.toolkitDomain = facet->domain("acnt");
+    c->locale = std::locale(std::locale::classic(), facet);
+    c->messages = facet;
+    c->defaultDomain = facet->domain("default");
+    c->toolkitDomain = facet->domain("acnt");
+    Current().store(std::move(c));
 }
 
-QString SelectedLanguage() { return Current().language; }
+QString SelectedLanguage() { return Current().load()->language; }
 
 QString Tr(const char* msgid)
 {
-    const Catalogue& c = Current();
-    if (c.messages) {
-        const char* text = c.messages->get(c.defaultDomain, nullptr, msgid);
+    const std::shared_ptr<const Catalogue> c = Current().load();
+    if (c->messages) {
+        const char* text = c->messages->get(c->defaultDomain, nullptr, msgid);
         if (!text)
-            text = c.messages->get(c.toolkitDomain, nullptr, msgid);
+            text = c->messages->get(c->toolkitDomain, nullptr, msgid);
         if (text)
             return QString::fromUtf8(text);
     }

@@ -8,7 +8,8 @@ namespace glyphsmith {
 // The one translation facility: every text shown to the user passes through Tr before
 // it is shown. Log lines do not. The msgid is the English text, as in the catalogues.
 // Texts are looked up in the catalogue "default" first, then in "acnt" (the texts the
-// program gives the toolkit, such as the captions of standard buttons).
+// program gives the toolkit, such as the captions of standard buttons). Safe on any thread,
+// also while the language changes.
 QString Tr(const char* msgid);
 
 // Marks a text for the catalogues where it is defined away from the Tr that shows it.

@@ -243,14 +243,29 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
 
     // Readable names for most ids; the rest stay unknown to the names file.
     std::map<std::uint16_t, QString> nameOfId;
-    int serial = 0;
-    for (const DemoPicture& p : fw.pictures) {
-        if (nameOfId.count(p.id) || random.Below(100) < 8)
-            continue;
-        nameOfId[p.id] = QStringLiteral("%1_%2_%3")
-                             .arg(QLatin1String(kAreas[static_cast<std::size_t>(random.Below(int(kAreas.size())))]),
-                                  QLatin1String(kObjects[static_cast<std::size_t>(random.Below(int(kObjects.size())))]))
-                             .arg(++serial);
+    // The object is drawn before the area: the demo has always been made so.
+    const auto drawName = [](Random& from, int serial) {
+        const auto object = QLatin1String(kObjects[static_cast<std::size_t>(from.Below(int(kObjects.size())))]);
+        const auto area = QLatin1String(kAreas[static_cast<std::size_t>(from.Below(int(kAreas.size())))]);
+        return QStringLiteral("%1_%2_%3").arg(area, object).arg(serial);
+    };
+    if (options.namesSeed == 0) {
+        int serial = 0;
+        for (const DemoPicture& p : fw.pictures) {
+            if (nameOfId.count(p.id) || random.Below(100) < 8)
+                continue;
+            nameOfId[p.id] = drawName(random, ++serial);
+        }
+    } else {
+        // Every place draws alike, named or not, so that the places stay in step.
+        Random names(options.namesSeed);
+        for (int i = 0; i < count; ++i) {
+            const bool known = names.Below(100) >= 8;
+            const QString name = drawName(names, i + 1);
+            const std::uint16_t id = fw.pictures[static_cast<std::size_t>(i)].id;
+            if (known && !nameOfId.count(id))
+                nameOfId[id] = name;
+        }
     }
     for (DemoPicture& p : fw.pictures)
         if (auto it = nameOfId.find(p.id); it != nameOfId.end())

@@ -15,6 +15,10 @@ struct DemoOptions {
     int pictureCount = 320;
     std::int64_t firmwareSize = 6 * 1024 * 1024;
     std::uint64_t seed = 2020;
+    // 0: the readable names are drawn with everything else from the seed. Otherwise they
+    // follow the pictures' places: two demos with the same names seed name the pictures at
+    // the same places alike, whatever else differs, as two versions of one firmware do.
+    std::uint64_t namesSeed = 0;
 };
 
 // One picture as the builder made it.

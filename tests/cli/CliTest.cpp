@@ -136,14 +136,26 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
     QTemporaryDir out;
     const QString hostile = WriteFile(out, QStringLiteral("hostile.xml"), xml);
     const QString folder = out.filePath(QStringLiteral("pictures"));
-    const CliRun run
-        = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"), hostile});
+    const QStringList args{QStringLiteral("export-all"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"),
+                           hostile};
+    const CliRun run = Cli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList files = QDir(folder).entryList(QDir::Files);
     EXPECT_EQ(files.size(), static_cast<qsizetype>(demo::BuildDemoFirmware().pictures.size()));
-    EXPECT_TRUE(files.filter(QStringLiteral("_.._.._escape_")).size() > 100);
+    EXPECT_TRUE(files.filter(QStringLiteral("_.__._escape_")).size() > 100);
+    EXPECT_TRUE(files.filter(QStringLiteral("..")).isEmpty());
     EXPECT_FALSE(QDir(out.filePath(QStringLiteral("escape"))).exists());
     EXPECT_FALSE(QDir(dir->filePath(QStringLiteral("escape"))).exists());
+
+    // Files of these names are there now: one refusal for the whole folder, unless forced.
+    const QString one = QDir(folder).filePath(files.first());
+    QFile::resize(one, 0);
+    const CliRun again = Cli(args);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QLatin1String("--force"))) << again.err.toStdString();
+    EXPECT_EQ(QFileInfo(one).size(), 0);
+    EXPECT_EQ(Cli(args + QStringList{QStringLiteral("--force")}).exitCode, 0);
+    EXPECT_GT(QFileInfo(one).size(), 0);
 }
 
 TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
@@ -570,6 +582,60 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
         << broken.err.toStdString();
+}
+
+TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
+{
+    // The first PNG and black-and-white pictures whose ids no other picture has.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    const auto single = [&fw](TImageKind kind) {
+        for (const demo::DemoPicture& p : fw.pictures)
+            if (p.kind == kind
+                && std::count_if(fw.pictures.begin(), fw.pictures.end(), [&p](const demo::DemoPicture& q) {
+                       return q.id == p.id;
+                   }) == 1)
+                return p.id;
+        return std::uint16_t(0);
+    };
+    const std::uint16_t png = single(TImageKind::ikPng);
+    const std::uint16_t blackWhite = single(TImageKind::ikBlackWhite);
+    QDir(out.path()).mkdir(QStringLiteral("pack"));
+    const QByteArray small = ReadWholeFile(SmallPicture());
+    WriteFile(out, QStringLiteral("pack/00%1.png").arg(png, 0, 16), small);
+    WriteFile(out, QStringLiteral("pack/%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0')), small);
+    WriteFile(out, QStringLiteral("pack/readme.txt"), "a theme");
+    const QString pack = Out("pack");
+
+    const CliRun match = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack, QStringLiteral("--json")});
+    ASSERT_EQ(match.exitCode, 0) << match.err.toStdString();
+    const QJsonObject review = QJsonDocument::fromJson(match.out.toUtf8()).object();
+    const QJsonArray rows = review.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("name")).toString(), QString::number(png, 16).toUpper());
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("will_replace"));
+    EXPECT_EQ(rows[1].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("kind_cannot_be_replaced"));
+    EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
+    EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
+    const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
+    EXPECT_TRUE(table.out.endsWith(
+        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG\n")))
+        << table.out.toStdString();
+
+    // After a deletion of the same picture, in the order given: it ends replaced.
+    const QString id = QString::number(png, 16);
+    const CliRun patch = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("pack.vkp"), QStringLiteral("--raw"),
+                              QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
+                              QStringLiteral("--save-project"), Out("pack.imt")});
+    ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
+    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 pictures.\n"));
+    EXPECT_TRUE(patch.err.isEmpty()) << patch.err.toStdString();
+    EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
+    RecordingHost host;
+    EditSession session(host);
+    ASSERT_TRUE(session.LoadProject(Out("pack.imt")));
+    const int picture = session.FindImageByName(id);
+    EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
+    EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);
 }
 
 } // namespace

@@ -190,13 +190,21 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
 class ToolTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    RecordingHost host;
+    ToolReport report;
     void Tool(const QString& name, const QByteArray& script)
     {
         const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString Picture() { return WriteFile(dir, QStringLiteral("kor1234.png"), Opaque(3, 3).Save()); }
+    PictureTools Tools() { return PictureTools(PictureToolPaths::Find(dir.path()), report); }
+    QStringList Boxes() const
+    {
+        QStringList boxes;
+        for (const ToolFailure& failure : report.failures)
+            boxes.append(failure.BoxText());
+        return boxes;
+    }
 };
 
 TEST_F(ToolTest, OptimizersAreJudgedByTheirOwnExitCodes)
@@ -216,12 +224,9 @@ TEST_F(ToolTest, OptimizersAreJudgedByTheirOwnExitCodes)
         Tool(QStringLiteral("PngOptimizerCL"),
              QStringLiteral("printf 'first\\r\\nsecond\\n'; exit %1\n").arg(c.optimizerExit).toLatin1());
         Tool(QStringLiteral("optipng"), QStringLiteral("echo optipng; exit %1\n").arg(c.optipngExit).toLatin1());
-        host.messages.clear();
-        PictureTools(host, dir.path()).OptimizePng(Picture());
-        QStringList boxes;
-        for (const ShownMessage& m : host.messages)
-            boxes.append(m.text);
-        EXPECT_EQ(boxes, c.boxes);
+        report = {};
+        Tools().OptimizePng(Picture());
+        EXPECT_EQ(Boxes(), c.boxes);
     }
 }
 
@@ -229,7 +234,7 @@ TEST_F(ToolTest, ToolsRunInTheFilesFolderWithItsBareName)
 {
     Tool(QStringLiteral("PngOptimizerCL"), "pwd > where.txt; echo \"$1\" > args.txt; exit 1\n");
     Tool(QStringLiteral("optipng"), "exit 0\n");
-    PictureTools(host, dir.path()).OptimizePng(Picture());
+    Tools().OptimizePng(Picture());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
               QDir(dir.path()).canonicalPath().toUtf8());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("-file:kor1234.png"));
@@ -240,15 +245,14 @@ TEST_F(ToolTest, ZopflipngTakesThePlaceOfAMissingPngOptimizer)
     // No PngOptimizerCL anywhere; zopflipng and optipng replaced by scripts.
     Tool(QStringLiteral("zopflipng"), "pwd > where.txt; echo \"$@\" > args.txt; exit 3\n");
     Tool(QStringLiteral("optipng"), "exit 0\n");
-    PictureTools(host, dir.path()).OptimizePng(Picture());
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("PngOptimizerCL not found: zopflipng used")});
+    Tools().OptimizePng(Picture());
+    EXPECT_EQ(report.log, QStringList{QStringLiteral("PngOptimizerCL not found: zopflipng used")});
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
               QDir(dir.path()).canonicalPath().toUtf8());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(),
               QByteArray("-m -y kor1234.png kor1234.png"));
     // Its failure is reported with its own code.
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: "));
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: ")});
 }
 
 TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
@@ -257,10 +261,9 @@ TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
     // A stale ".new" file is removed before the converter runs.
     WriteFile(dir, QStringLiteral("kor1234.new"), "stale");
     const QString picture = Picture();
-    PictureTools(host, dir.path()).ConvertPngToRgba(picture);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text,
-              QStringLiteral("Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n"));
+    Tools().ConvertPngToRgba(picture);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n")});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kor1234.new"))));
     const PngPicture converted = PngPicture::Load(AsBytes(ReadWholeFile(picture)));
     EXPECT_EQ(converted.ColorType(), kColorTypeRgba);

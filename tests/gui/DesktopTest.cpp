@@ -91,50 +91,6 @@ QAction* RecentEntry(QMenu* menu, int k)
     return entry;
 }
 
-// The captions of `window` that do not fit their controls, measured with the font metrics.
-QStringList CutCaptions(QWidget* window)
-{
-    QStringList cut;
-    const auto report
-        = [&cut](const QWidget* w, const QString& text) { cut.append(w->objectName() + QStringLiteral(": ") + text); };
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->window() != window || !widget->isVisibleTo(window))
-            continue;
-        const QFontMetrics metrics = widget->fontMetrics();
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
-                continue;
-            int needed = 0;
-            for (const QString& line : label->text().split(QLatin1Char('\n')))
-                needed = std::max(needed, metrics.horizontalAdvance(line));
-            if (needed > label->contentsRect().width() - 2 * label->margin())
-                report(label, label->text());
-        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            QStyleOptionComboBox option;
-            option.initFrom(combo);
-            option.editable = combo->isEditable();
-            option.frame = combo->hasFrame();
-            option.subControls = QStyle::SC_All;
-            const int field = combo->style()
-                                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-                                  .width();
-            for (int k = 0; k < combo->count(); ++k)
-                if (metrics.horizontalAdvance(combo->itemText(k)) > field)
-                    report(combo, combo->itemText(k));
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            const auto* tool = qobject_cast<QToolButton*>(button);
-            if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
-                continue;
-            if (button->width() < button->sizeHint().width())
-                report(button, button->text());
-        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-            if (group->width() < group->minimumSizeHint().width())
-                report(group, group->title());
-        }
-    }
-    return cut;
-}
-
 void Settle()
 {
     QCoreApplication::sendPostedEvents();
@@ -387,14 +343,17 @@ private Q_SLOTS:
         for (const QAction* entry : menu->actions())
             if (!entry->isSeparator())
                 captions.append(entry->text());
-        QCOMPARE(captions, (QStringList{QStringLiteral("Save image..."), QStringLiteral("Replace..."),
-                                        QStringLiteral("Delete"), QStringLiteral("Restore original"),
-                                        QStringLiteral("Copy id"), QStringLiteral("Copy readable name")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Save image..."), QStringLiteral("Replace..."), QStringLiteral("Delete"),
+                              QStringLiteral("Restore original"), QStringLiteral("Copy id"),
+                              QStringLiteral("Copy readable name"), QStringLiteral("Save all images..."),
+                              QStringLiteral("Replace from folder...")}));
         // The same availability as the buttons.
         const auto entry = [&w](const char* name) { return w.Find<QAction>(name); };
         for (const auto& [item, command] :
              {std::pair{"miSaveImage", "acSaveImg"}, std::pair{"miReplaceImage", "acReplaceImg"},
-              std::pair{"miDeleteImage", "acDeleteImg"}, std::pair{"miRestoreOriginal", "acRestoreOriginal"}})
+              std::pair{"miDeleteImage", "acDeleteImg"}, std::pair{"miRestoreOriginal", "acRestoreOriginal"},
+              std::pair{"miSaveAllImages", "acSaveAllImages"}, std::pair{"miReplaceFromFolder", "acReplaceFromFolder"}})
             QCOMPARE(entry(item)->isEnabled(), w.Action(command)->isEnabled());
         QVERIFY(entry("miCopyId")->isEnabled());
         QVERIFY(!entry("miCopyReadableName")->isEnabled()); // names are off

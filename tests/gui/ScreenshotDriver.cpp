@@ -4,13 +4,15 @@
 // files: normal, expert, replaced, deleted, edited, minimum, minimum-expert, fmAbout and
 // fmWait (.png); the rows' menu (row-menu) and the open button's recent files
 // (recent-menu); a firmware without pictures opened after the demo (no-pictures) and the
-// current row filtered away (filtered-away). Then every skin with marked rows selected
+// current row filtered away (filtered-away); the review of a folder of pictures
+// (pack-review), the window after replacing from it (pack-replaced) and its summary
+// (pack-summary). Then every skin with marked rows selected
 // (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
 // thumbnail-size box enlarged (spin-NAME), and every language but English
-// (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE), at the default size.
-// A patch made of the edits and opened over the firmware again, its pictures marked
-// (patch-opened); the undo history, the undo button's menu open over the window
-// (undo-history), and both history menus in every language but English
+// (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE, pack-review-CODE), at
+// the default size. A patch made of the edits and opened over the firmware again, its
+// pictures marked (patch-opened); the undo history, the undo button's menu open over the
+// window (undo-history), and both history menus in every language but English
 // (undo-history-CODE, redo-history-CODE).
 // The window's settings live in a temporary folder meanwhile: the user's own stay
 // untouched.
@@ -40,6 +42,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
@@ -166,6 +169,42 @@ bool CheckCaptions(const QList<QWidget*>& windows, const QDir& out)
     return ok;
 }
 
+// A folder of pictures for the demo: a drawing for each of the first readable names of
+// pictures that can be replaced (the last of them cut short), one for a black-and-white
+// picture's id, and a file that names nothing.
+QString WritePack(const EditSession& session, const QDir& into)
+{
+    const QString pack = into.filePath(QStringLiteral("theme"));
+    QDir().mkpath(pack);
+    int drawn = 0;
+    bool blackWhite = false;
+    for (int i = 0; i < session.ImageCount() && (drawn < 14 || !blackWhite); ++i) {
+        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        const QString readable = session.ReadableName(r.Name);
+        QString name;
+        if (r.Kind == TImageKind::ikBlackWhite && !blackWhite) {
+            name = r.Name.toLower();
+            blackWhite = true;
+        } else if (!readable.isEmpty() && drawn < 14 && r.Kind != TImageKind::ikBlackWhite
+                   && r.Kind != TImageKind::ikUnknown) {
+            name = readable;
+            ++drawn;
+        } else {
+            continue;
+        }
+        QByteArray picture = demo::DrawDemoPicture(100 + std::uint64_t(i), 16, 16, false).Save();
+        if (drawn == 14)
+            picture.truncate(60);
+        QFile file(QDir(pack).filePath(name + QStringLiteral(".png")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(picture);
+    }
+    QFile readme(QDir(pack).filePath(QStringLiteral("readme.txt")));
+    if (readme.open(QIODevice::WriteOnly))
+        readme.write("A theme for the demo firmware.\n");
+    return pack;
+}
+
 void SelectRows(QListView& list, const std::vector<int>& rows)
 {
     list.selectionModel()->clearSelection();
@@ -284,6 +323,25 @@ int main(int argc, char** argv)
     ok &= ShotWidget(*recentMenu, out, QStringLiteral("recent-menu"));
     recentMenu->hide();
 
+    // Replacing from a folder: its review, the window after it and the summary.
+    const QString pack = WritePack(session, QDir(work.path()));
+    window.Session().Options.FixColors = false; // the shots need not wait for the picture tools
+    dialogs.folders.push_back(pack);
+    dialogs.whileDialogShown = [&](QDialog& review) {
+        ok &= ShotWidget(review, out, QStringLiteral("pack-review"));
+        review.findChild<QPushButton*>(QStringLiteral("btPackReplace"))->click();
+    };
+    window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
+    window.Session().Options.FixColors = true;
+    ok &= Shot(window, out, QStringLiteral("pack-replaced"));
+    const auto& said = dialogs.messages.back();
+    QMessageBox summary(said.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
+                        said.caption, ShownText(said.text), QMessageBox::Ok, &window);
+    summary.setObjectName(QStringLiteral("packSummary"));
+    summary.show();
+    ok &= ShotWidget(summary, out, QStringLiteral("pack-summary"));
+    summary.hide();
+
     // The current row filtered away, then a firmware without pictures: nothing of the
     // picture or the firmware before stays on show.
     auto* filter = window.findChild<QLineEdit*>(QStringLiteral("edFilterName"));
@@ -379,6 +437,10 @@ int main(int argc, char** argv)
         window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
         for (const char* name : {"fmAbout", "fmWait"})
             ok &= ShotWindow(window, name, out, QLatin1String(name) + QLatin1Char('-') + codes[k]);
+        dialogs.folders.push_back(pack);
+        dialogs.whileDialogShown
+            = [&](QDialog& review) { ok &= ShotWidget(review, out, QStringLiteral("pack-review-") + codes[k]); };
+        window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
     }
 
     // The history menus in every language but English, with steps named in it.

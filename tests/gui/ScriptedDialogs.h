@@ -2,6 +2,8 @@
 
 #include "app/UserDialogs.h"
 
+#include <QDialog>
+
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -23,10 +25,15 @@ public:
         MessageIcon icon;
     };
 
-    std::deque<std::optional<QString>> files;  // file dialogs; empty: cancel
-    std::deque<bool> answers;                  // questions; empty: Yes
-    std::deque<std::optional<QString>> inputs; // input boxes; empty: cancel
-    std::deque<Answer> choices;                // Yes/No/Cancel questions; empty: Cancel
+    std::deque<std::optional<QString>> files;   // file dialogs; empty: cancel
+    std::deque<bool> answers;                   // questions; empty: Yes
+    std::deque<std::optional<QString>> inputs;  // input boxes; empty: cancel
+    std::deque<Answer> choices;                 // Yes/No/Cancel questions; empty: Cancel
+    std::deque<std::optional<QString>> folders; // folder choosers; empty: cancel
+
+    // Runs while a dialog the window made is shown, as the user works it (clicking its
+    // buttons closes it); a dialog still open afterwards is cancelled. Empty: cancelled.
+    std::function<void(QDialog&)> whileDialogShown;
 
     // Runs when an input box comes up, as if the user did something else meanwhile.
     std::function<void()> whileInputShown;
@@ -34,6 +41,8 @@ public:
     std::vector<FileRequest> fileRequests;
     std::vector<Message> messages;
     QStringList questions;
+    QStringList folderRequests; // "caption: folder"
+    QStringList dialogsShown;   // their object names
 
     std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName) override
     {
@@ -69,6 +78,23 @@ public:
         if (whileInputShown)
             whileInputShown();
         return Take(inputs);
+    }
+
+    std::optional<QString> ChooseFolder(const QString& caption, const QString& folder) override
+    {
+        folderRequests.append(caption + QStringLiteral(": ") + folder);
+        return Take(folders);
+    }
+    bool Exec(QDialog& dialog) override
+    {
+        dialogsShown.append(dialog.objectName());
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        if (whileDialogShown)
+            whileDialogShown(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result() == QDialog::Accepted;
     }
 
     QString LastMessage() const { return messages.empty() ? QString() : messages.back().text; }

@@ -9,16 +9,20 @@
 #include "app/WaitWindow.h"
 #include "core/codec/PngPicture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QSettings>
 #include <QStringListModel>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 
@@ -154,12 +158,58 @@ inline QVariant Stored(const QString& name) { return StoredSettings()->value(nam
 
 inline QtMessageHandler testHandler = nullptr;
 
-// The offscreen platform cannot raise windows and says so each time the wait window comes
-// up; everything else goes to the test's own handler.
+// The offscreen platform cannot raise windows, nor size them by their contents, and says so
+// each time the wait window or a dialog comes up; everything else goes to the test's own
+// handler.
 inline void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message != QLatin1String("This plugin does not support raise()"))
+    if (message != QLatin1String("This plugin does not support raise()")
+        && message != QLatin1String("This plugin does not support propagateSizeHints()"))
         testHandler(type, context, message);
+}
+
+// The captions of `window` that do not fit their controls, measured with the font metrics.
+inline QStringList CutCaptions(QWidget* window)
+{
+    QStringList cut;
+    const auto report
+        = [&cut](const QWidget* w, const QString& text) { cut.append(w->objectName() + QStringLiteral(": ") + text); };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisibleTo(window))
+            continue;
+        const QFontMetrics metrics = widget->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                continue;
+            int needed = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                needed = std::max(needed, metrics.horizontalAdvance(line));
+            if (needed > label->contentsRect().width() - 2 * label->margin())
+                report(label, label->text());
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            const int field = combo->style()
+                                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                                  .width();
+            for (int k = 0; k < combo->count(); ++k)
+                if (metrics.horizontalAdvance(combo->itemText(k)) > field)
+                    report(combo, combo->itemText(k));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+                continue;
+            if (button->width() < button->sizeHint().width())
+                report(button, button->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            if (group->width() < group->minimumSizeHint().width())
+                report(group, group->title());
+        }
+    }
+    return cut;
 }
 
 // Pictures of the firmware whose row leads to them, by kind.

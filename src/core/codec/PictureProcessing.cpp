@@ -2,7 +2,6 @@
 
 #include "../Error.h"
 #include "../FileBytes.h"
-#include "../Host.h"
 #include "../ProgramFiles.h"
 #include "../Translation.h"
 #include "PngPicture.h"
@@ -59,15 +58,22 @@ QString TempPngFolder::MakeTempPngName()
     }
 }
 
-PictureTools::PictureTools(Host& host, QString toolFolder)
-    : host_(host)
-    , toolFolder_(std::move(toolFolder))
+PictureToolPaths PictureToolPaths::Find(const QString& toolFolder)
 {
+    return {FindProgram(QStringLiteral("pngcrush"), toolFolder),
+            FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder),
+            FindProgram(QStringLiteral("zopflipng"), toolFolder), FindProgram(QStringLiteral("optipng"), toolFolder)};
 }
 
-void PictureTools::ReportToolError(const char* text, std::uint32_t code, const QString& output)
+QString ToolFailure::BoxText() const
 {
-    host_.ShowToolError(Tr(text) + QString::number(code) + QStringLiteral("\r\n") + Tr("Message: ") + output);
+    return Tr(text) + QString::number(code) + QStringLiteral("\r\n") + Tr("Message: ") + output;
+}
+
+PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report)
+    : paths_(std::move(paths))
+    , report_(report)
+{
 }
 
 void PictureTools::ConvertPngToRgba(const QString& path)
@@ -86,10 +92,10 @@ void PictureTools::ConvertPngToRgba(const QString& path)
 
     QString output;
     const std::uint32_t code = RunConsoleTool(
-        FindProgram(QStringLiteral("pngcrush"), toolFolder_),
-        {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName}, folder, output);
+        paths_.pngcrush, {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName}, folder,
+        output);
     if (code != 0)
-        ReportToolError(kText, code, output);
+        report_.failures.push_back({kText, code, output});
     QFile::remove(path);
     QFile::rename(newPath, path);
 
@@ -104,7 +110,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     } catch (const GlyphError&) {
     }
     if (code == 0)
-        ReportToolError(kText, code, output);
+        report_.failures.push_back({kText, code, output});
     QByteArray fallback;
     try {
         fallback = ConvertToRgbaPng(before);
@@ -123,25 +129,24 @@ void PictureTools::OptimizePng(const QString& path)
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     QString output;
-    const QString optimizer = FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder_);
-    if (!optimizer.isEmpty()) {
-        const std::uint32_t first = RunConsoleTool(optimizer, {QStringLiteral("-file:") + name}, folder, output);
+    if (!paths_.pngOptimizer.isEmpty()) {
+        const std::uint32_t first
+            = RunConsoleTool(paths_.pngOptimizer, {QStringLiteral("-file:") + name}, folder, output);
         if (first != 1)
-            ReportToolError(kText, first, output);
+            report_.failures.push_back({kText, first, output});
     } else {
         // PngOptimizerCL is a program of another platform. Its place is taken by the lossless
         // zopflipng, given the same bare name in the same folder; its 0 is success.
-        host_.Log(QStringLiteral("PngOptimizerCL not found: zopflipng used"));
-        const std::uint32_t first
-            = RunConsoleTool(FindProgram(QStringLiteral("zopflipng"), toolFolder_),
-                             {QStringLiteral("-m"), QStringLiteral("-y"), name, name}, folder, output);
+        report_.log.append(QStringLiteral("PngOptimizerCL not found: zopflipng used"));
+        const std::uint32_t first = RunConsoleTool(
+            paths_.zopflipng, {QStringLiteral("-m"), QStringLiteral("-y"), name, name}, folder, output);
         if (first != 0)
-            ReportToolError(kText, first, output);
+            report_.failures.push_back({kText, first, output});
     }
-    const std::uint32_t second = RunConsoleTool(FindProgram(QStringLiteral("optipng"), toolFolder_),
-                                                {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
+    const std::uint32_t second
+        = RunConsoleTool(paths_.optipng, {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
     if (second != 0)
-        ReportToolError(kText, second, output);
+        report_.failures.push_back({kText, second, output});
 }
 
 QByteArray ConvertToRgbaPng(const QByteArray& png)

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-namespace glyphsmith {
+#include <vector>
 
-class Host;
+namespace glyphsmith {
 
 // The exit code of a program that could not be started.
 inline constexpr std::uint32_t kToolNotStarted = 4294967295u;
@@ -29,11 +29,41 @@ private:
     QTemporaryDir dir_;
 };
 
-// The external tools that prepare replacement pictures, found where the program's files
-// are (FindProgram), with `toolFolder` first when it is given.
+// Where the external tools that prepare replacement pictures are: found once for a
+// command where the program's files are (FindProgram), with `toolFolder` first when it is
+// given. Empty where a tool is nowhere.
+struct PictureToolPaths {
+    QString pngcrush;
+    QString pngOptimizer; // PngOptimizerCL
+    QString zopflipng;    // stands in for PngOptimizerCL where there is none
+    QString optipng;
+
+    static PictureToolPaths Find(const QString& toolFolder);
+    bool operator==(const PictureToolPaths&) const = default;
+};
+
+// A tool that failed: what its error box says.
+struct ToolFailure {
+    const char* text; // the box's first words, untranslated
+    std::uint32_t code;
+    QString output; // what the tools printed so far
+
+    // The whole text of the box: the words, the code, and the output after "Message: ".
+    QString BoxText() const;
+};
+
+// What the tools of one preparation reported, kept for whoever runs the command to show:
+// the tools may run away from the window's thread.
+struct ToolReport {
+    std::vector<ToolFailure> failures;
+    QStringList log;
+};
+
+// The external tools at work on files. Safe to use on several threads at once, each with
+// its own report.
 class PictureTools {
 public:
-    PictureTools(Host& host, QString toolFolder);
+    PictureTools(PictureToolPaths paths, ToolReport& report);
 
     // Replaces the file at `path` by its 8-bit RGBA conversion (pngcrush). When the tool
     // leaves no readable picture, its output is reported and the built-in codec converts
@@ -44,10 +74,8 @@ public:
     void OptimizePng(const QString& path);
 
 private:
-    void ReportToolError(const char* text, std::uint32_t code, const QString& output);
-
-    Host& host_;
-    QString toolFolder_;
+    PictureToolPaths paths_;
+    ToolReport& report_;
 };
 
 // The picture as an 8-bit RGBA PNG: palette, grey and transparency chunks expanded, as

@@ -66,31 +66,36 @@ void EditSession::CopyToSharers(const TfnImage& record)
     }
 }
 
-bool EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)
+std::optional<Refusal> EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)
 {
     if (!SharesEntryWithGlobalDeleted(origOffset))
-        return true;
-    if (changedCount > 1) {
-        host_->ShowMessage(Tr("Cannot restore"),
-                           Tr("This image is used as global deleted picture and can be restored only via full undo"),
-                           MessageIcon::Warning);
-        return false;
-    }
+        return std::nullopt;
+    if (changedCount > 1)
+        return Refusal{Tr("Cannot restore"),
+                       Tr("This image is used as global deleted picture and can be restored only via full undo"),
+                       MessageIcon::Warning};
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
-    return true;
+    return std::nullopt;
 }
 
-bool EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
+std::optional<Refusal> EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
 {
     for (std::size_t k = 0; k < OriginalImages.size(); ++k) {
         if (OriginalImages[k].OrigOffset != origOffset)
             continue;
-        if (!ReleaseGlobalDeleted(origOffset, changedCount))
-            return false;
+        if (std::optional<Refusal> refusal = ReleaseGlobalDeleted(origOffset, changedCount))
+            return refusal;
         GetImagePicture(static_cast<int>(k));
         WorkingImages[k] = OriginalImages[k];
     }
-    return true;
+    return std::nullopt;
+}
+
+bool EditSession::ShowRefusal(const std::optional<Refusal>& refusal)
+{
+    if (refusal)
+        host_->ShowMessage(refusal->caption, refusal->text, refusal->icon);
+    return refusal.has_value();
 }
 
 void EditSession::DeleteEntry(int index)
@@ -152,7 +157,7 @@ bool EditSession::RestoreOriginal(int index)
     const auto step = RecordStep(Tr("restore image %1").arg(OriginalImages.at(static_cast<std::size_t>(index)).Name));
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
-    if (!UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed))
+    if (ShowRefusal(UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
         return false;
     if (wasChanged)
         EditsChanged();
@@ -210,7 +215,7 @@ bool EditSession::LinkImage(int index)
                            Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
                               "restore it first"),
                            MessageIcon::Error);
-    } else if (ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2())) {
+    } else if (!ShowRefusal(ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
         // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
         // replacing it, that ends it, and only while it is the one edit.
         GetWorkingImagePicture(target);

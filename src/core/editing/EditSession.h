@@ -7,7 +7,9 @@
 #include "../output/PatchLines.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
+#include "IconPack.h"
 #include "PatchEdits.h"
+#include "Replacement.h"
 
 #include <optional>
 
@@ -120,7 +122,23 @@ public:
     bool IsChanged(int index) const;
 
     // Edit commands. Those that can refuse return false after telling the user why.
+    // Replacing a picture is its preparation (PrepareReplacement) followed by ApplyReplacement.
     bool ReplaceImage(int index, const QString& pngFile);
+    // What preparing `pngFile` for picture `index` depends on, as the editing state now
+    // stands. Decodes the original, whose size the replacement needs, and makes the working
+    // entry ready.
+    ReplacementRequest ReplacementRequestFor(int index, const QString& pngFile, bool fixColors,
+                                             const PictureToolPaths& tools);
+    // The second half of a replacement, on the window's thread: the size rule, the new entry
+    // for the picture and every picture sharing its entry, and the need counters. `prepared`
+    // answers ReplacementRequestFor as the state now stands. Returns why it was refused, or
+    // nothing; GlyphError when the file was no picture. The caller rebuilds the free blocks.
+    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared);
+    // Replaces every picture the review will replace, in its order, as one command: the
+    // files are prepared on worker threads while the window repaints, and each is applied as
+    // ReplaceImage would, one by one. Refusals do not stop it; the host's stop request ends
+    // it once the running tools are done. One box tells how it went.
+    PackReplaceSummary ReplaceFromPack(const PackReview& review);
     void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
     bool RestoreOriginal(int index);
     void ClearFirmware(); // "Restore RAW": every edit is discarded
@@ -223,11 +241,13 @@ private:
     // its own Name; each picture's original is decoded first, so its entry's length is known.
     void CopyToSharers(const TfnImage& record);
     // Ends the shared deleted picture when `origOffset` is its entry and it is the only
-    // edit; refused, with a message, while other edits exist. True when the caller may go on.
-    bool ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);
+    // edit; refused while other edits exist.
+    std::optional<Refusal> ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);
     // Gives every picture of one original entry its original record back, within the rule
     // above.
-    bool UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
+    std::optional<Refusal> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
+    // Shows the refusal, when there is one; true when there was.
+    bool ShowRefusal(const std::optional<Refusal>& refusal);
 
     // The edits changed: a new revision. They were saved: the revision is the saved one.
     void EditsChanged() { EditValues::Revision = ++lastRevision_; }

@@ -1,0 +1,171 @@
+// Matching a folder of pictures against the picture table, and what the review and the
+// summary of a batch say.
+#include "IconPack.h"
+
+#include "../Error.h"
+#include "../Translation.h"
+#include "EditSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace glyphsmith {
+
+namespace {
+
+const QString kPngSuffix = QStringLiteral(".png");
+
+// The value of a hexadecimal id written with any letter case and any number of leading
+// zeros; nothing when the text is no such number or too large for any id.
+std::optional<std::uint32_t> IdValue(const QString& text)
+{
+    qsizetype first = 0;
+    while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
+        ++first;
+    const QString digits = text.mid(first);
+    // Plain digits only: no sign, no "0x", no digits of other scripts.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!hexadecimal.match(digits).hasMatch())
+        return std::nullopt;
+    return digits.toUInt(nullptr, 16);
+}
+
+// Whether the file starts as a PNG picture does: the signature, then the header chunk.
+bool StartsAsPng(const QString& path)
+{
+    static const QByteArray kStart("\x89PNG\r\n\x1A\n", 8);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head.size() == 16 && head.startsWith(kStart) && head.mid(12, 4) == "IHDR";
+}
+
+// The pictures a base name names: by readable name and by id, in table order.
+class PictureNames {
+public:
+    explicit PictureNames(const EditSession& session)
+    {
+        for (int i = 0; i < session.ImageCount(); ++i) {
+            const QString& name = session.OriginalImages[static_cast<std::size_t>(i)].Name;
+            if (const std::optional<std::uint32_t> id = IdValue(name))
+                byId_[*id].push_back(i);
+            if (const QString readable = session.ReadableName(name); !readable.isEmpty())
+                byReadableName_[readable.toCaseFolded()].push_back(i);
+        }
+    }
+
+    std::vector<int> Named(const QString& baseName) const
+    {
+        std::vector<int> pictures = byReadableName_.value(baseName.toCaseFolded());
+        if (const std::optional<std::uint32_t> id = IdValue(baseName)) {
+            const std::vector<int> ided = byId_.value(*id);
+            pictures.insert(pictures.end(), ided.begin(), ided.end());
+        }
+        std::sort(pictures.begin(), pictures.end());
+        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+        return pictures;
+    }
+
+private:
+    QHash<std::uint32_t, std::vector<int>> byId_;
+    QHash<QString, std::vector<int>> byReadableName_;
+};
+
+// At most this many problems of each sort are listed in the box; the log has them all.
+constexpr std::size_t kListedProblems = 10;
+
+} // namespace
+
+QString PackStateText(PackState state)
+{
+    switch (state) {
+    case PackState::WillReplace: return Tr("will replace");
+    case PackState::NotMatched: return Tr("not matched");
+    case PackState::KindCannotBeReplaced: return Tr("kind cannot be replaced");
+    case PackState::NotPng: return Tr("not a PNG");
+    }
+    return QString();
+}
+
+QString PackReview::FilePath(const PackRow& row) const { return QDir(folder).filePath(row.fileName); }
+
+int PackReview::Count(PackState state) const
+{
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [state](const PackRow& r) { return r.state == state; }));
+}
+
+int PackReview::FileCount() const
+{
+    int files = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        files += k == 0 || rows[k].fileName != rows[k - 1].fileName ? 1 : 0;
+    return files;
+}
+
+PackReview MatchPack(const EditSession& session, const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable())
+        throw GlyphError(Tr("Cannot read the folder %1").arg(QDir::toNativeSeparators(folder)));
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::NoSort);
+    // A fixed order, the same on every system: letter case ignored, then letter case.
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+
+    PackReview review{folder, {}};
+    const PictureNames names(session);
+    for (const QString& file : files) {
+        const bool png = file.endsWith(kPngSuffix, Qt::CaseInsensitive);
+        const std::vector<int> pictures = png ? names.Named(file.chopped(kPngSuffix.size())) : std::vector<int>();
+        if (pictures.empty()) {
+            review.rows.push_back({file, -1, PackState::NotMatched});
+            continue;
+        }
+        const bool picture = StartsAsPng(QDir(folder).filePath(file));
+        for (const int i : pictures) {
+            PackState state = PackState::WillReplace;
+            if (!picture)
+                state = PackState::NotPng;
+            else if (KindRefusal(session.OriginalImages[static_cast<std::size_t>(i)].Kind))
+                state = PackState::KindCannotBeReplaced;
+            review.rows.push_back({file, i, state});
+        }
+    }
+    return review;
+}
+
+QString PackReplaceSummary::Text(const EditSession& session) const
+{
+    const auto label = [&session](int picture) {
+        const QString& name = session.OriginalImages.at(static_cast<std::size_t>(picture)).Name;
+        const QString readable = session.ReadableName(name);
+        return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
+    };
+    QStringList lines;
+    lines.append(stopped ? Tr("Stopped after %1 of %2 pictures; %3 replaced.").arg(done).arg(planned).arg(replaced)
+                         : Tr("Replaced %1 of %2 pictures.").arg(replaced).arg(planned));
+    const auto list = [&](const std::vector<PackProblem>& problems, const char* heading) {
+        if (problems.empty())
+            return;
+        lines.append(Tr(heading).arg(problems.size()));
+        for (std::size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
+            lines.append(QStringLiteral("%1 \u2192 %2: %3")
+                             .arg(problems[k].fileName, label(problems[k].picture), problems[k].reason));
+        if (problems.size() > kListedProblems)
+            lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - kListedProblems));
+    };
+    list(refusals, TrNoop("Refused %1:"));
+    list(toolFailures, TrNoop("The picture tools failed on %1 of them; those replacements went on:"));
+    return lines.join(QStringLiteral("\n\r"));
+}
+
+} // namespace glyphsmith

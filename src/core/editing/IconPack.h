@@ -1,0 +1,69 @@
+#pragma once
+
+// Icon packs: a folder of PNG files, each named after the pictures it replaces. A file's
+// base name (the name without ".png", in any letter case) is a picture's readable name,
+// when names are on, or its id in hexadecimal, letter case and leading zeros aside. A
+// file replaces every picture it names; nothing is guessed.
+
+#include <QString>
+#include <vector>
+
+namespace glyphsmith {
+
+class EditSession;
+
+// What a file of a pack does to one picture.
+enum class PackState {
+    WillReplace,
+    NotMatched,           // the file names no picture, or is no ".png" file
+    KindCannotBeReplaced, // it names a black-and-white or unknown picture
+    NotPng,               // it names pictures but holds no PNG picture
+};
+
+// The text of a state, as the review shows it.
+QString PackStateText(PackState state);
+
+// One row of a pack's review: a file and one picture it names.
+struct PackRow {
+    QString fileName; // the file's name in the folder
+    int picture = -1; // -1 when the file names none
+    PackState state = PackState::NotMatched;
+};
+
+// What a folder would do, before anything changes. The rows hold the files sorted by name
+// (letter case ignored first), each file's pictures in table order: the order in which
+// the batch replaces them.
+struct PackReview {
+    QString folder;
+    std::vector<PackRow> rows;
+
+    QString FilePath(const PackRow& row) const;
+    int Count(PackState state) const;
+    int FileCount() const;
+};
+
+// Matches every file of `folder` (not its subfolders, nor hidden files) against the
+// pictures of `session`. GlyphError when the folder cannot be read.
+PackReview MatchPack(const EditSession& session, const QString& folder);
+
+// One replacement of a batch that did not go as planned.
+struct PackProblem {
+    QString fileName;
+    int picture = -1;
+    QString reason; // on one line
+};
+
+// How a batch went.
+struct PackReplaceSummary {
+    int planned = 0;  // replacements the review listed
+    int done = 0;     // how many of them the batch got to before it ended
+    int replaced = 0; // how many of those were made
+    bool stopped = false;
+    std::vector<PackProblem> refusals;
+    std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
+
+    // The text of the box that ends the batch; the log gets every problem.
+    QString Text(const EditSession& session) const;
+};
+
+} // namespace glyphsmith

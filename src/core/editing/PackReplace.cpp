@@ -1,0 +1,220 @@
+// Replacing the pictures of a pack as one command: the files are prepared on worker
+// threads, the picture tools of several files running at once, and applied one by one in
+// the review's order on the window's thread, exactly as single replacements would be.
+#include "../Error.h"
+#include "../FileBytes.h"
+#include "../Host.h"
+#include "../Translation.h"
+#include "EditSession.h"
+
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace glyphsmith {
+
+namespace {
+
+// One replacement the review plans.
+struct Planned {
+    QString fileName;
+    QString path;
+    int picture;
+};
+
+// The system's texts break lines with LF CR or CR LF; a summary lists each reason on one.
+QString OneLine(QString text)
+{
+    for (const char* lineBreak : {"\n\r", "\r\n", "\n", "\r"})
+        text.replace(QLatin1String(lineBreak), QLatin1String(" "));
+    return text.simplified();
+}
+
+// Prepares the replacements of a batch on worker threads, on as many as the machine runs at
+// once and a few ahead of the one the batch applies next. Equal requests (one file for
+// pictures of the same kinds) are prepared once.
+class Preparations {
+public:
+    // Makes the request of planned replacement k, on the window's thread, as its preparation
+    // is about to start; nothing where none can be made.
+    using RequestFor = std::function<std::optional<ReplacementRequest>(std::size_t)>;
+
+    Preparations(std::size_t planned, RequestFor requestFor)
+        : planned_(planned)
+        , requestFor_(std::move(requestFor))
+    {
+        const int threads = std::max(1, QThread::idealThreadCount());
+        pool_.setMaxThreadCount(threads);
+        ahead_ = 2 * static_cast<std::size_t>(threads);
+    }
+    // Whatever has not started is dropped; what runs is waited for.
+    ~Preparations()
+    {
+        pool_.clear();
+        pool_.waitForDone();
+    }
+    Preparations(const Preparations&) = delete;
+    Preparations& operator=(const Preparations&) = delete;
+
+    // The preparation of planned replacement k (an empty one where no request could be
+    // made). Waits for it while the window repaints; nothing when the user stops the batch
+    // meanwhile. A failure of the preparation itself is raised here.
+    std::optional<PreparedReplacement> Take(std::size_t k, Host& host)
+    {
+        StartUpTo(k + ahead_);
+        const std::size_t job = jobOf_[k];
+        if (job == kNoJob)
+            return PreparedReplacement{};
+        Job& j = jobs_[job];
+        if (!j.result) {
+            while (j.future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+                host.ProcessEvents();
+                if (host.StopRequested())
+                    return std::nullopt;
+            }
+            j.result = j.future.get();
+        }
+        // A large pack holds only what is still to be applied: the rows of a file follow
+        // each other, so the files before this one are done with.
+        for (; released_ < job && jobs_[released_].request.pngFile != j.request.pngFile; ++released_)
+            jobs_[released_].result.reset();
+        return j.result;
+    }
+
+    // Drops what has not started and lets the running tools finish, the window repainting.
+    void Finish(Host& host)
+    {
+        pool_.clear();
+        while (!pool_.waitForDone(20))
+            host.ProcessEvents();
+    }
+
+private:
+    static constexpr std::size_t kNoJob = static_cast<std::size_t>(-1);
+
+    struct Job {
+        ReplacementRequest request;
+        std::future<PreparedReplacement> future;
+        std::optional<PreparedReplacement> result;
+    };
+
+    void StartUpTo(std::size_t last)
+    {
+        for (; jobOf_.size() < planned_ && jobOf_.size() <= last;) {
+            const std::optional<ReplacementRequest> request = requestFor_(jobOf_.size());
+            if (!request) {
+                jobOf_.push_back(kNoJob);
+                continue;
+            }
+            // An equal request comes from the same file, whose jobs are the last ones.
+            std::size_t same = jobs_.size();
+            while (same > 0 && jobs_[same - 1].request.pngFile == request->pngFile
+                   && !(jobs_[same - 1].request == *request))
+                --same;
+            if (same > 0 && jobs_[same - 1].request == *request) {
+                jobOf_.push_back(same - 1);
+                continue;
+            }
+            auto promise = std::make_shared<std::promise<PreparedReplacement>>();
+            jobOf_.push_back(jobs_.size());
+            jobs_.push_back({*request, promise->get_future(), {}});
+            pool_.start([request = *request, promise] {
+                try {
+                    promise->set_value(PrepareReplacement(request));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+        }
+    }
+
+    std::size_t planned_;
+    RequestFor requestFor_;
+    QThreadPool pool_;
+    std::size_t ahead_ = 2;
+    std::vector<Job> jobs_;
+    std::vector<std::size_t> jobOf_; // planned replacement -> job, for those started
+    std::size_t released_ = 0;       // jobs before it hold no result any more
+};
+
+} // namespace
+
+PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
+{
+    // The whole batch is one step: one undo takes back every replacement it made.
+    const auto step = RecordStep(Tr("replace from folder"));
+    std::vector<Planned> plan;
+    for (const PackRow& row : review.rows)
+        if (row.state == PackState::WillReplace)
+            plan.push_back({row.fileName, review.FilePath(row), row.picture});
+    PackReplaceSummary summary;
+    summary.planned = static_cast<int>(plan.size());
+    const auto problem = [this](std::vector<PackProblem>& list, const Planned& p, const QString& reason) {
+        list.push_back({p.fileName, p.picture, OneLine(reason)});
+        host_->Log(
+            QStringLiteral("%1 -> %2: %3")
+                .arg(p.fileName, OriginalImages.at(static_cast<std::size_t>(p.picture)).Name, list.back().reason));
+    };
+    {
+        BusyScope busy(*host_);
+        host_->SetStatusText(0, Tr("Replacing from folder..."));
+        // The options as the command starts: the window may change them while it runs.
+        const bool fixColors = Options.FixColors;
+        const PictureToolPaths tools = PictureToolPaths::Find(Options.ToolFolder);
+        Preparations preparations(plan.size(), [&](std::size_t k) -> std::optional<ReplacementRequest> {
+            try {
+                return ReplacementRequestFor(plan[k].picture, plan[k].path, fixColors, tools);
+            } catch (const GlyphError&) {
+                return std::nullopt; // its turn tells why
+            }
+        });
+        ProgressSteps progress(*host_);
+        for (std::size_t k = 0; k < plan.size(); ++k) {
+            std::optional<PreparedReplacement> prepared;
+            if (!host_->StopRequested())
+                prepared = preparations.Take(k, *host_);
+            if (!prepared) {
+                summary.stopped = true;
+                break;
+            }
+            const Planned& p = plan[k];
+            try {
+                // An earlier replacement of the batch can change what this one depends on (a
+                // deleted picture whose entry another file replaced): it is then prepared
+                // again, as the state now stands.
+                const ReplacementRequest now = ReplacementRequestFor(p.picture, p.path, fixColors, tools);
+                if (!(prepared->request == now))
+                    prepared = PrepareReplacement(now);
+                for (const ToolFailure& failure : prepared->tools.failures) {
+                    problem(summary.toolFailures, p, Tr(failure.text) + QString::number(failure.code));
+                    host_->Log(OneLine(failure.BoxText()));
+                }
+                if (const std::optional<Refusal> refusal = ApplyReplacement(p.picture, *prepared))
+                    problem(summary.refusals, p, refusal->text);
+                else
+                    ++summary.replaced;
+            } catch (const GlyphError& e) {
+                problem(summary.refusals, p, e.message());
+            }
+            ++summary.done;
+            host_->SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(summary.done).arg(summary.planned));
+            progress.Update(summary.done, summary.planned);
+        }
+        preparations.Finish(*host_);
+        // The free-space line once, as the last of the replacements would have left it.
+        if (HasGlobalDeletedPicture())
+            RebuildFreeBlocks();
+    }
+    host_->PicturesChanged();
+    const bool clean = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty();
+    host_->ShowMessage(Tr("Replace from folder"), summary.Text(*this),
+                       clean ? MessageIcon::Information : MessageIcon::Warning);
+    return summary;
+}
+
+} // namespace glyphsmith

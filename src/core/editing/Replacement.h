@@ -1,0 +1,55 @@
+#pragma once
+
+// The first half of replacing a picture: a PNG file made ready for the picture's kind.
+// It reads the file and runs the picture tools on private temporary copies; it touches no
+// editing state and no host, so several files can be prepared at once on other threads.
+// The editing state takes the result on the window's thread (EditSession::ApplyReplacement).
+
+#include "../Host.h"
+#include "../codec/PictureProcessing.h"
+#include "../codec/PngPicture.h"
+#include "../firmware/ImageTable.h"
+
+#include <optional>
+
+namespace glyphsmith {
+
+// Why an edit was not made, as the user is told: the caption, text and icon of its box.
+struct Refusal {
+    QString caption;
+    QString text;
+    MessageIcon icon = MessageIcon::Error;
+};
+
+// Everything a preparation depends on: equal requests prepare equal bytes.
+struct ReplacementRequest {
+    QString pngFile;
+    TImageKind originalKind = TImageKind::ikPng; // a packed picture's file is converted to RGBA
+    TImageKind workingKind = TImageKind::ikPng;  // a PNG entry's file is optimised after the colour fix
+    bool fixColors = true;                       // "Fix colors and optimize image"
+    PictureToolPaths tools;
+
+    bool operator==(const ReplacementRequest&) const = default;
+};
+
+// A replacement file made ready for its picture.
+struct PreparedReplacement {
+    ReplacementRequest request;
+    QByteArray bytes;               // the PNG stream the new data is made of
+    PngSize size{0, 0};             // the file's picture size
+    std::optional<QString> failure; // the file cannot be read or holds no picture: the command fails
+    std::optional<Refusal> refusal; // the picture cannot be used
+    ToolReport tools;               // what the external tools reported
+};
+
+// Prepares the file of `request`: reads it, checks that it is a picture a firmware entry can
+// hold, converts a packed picture's file to RGBA, fixes the colours and optimises a PNG
+// entry's file. Any further step that reworks the file belongs here, with what it needs to
+// know of the picture in the request.
+PreparedReplacement PrepareReplacement(const ReplacementRequest& request);
+
+// Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
+// that can.
+std::optional<Refusal> KindRefusal(TImageKind kind);
+
+} // namespace glyphsmith

@@ -1,0 +1,315 @@
+// Icon packs in the real window, on the demo firmware: "Replace from folder..." with its
+// review, stopping a batch with the open button, and "Save all images..." of the pictures
+// the filter shows.
+
+#include "WindowFixture.h"
+#include "core/Translation.h"
+#include "demo/DemoFirmware.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace glyphsmith;
+using namespace glyphsmith::gui;
+using namespace glyphsmith::gui::test;
+
+namespace {
+
+// The cells of a table as "a | b | c" lines.
+QStringList Cells(const QTableWidget& table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells.append(table.item(r, c)->text());
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+Bytes AsBytesOf(const QByteArray& bytes)
+{
+    return Bytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+class PackWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QTemporaryDir settings_;
+    ToolkitTranslator toolkitTexts_;
+    demo::DemoFirmware demo_;
+    QString raw_, names_;
+
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+
+    // Pictures of the demo whose readable name no other picture has, of kinds that can be
+    // replaced.
+    std::vector<int> Named(int count) const
+    {
+        std::vector<int> found;
+        for (std::size_t i = 0; i < demo_.pictures.size() && int(found.size()) < count; ++i) {
+            const demo::DemoPicture& p = demo_.pictures[i];
+            const auto same
+                = std::count_if(demo_.pictures.begin(), demo_.pictures.end(), [&](const demo::DemoPicture& q) {
+                      return q.id == p.id || q.sharesEntryWith == int(i);
+                  });
+            if (!p.readableName.isEmpty() && same == 1 && p.sharesEntryWith < 0
+                && (p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked))
+                found.push_back(static_cast<int>(i));
+        }
+        return found;
+    }
+
+    // A folder with a small picture for each of `pictures` under its readable name, and
+    // `extra` files (name, content).
+    QString Pack(const QString& name, const std::vector<int>& pictures, const QList<QPair<QString, QByteArray>>& extra)
+    {
+        const QString pack = Path(name);
+        QDir(pack).removeRecursively();
+        QDir().mkpath(pack);
+        for (std::size_t k = 0; k < pictures.size(); ++k)
+            WriteBytes(
+                QDir(pack).filePath(demo_.pictures[std::size_t(pictures[k])].readableName + QStringLiteral(".png")),
+                SolidPng(6, 6, 0xFF000000u | std::uint32_t(k * 0x1F3D5B)));
+        for (const auto& [file, bytes] : extra)
+            WriteBytes(QDir(pack).filePath(file), bytes);
+        return pack;
+    }
+
+    // A window on the demo with names, not yet shown.
+    std::unique_ptr<Window> Opened()
+    {
+        auto w = std::make_unique<Window>(names_);
+        w->main->SetUseNames(true);
+        w->Open(raw_);
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(folder_.isValid());
+        PrepareGuiTests(settings_, toolkitTexts_);
+        demo_ = demo::BuildDemoFirmware();
+        demo::WriteDemoFiles(folder_.path());
+        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
+        names_ = Path(QStringLiteral("IconsHash.xml"));
+    }
+
+    void init()
+    {
+        StoredSettings()->clear();
+        SetCatalogFolder(QString());
+        SelectLanguage(QStringLiteral("en"));
+    }
+
+    void replaceFromFolderShowsTheReviewBeforeAnythingChanges()
+    {
+        auto w = Opened();
+        w->main->show();
+        const std::vector<int> named = Named(3);
+        const demo::DemoPicture& first = demo_.pictures[std::size_t(named[0])];
+        int blackWhite = 0;
+        while (demo_.pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
+            ++blackWhite;
+        const QString bwId = w->Session().OriginalImages[std::size_t(blackWhite)].Name;
+        const QString pack = Pack(QStringLiteral("pack"), named,
+                                  {{QStringLiteral("readme.txt"), "a theme"},
+                                   {bwId.toLower() + QStringLiteral(".png"), SolidPng(4, 4, 0xFF0000FF)}});
+
+        // Cancel: the review was shown, nothing changed.
+        QStringList cells;
+        QString totals;
+        bool replaceOffered = false;
+        w->dialogs->folders = {pack};
+        w->dialogs->whileDialogShown = [&](QDialog& review) {
+            QCOMPARE(review.windowTitle(), QStringLiteral("Replace from folder"));
+            cells = Cells(*review.findChild<QTableWidget*>(QStringLiteral("tbPackRows")));
+            totals = review.findChild<QLabel*>(QStringLiteral("lbPackTotals"))->text();
+            auto* replace = review.findChild<QPushButton*>(QStringLiteral("btPackReplace"));
+            replaceOffered = replace->isEnabled() && replace->isDefault();
+            auto* cancel = review.findChild<QPushButton*>(QStringLiteral("btPackCancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        };
+        w->Trigger("acReplaceFromFolder");
+        QCOMPARE(w->dialogs->dialogsShown, QStringList{QStringLiteral("fmPackReview")});
+        QVERIFY(w->dialogs->folderRequests.front().startsWith(QStringLiteral("Replace from folder: ")));
+        QCOMPARE(cells.size(), 5);
+        QVERIFY(cells.contains(
+            QStringLiteral("%1.png | %2 | %1 | %3 | will replace")
+                .arg(first.readableName, QString::number(first.id, 16).toUpper(),
+                     first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
+        QVERIFY(cells.contains(QStringLiteral("readme.txt |  |  |  | not matched")));
+        QVERIFY(cells.contains(QStringLiteral("%1.png | %2 | %3 | Black&White | kind cannot be replaced")
+                                   .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
+        QCOMPARE(totals,
+                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG"));
+        QVERIFY(replaceOffered);
+        QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
+        QVERIFY(w->dialogs->messages.empty());
+
+        // Replace: every named picture, one summary, the window usable again.
+        w->dialogs->folders = {pack};
+        w->dialogs->whileDialogShown = [](QDialog& review) {
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        w->Trigger("acReplaceFromFolder");
+        for (const int i : named)
+            QVERIFY(w->Session().IsChanged(i));
+        QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(w->dialogs->messages[0].caption, QStringLiteral("Replace from folder"));
+        QCOMPARE(w->dialogs->messages[0].text, QStringLiteral("Replaced 3 of 3 pictures."));
+        QVERIFY(w->Idle());
+        QCOMPARE(w->dialogs->folderRequests.back(), QStringLiteral("Replace from folder: ") + pack);
+
+        // A folder that names nothing: Replace is not offered.
+        const QString nothing = Pack(QStringLiteral("nothing"), {}, {{QStringLiteral("x.png"), "x"}});
+        bool offered = true;
+        w->dialogs->folders = {nothing};
+        w->dialogs->whileDialogShown = [&offered](QDialog& review) {
+            offered = review.findChild<QPushButton*>(QStringLiteral("btPackReplace"))->isEnabled();
+        };
+        w->Trigger("acReplaceFromFolder");
+        QVERIFY(!offered);
+        QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+    }
+
+    void stopProcessingEndsTheBatchWithTheWindowResponsive()
+    {
+        auto w = Opened();
+        w->main->show();
+        // With the colour fix the picture tools run: a batch long enough to stop.
+        w->Find<QCheckBox>("cbFixColors")->setChecked(true);
+        const std::vector<int> named = Named(12);
+        const QString pack = Pack(QStringLiteral("long"), named, {});
+        auto* progress = w->Find<QProgressBar>("pbProgress");
+        auto* open = w->Find<QToolButton>("btOpenFw");
+        bool busyMeanwhile = false;
+        int progressMeanwhile = 0;
+        QString hint;
+        QTimer watch;
+        watch.setInterval(5);
+        // Once two pictures are done, the user presses the open button ("Stop processing").
+        connect(&watch, &QTimer::timeout, this, [&] {
+            static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
+            const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
+            if (!done.hasMatch() || done.captured(1).toInt() < 2)
+                return;
+            watch.stop();
+            busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
+            progressMeanwhile = progress->isVisible() ? progress->value() : -1;
+            hint = open->toolTip();
+            QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        });
+        w->dialogs->folders = {pack};
+        w->dialogs->whileDialogShown = [&watch](QDialog& review) {
+            watch.start();
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        w->Trigger("acReplaceFromFolder");
+
+        QVERIFY(busyMeanwhile);
+        QVERIFY(progressMeanwhile >= 17);
+        QCOMPARE(hint, QStringLiteral("Stop processing"));
+        QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+        static const QRegularExpression stopped(
+            QStringLiteral("^Stopped after (\\d+) of 12 pictures; (\\d+) replaced\\.$"));
+        const QRegularExpressionMatch summary = stopped.match(w->dialogs->messages[0].text);
+        QVERIFY2(summary.hasMatch(), qPrintable(w->dialogs->messages[0].text));
+        const int done = summary.captured(1).toInt();
+        QVERIFY(done >= 2 && done < 12);
+        QCOMPARE(summary.captured(2).toInt(), done);
+        int changed = 0;
+        for (const int i : named)
+            changed += w->Session().IsChanged(i) ? 1 : 0;
+        QCOMPARE(changed, done);
+        QVERIFY(w->Idle());
+        // The open button opens again, and nothing is left asking to stop the next batch.
+        QVERIFY(!w->main->StopRequested());
+        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file"));
+    }
+
+    void saveAllImagesWritesThePicturesTheFilterShows()
+    {
+        auto w = Opened();
+        const std::vector<int> named = Named(2);
+        w->dialogs->folders = {Pack(QStringLiteral("two"), named, {})};
+        w->dialogs->whileDialogShown = [](QDialog& review) {
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        w->Trigger("acReplaceFromFolder");
+        w->Find<QCheckBox>("cbDeleted")->setChecked(false);
+        w->Find<QCheckBox>("cbUnchanged")->setChecked(false);
+        QCOMPARE(w->Rows().size(), 2);
+
+        const QString out = Path(QStringLiteral("saved"));
+        QDir(out).removeRecursively();
+        w->dialogs->folders = {out};
+        w->Trigger("acSaveAllImages");
+        QStringList expected;
+        for (const int i : named)
+            expected.append(demo_.pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::Files), expected);
+        QCOMPARE(w->Text("sbStatusPanel0"), QStringLiteral("2 images saved in %1").arg(QDir::toNativeSeparators(out)));
+        // The replacement went out, in the colours it shows.
+        const PngPicture saved = PngPicture::Load(AsBytesOf(ReadBytes(QDir(out).filePath(expected[0]))));
+        QCOMPARE(saved.Width(), 6);
+
+        // Again into the same folder: asked once, and No writes nothing.
+        QFile::resize(QDir(out).filePath(expected[0]), 0);
+        w->dialogs->folders = {out};
+        w->dialogs->answers = {false};
+        w->Trigger("acSaveAllImages");
+        QCOMPARE(w->dialogs->questions,
+                 QStringList{QStringLiteral("Rewrite?: 2 of these files already exist in the folder. Rewrite them?")});
+        QCOMPARE(QFileInfo(QDir(out).filePath(expected[0])).size(), 0);
+        QVERIFY(w->Idle());
+    }
+
+    void theReviewFitsItsTextsInEveryLanguage()
+    {
+        auto w = Opened();
+        w->main->show();
+        const QString pack = Pack(QStringLiteral("languages"), Named(2), {{QStringLiteral("readme.txt"), "x"}});
+        auto* languages = w->Find<QComboBox>("cbLanguage");
+        QStringList cut;
+        for (int k = 0; k < languages->count(); ++k) {
+            Choose(languages, k);
+            w->dialogs->folders = {pack};
+            w->dialogs->whileDialogShown = [&](QDialog& review) {
+                QVERIFY(QTest::qWaitForWindowExposed(&review));
+                if (SelectedLanguage() != QLatin1String("en"))
+                    QVERIFY(review.windowTitle() != QLatin1String("Replace from folder"));
+                for (const QString& caption : CutCaptions(&review))
+                    cut.append(SelectedLanguage() + QStringLiteral(": ") + caption);
+                const auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+                const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QString title = table->horizontalHeaderItem(c)->text();
+                    if (table->columnWidth(c) < metrics.horizontalAdvance(title))
+                        cut.append(SelectedLanguage() + QStringLiteral(": column ") + title);
+                }
+            };
+            w->Trigger("acReplaceFromFolder");
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(PackWindowTest)
+#include "PackWindowTest.moc"
