@@ -3,7 +3,9 @@
 #include "../SessionFixture.h"
 #include "core/Error.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/editing/IconPack.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +73,15 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
         {"Undo delete image 1100", [](UndoTest& t) { t.Delete({0}); }, [](UndoTest& t) { t.Delete({1}); }},
         {"Undo restore image 1000", [](UndoTest& t) { t.Delete({0}); },
          [](UndoTest& t) { ASSERT_TRUE(t.session.RestoreOriginal(0)); }},
+        {"Undo replace from folder", [](UndoTest&) {},
+         [](UndoTest& t) {
+             const QString folder = t.dir.filePath(QStringLiteral("pack"));
+             ASSERT_TRUE(QDir().mkpath(folder));
+             for (const char* name : {"1000.png", "1300.png"})
+                 QFile::copy(t.pictures[0], folder + QLatin1Char('/') + QLatin1String(name));
+             const PackReplaceSummary summary = t.session.ReplaceFromPack(MatchPack(t.session, folder));
+             ASSERT_EQ(summary.replaced, 2);
+         }},
         {"Undo link image 1100", [](UndoTest&) {},
          [](UndoTest& t) {
              t.host.inputAnswers = {t.OffsetOf(2)};
