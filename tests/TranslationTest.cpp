@@ -1,6 +1,6 @@
 // The message catalogues: read with their own parser whatever the system locale, switched
 // at run time, the toolkit's catalogue asked after the program's own.
-#include "Fixtures.h"
+#include "SessionFixture.h"
 #include "core/Translation.h"
 #include "core/editing/FreeBlocks.h"
 
@@ -33,7 +33,8 @@ protected:
         qputenv("LC_ALL", "C");
         Catalogue(dir, QStringLiteral("uk"), QStringLiteral("default"),
                   "msgid \"Error\"\nmsgstr \"Помилка\"\n\nmsgid \"Free space: %1 bytes in %2 blocks\"\n"
-                  "msgstr \"Вільно: %1 байт у %2 блоках\"\n");
+                  "msgstr \"Вільно: %1 байт у %2 блоках\"\n\nmsgid \"Undo %1\"\nmsgstr \"Скасувати %1\"\n\n"
+                  "msgid \"delete image %1\"\nmsgstr \"видалення зображення %1\"\n");
         Catalogue(dir, QStringLiteral("uk"), QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Так\"\n");
         Catalogue(dir, QStringLiteral("hu"), QStringLiteral("default"), "msgid \"Error\"\nmsgstr \"Hiba\"\n");
         QDir(dir.path()).mkpath(QStringLiteral("EN"));
@@ -72,6 +73,19 @@ TEST_F(TranslationTest, LanguagesAreTheCatalogueSubfoldersWithTheirEnglishNames)
     EXPECT_EQ(LanguageName(QStringLiteral("uk")), QStringLiteral("Ukrainian"));
     EXPECT_EQ(LanguageName(QStringLiteral("EN")), QString());
     EXPECT_EQ(LanguageName(QStringLiteral("zz")), QString());
+}
+
+TEST_F(TranslationTest, UndoStepsAreNamedInTheLanguageOfTheMoment)
+{
+    // A step recorded in one language reads in the one chosen later, not half in each.
+    SessionFixture fixture;
+    fixture.Open(
+        BuildSmallFirmware({PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF336699u; }).Save())}, {{0x1000, 0}})
+            .bytes);
+    fixture.session.DeleteImages({{0, 0}}, 1);
+    EXPECT_EQ(fixture.session.History().UndoText(), QStringLiteral("Undo delete image 1000"));
+    SelectLanguage(QStringLiteral("uk"));
+    EXPECT_EQ(fixture.session.History().UndoText(), QStringLiteral("Скасувати видалення зображення 1000"));
 }
 
 } // namespace

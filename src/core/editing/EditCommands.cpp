@@ -124,10 +124,11 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     for (const SelectedRow& s : selected)
         if (OriginalImages.at(static_cast<std::size_t>(s.image)).Kind != TImageKind::ikBlackWhite)
             deletable.push_back(s);
-    const auto step
-        = RecordStep(deletable.size() == 1
-                         ? Tr("delete image %1").arg(OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name)
-                         : Tr("delete %1 images").arg(deletable.size()));
+    const auto step = RecordStep(
+        [count = deletable.size(),
+         name = deletable.size() == 1 ? OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
+            return count == 1 ? Tr("delete image %1").arg(name) : Tr("delete %1 images").arg(count);
+        });
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
     else
@@ -154,7 +155,8 @@ bool EditSession::RestoreOriginal(int index)
 {
     if (index < 0 || WorkingImages.empty())
         return true;
-    const auto step = RecordStep(Tr("restore image %1").arg(OriginalImages.at(static_cast<std::size_t>(index)).Name));
+    const auto step = RecordStep(
+        [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
     if (ShowRefusal(UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
@@ -168,7 +170,7 @@ bool EditSession::RestoreOriginal(int index)
 
 void EditSession::ClearFirmware()
 {
-    const auto step = RecordStep(Tr("Restore RAW"));
+    const auto step = RecordStep([] { return Tr("Restore RAW"); });
     const bool anyChanged = CountChangedUpTo2() > 0;
     WorkingImages.clear();
     FreeBlocks.clear();
@@ -185,7 +187,7 @@ bool EditSession::LinkImage(int index)
     if (index < 0 || index >= ImageNameList.size())
         return true;
     const auto b = static_cast<std::size_t>(index);
-    const auto step = RecordStep(Tr("link image %1").arg(OriginalImages[b].Name));
+    const auto step = RecordStep([name = OriginalImages[b].Name] { return Tr("link image %1").arg(name); });
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
     GetImagePicture(index);

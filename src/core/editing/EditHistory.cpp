@@ -70,7 +70,7 @@ QStringList EditHistory::UndoNames() const
 {
     QStringList names;
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
-        names.append(it->name);
+        names.append(it->name());
     return names;
 }
 
@@ -78,13 +78,13 @@ QStringList EditHistory::RedoNames() const
 {
     QStringList names;
     for (auto it = redo_.rbegin(); it != redo_.rend(); ++it)
-        names.append(it->name);
+        names.append(it->name());
     return names;
 }
 
-QString EditHistory::UndoText() const { return undo_.empty() ? QString() : Tr("Undo %1").arg(undo_.back().name); }
+QString EditHistory::UndoText() const { return undo_.empty() ? QString() : Tr("Undo %1").arg(undo_.back().name()); }
 
-QString EditHistory::RedoText() const { return redo_.empty() ? QString() : Tr("Redo %1").arg(redo_.back().name); }
+QString EditHistory::RedoText() const { return redo_.empty() ? QString() : Tr("Redo %1").arg(redo_.back().name()); }
 
 void EditHistory::Clear()
 {
@@ -97,7 +97,7 @@ void EditHistory::Clear()
 
 const EditSnapshot* EditHistory::Latest() const { return undo_.empty() ? nullptr : &undo_.back().state; }
 
-void EditHistory::Push(QString name, EditSnapshot before)
+void EditHistory::Push(StepName name, EditSnapshot before)
 {
     undo_.push_back({std::move(name), std::move(before)});
     redo_.clear();
@@ -109,7 +109,7 @@ EditSnapshot EditHistory::Undo(EditSnapshot current)
 {
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    redo_.push_back({step.name, std::move(current)});
+    redo_.push_back({std::move(step.name), std::move(current)});
     if (changed_)
         changed_();
     return std::move(step.state);
@@ -119,13 +119,13 @@ EditSnapshot EditHistory::Redo(EditSnapshot current)
 {
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    undo_.push_back({step.name, std::move(current)});
+    undo_.push_back({std::move(step.name), std::move(current)});
     if (changed_)
         changed_();
     return std::move(step.state);
 }
 
-HistoryStep::HistoryStep(EditHistory& history, const EditState& state, QString name)
+HistoryStep::HistoryStep(EditHistory& history, const EditState& state, StepName name)
     : history_(history)
     , state_(state)
     , name_(std::move(name))

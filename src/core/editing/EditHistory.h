@@ -9,6 +9,10 @@
 
 namespace glyphsmith {
 
+// A step's name, made in the language of the moment it is shown: the steps outlive a
+// change of language.
+using StepName = std::function<QString()>;
+
 // An exact copy of the editing state that shares what it has in common with an earlier
 // snapshot: the records are held in chunks, and a chunk equal to the one the earlier
 // snapshot holds at the same place is shared rather than copied. Records copy their new
@@ -59,7 +63,7 @@ private:
     friend class HistoryStep;
 
     struct Step {
-        QString name;
+        StepName name;
         EditSnapshot state;
     };
 
@@ -67,7 +71,7 @@ private:
     const EditSnapshot* Latest() const;
     // A command changed the state: `before` becomes the latest undo step, and the redo
     // steps are dropped.
-    void Push(QString name, EditSnapshot before);
+    void Push(StepName name, EditSnapshot before);
     // Moves one step: gives the state to restore and keeps `current` on the other side.
     EditSnapshot Undo(EditSnapshot current);
     EditSnapshot Redo(EditSnapshot current);
@@ -85,7 +89,7 @@ private:
 // before the history was cleared (another firmware opened), records nothing.
 class HistoryStep {
 public:
-    HistoryStep(EditHistory& history, const EditState& state, QString name);
+    HistoryStep(EditHistory& history, const EditState& state, StepName name);
     ~HistoryStep();
     HistoryStep(const HistoryStep&) = delete;
     HistoryStep& operator=(const HistoryStep&) = delete;
@@ -93,7 +97,7 @@ public:
 private:
     EditHistory& history_;
     const EditState& state_;
-    QString name_;
+    StepName name_;
     bool outermost_;
     int generation_;
     EditSnapshot before_;

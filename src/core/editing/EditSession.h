@@ -155,7 +155,7 @@ public:
     // Opens one undoable step named after the command (e.g. "delete 3 images"): made at
     // a command's start, it records the state from before the command once the command
     // has changed anything.
-    HistoryStep RecordStep(const QString& name) { return HistoryStep(history_, *this, name); }
+    HistoryStep RecordStep(StepName name) { return HistoryStep(history_, *this, std::move(name)); }
 
     // Free space: rebuilt from the flags of the working table, shown and logged.
     void RebuildFreeBlocks();

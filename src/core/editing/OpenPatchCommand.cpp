@@ -280,7 +280,7 @@ OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
                        .arg(s.length)
                        .arg(AddressText(s.position + std::int64_t(ImageBase()))));
     if (!edits.pictures.empty()) {
-        const auto step = RecordStep(Tr("open patch"));
+        const auto step = RecordStep([] { return Tr("open patch"); });
         InstallPatchEdits(edits);
     }
     host_->Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));

@@ -147,7 +147,7 @@ private:
 PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
 {
     // The whole batch is one step: one undo takes back every replacement it made.
-    const auto step = RecordStep(Tr("replace from folder"));
+    const auto step = RecordStep([] { return Tr("replace from folder"); });
     std::vector<Planned> plan;
     for (const PackRow& row : review.rows)
         if (row.state == PackState::WillReplace)

@@ -15,7 +15,8 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
     if (ShowRefusal(KindRefusal(OriginalImages.at(static_cast<std::size_t>(index)).Kind)))
         return false;
     {
-        const auto step = RecordStep(Tr("replace image %1").arg(OriginalImages[static_cast<std::size_t>(index)].Name));
+        const auto step = RecordStep(
+            [name = OriginalImages[static_cast<std::size_t>(index)].Name] { return Tr("replace image %1").arg(name); });
         BusyScope busy(*host_);
         host_->SetStatusText(0, Tr("Reading file..."));
         const PreparedReplacement prepared = PrepareReplacement(

@@ -49,7 +49,7 @@ bool EditSession::LoadProject(const QString& fileName)
 bool EditSession::LoadProjectData(const QByteArray& file)
 {
     // What a project replaces, so that a load which fails or is declined can put it back.
-    const auto step = RecordStep(Tr("load project"));
+    const auto step = RecordStep([] { return Tr("load project"); });
     BusyScope busy(*host_);
     const EditState before = *this;
     const QString firmwareBefore = FirmwareFileName;
