@@ -5,6 +5,7 @@
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
 
+#include <QHashFunctions>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,16 @@ TEST_F(DemoFirmwareTest, HoldsEveryKindSharedEntriesAndSharedIds)
     EXPECT_GT(sameId, 0);
     EXPECT_GT(lowIds, 0);
     EXPECT_GE(demo->pictures.size(), 200u);
+}
+
+TEST_F(DemoFirmwareTest, IsTheSameInEveryRun)
+{
+    // Every process hashes with a seed of its own: nothing may depend on hash order.
+    QHashSeed::setDeterministicGlobalSeed();
+    const demo::DemoFirmware again = demo::BuildDemoFirmware();
+    QHashSeed::resetRandomGlobalSeed();
+    EXPECT_TRUE(again.raw == demo->raw);
+    EXPECT_EQ(again.namesXml, demo->namesXml);
 }
 
 TEST_F(DemoFirmwareTest, DecodesToWhatWasDrawnFromRawAndMbnAlike)

@@ -9,10 +9,10 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <QSet>
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace glyphsmith::demo {
 
@@ -159,11 +159,11 @@ std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_
     return {entry, static_cast<std::int32_t>(data.size())};
 }
 
-std::uint32_t UniqueHash(Random& random, QSet<std::uint32_t>& used)
+std::uint32_t UniqueHash(Random& random, std::set<std::uint32_t>& used)
 {
     for (;;) {
         const std::uint32_t hash = random.NonZeroByte() | (std::uint32_t(random.NonZeroByte()) << 8);
-        if (!used.contains(hash)) {
+        if (!used.count(hash)) {
             used.insert(hash);
             return hash;
         }
@@ -211,7 +211,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     const int count = options.pictureCount;
 
     // Pictures: ids, kinds, sizes, shared entries and shared ids.
-    QSet<std::uint32_t> usedIds;
+    std::set<std::uint32_t> usedIds;
     for (int i = 0; i < count; ++i) {
         DemoPicture p;
         if (i > 4 && random.Below(100) < 3) {
@@ -224,7 +224,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
                 // A few ids below 0x1000, as old firmware has them.
                 id = random.Below(100) < 3 ? std::uint32_t(0x0101 + random.Below(0x0E00)) | 0x0001
                                            : std::uint32_t(0x1000 + random.Below(0xF000));
-            } while (usedIds.contains(id) || (id & 0xFF) == 0);
+            } while (usedIds.count(id) || (id & 0xFF) == 0);
             usedIds.insert(id);
             p.id = static_cast<std::uint16_t>(id);
             p.kind = PickKind(random);
@@ -332,7 +332,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     }
 
     // Names table: one record per id, known names first so the search finds its start.
-    QSet<std::uint32_t> usedHashes;
+    std::set<std::uint32_t> usedHashes;
     std::map<std::uint32_t, QString> knownByHash;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> records; // hash, id
     for (const auto& [id, name] : nameOfId) {
@@ -358,7 +358,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
         std::uint32_t id;
         do
             id = 0x0101 + std::uint32_t(random.Below(0xFE00));
-        while (usedIds.contains(id) || (id & 0xFF) == 0 || (id >> 8) == 0);
+        while (usedIds.count(id) || (id & 0xFF) == 0 || (id >> 8) == 0);
         PutLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
         PutLe32(raw, q + 4, id);
         q += 8;
