@@ -1,5 +1,6 @@
 // "Reduce colors to fit": a replacement too big for its entry reduced to a palette until it
 // fits, on the demo firmware; and nothing changed where the option is off or not needed.
+#include "../GrainedPicture.h"
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/PictureProcessing.h"
@@ -12,23 +13,6 @@
 
 namespace glyphsmith::test {
 namespace {
-
-// A demo picture, made opaque, as a scan or a lossy copy gives it back: every colour off by
-// a little grain. Lossless it no longer fits its entry; reduced to a palette it does, and looks the same.
-PngPicture Grained(const demo::DemoPicture& p)
-{
-    PngPicture picture = demo::DrawDemoPicture(p.artSeed, p.width, p.height, false);
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width() * 4; ++x) {
-            if (x % 4 == 3) {
-                picture.Row(y)[x] = 255; // opaque: a palette entry keeps its colours
-                continue;
-            }
-            const int grain = int((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 2246822519u) >> 31);
-            picture.Row(y)[x] = std::uint8_t(std::clamp(int(picture.Row(y)[x]) + grain, 0, 255));
-        }
-    return picture;
-}
 
 // The mean difference of two pictures of one size over every colour channel, 0-255, each
 // weighted by its alpha: a transparent pixel's colour is not seen.
@@ -66,18 +50,7 @@ protected:
         session.Options.MinFitQuality = 60;
     }
 
-    // The largest picture of `kind` with an entry of its own, but for `other`.
-    int Largest(TImageKind kind, int other = -1) const
-    {
-        int best = -1;
-        for (int i = 0; i < int(demo_->pictures.size()); ++i) {
-            const demo::DemoPicture& p = demo_->pictures[std::size_t(i)];
-            if (p.kind == kind && p.sharesEntryWith < 0 && i != other && (best < 0 || p.width * p.height > Size(best)))
-                best = i;
-        }
-        return best;
-    }
-    static int Size(int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; }
+    static int Largest(TImageKind kind, int other = -1) { return LargestDemoPicture(*demo_, kind, other); }
     QString GrainedFile(int i)
     {
         return PngFile(Grained(demo_->pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
