@@ -7,6 +7,7 @@
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -180,6 +181,25 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
         QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
     const PackReview review = MatchPack(session, pack);
     ASSERT_EQ(review.Count(PackState::WillReplace), 2);
+    // The review's budget: the files' bytes against the free bytes (none yet), and what
+    // reducing can save at most: each file too big brought down to its entry's size.
+    const PackBudget budget = EstimatePackBudget(session, review);
+    std::int64_t files = 0, saving = 0;
+    for (int i : {png, packed}) {
+        const std::int64_t bytes
+            = QFileInfo(pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")).size();
+        files += bytes;
+        saving += std::max<std::int64_t>(0, bytes - Original(i).Size);
+    }
+    EXPECT_EQ(budget.newBytes, files);
+    EXPECT_EQ(budget.freeBytes, 0);
+    ASSERT_TRUE(budget.fitSaving.has_value());
+    EXPECT_EQ(*budget.fitSaving, saving);
+    EXPECT_GT(saving, 0);
+    EXPECT_EQ(budget.Text(),
+              QStringLiteral("New data: about %1 bytes; free: 0 bytes\nReducing colors to fit saves up to %2 bytes")
+                  .arg(files)
+                  .arg(saving));
     const PackReplaceSummary summary = session.ReplaceFromPack(review);
     EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
     EXPECT_TRUE(host.fitPreviews.isEmpty()); // the batch asks nothing per picture
