@@ -53,6 +53,7 @@ void TfmMain::ShowMessage(const QString& caption, const QString& text, MessageIc
 
 bool TfmMain::ConfirmFit(const FitPreview& preview)
 {
+    // The replacement as given beside what reducing its colours made of it.
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FitPreviewDialog"));
     dialog.setWindowTitle(Tr("Reduce colors to fit"));

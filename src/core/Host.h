@@ -8,7 +8,8 @@ namespace glyphsmith {
 class PngPicture;
 
 // A replacement whose colours were reduced to fit ("Reduce colors to fit"), shown before it
-// is taken: the picture's id, what was done, the original and the result as the phone shows it.
+// is taken: the picture's id, what was done, the file's picture as given and the result as the
+// phone shows it.
 struct FitPreview {
     QString picture;
     QString description;

@@ -1,5 +1,6 @@
 // Replacing a picture with a PNG file: the file prepared (Replacement.h), then applied.
 #include "../Error.h"
+#include "../FileBytes.h"
 #include "../Host.h"
 #include "../Translation.h"
 #include "../codec/EntryDecoder.h"
@@ -83,8 +84,11 @@ bool EditSession::ConfirmFit(int index, const PreparedReplacement& prepared)
     entry[0].Picture.reset();
     BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), Firmware(), TableInfo.PicBase);
     const std::shared_ptr<const PngPicture> fitted = glyphsmith::GetNewImagePicture(entry, 0);
-    const std::shared_ptr<const PngPicture> original = GetImagePicture(index);
-    return host_->ConfirmFit({OriginalImages[i].Name, FitDescription(*prepared.fit), *original, *fitted});
+    // Beside it the file as given, so that the user sees what reducing its colours cost.
+    const QByteArray file = ReadFileBytes(prepared.request.pngFile);
+    const PngPicture original = PngPicture::Load(
+        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())));
+    return host_->ConfirmFit({OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
 }
 
 std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
