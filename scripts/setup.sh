@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   zlib1g-dev libpng-dev libboost-locale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gettext pngcrush optipng zopfli time
+  gettext pngcrush optipng zopfli pngquant time
   xvfb xauth x11-utils fonts-dejavu-core
   qt6-svg-dev
   desktop-file-utils appstream man-db libxml2-utils shared-mime-info bash-completion file

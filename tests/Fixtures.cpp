@@ -178,6 +178,8 @@ QString DescribeEditState(const EditSession& s)
                    .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
                    .arg(r.OrigOffset)
                    .arg(QString::fromLatin1(r.NewData.toHex()));
+        if (r.Fit)
+            out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
     }
     return out;
 }

@@ -77,6 +77,25 @@ public:
     }
     void BeginProcessing() override { ++begins; }
     void EndProcessing() override { ++ends; }
+    // Fitted replacements: each preview shown ("PICTURE: description") and answered from
+    // the queue (empty: accept), and each one applied.
+    std::deque<bool> fitAnswers;
+    QStringList fitPreviews;
+    QStringList fitsApplied;
+    bool ConfirmFit(const FitPreview& preview) override
+    {
+        fitPreviews.append(preview.picture + QLatin1String(": ") + preview.description);
+        if (fitAnswers.empty())
+            return true;
+        const bool answer = fitAnswers.front();
+        fitAnswers.pop_front();
+        return answer;
+    }
+    void FitApplied(const QString& picture, const QString& description) override
+    {
+        fitsApplied.append(picture + QLatin1String(": ") + description);
+    }
+
     int historyChanges = 0;
     void HistoryChanged() override { ++historyChanges; }
     bool StopRequested() override { return stopWhen && stopWhen(); }

@@ -153,6 +153,9 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     const QString readable = session_.ReadableName(name);
     if (!readable.isEmpty())
         label = readable + QStringLiteral(": ") + label;
+    // A replacement reduced to fit says so after its kind.
+    if (working && working->Replaced && !working->Deleted && working->Fit)
+        label += QStringLiteral(" \u2022 ") + FitDescription(*working->Fit);
 
     // Thumbnail: always the original picture; decoding it here is what decodes a picture
     // the first time its row is seen. Enlarged phone pictures keep sharp pixels; reduced
@@ -301,9 +304,12 @@ void TfmMain::lbImagesClick()
         imPreview->Clear();
     }
     const TfnImage& now = session_.WorkingImages.at(index);
-    if (now.Replaced || now.Deleted)
-        lbImageInfo->setText(ShownText(ImageInfoText(now, std::nullopt)));
-    else
+    if (now.Replaced || now.Deleted) {
+        QString info = ShownText(ImageInfoText(now, std::nullopt));
+        if (now.Fit)
+            info += QLatin1Char('\n') + FitDescription(*now.Fit);
+        lbImageInfo->setText(info);
+    } else
         lbImageInfo->clear();
 }
 

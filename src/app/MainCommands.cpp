@@ -175,7 +175,7 @@ void TfmMain::acReplaceFromFolderExecute()
     if (!folder)
         return;
     const PackReview review = MatchPack(session_, *folder);
-    PackReviewDialog dialog(session_, review, this);
+    PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
     if (!dialogs_->Exec(dialog))
         return;
     session_.ReplaceFromPack(review);

@@ -10,12 +10,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +49,39 @@ void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
 void TfmMain::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
 {
     dialogs_->ShowMessage(caption, text, icon);
+}
+
+bool TfmMain::ConfirmFit(const FitPreview& preview)
+{
+    // The replacement as given beside what reducing its colours made of it.
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FitPreviewDialog"));
+    dialog.setWindowTitle(Tr("Reduce colors to fit"));
+    auto* grid = new QGridLayout(&dialog);
+    auto* info = new QLabel(preview.picture + QStringLiteral(": ") + preview.description, &dialog);
+    info->setObjectName(QStringLiteral("lbFitInfo"));
+    grid->addWidget(info, 0, 0, 1, 2);
+    // Phone pictures are small: shown at least 128 pixels high, with sharp pixels.
+    const auto shown = [&dialog](const PngPicture& picture, const char* name) {
+        auto* label = new QLabel(&dialog);
+        label->setObjectName(QLatin1String(name));
+        const int scale = std::max(1, 128 / std::max(1, picture.Height()));
+        label->setPixmap(
+            QPixmap::fromImage(PictureImage(picture).scaled(picture.Width() * scale, picture.Height() * scale)));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    grid->addWidget(new QLabel(Tr("Original"), &dialog), 1, 0, Qt::AlignCenter);
+    grid->addWidget(new QLabel(Tr("Reduced"), &dialog), 1, 1, Qt::AlignCenter);
+    grid->addWidget(shown(preview.original, "imFitOriginal"), 2, 0);
+    grid->addWidget(shown(preview.fitted, "imFitResult"), 2, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("Accept"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    grid->addWidget(buttons, 3, 0, 1, 2);
+    return dialogs_->Exec(dialog);
 }
 
 bool TfmMain::AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes)

@@ -186,6 +186,10 @@ void TfmMain::ReadSettings()
         SetLeftColumnWidth(sSplitter1, *v);
     if (const auto v = ReadBool(s, QStringLiteral("cbFixColors_Checked")))
         cbFixColors->setChecked(*v);
+    if (const auto v = ReadBool(s, QStringLiteral("cbFitColors_Checked")))
+        cbFitColors->setChecked(*v);
+    if (const auto v = ReadInt(s, QStringLiteral("seMinFitQuality_Value")))
+        seMinFitQuality->setValue(*v);
     if (const auto v = ReadBool(s, QStringLiteral("cbExpertMode_Checked")))
         cbExpertMode->setChecked(*v);
     if (const auto v = ReadBool(s, QStringLiteral("pnFilter_Visible")))
@@ -240,6 +244,8 @@ void TfmMain::WriteSettings()
     s.setValue(QStringLiteral("seThumbHeight_Value"), seThumbHeight->value());
     s.setValue(QStringLiteral("sSplitter1_Left"), sSplitter1->sizes().value(0));
     s.setValue(QStringLiteral("cbFixColors_Checked"), cbFixColors->isChecked());
+    s.setValue(QStringLiteral("cbFitColors_Checked"), cbFitColors->isChecked());
+    s.setValue(QStringLiteral("seMinFitQuality_Value"), seMinFitQuality->value());
     s.setValue(QStringLiteral("cbExpertMode_Checked"), cbExpertMode->isChecked());
     s.setValue(QStringLiteral("pnFilter_Visible"), !pnFilter->isHidden());
     s.setValue(QStringLiteral("tbHue_Position"), tbHue->value());

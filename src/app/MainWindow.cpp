@@ -310,8 +310,21 @@ QWidget* TfmMain::CreateTopBar()
     cbFixColors = NewCheckBox("cbFixColors", TrNoop("Fix colors and optimize image"), true, bar);
     cbExpertMode = NewCheckBox("cbExpertMode", TrNoop("Expert mode"), false, bar);
     cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, bar);
+    cbFitColors = NewCheckBox("cbFitColors", TrNoop("Reduce colors to fit"), false, bar);
+    seMinFitQuality = new QSpinBox(bar);
+    seMinFitQuality->setObjectName(QStringLiteral("seMinFitQuality"));
+    seMinFitQuality->setRange(0, 100);
+    seMinFitQuality->setValue(kDefaultMinFitQuality);
+    auto* fit = new QHBoxLayout;
+    fit->setSpacing(4);
+    fit->addWidget(cbFitColors);
+    fit->addWidget(seMinFitQuality);
+    fit->addStretch();
     options->addStretch();
-    for (QCheckBox* box : {cbStretchPreview, cbFixColors, cbExpertMode, cbAllGraphicsInVKP})
+    for (QCheckBox* box : {cbStretchPreview, cbFixColors})
+        options->addWidget(box);
+    options->addLayout(fit);
+    for (QCheckBox* box : {cbExpertMode, cbAllGraphicsInVKP})
         options->addWidget(box);
     options->addStretch();
     row->addLayout(options);
@@ -319,6 +332,8 @@ QWidget* TfmMain::CreateTopBar()
     connect(cbExpertMode, &QCheckBox::toggled, this, &TfmMain::cbExpertModeClick);
     connect(cbFixColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
     connect(cbAllGraphicsInVKP, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
+    connect(cbFitColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
+    connect(seMinFitQuality, &QSpinBox::valueChanged, this, &TfmMain::SyncOptions);
     row->addStretch(1);
 
     // Look and language (their handlers belong to the settings).
@@ -622,6 +637,15 @@ void TfmMain::CreateStatusBar()
 void TfmMain::SyncOptions()
 {
     session_.Options.FixColors = cbFixColors->isChecked();
+    // Reducing colours needs pngquant: without it the option cannot be used, and says why.
+    const bool canFit = !FindProgram(QStringLiteral("pngquant"), session_.Options.ToolFolder).isEmpty();
+    cbFitColors->setEnabled(canFit);
+    seMinFitQuality->setEnabled(canFit);
+    SetHint(cbFitColors, canFit ? TrNoop("Make a replacement that is too big smaller by reducing its colors")
+                                : TrNoop("pngquant was not found: install it to reduce colors"));
+    SetHint(seMinFitQuality, TrNoop("Lowest fit quality"));
+    session_.Options.FitColors = canFit && cbFitColors->isChecked();
+    session_.Options.MinFitQuality = seMinFitQuality->value();
     session_.Options.UseNames = cbUseNames->isChecked();
     session_.Options.ExpertMode = cbExpertMode->isChecked();
     session_.Options.AllGraphicsInVkp = cbAllGraphicsInVKP->isChecked();

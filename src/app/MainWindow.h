@@ -89,6 +89,8 @@ public:
     void ProcessEvents() override;
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    // The original and the reduced picture side by side, with Accept and Cancel.
+    bool ConfirmFit(const FitPreview& preview) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
     void BeginProcessing() override;
@@ -308,6 +310,8 @@ private:
     QSpinBox* seThumbHeight = nullptr;
     QCheckBox* cbStretchPreview = nullptr;
     QCheckBox* cbFixColors = nullptr;
+    QCheckBox* cbFitColors = nullptr;    // "Reduce colors to fit"
+    QSpinBox* seMinFitQuality = nullptr; // "Lowest fit quality"
     QCheckBox* cbExpertMode = nullptr;
     QCheckBox* cbAllGraphicsInVKP = nullptr;
     QComboBox* cbSkins = nullptr;

@@ -26,7 +26,8 @@ QString PackTotalsText(const PackReview& review)
         .arg(review.Count(PackState::NotPng));
 }
 
-PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview& review, QWidget* parent)
+PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget,
+                                   QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmPackReview"));
@@ -74,6 +75,11 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     totals_->setObjectName(QStringLiteral("lbPackTotals"));
     totals_->setWordWrap(true);
 
+    // The space it takes, against what is free, before anything changes.
+    auto* space = new QLabel(budget.Text(), this);
+    space->setObjectName(QStringLiteral("lbPackBudget"));
+    space->setWordWrap(true);
+
     auto* buttons = new QDialogButtonBox(this);
     replace_ = buttons->addButton(Tr("Replace"), QDialogButtonBox::AcceptRole);
     replace_->setObjectName(QStringLiteral("btPackReplace"));
@@ -88,6 +94,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     layout->addWidget(folder);
     layout->addWidget(rows_, 1);
     layout->addWidget(totals_);
+    layout->addWidget(space);
     layout->addWidget(buttons);
 
     // Wide enough for the columns as filled, within reason; tall enough for a page of rows.

@@ -21,7 +21,7 @@ namespace glyphsmith::gui {
 class PackReviewDialog : public QDialog {
     Q_OBJECT
 public:
-    PackReviewDialog(const EditSession& session, const PackReview& review, QWidget* parent);
+    PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget, QWidget* parent);
 
 private:
     QTableWidget* rows_;

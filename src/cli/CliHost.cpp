@@ -19,6 +19,11 @@ void PrintError(const QString& text)
     std::fputc('\n', stderr);
 }
 
+void CliHost::FitApplied(const QString& picture, const QString& description)
+{
+    std::fputs((picture + QStringLiteral(": ") + description + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+}
+
 void CliHost::PrintWarnings()
 {
     for (; printed_ < messages_.size(); ++printed_)

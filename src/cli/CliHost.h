@@ -38,6 +38,8 @@ public:
     bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
     std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
+    // Prints "PICTURE: reduced to N colours, quality Q" on standard output.
+    void FitApplied(const QString& picture, const QString& description) override;
     void BeginProcessing() override { }
     void EndProcessing() override { }
 

@@ -118,6 +118,11 @@ const std::vector<CommandInfo>& Commands()
           {"raw", "", ValueKind::None,
            "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
            "order and no optimiser runs."},
+          {"fit", "", ValueKind::None,
+           "Turn on \"Reduce colors to fit\": a replacement too big for its entry is reduced to a palette of at "
+           "most 256 colors (pngquant) at falling quality until it fits. One line is printed for each picture "
+           "reduced."},
+          {"min-quality", "N", ValueKind::Number, "The lowest quality (0-100) --fit goes down to; 60 unless given."},
           {"all-graphics", "", ValueKind::None, "List every byte of the patched range, changed or not."},
           kNames,
           {"log", "FILE", ValueKind::AnyFile, "Write the log of the run to this file."},

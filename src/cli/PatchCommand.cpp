@@ -96,6 +96,14 @@ int RunPatch(const ParsedArguments& args)
     host.overwrite = host.goOnOverMismatch = args.IsSet("force");
     EditSession session(host);
     session.Options.FixColors = !args.IsSet("raw");
+    session.Options.FitColors = args.IsSet("fit");
+    if (args.IsSet("min-quality")) {
+        bool ok = false;
+        const int quality = args.Value("min-quality").toInt(&ok);
+        if (!ok || quality < 0 || quality > 100)
+            throw UsageError(QStringLiteral("--min-quality needs a number from 0 to 100"));
+        session.Options.MinFitQuality = quality;
+    }
     session.Options.AllGraphicsInVkp = session.Options.ExpertMode = args.IsSet("all-graphics");
     session.Options.FirmwareVersion = version;
     session.Options.MakePreview = !args.IsSet("no-preview");

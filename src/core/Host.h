@@ -5,6 +5,18 @@
 
 namespace glyphsmith {
 
+class PngPicture;
+
+// A replacement whose colours were reduced to fit ("Reduce colors to fit"), shown before it
+// is taken: the picture's id, what was done, the file's picture as given and the result as the
+// phone shows it.
+struct FitPreview {
+    QString picture;
+    QString description;
+    const PngPicture& original;
+    const PngPicture& fitted;
+};
+
 enum class MessageIcon { Error, Warning, Question, Information };
 
 // Everything a core command needs from whoever runs it: dialogs, the log, the status
@@ -37,6 +49,19 @@ public:
     // (empty: the dialog keeps the name it last held); nothing when cancelled.
     virtual std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName)
         = 0;
+
+    // A single replacement was reduced to fit: true takes it, false leaves everything as it was.
+    virtual bool ConfirmFit(const FitPreview& preview)
+    {
+        Q_UNUSED(preview);
+        return true;
+    }
+    // A replacement reduced to fit was made (in a batch too).
+    virtual void FitApplied(const QString& picture, const QString& description)
+    {
+        Q_UNUSED(picture);
+        Q_UNUSED(description);
+    }
 
     // The busy state of the window around long commands.
     virtual void BeginProcessing() = 0;

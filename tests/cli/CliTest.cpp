@@ -1,5 +1,6 @@
 // glyphsmith-cli run as a program, as scripts use it.
 #include "../Fixtures.h"
+#include "../GrainedPicture.h"
 #include "../TestHost.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -415,6 +416,34 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
         {QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith(QLatin1String("error: Cannot write")));
+}
+
+TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
+{
+    // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
+    const demo::DemoFirmware demo = demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7});
+    const QString firmware = WriteFile(out, QStringLiteral("fit_MAIN.raw"), demo.raw);
+    const int picture = LargestDemoPicture(demo, TImageKind::ikPng);
+    const QString file
+        = WriteFile(out, QStringLiteral("grained.png"), Grained(demo.pictures[std::size_t(picture)]).Save());
+    const QStringList edit{QStringLiteral("patch"),
+                           firmware,
+                           Out("fit.vkp"),
+                           QStringLiteral("--replace"),
+                           QStringLiteral("#%1=").arg(picture) + file,
+                           QStringLiteral("--force")};
+
+    EXPECT_EQ(Cli(edit).exitCode, 1);
+    const CliRun fitted
+        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("60")});
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err.toStdString();
+    static const QRegularExpression line(QStringLiteral("^[0-9A-F]+: reduced to \\d+ colours, quality \\d+$"),
+                                         QRegularExpression::MultilineOption);
+    EXPECT_TRUE(line.match(fitted.out).hasMatch()) << fitted.out.toStdString();
+    EXPECT_TRUE(QFile::exists(Out("fit.vkp")));
+    EXPECT_EQ(Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("101")})
+                  .exitCode,
+              2);
 }
 
 TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)

@@ -2,17 +2,21 @@
 // review, stopping a batch with the open button, and "Save all images..." of the pictures
 // the filter shows.
 
+#include "../GrainedPicture.h"
 #include "WindowFixture.h"
 #include "core/Translation.h"
 #include "demo/DemoFirmware.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -279,6 +283,60 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Rewrite?: 2 of these files already exist in the folder. Rewrite them?")});
         QCOMPARE(QFileInfo(QDir(out).filePath(expected[0])).size(), 0);
         QVERIFY(w->Idle());
+    }
+
+    void aReplacementReducedToFitIsShownBeforeItIsTaken()
+    {
+        // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
+        const QString dir = Path(QStringLiteral("fit"));
+        QDir().mkpath(dir);
+        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
+        const demo::DemoFirmware demo = demo::BuildDemoFirmware(options);
+        demo::WriteDemoFiles(dir, options);
+        const int picture = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng);
+        const QString file = WriteBytes(Path(QStringLiteral("grained.png")),
+                                        glyphsmith::test::Grained(demo.pictures[std::size_t(picture)]).Save());
+        Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
+        w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
+        auto* fit = w.Find<QCheckBox>("cbFitColors");
+        QVERIFY(fit->isEnabled()); // pngquant is installed here
+        QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
+        EditSession& s = w.Session();
+
+        // Without the option: refused.
+        w.SelectPictures({picture});
+        w.Run("acReplaceImg", file);
+        QVERIFY(!s.IsChanged(picture));
+        QVERIFY(w.dialogs->messages.back().text.startsWith(QStringLiteral("Image is too big")));
+
+        // With it: the preview, original and result side by side; Cancel keeps everything.
+        QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
+        QVERIFY(s.Options.FitColors);
+        QString shownInfo;
+        QSize shownOriginal, shownResult;
+        const auto look = [&](QDialog& dialog, QDialogButtonBox::StandardButton button) {
+            shownInfo = dialog.findChild<QLabel*>(QStringLiteral("lbFitInfo"))->text();
+            shownOriginal = dialog.findChild<QLabel*>(QStringLiteral("imFitOriginal"))->pixmap().size();
+            shownResult = dialog.findChild<QLabel*>(QStringLiteral("imFitResult"))->pixmap().size();
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
+        };
+        w.dialogs->whileDialogShown = [&](QDialog& d) { look(d, QDialogButtonBox::Cancel); };
+        w.Run("acReplaceImg", file);
+        QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
+        QVERIFY(!shownOriginal.isEmpty());
+        QCOMPARE(shownResult, shownOriginal);
+        QVERIFY(!s.IsChanged(picture));
+
+        // Accept takes it; the information panel says what was done.
+        w.dialogs->whileDialogShown = [&](QDialog& d) { look(d, QDialogButtonBox::Ok); };
+        w.Run("acReplaceImg", file);
+        QVERIFY(s.IsChanged(picture));
+        const TfnImage& r = s.WorkingImages.at(std::size_t(picture));
+        QVERIFY(r.Fit.has_value());
+        QVERIFY(
+            w.Text("lbImageInfo")
+                .contains(QStringLiteral("reduced to %1 colours, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
+        QVERIFY(w.Idle());
     }
 
     void theReviewFitsItsTextsInEveryLanguage()

@@ -13,7 +13,8 @@
 // the default size. A patch made of the edits and opened over the firmware again, its
 // pictures marked (patch-opened); the undo history, the undo button's menu open over the
 // window (undo-history), and both history menus in every language but English
-// (undo-history-CODE, redo-history-CODE).
+// (undo-history-CODE, redo-history-CODE). A replacement reduced to fit: its preview
+// (fit-preview, fit-preview-CODE) and the window after it (fitted).
 // The window's settings live in a temporary folder meanwhile: the user's own stay
 // untouched.
 //
@@ -24,6 +25,7 @@
 //
 // DEMO_FOLDER holds demo_MAIN.raw and IconsHash.xml (glyphsmith-cli make-demo).
 
+#include "../GrainedPicture.h"
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -232,8 +234,8 @@ int main(int argc, char** argv)
         return 1;
     QTemporaryDir work;
 
-    auto scripted = std::make_unique<test::ScriptedDialogs>();
-    test::ScriptedDialogs& dialogs = *scripted;
+    auto scripted = std::make_unique<glyphsmith::gui::test::ScriptedDialogs>();
+    glyphsmith::gui::test::ScriptedDialogs& dialogs = *scripted;
     TfmMain window(std::move(scripted));
     window.Session().Options.NamesFile = demo.filePath(QStringLiteral("IconsHash.xml"));
     window.SetUseNames(true);
@@ -459,6 +461,44 @@ int main(int argc, char** argv)
             QMenu* menu = OpenHistoryMenu(window, button);
             ok &= ShotWidget(*menu, out, QLatin1String(name) + codes[k]);
             menu->hide();
+        }
+    }
+
+    // "Reduce colors to fit": a demo whose largest PNG entry takes a grained copy of its
+    // picture only reduced. The preview, original beside result, in every language
+    // (fit-preview, fit-preview-CODE), and the window after it is taken (fitted).
+    {
+        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
+        const demo::DemoFirmware fitDemo = demo::BuildDemoFirmware(options);
+        const QString fitFolder = QDir(work.path()).filePath(QStringLiteral("fit"));
+        demo::WriteDemoFiles(fitFolder, options);
+        const int picture = glyphsmith::test::LargestDemoPicture(fitDemo, TImageKind::ikPng);
+        const QString grained = QDir(work.path()).filePath(QStringLiteral("grained.png"));
+        QFile grainedFile(grained);
+        if (!grainedFile.open(QIODevice::WriteOnly)
+            || grainedFile.write(glyphsmith::test::Grained(fitDemo.pictures[std::size_t(picture)]).Save()) < 0)
+            return 1;
+        grainedFile.close();
+        dialogs.choices.push_back(Answer::No); // the edits are not saved
+        dialogs.files.push_back(QDir(fitFolder).filePath(QStringLiteral("demo_MAIN.raw")));
+        Trigger(window, "acOpen");
+        window.findChild<QCheckBox*>(QStringLiteral("cbFitColors"))->setChecked(true);
+        for (int k = 0; k < codes.size(); ++k) {
+            Choose(window, "cbLanguage", k);
+            SelectRows(list, {RowOf(list, session.ImageNameList[picture])});
+            const QString name = codes[k] == QLatin1String("en") ? QStringLiteral("fit-preview")
+                                                                 : QStringLiteral("fit-preview-") + codes[k];
+            bool previewShown = false;
+            dialogs.whileDialogShown = [&](QDialog& preview) {
+                previewShown = true;
+                ok &= ShotWidget(preview, out, name);
+                preview.accept();
+            };
+            dialogs.files.push_back(grained);
+            Trigger(window, "acReplaceImg");
+            ok &= previewShown;
+            if (codes[k] == QLatin1String("en"))
+                ok &= Shot(window, out, QStringLiteral("fitted"));
         }
     }
 

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace glyphsmith {
 
@@ -62,7 +65,8 @@ PictureToolPaths PictureToolPaths::Find(const QString& toolFolder)
 {
     return {FindProgram(QStringLiteral("pngcrush"), toolFolder),
             FindProgram(QStringLiteral("PngOptimizerCL"), toolFolder),
-            FindProgram(QStringLiteral("zopflipng"), toolFolder), FindProgram(QStringLiteral("optipng"), toolFolder)};
+            FindProgram(QStringLiteral("zopflipng"), toolFolder), FindProgram(QStringLiteral("optipng"), toolFolder),
+            FindProgram(QStringLiteral("pngquant"), toolFolder)};
 }
 
 QString ToolFailure::BoxText() const
@@ -147,6 +151,55 @@ void PictureTools::OptimizePng(const QString& path)
         = RunConsoleTool(paths_.optipng, {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
     if (second != 0)
         report_.failures.push_back({kText, second, output});
+}
+
+std::optional<int> PictureTools::ReduceColors(const QString& path, const QualityRange& range)
+{
+    constexpr const char* kText = TrNoop("Error while reducing colors!\r\nError code: ");
+    // pngquant's exit code when the result would fall below the range's lower end.
+    constexpr std::uint32_t kQualityTooLow = 99;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    const QString newName = WithExtension(name, QStringLiteral(".fit"));
+    const QString newPath = QDir(folder).filePath(newName);
+    QFile::remove(newPath);
+
+    QString output;
+    const std::uint32_t code = RunConsoleTool(
+        paths_.pngquant,
+        {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("--nofs"), QStringLiteral("--strip"),
+         QStringLiteral("--force"), QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max),
+         QStringLiteral("--output"), newName, QStringLiteral("--"), name},
+        folder, output);
+    if (code != 0) {
+        QFile::remove(newPath);
+        if (code != kQualityTooLow)
+            report_.failures.push_back({kText, code, output});
+        return std::nullopt;
+    }
+    QFile::remove(path);
+    QFile::rename(newPath, path);
+    // The tool tells the quality it reached as "(Q=87)"; its range's lower end where not.
+    static const QRegularExpression reached(QStringLiteral("\\(Q=(\\d+)\\)"));
+    int quality = range.min;
+    for (auto it = reached.globalMatch(output); it.hasNext();)
+        quality = std::clamp(it.next().captured(1).toInt(), 0, 100);
+    return quality;
+}
+
+std::vector<QualityRange> FitQualityRanges(int floor)
+{
+    std::vector<QualityRange> ranges;
+    for (int step = 0;; ++step) {
+        const int min = 95 - 10 * step;
+        const int max = 100 - 5 * step;
+        if (min <= floor) {
+            ranges.push_back({floor, std::max(floor, max)});
+            return ranges;
+        }
+        ranges.push_back({min, max});
+    }
 }
 
 QByteArray ConvertToRgbaPng(const QByteArray& png)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <vector>
 
 namespace glyphsmith {
@@ -37,10 +38,23 @@ struct PictureToolPaths {
     QString pngOptimizer; // PngOptimizerCL
     QString zopflipng;    // stands in for PngOptimizerCL where there is none
     QString optipng;
+    QString pngquant; // reduces colours for "Reduce colors to fit"
 
     static PictureToolPaths Find(const QString& toolFolder);
     bool operator==(const PictureToolPaths&) const = default;
 };
+
+// The quality range colour reduction must keep, in the tool's measure (0-100).
+struct QualityRange {
+    int min;
+    int max;
+    bool operator==(const QualityRange&) const = default;
+};
+
+// The ranges "Reduce colors to fit" tries, best first: 95-100, 85-95, 75-90, 65-85 and on
+// in the same steps, the last one's lower end being `floor` (0-100) where the steps would
+// pass below it.
+std::vector<QualityRange> FitQualityRanges(int floor);
 
 // A tool that failed: what its error box says.
 struct ToolFailure {
@@ -72,6 +86,12 @@ public:
     // Shrinks the PNG file at `path` in place: PngOptimizerCL, or zopflipng where there is
     // no PngOptimizerCL, then optipng.
     void OptimizePng(const QString& path);
+
+    // Reduces the PNG file at `path` in place to a palette of at most 256 colours
+    // (pngquant), keeping at least the lower quality of `range` (0-100). Gives the quality
+    // reached, or nothing when the range cannot be kept; a tool that fails is reported and
+    // gives nothing too, leaving the file as it was.
+    std::optional<int> ReduceColors(const QString& path, const QualityRange& range);
 
 private:
     PictureToolPaths paths_;

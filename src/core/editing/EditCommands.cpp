@@ -103,6 +103,7 @@ void EditSession::DeleteEntry(int index)
     GetImagePicture(index);
     TfnImage r = WorkingImages.at(static_cast<std::size_t>(index));
     r.Kind = TImageKind::ikPacked;
+    r.Fit.reset();
     if (HasGlobalDeletedPicture())
         r.Offset = GlobalDeletedOffset;
     const QByteArray data = EmptyPictureData();
@@ -232,6 +233,7 @@ bool EditSession::LinkImage(int index)
 TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset) const
 {
     TfnImage link = target;
+    link.Fit.reset(); // it points at the bytes the firmware holds there
     link.OrigOffset = origOffset;
     link.Replaced = true;
     link.Picture.reset();

@@ -19,12 +19,14 @@ class Host;
 
 // The settings of the window that the commands read.
 struct SessionOptions {
-    bool FixColors = true;         // "Fix colors and optimize image"
-    bool UseNames = false;         // "Use names"
-    bool ExpertMode = false;       // "Expert mode"
-    bool AllGraphicsInVkp = false; // "Include all graphics in VKP"
-    QString NamesFile;             // the names file; empty: "IconsHash.xml" where the program's files are
-    QString ToolFolder;            // where the external picture tools are looked for first; empty: beside the program
+    bool FixColors = true;                     // "Fix colors and optimize image"
+    bool FitColors = false;                    // "Reduce colors to fit"
+    int MinFitQuality = kDefaultMinFitQuality; // "Lowest fit quality" (0-100)
+    bool UseNames = false;                     // "Use names"
+    bool ExpertMode = false;                   // "Expert mode"
+    bool AllGraphicsInVkp = false;             // "Include all graphics in VKP"
+    QString NamesFile;                         // the names file; empty: "IconsHash.xml" where the program's files are
+    QString ToolFolder; // where the external picture tools are looked for first; empty: beside the program
     std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
     QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
     bool MakePreview = true;                                                  // the preview picture beside a patch
@@ -35,6 +37,20 @@ struct MakePatchResult {
     QString vkpFile;     // empty when no patch was written
     QString previewFile; // empty when no preview was written
     QString verifyError; // empty when the written patch was verified
+};
+
+// How a command prepares its replacement files: the options as it starts and the tools.
+struct PreparationOptions {
+    bool fixColors = true;       // "Fix colors and optimize image"
+    std::optional<int> fitFloor; // "Reduce colors to fit" on: the lowest fit quality
+    PictureToolPaths tools;
+};
+
+// Where a new entry for a picture goes, as the size rule judges it: the entry's kind and the
+// most data bytes it may hold (nothing: any size, while the shared deleted picture stays).
+struct ReplacementTarget {
+    TImageKind kind = TImageKind::ikPng;
+    std::optional<std::int32_t> sizeLimit;
 };
 
 // A selected row of the picture list and the picture it leads to.
@@ -127,8 +143,13 @@ public:
     // What preparing `pngFile` for picture `index` depends on, as the editing state now
     // stands. Decodes the original, whose size the replacement needs, and makes the working
     // entry ready.
-    ReplacementRequest ReplacementRequestFor(int index, const QString& pngFile, bool fixColors,
-                                             const PictureToolPaths& tools);
+    ReplacementRequest ReplacementRequestFor(int index, const QString& pngFile, const PreparationOptions& options);
+    // The session's options and tools, for a command that starts now.
+    PreparationOptions CurrentPreparationOptions() const;
+    // The entry a replacement of picture `index` makes and the size rule it must keep, as
+    // the state now stands (the working entry made ready): the limit the preparation fits
+    // into is the one ApplyReplacement checks.
+    ReplacementTarget ReplacementTargetOf(int index) const;
     // The second half of a replacement, on the window's thread: the size rule, the new entry
     // for the picture and every picture sharing its entry, and the need counters. `prepared`
     // answers ReplacementRequestFor as the state now stands. Returns why it was refused, or
@@ -246,6 +267,9 @@ private:
     // Gives every picture of one original entry its original record back, within the rule
     // above.
     std::optional<Refusal> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
+    // Shows a replacement whose colours were reduced to fit beside the original and asks
+    // whether to take it.
+    bool ConfirmFit(int index, const PreparedReplacement& prepared);
     // Shows the refusal, when there is one; true when there was.
     bool ShowRefusal(const std::optional<Refusal>& refusal);
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -107,6 +108,44 @@ int PackReview::FileCount() const
     for (std::size_t k = 0; k < rows.size(); ++k)
         files += k == 0 || rows[k].fileName != rows[k - 1].fileName ? 1 : 0;
     return files;
+}
+
+QString PackBudget::Text() const
+{
+    QString text = Tr("New data: about %1 bytes; free: %2 bytes").arg(newBytes).arg(freeBytes);
+    if (fitSaving)
+        text += QLatin1Char('\n') + Tr("Reducing colors to fit saves up to %1 bytes").arg(*fitSaving);
+    return text;
+}
+
+PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
+{
+    PackBudget budget;
+    for (const TFreeBlock& block : session.FreeBlocks)
+        budget.freeBytes += block.Length;
+    if (session.Options.FitColors)
+        budget.fitSaving = 0;
+    QSet<QPair<QString, std::int32_t>> counted; // (file, original entry)
+    for (const PackRow& row : review.rows) {
+        if (row.state != PackState::WillReplace)
+            continue;
+        const TfnImage& original = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
+        if (counted.contains({row.fileName, original.OrigOffset}))
+            continue;
+        counted.insert({row.fileName, original.OrigOffset});
+        const std::int64_t bytes = QFileInfo(review.FilePath(row)).size();
+        budget.newBytes += bytes;
+        if (!budget.fitSaving)
+            continue;
+        try {
+            session.GetImagePicture(row.picture); // measures the entry
+            session.ForgetImagePicture(row.picture);
+        } catch (const GlyphError&) {
+            continue; // an entry that cannot be read is refused in its turn
+        }
+        *budget.fitSaving += std::max<std::int64_t>(0, bytes - original.Size);
+    }
+    return budget;
 }
 
 PackReview MatchPack(const EditSession& session, const QString& folder)

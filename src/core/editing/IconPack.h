@@ -6,6 +6,8 @@
 // file replaces every picture it names; nothing is guessed.
 
 #include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace glyphsmith {
@@ -45,6 +47,21 @@ struct PackReview {
 // Matches every file of `folder` (not its subfolders, nor hidden files) against the
 // pictures of `session`. GlyphError when the folder cannot be read.
 PackReview MatchPack(const EditSession& session, const QString& folder);
+
+// The space a pack would take, before anything changes: the bytes of its files, once for
+// each entry they replace (what the new data comes to before the picture tools), against
+// the free bytes now; with "Reduce colors to fit" on, what reducing the files too big for
+// their entries would save at most, each brought down to its entry's size.
+struct PackBudget {
+    std::int64_t newBytes = 0;
+    std::int64_t freeBytes = 0;
+    std::optional<std::int64_t> fitSaving;
+
+    // "New data: about N bytes; free: M bytes" and, with fitSaving, the saving on a line.
+    QString Text() const;
+};
+// Decodes the originals it needs to know their entries' sizes.
+PackBudget EstimatePackBudget(EditSession& session, const PackReview& review);
 
 // One replacement of a batch that did not go as planned.
 struct PackProblem {

@@ -164,11 +164,10 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
         BusyScope busy(*host_);
         host_->SetStatusText(0, Tr("Replacing from folder..."));
         // The options as the command starts: the window may change them while it runs.
-        const bool fixColors = Options.FixColors;
-        const PictureToolPaths tools = PictureToolPaths::Find(Options.ToolFolder);
+        const PreparationOptions options = CurrentPreparationOptions();
         Preparations preparations(plan.size(), [&](std::size_t k) -> std::optional<ReplacementRequest> {
             try {
-                return ReplacementRequestFor(plan[k].picture, plan[k].path, fixColors, tools);
+                return ReplacementRequestFor(plan[k].picture, plan[k].path, options);
             } catch (const GlyphError&) {
                 return std::nullopt; // its turn tells why
             }
@@ -187,7 +186,7 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
                 // An earlier replacement of the batch can change what this one depends on (a
                 // deleted picture whose entry another file replaced): it is then prepared
                 // again, as the state now stands.
-                const ReplacementRequest now = ReplacementRequestFor(p.picture, p.path, fixColors, tools);
+                const ReplacementRequest now = ReplacementRequestFor(p.picture, p.path, options);
                 if (!(prepared->request == now))
                     prepared = PrepareReplacement(now);
                 for (const ToolFailure& failure : prepared->tools.failures) {

@@ -21,6 +21,16 @@ struct Refusal {
     MessageIcon icon = MessageIcon::Error;
 };
 
+// "Reduce colors to fit": the entry the file must fit into, and how far its colours may be
+// reduced to make it fit.
+struct FitRequest {
+    TImageKind entryKind = TImageKind::ikPng; // the kind of the new entry
+    std::int32_t sizeLimit = 0;               // the most data bytes the entry may hold
+    int minQuality = kDefaultMinFitQuality;   // "Lowest fit quality"
+
+    bool operator==(const FitRequest&) const = default;
+};
+
 // Everything a preparation depends on: equal requests prepare equal bytes.
 struct ReplacementRequest {
     QString pngFile;
@@ -28,6 +38,7 @@ struct ReplacementRequest {
     TImageKind workingKind = TImageKind::ikPng;  // a PNG entry's file is optimised after the colour fix
     bool fixColors = true;                       // "Fix colors and optimize image"
     PictureToolPaths tools;
+    std::optional<FitRequest> fit; // nothing: the file's colours are kept
 
     bool operator==(const ReplacementRequest&) const = default;
 };
@@ -40,13 +51,27 @@ struct PreparedReplacement {
     std::optional<QString> failure; // the file cannot be read or holds no picture: the command fails
     std::optional<Refusal> refusal; // the picture cannot be used
     ToolReport tools;               // what the external tools reported
+    std::optional<ColorFit> fit;    // the colours were reduced to make it fit
+    // Nothing reduced down to the lowest quality fitted: the smallest entry size reached.
+    std::optional<std::int64_t> smallestFitSize;
 };
 
 // Prepares the file of `request`: reads it, checks that it is a picture a firmware entry can
 // hold, converts a packed picture's file to RGBA, fixes the colours and optimises a PNG
-// entry's file. Any further step that reworks the file belongs here, with what it needs to
+// entry's file. With a fit request, an entry over its size limit is made again from the
+// picture reduced to a palette (PictureTools::ReduceColors) at falling quality ranges,
+// the first that fits being taken: a PNG entry's file then optimised as before, a packed
+// one's converted back to RGBA. Any further step that reworks the file belongs here, with what it needs to
 // know of the picture in the request.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request);
+
+// The data of a new entry of `kind` made from a prepared PNG stream: the stream itself for a
+// PNG entry, the packed picture for a packed one. GlyphError when the stream is no picture.
+QByteArray EntryData(TImageKind kind, const QByteArray& png);
+
+// What reducing colours did to a replacement, as the list and the information panel say it:
+// "reduced to N colours, quality Q".
+QString FitDescription(const ColorFit& fit);
 
 // Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
 // that can.

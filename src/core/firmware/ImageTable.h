@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace glyphsmith {
@@ -21,6 +22,17 @@ QString KindLabel(TImageKind kind);
 using TByteArray = QByteArray;
 
 // One picture of the image table.
+// A replacement whose colours were reduced so that it fits its entry ("Reduce colors to
+// fit"): the colours it kept and the quality reached (0-100).
+struct ColorFit {
+    int colors = 0;
+    int quality = 0;
+    bool operator==(const ColorFit&) const = default;
+};
+
+// The lowest quality colour reduction goes down to unless told otherwise.
+inline constexpr int kDefaultMinFitQuality = 60;
+
 struct TfnImage {
     std::int32_t Offset = 0;   // entry offset from PicBase that the picture uses now
     std::int32_t Size = -1;    // data bytes of the picture's own entry; -1 until decoded
@@ -34,6 +46,7 @@ struct TfnImage {
     bool Deleted = false;
     bool Replaced = false;
     std::int32_t OrigOffset = 0; // offset from the image table; never changes
+    std::optional<ColorFit> Fit; // a replacement reduced to fit: what was done
 };
 
 using TimArray = std::vector<TfnImage>;
