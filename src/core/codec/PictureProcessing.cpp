@@ -166,12 +166,13 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     QFile::remove(newPath);
 
     QString output;
-    const std::uint32_t code = RunConsoleTool(
-        paths_.pngquant,
-        {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"), QStringLiteral("--nofs"), QStringLiteral("--strip"),
-         QStringLiteral("--force"), QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max),
-         QStringLiteral("--output"), newName, QStringLiteral("--"), name},
-        folder, output);
+    const std::uint32_t code
+        = RunConsoleTool(paths_.pngquant,
+                         {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"),
+                          QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
+                          QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max), QStringLiteral("--output"),
+                          newName, QStringLiteral("--"), name},
+                         folder, output);
     if (code != 0) {
         QFile::remove(newPath);
         if (code != kQualityTooLow)
