@@ -307,7 +307,7 @@ void TfmMain::lbImagesClick()
     if (now.Replaced || now.Deleted) {
         QString info = ShownText(ImageInfoText(now, std::nullopt));
         if (now.Fit)
-            info += QLatin1Char('\n') + FitDescription(*now.Fit);
+            info += QStringLiteral("\n  ") + FitDescription(*now.Fit); // indented as the lines above
         lbImageInfo->setText(info);
     } else
         lbImageInfo->clear();
