@@ -3,6 +3,7 @@
 #include "../GrainedPicture.h"
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"
 #include "demo/DemoFirmware.h"
 
@@ -212,6 +213,35 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
     for (int i : order)
         ASSERT_TRUE(session.ReplaceImage(i, pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")));
     EXPECT_EQ(DescribeEditState(session), batch);
+}
+
+TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
+{
+    // Four flat colours with a grain of one step: lossless the grain costs most of the
+    // packed data; reduced to a few colours it packs to far less.
+    const auto grained = [](int x, int y) {
+        const std::uint32_t base = (x < 12) == (y < 12) ? 0xFF2060A0u : 0xFFE0A040u;
+        return base + ((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 2246822519u) >> 31) * 0x010101u;
+    };
+    const PngPicture picture = MakePicture(24, 24, grained);
+    const auto lossless = static_cast<int>(PackPicture(picture).size());
+    const int limit = lossless / 2;
+    SessionFixture f;
+    f.Open(BuildSmallFirmware({HeadedEntry(24, 24, 0x5A, StoredZlibStream(limit))}, {{0x1000, 0}}).bytes);
+    f.session.Options.FitColors = true;
+    f.session.Options.MinFitQuality = 60;
+    const QString file = f.PngFile(picture);
+
+    ASSERT_TRUE(f.session.ReplaceImage(0, file)) << f.host.LastMessageText().toStdString();
+    const TfnImage& fitted = f.Working(0);
+    ASSERT_TRUE(fitted.Fit.has_value());
+    EXPECT_LE(fitted.Fit->colors, 16);
+    EXPECT_LE(fitted.NewData.size() - 12, limit);
+    EXPECT_EQ(fitted.Kind, TImageKind::ikPacked);
+    // The packed entry decodes to the picture within the quality chosen.
+    const auto shown = f.session.GetNewImagePicture(0);
+    ASSERT_EQ(shown->Width(), 24);
+    EXPECT_LT(MeanColourDifference(*shown, picture), 2.0);
 }
 
 TEST(FitQualityRangesTest, FallInStepsDownToTheFloor)
