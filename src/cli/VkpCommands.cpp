@@ -69,7 +69,7 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
         if (e.kind == PatchEditKind::Linked)
             image[QStringLiteral("link_target")] = e.linkTarget;
         if (e.kind == PatchEditKind::Replaced) {
-            image[QStringLiteral("kind")] = KindLabel(e.entryKind).chopped(1);
+            image[QStringLiteral("kind")] = KindColumn(e.entryKind);
             image[QStringLiteral("width")] = e.width;
             image[QStringLiteral("height")] = e.height;
             image[QStringLiteral("entry_bytes")] = e.entry.size();
@@ -109,7 +109,7 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
             out += QStringLiteral(" to #%1 %2").arg(e.linkTarget).arg(name(e.linkTarget));
         if (e.kind == PatchEditKind::Replaced)
             out += QStringLiteral(": %1, %2 x %3, %4 bytes")
-                       .arg(KindLabel(e.entryKind).chopped(1))
+                       .arg(KindColumn(e.entryKind))
                        .arg(e.width)
                        .arg(e.height)
                        .arg(e.entry.size());
