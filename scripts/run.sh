@@ -23,7 +23,8 @@ echo "== glyphsmith-cli info $demo/demo_MAIN.raw"
 "$bin/glyphsmith-cli" info "$demo/demo_MAIN.raw"
 echo
 echo "== glyphsmith-cli list $demo/demo_MAIN.mbn (first rows)"
-"$bin/glyphsmith-cli" list "$demo/demo_MAIN.mbn" | head -n 12
+# sed reads the whole listing: head would break its pipe and stop the script
+"$bin/glyphsmith-cli" list "$demo/demo_MAIN.mbn" | sed -n 1,12p
 echo
 echo "== glyphsmith-cli export-all $demo/demo_MAIN.raw $demo/exported --force"
 "$bin/glyphsmith-cli" export-all "$demo/demo_MAIN.raw" "$demo/exported" --force
