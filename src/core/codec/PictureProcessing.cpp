@@ -61,6 +61,32 @@ QString TempPngFolder::MakeTempPngName()
     }
 }
 
+namespace {
+
+// A tool that writes its result beside the picture, under another extension, run in the
+// picture's folder with bare file names; the result then takes the picture's place.
+struct ResultBeside {
+    QString path, folder, name, newName, newPath;
+
+    ResultBeside(const QString& picturePath, const QString& extension)
+        : path(picturePath)
+    {
+        const QFileInfo info(path);
+        folder = info.absolutePath();
+        name = info.fileName();
+        newName = WithExtension(name, extension);
+        newPath = QDir(folder).filePath(newName);
+        QFile::remove(newPath); // a stale result would pass for the tool's own
+    }
+    void TakePlace() const
+    {
+        QFile::remove(path);
+        QFile::rename(newPath, path);
+    }
+};
+
+} // namespace
+
 PictureToolPaths PictureToolPaths::Find(const QString& toolFolder)
 {
     return {FindProgram(QStringLiteral("pngcrush"), toolFolder),
@@ -83,12 +109,7 @@ PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report)
 void PictureTools::ConvertPngToRgba(const QString& path)
 {
     constexpr const char* kText = TrNoop("Error while converting image to RGBA!\r\nError code: ");
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString name = info.fileName();
-    const QString newName = WithExtension(name, QStringLiteral(".new"));
-    const QString newPath = QDir(folder).filePath(newName);
-    QFile::remove(newPath);
+    const ResultBeside result(path, QStringLiteral(".new"));
 
     QFile original(path);
     const QByteArray before = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
@@ -96,12 +117,12 @@ void PictureTools::ConvertPngToRgba(const QString& path)
 
     QString output;
     const std::uint32_t code = RunConsoleTool(
-        paths_.pngcrush, {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), name, newName}, folder,
-        output);
+        paths_.pngcrush,
+        {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), result.name, result.newName},
+        result.folder, output);
     if (code != 0)
         report_.failures.push_back({kText, code, output});
-    QFile::remove(path);
-    QFile::rename(newPath, path);
+    result.TakePlace();
 
     // The converter can end well and still leave nothing usable behind.
     QFile converted(path);
@@ -158,12 +179,7 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     constexpr const char* kText = TrNoop("Error while reducing colors!\r\nError code: ");
     // pngquant's exit code when the result would fall below the range's lower end.
     constexpr std::uint32_t kQualityTooLow = 99;
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString name = info.fileName();
-    const QString newName = WithExtension(name, QStringLiteral(".fit"));
-    const QString newPath = QDir(folder).filePath(newName);
-    QFile::remove(newPath);
+    const ResultBeside result(path, QStringLiteral(".fit"));
 
     QString output;
     const std::uint32_t code
@@ -171,16 +187,15 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
                          {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"),
                           QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
                           QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max), QStringLiteral("--output"),
-                          newName, QStringLiteral("--"), name},
-                         folder, output);
+                          result.newName, QStringLiteral("--"), result.name},
+                         result.folder, output);
     if (code != 0) {
-        QFile::remove(newPath);
+        QFile::remove(result.newPath);
         if (code != kQualityTooLow)
             report_.failures.push_back({kText, code, output});
         return std::nullopt;
     }
-    QFile::remove(path);
-    QFile::rename(newPath, path);
+    result.TakePlace();
     // The tool tells the quality it reached as "(Q=87)"; its range's lower end where not.
     static const QRegularExpression reached(QStringLiteral("\\(Q=(\\d+)\\)"));
     int quality = range.min;
