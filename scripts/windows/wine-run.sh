@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine as the Windows build's steps and tests do: in the
+# project's own Wine prefix (made on first use) unless WINEPREFIX names another, without
+# Wine's debug output and without its offers to install Mono and Gecko. Its exit status
+# is the program's. CMake runs the programs it cross-builds through this.
+#   scripts/windows/wine-run.sh PROGRAM.exe [ARGUMENT...]
+set -euo pipefail
+# shellcheck source=env.sh
+. "$(dirname "$0")/env.sh"
+export WINEPREFIX=${WINEPREFIX:-$glyphsmith_cache/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  # Made once, quietly: its first-run messages are not the program's output.
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    [ -e "$WINEPREFIX/system.reg" ] || "$glyphsmith_wine" wineboot --init > /dev/null 2>&1
+    "$(dirname "$glyphsmith_wine")/wineserver" --wait
+  ) 9> "$WINEPREFIX.lock"
+fi
+exec "$glyphsmith_wine" "$@"
