@@ -2,6 +2,7 @@
 # carry the program's icon, a version resource and a manifest. The window's test
 # programs get the offscreen platform, which a static Qt links only when asked.
 # Included at the end of the top-level CMakeLists.txt.
+enable_language(RC)
 find_program(ICOTOOL icotool REQUIRED)
 
 # The icon, made from the PNGs the art code drew (resources/art); the largest is kept

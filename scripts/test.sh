@@ -2,7 +2,9 @@
 # Installs the dependencies, builds and runs every test, checks the installation of that
 # build (scripts/check-install.sh) and the sources' layout and lint (scripts/lint.sh); then
 # builds the core and its tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs them. Where this machine
+# holds the libraries built for Windows (scripts/windows/build-deps.sh), it also runs the
+# Windows tests under Wine (scripts/windows/test.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,3 +20,11 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit
   -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
 (cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
+
+# shellcheck source=windows/env.sh
+. "$here/scripts/windows/env.sh"
+if [ -e "$glyphsmith_prefix_done" ]; then
+  "$here/scripts/windows/test.sh"
+else
+  echo "test: Windows tests not run (no libraries for Windows here); run scripts/windows/build-deps.sh once, then scripts/windows/test.sh"
+fi

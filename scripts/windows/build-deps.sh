@@ -38,7 +38,8 @@ summary=()
 install_tools() {
   "$here/scripts/setup.sh"
   local tools=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    wine64 fonts-wine nsis icoutils zip unzip dpkg-dev qt6-base-dev-tools cmake ninja-build make bison)
+    wine64 fonts-wine nsis icoutils zip unzip dpkg-dev qt6-base-dev-tools cmake ninja-build make bison
+    x11-apps netpbm python3)
   local missing=() p
   for p in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2> /dev/null | grep -q 'install ok installed' || missing+=("$p")

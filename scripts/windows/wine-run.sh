@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine as the Windows build's steps and tests do: in the
 # project's own Wine prefix (made on first use) unless WINEPREFIX names another, without
-# Wine's debug output and without its offers to install Mono and Gecko. Its exit status
-# is the program's. CMake runs the programs it cross-builds through this.
+# Wine's debug output, without its offers to install Mono and Gecko, and without menu
+# entries and file types added to this desktop for what is installed into Wine. The Qt
+# offscreen platform takes its fonts from QT_QPA_FONTDIR on Windows. Its exit status is
+# the program's. CMake runs the programs it cross-builds through this.
 #   scripts/windows/wine-run.sh PROGRAM.exe [ARGUMENT...]
 set -euo pipefail
 # shellcheck source=env.sh
 . "$(dirname "$0")/env.sh"
 export WINEPREFIX=${WINEPREFIX:-$glyphsmith_cache/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/dejavu}
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
   # Made once, quietly: its first-run messages are not the program's output.
   mkdir -p "$(dirname "$WINEPREFIX")"

@@ -1,8 +1,7 @@
 #include "CliHost.h"
 
+#include "ConsoleText.h"
 #include "core/Translation.h"
-
-#include <cstdio>
 
 namespace glyphsmith::cli {
 
@@ -13,15 +12,11 @@ QString TerminalText(QString text)
     return text;
 }
 
-void PrintError(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-}
+void PrintError(const QString& text) { WriteText(stderr, text + QLatin1Char('\n')); }
 
 void CliHost::FitApplied(const QString& picture, const QString& description)
 {
-    std::fputs((picture + QStringLiteral(": ") + description + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    WriteText(stdout, picture + QStringLiteral(": ") + description + QLatin1Char('\n'));
 }
 
 void CliHost::PrintWarnings()
@@ -50,7 +45,7 @@ void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
 {
     // What a command tells when it went as asked is its output, not a warning.
     if (icon == MessageIcon::Information) {
-        std::fputs((TerminalText(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        WriteText(stdout, TerminalText(text) + QLatin1Char('\n'));
         return;
     }
     messages_.append(TerminalText(text));

@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "ConsoleText.h"
 #include "core/Error.h"
 #include "core/ProgramFiles.h"
 #include "core/firmware/ImageNames.h"
@@ -61,6 +62,6 @@ void CheckOverwrite(const QString& fileName, bool force)
         throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
 }
 
-void Print(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
+void Print(const QString& text) { WriteText(stdout, text); }
 
 } // namespace glyphsmith::cli

@@ -1,5 +1,6 @@
 #include "CliHost.h"
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "core/Error.h"
 #include "core/ProgramFiles.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-void Put(const QString& text, std::FILE* stream) { std::fputs(text.toLocal8Bit().constData(), stream); }
+void Put(const QString& text, std::FILE* stream) { glyphsmith::cli::WriteText(stream, text); }
 
 } // namespace
 

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine: the unit and window tests through ctest; the
+# command line on the demo firmware, its patch checked by the Linux build's own VKP
+# reader; Windows paths (a drive letter and backslashes, a project saved with such a path
+# and loaded again, non-ASCII names) and CR LF in what it writes; the portable zip with
+# its picture tools found beside the programs; the setup program installed silently,
+# used, and uninstalled without a trace; and one screenshot of the real window on Xvfb.
+# Builds what is missing first (scripts/windows/build.sh, package.sh); the libraries for
+# Windows come from scripts/windows/build-deps.sh.
+#   scripts/windows/test.sh
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=env.sh
+. "$here/scripts/windows/env.sh"
+build=$here/build-windows
+run=$here/scripts/windows/wine-run.sh
+export WINEPREFIX=${WINEPREFIX:-$glyphsmith_cache/wine}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "windows test: $*" >&2
+  exit 1
+}
+phase() {
+  local took=$((SECONDS - phase_start))
+  [ -z "${phase_name:-}" ] || timings+=("$(printf '%-34s %dm%02ds' "$phase_name" $((took / 60)) $((took % 60)))")
+  phase_name=$1
+  phase_start=$SECONDS
+  echo "windows test: $phase_name"
+}
+timings=()
+phase_start=$SECONDS
+
+phase "build"
+"$here/scripts/windows/build.sh" "$build"
+bin=$build/bin
+# The Linux command line reads the patches the Windows one writes.
+linux_cli=$here/build/bin/glyphsmith-cli
+if [ ! -x "$linux_cli" ]; then
+  [ -e "$here/build/build.ninja" ] || cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  cmake --build "$here/build" --target glyphsmith-cli
+fi
+
+phase "ctest under Wine"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+
+# A Windows path of a file here: the drive letter, backslashes.
+winpath() { "$run" winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+
+phase "command line on the demo firmware"
+# Folder and file names outside ASCII, in the code page Wine gives its programs here
+# (Windows-1252); the project file keeps its firmware's name in that code page.
+work="$scratch/Müller ñ"
+mkdir -p "$work"
+demo=$(winpath "$work/démo")
+"$run" "$bin/glyphsmith-cli.exe" make-demo "$demo" > /dev/null
+firmware="$demo\\demo_MAIN.raw"
+[[ $firmware == [A-Z]:\\* ]] || fail "not a Windows path: $firmware"
+"$run" "$bin/glyphsmith-cli.exe" list "$firmware" | tr -d '\r' > "$scratch/list-windows.txt"
+"$linux_cli" list "$work/démo/demo_MAIN.raw" > "$scratch/list-linux.txt"
+cmp -s "$scratch/list-windows.txt" "$scratch/list-linux.txt" || fail "list differs from the Linux build's"
+grep -q PNG "$scratch/list-windows.txt" || fail "list shows no PNG picture"
+
+# A patch with a replacement and a deletion, the same bytes as the Linux build writes,
+# CR LF at every line's end and nowhere else; the Linux VKP reader finds every line.
+cp "$here/tests/data/pngsuite/basn6a08.png" "$work/Ñandú.png"
+png=$(sed -n 's/^\(#[0-9]*\) .*PNG.*/\1/p' "$scratch/list-linux.txt" | head -n 1)
+[ -n "$png" ] || fail "no PNG picture to replace"
+"$run" "$bin/glyphsmith-cli.exe" patch "$firmware" "$demo\\Änderung.vkp" --raw --delete '#0' \
+  --replace "$png=$(winpath "$work/Ñandú.png")" > /dev/null
+"$linux_cli" patch "$work/démo/demo_MAIN.raw" "$scratch/linux.vkp" --raw --delete '#0' \
+  --replace "$png=$work/Ñandú.png" > /dev/null
+vkp="$work/démo/Änderung.vkp"
+cmp -s "$vkp" "$scratch/linux.vkp" || fail "the patch differs from the Linux build's"
+[ "$(tr -cd '\n' < "$vkp" | wc -c)" = "$(grep -c $'\r$' "$vkp")" ] || fail "a line of the patch does not end in CR LF"
+grep -q $'\r\r' "$vkp" && fail "the patch has a doubled CR"
+[ -e "$work/démo/Änderung_preview.png" ] || fail "no preview beside the patch"
+"$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$vkp" > "$scratch/inspect.txt"
+grep -q "$png" "$scratch/inspect.txt" || fail "the Linux VKP reader does not see the replacement: $(cat "$scratch/inspect.txt")"
+grep -qi 'not match\|mismatch' "$scratch/inspect.txt" && fail "lines of the patch do not match: $(cat "$scratch/inspect.txt")"
+
+# A project saved with the backslashed path holds the firmware's full path (Qt writes it
+# with forward slashes, which Windows takes as well) and loads again, the firmware given
+# with forward slashes.
+"$run" "$bin/glyphsmith-cli.exe" patch "$firmware" --raw --delete '#0' --save-project "$demo\\work.imt" > /dev/null
+"$run" "$bin/glyphsmith-cli.exe" patch "${firmware//\\//}" "$demo\\again.vkp" --raw \
+  --project "$demo\\work.imt" > /dev/null
+python3 - "$work/démo/work.imt" "$firmware" << 'EOF' || fail "the project does not hold the firmware's Windows path"
+import sys, zlib
+data = zlib.decompress(open(sys.argv[1], "rb").read())
+sys.exit(0 if sys.argv[2].replace("\\", "/").encode("cp1252") in data else 1)
+EOF
+"$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$work/démo/again.vkp" | grep -q '#0' \
+  || fail "the patch from the loaded project does not delete #0"
+
+phase "portable zip"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip=$here/glyphsmith-$version-win64.zip
+setup=$here/glyphsmith-$version-setup.exe
+if [ ! -e "$zip" ] || [ ! -e "$setup" ] || [ "$zip" -ot "$bin/glyphsmith.exe" ]; then
+  "$here/scripts/windows/package.sh"
+fi
+unzip -q "$zip" -d "$work"
+portable="$work/glyphsmith-$version-win64"
+for f in glyphsmith.exe glyphsmith-cli.exe README.txt LICENSE.txt locale Skins licences/qt; do
+  [ -e "$portable/$f" ] || fail "the zip lacks $f"
+done
+tools=()
+for t in pngcrush zopflipng optipng; do
+  if [ -e "$portable/$t.exe" ]; then tools+=("$t"); fi
+done
+[ ${#tools[@]} = 3 ] || fail "the zip lacks picture tools: it holds ${tools[*]:-none}"
+# The tools are found beside the program and prepare a packed and a PNG replacement; a
+# copy of the folder without them says that they are missing.
+packed=$(sed -n 's/^\(#[0-9]*\) .*PKI.*/\1/p' "$scratch/list-linux.txt" | head -n 1)
+prepare() {
+  "$run" "$1\\glyphsmith-cli.exe" patch "$firmware" "$2" --force --log "$2.log" \
+    --replace "$png=$(winpath "$work/Ñandú.png")" --replace "$packed=$(winpath "$work/Ñandú.png")" 2>&1 | tr -d '\r'
+}
+out=$(prepare "$(winpath "$portable")" "$demo\\tools.vkp")
+grep -q 'Error while' <<< "$out" && fail "the bundled picture tools failed: $out"
+grep -q 'zopflipng used' "$work/démo/tools.vkp.log" || fail "zopflipng did not run: $(cat "$work/démo/tools.vkp.log")"
+cp -r "$portable" "$work/without tools"
+rm "$work/without tools"/{pngcrush,zopflipng,optipng}.exe
+out=$(prepare "$(winpath "$work/without tools")" "$demo\\no-tools.vkp" || true)
+grep -q 'Error while converting image to RGBA' <<< "$out" || fail "without the tools no error was shown: $out"
+
+phase "setup program"
+# A Wine prefix of its own: what is in it before the setup runs is all that may be left
+# after the uninstaller.
+install_prefix=$scratch/install-wine
+snapshot() {
+  (cd "$install_prefix/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort)
+  for key in 'HKCU\Software\Classes' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    WINEPREFIX=$install_prefix "$run" reg query "$key" /s 2> /dev/null | tr -d '\r'
+  done
+}
+WINEPREFIX=$install_prefix "$run" cmd /c exit
+snapshot > "$scratch/before.txt"
+WINEPREFIX=$install_prefix "$run" "$(winpath "$setup")" /S
+WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
+installed=$(find "$install_prefix/drive_c/users" -path '*/AppData/Local/Programs/Glyphsmith' -type d)
+[ -n "$installed" ] || fail "nothing installed under %LOCALAPPDATA%\\Programs\\Glyphsmith"
+diff <(cd "$portable" && find . | LC_ALL=C sort) <(cd "$installed" && find . ! -name uninstall.exe | LC_ALL=C sort) \
+  || fail "the installed files are not the portable folder's"
+WINEPREFIX=$install_prefix "$run" "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
+  | cmp -s - "$scratch/list-linux.txt" || fail "the installed command line lists otherwise"
+find "$install_prefix/drive_c/users" -path '*/Start Menu/Programs/Glyphsmith.lnk' | grep -q . || fail "no Start menu entry"
+for ext in imt:Glyphsmith.Project vkp:Glyphsmith.Patch; do
+  assoc=$(WINEPREFIX=$install_prefix "$run" cmd /c assoc ".${ext%%:*}" | tr -d '\r')
+  [ "$assoc" = ".${ext%%:*}=${ext#*:}" ] || fail "the association of .${ext%%:*} is \"$assoc\""
+  ftype=$(WINEPREFIX=$install_prefix "$run" cmd /c ftype "${ext#*:}" | tr -d '\r')
+  [[ $ftype == "${ext#*:}=\"$(winpath "$installed")\\glyphsmith.exe\" \"%1\"" ]] || fail "${ext#*:} opens with \"$ftype\""
+done
+WINEPREFIX=$install_prefix "$run" "$(winpath "$installed")\\uninstall.exe" /S
+WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
+snapshot > "$scratch/after.txt"
+diff "$scratch/before.txt" "$scratch/after.txt" || fail "the uninstaller left the above behind"
+
+phase "screenshot of the window on Xvfb"
+shots=$build/screenshots
+mkdir -p "$shots"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -euo pipefail
+  "$1" "$2" "$3" &
+  for _ in $(seq 120); do
+    xwininfo -root -tree | grep -q "\"Glyphsmith v" && break
+    sleep 1
+  done
+  xwininfo -root -tree | grep -q "\"Glyphsmith v" || { echo "the window did not appear"; exit 1; }
+  sleep 5
+  xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$4"
+  /usr/lib/wine/wineserver -k
+' _ "$run" "$bin/glyphsmith.exe" "$firmware" "$shots/window.png" || fail "no screenshot of the window"
+echo "windows test: screenshot $shots/window.png"
+
+phase "done"
+echo "windows test: every test passed under Wine"
+printf '  %s\n' "${timings[@]}"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+namespace glyphsmith::cli {
+
+// Writes text to standard output or standard error. A Windows console is given the text's
+// characters themselves, since the system's 8-bit encoding lacks most of them and the
+// console reads another one; pipes, files and the terminals of other systems get the
+// system's 8-bit encoding.
+void WriteText(std::FILE* stream, const QString& text);
+
+} // namespace glyphsmith::cli
