@@ -30,5 +30,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 # Qt built for Windows runs its code generators from the host's Qt of the same version.
+# The host's rcc compresses with zstd, which the Qt built for Windows does not read.
 set(QT_HOST_PATH /usr CACHE PATH "The host's Qt")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "The host Qt's CMake packages")
+set(CMAKE_AUTORCC_OPTIONS --no-zstd)

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "core/codec/Inflate.h"
+#include "core/codec/PictureProcessing.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QFile>
@@ -182,6 +183,15 @@ QString DescribeEditState(const EditSession& s)
             out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
     }
     return out;
+}
+
+bool PngquantMissingOnWindows()
+{
+#ifdef Q_OS_WIN
+    return PictureToolPaths::Find({}).pngquant.isEmpty();
+#else
+    return false;
+#endif
 }
 
 } // namespace glyphsmith::test

@@ -59,6 +59,15 @@ PngPicture MakePicture(int width, int height, F color)
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 QByteArray ReadWholeFile(const QString& path);
 
+// A Windows build carries pngquant.exe only where Debian's archive served its source to
+// scripts/windows/build-deps.sh; without it colours cannot be reduced, and the tests of
+// reducing them are skipped. Elsewhere scripts/setup.sh always installs pngquant.
+bool PngquantMissingOnWindows();
+#define GLYPHSMITH_SKIP_WITHOUT_PNGQUANT()                                                                             \
+    if (!::glyphsmith::test::PngquantMissingOnWindows()) {                                                             \
+    } else                                                                                                             \
+        GTEST_SKIP() << "no pngquant.exe: Debian's archive served no source of it to build it from"
+
 } // namespace glyphsmith::test
 
 // Readable QString values in test failure messages.

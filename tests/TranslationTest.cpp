@@ -29,6 +29,10 @@ protected:
     QTemporaryDir dir;
     void SetUp() override
     {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "msgfmt, which compiles the test's catalogues, is a tool of the build machine; the window's "
+                        "tests read the built catalogues on Windows";
+#endif
         qputenv("LANG", "C");
         qputenv("LC_ALL", "C");
         Catalogue(dir, QStringLiteral("uk"), QStringLiteral("default"),

@@ -204,13 +204,14 @@ build_boost() {
 
 build_qt() {
   # Static, so each program is one .exe; SQL, network and D-Bus are not used. The
-  # tablet header is not in Debian's tarball, and the Windows platform plugin of this
-  # version needs OpenGL to compile. zlib and libpng are the ones built above.
+  # tablet header is not in Debian's tarball. The Windows platform plugin of this
+  # version needs OpenGL to compile, and links the DirectWrite font database, which
+  # QtGui has only with Direct2D on. zlib and libpng are the ones built above.
   cmake -S "${src[qt6-base]}" -B "$1" "${cmake_cross[@]}" -DCMAKE_INSTALL_PREFIX="$prefix/qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_tabletevent=OFF -DINPUT_opengl=desktop -DFEATURE_jpeg=OFF -DFEATURE_icu=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_system_zlib=ON -DFEATURE_system_png=ON -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_doubleconversion=OFF \
@@ -313,7 +314,7 @@ main() {
           exit 1
           ;;
         esac
-        build_part qt 1 "qt6-base=$host"
+        build_part qt 2 "qt6-base=$host"
         ;;
       zopfli) build_part zopfli 1 zopfli ;;
       optipng) build_part optipng 1 optipng ;;

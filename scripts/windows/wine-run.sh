@@ -2,9 +2,11 @@
 # Runs a Windows program under Wine as the Windows build's steps and tests do: in the
 # project's own Wine prefix (made on first use) unless WINEPREFIX names another, without
 # Wine's debug output, without its offers to install Mono and Gecko, and without menu
-# entries and file types added to this desktop for what is installed into Wine. The Qt
-# offscreen platform takes its fonts from QT_QPA_FONTDIR on Windows. Its exit status is
-# the program's. CMake runs the programs it cross-builds through this.
+# entries and file types added to this desktop for what is installed into Wine. The
+# picture tools built for Windows are on its PATH (unless WINEPATH is set, even empty), as
+# the system's are for the Linux build's tests. The Qt offscreen platform takes its fonts
+# from QT_QPA_FONTDIR on Windows. Its exit status is the program's. CMake runs the
+# programs it cross-builds through this.
 #   scripts/windows/wine-run.sh PROGRAM.exe [ARGUMENT...]
 set -euo pipefail
 # shellcheck source=env.sh
@@ -12,6 +14,7 @@ set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$glyphsmith_cache/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+export WINEPATH=${WINEPATH-Z:${GLYPHSMITH_MINGW_PREFIX//\//\\}\\bin}
 export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/dejavu}
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
   # Made once, quietly: its first-run messages are not the program's output.

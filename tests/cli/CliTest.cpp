@@ -35,8 +35,16 @@ CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_
     process.setProcessEnvironment(env);
     process.start(program, args);
     process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    // The program writes in the system's 8-bit encoding; on Windows its text streams end
+    // their lines with CR LF, as text files there do.
+    const auto text = [](const QByteArray& bytes) {
+        QString written = QString::fromLocal8Bit(bytes);
+#ifdef Q_OS_WIN
+        written.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
+        return written;
+    };
+    return {process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
 }
 
 class CliTest : public ::testing::Test {
@@ -285,6 +293,10 @@ protected:
 
 TEST_F(CliFilesTest, FilesAreFoundBesideTheProgramThenInTheUsersDataFolderThenInTheInstalledOne)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the folders stood in for are Linux's (XDG_DATA_HOME, share/glyphsmith) and the tools are shell "
+                    "scripts; scripts/windows/test.sh looks beside the program and in %APPDATA% on Windows";
+#endif
     // A names file in each folder, each naming the pictures after its folder.
     const QStringList places{QStringLiteral("beside"), QStringLiteral("user"), QStringLiteral("installed")};
     for (const QString& place : places) {
@@ -420,6 +432,7 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
 
 TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
 {
+    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
     // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
     const demo::DemoFirmware demo = demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7});
     const QString firmware = WriteFile(out, QStringLiteral("fit_MAIN.raw"), demo.raw);

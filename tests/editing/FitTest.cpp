@@ -48,6 +48,7 @@ protected:
 
     void SetUp() override
     {
+        GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
         Open(demo_->raw, QStringLiteral("demo_MAIN.raw"));
         session.Options.MinFitQuality = 60;
     }
@@ -217,6 +218,7 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
 
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
 {
+    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
     // Four flat colours with a grain of one step: lossless the grain costs most of the
     // packed data; reduced to a few colours it packs to far less.
     const auto grained = [](int x, int y) {

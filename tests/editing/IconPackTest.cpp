@@ -105,25 +105,30 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
     PackFile(QStringLiteral(".hidden.png"), picture);
     QDir(pack).mkdir(QStringLiteral("2000.png"));
 
+    // Where file names ignore letter case (Windows), z.png was Z.png written again.
+    const bool caseSensitive = QDir(pack).entryList().contains(QStringLiteral("z.png"));
     const PackReview review = MatchPack(session, pack);
-    EXPECT_EQ(Rows(review), (QStringList{
-                                "0000001000.png: 0 will replace", // leading zeros; both pictures of the id
-                                "0000001000.png: 10 will replace",
-                                "0x1000.png: -1 not matched", // plain hexadecimal digits only
-                                "1000.jpg: -1 not matched",
-                                "2001.png: 2 will replace",
-                                "3001.png: 4 not a PNG",
-                                "bw_icn.png: 9 kind cannot be replaced",
-                                "cafe.png: 3 will replace",        // the readable name, and the id CAFE none has
-                                "desktop_icn.PNG: 0 will replace", // letter case aside
-                                "desktop_icn.PNG: 10 will replace",
-                                "readme.txt: -1 not matched",
-                                "unknown.png: -1 not matched",
-                                "Z.png: -1 not matched",
-                                "z.png: -1 not matched",
-                                QString::fromUtf8("\u0661\u0660\u0660\u0660.png: -1 not matched"),
-                            }));
-    EXPECT_EQ(review.FileCount(), 13);
+    QStringList expected{
+        "0000001000.png: 0 will replace", // leading zeros; both pictures of the id
+        "0000001000.png: 10 will replace",
+        "0x1000.png: -1 not matched", // plain hexadecimal digits only
+        "1000.jpg: -1 not matched",
+        "2001.png: 2 will replace",
+        "3001.png: 4 not a PNG",
+        "bw_icn.png: 9 kind cannot be replaced",
+        "cafe.png: 3 will replace",        // the readable name, and the id CAFE none has
+        "desktop_icn.PNG: 0 will replace", // letter case aside
+        "desktop_icn.PNG: 10 will replace",
+        "readme.txt: -1 not matched",
+        "unknown.png: -1 not matched",
+        "Z.png: -1 not matched",
+        "z.png: -1 not matched",
+        QString::fromUtf8("\u0661\u0660\u0660\u0660.png: -1 not matched"),
+    };
+    if (!caseSensitive)
+        expected.removeOne(QStringLiteral("z.png: -1 not matched"));
+    EXPECT_EQ(Rows(review), expected);
+    EXPECT_EQ(review.FileCount(), caseSensitive ? 13 : 12);
     EXPECT_EQ(review.Count(PackState::WillReplace), 6);
     EXPECT_EQ(review.FilePath(review.rows[0]), QDir(pack).filePath(QStringLiteral("0000001000.png")));
 

@@ -179,7 +179,10 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
             ASSERT_EQ(shown->Alpha(x, y), source.Alpha(x, y)) << x << "," << y;
         }
 
-    // optipng alone: a zopflipng beside the program that leaves the file as it is.
+        // optipng alone: a zopflipng beside the program that leaves the file as it is.
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the rest stands in for zopflipng with a shell script, which Windows does not run";
+#endif
     const QString doNothing = WriteFile(dir, QStringLiteral("zopflipng"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(doNothing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const qsizetype optipngAlone = replace();
@@ -191,6 +194,13 @@ class ToolTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     ToolReport report;
+    void SetUp() override
+    {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the stand-in tools are shell scripts, which Windows does not run; scripts/windows/test.sh "
+                        "runs the real tools beside the program";
+#endif
+    }
     void Tool(const QString& name, const QByteArray& script)
     {
         const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
@@ -270,8 +280,9 @@ TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
     EXPECT_EQ(converted.Pixel(1, 2), Opaque(3, 3).Pixel(1, 2));
 }
 
-TEST_F(ToolTest, AProgramThatCannotStartGivesTheLargestCode)
+TEST(RunConsoleToolTest, AProgramThatCannotStartGivesTheLargestCode)
 {
+    const QTemporaryDir dir;
     QString output = QStringLiteral("kept");
     EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
     EXPECT_EQ(output, QStringLiteral("kept"));
@@ -286,8 +297,14 @@ TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)
     EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QLatin1String("kor")));
     EXPECT_TRUE(a.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(QFile::exists(a));
+#ifdef Q_OS_WIN
+    // Windows gives each user a temporary folder of their own, closed to others by its
+    // access list, which Qt's permission bits do not show.
+    EXPECT_TRUE(a.startsWith(QDir::tempPath() + QLatin1Char('/')));
+#else
     EXPECT_EQ(QFileInfo(QFileInfo(a).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+#endif
 }
 
 } // namespace

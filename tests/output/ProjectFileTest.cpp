@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace glyphsmith::test {
 namespace {
@@ -351,18 +353,43 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     }
 }
 
+// Keeps a file from being replaced while it lives: Windows ignores a folder's read-only
+// mark but does not replace a file that is held open, as another program may hold a
+// project; elsewhere the file's folder is made read-only.
+class ReplacingBlocked {
+public:
+    explicit ReplacingBlocked(const QString& path)
+        : held_(path)
+        , folder_(QFileInfo(path).path())
+    {
+#ifdef Q_OS_WIN
+        held_.open(QIODevice::ReadOnly);
+#else
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+#endif
+    }
+    ~ReplacingBlocked() { QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+private:
+    QFile held_;
+    QString folder_;
+};
+
 TEST_F(ProjectTest, AFailedSaveKeepsTheOldFile)
 {
     OpenDemo();
     EXPECT_THROW(session.SaveProject(dir.filePath(QStringLiteral("missing/folder/work.imt"))), GlyphError);
+#ifndef Q_OS_WIN
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the superuser";
+#endif
     const QString path = Save();
     const QByteArray before = ReadWholeFile(path);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    Edit();
-    EXPECT_THROW(session.SaveProject(path), GlyphError);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        const ReplacingBlocked blocked(path);
+        Edit();
+        EXPECT_THROW(session.SaveProject(path), GlyphError);
+    }
     EXPECT_EQ(ReadWholeFile(path), before);
 }
 
