@@ -18,6 +18,10 @@ add_custom_command(OUTPUT ${windows_icon}
   COMMENT "Making the program's Windows icon")
 add_custom_target(windows-icon DEPENDS ${windows_icon})
 
+# The copyright line of the program's terms.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/copyright.in copyright_line REGEX "^Copyright " LIMIT_COUNT 1)
+string(CONFIGURE "${copyright_line}" GLYPHSMITH_COPYRIGHT @ONLY)
+
 # The version as Windows numbers it: 2.04 is 2,4,0,0.
 math(EXPR version_major "${PROJECT_VERSION_MAJOR}")
 math(EXPR version_minor "${PROJECT_VERSION_MINOR}")

@@ -3,11 +3,13 @@
 ; .vkp opening in Glyphsmith; its uninstaller removes exactly what it installed.
 ; scripts/windows/package.sh runs makensis with these defines:
 ;   VERSION      the program's version, "2.04"
+;   COPYRIGHT    its copyright line
 ;   OUTFILE      the setup program to write
 ;   ICON         the program's .ico
 ;   FILES        a list of SetOutPath and File lines, the portable folder's files
 ;   UNFILES      a list of Delete and RMDir lines, the same files and their folders
-Unicode true
+; A 64-bit installer, as the programs are.
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 
@@ -33,6 +35,7 @@ VIAddVersionKey /LANG=0 "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=0 "FileDescription" "${APP} setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"

@@ -300,6 +300,9 @@ main() {
   mkdir -p "$prefix/bin" "$prefix/include" "$prefix/lib" "$prefix/share" "$stamps" "$work"
   # The parts keep their own copy of the toolchain file: the installed Qt records its path.
   cp "$here/cmake/mingw-w64-x86_64.cmake" "$toolchain"
+  # Every program links MinGW-w64's runtime (winpthreads among it) and GCC's.
+  keep_licences mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright
+  keep_licences gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright
   rm -f "$glyphsmith_prefix_done"
   for part in "${parts[@]}"; do
     case $part in

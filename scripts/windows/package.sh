@@ -48,7 +48,8 @@ nsis_path() { printf '%s' "${1//\//\\}" | sed 's/\$/$$/g'; }
     echo "RMDir \"\$INSTDIR$(nsis_path "${dir#.}")\""
   done
 } > "$work/unfiles.nsh"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DOUTFILE="$work/glyphsmith-$version-setup.exe" \
+copyright=$(grep -m 1 '^Copyright ' "$folder/LICENSE.txt" | tr -d '\r')
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DCOPYRIGHT="$copyright" -DOUTFILE="$work/glyphsmith-$version-setup.exe" \
   -DICON="$build/windows/glyphsmith.ico" -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" \
   "$here/packaging/windows/installer.nsi"
 

@@ -59,12 +59,12 @@ firmware="$demo\\demo_MAIN.raw"
 "$run" "$bin/glyphsmith-cli.exe" list "$firmware" | tr -d '\r' > "$scratch/list-windows.txt"
 "$linux_cli" list "$work/démo/demo_MAIN.raw" > "$scratch/list-linux.txt"
 cmp -s "$scratch/list-windows.txt" "$scratch/list-linux.txt" || fail "list differs from the Linux build's"
-grep -q PNG "$scratch/list-windows.txt" || fail "list shows no PNG picture"
 
 # A patch with a replacement and a deletion, the same bytes as the Linux build writes,
 # CR LF at every line's end and nowhere else; the Linux VKP reader finds every line.
 cp "$here/tests/data/pngsuite/basn6a08.png" "$work/Ñandú.png"
-png=$(sed -n 's/^\(#[0-9]*\) .*PNG.*/\1/p' "$scratch/list-linux.txt" | head -n 1)
+first_of_kind() { awk -v kind="$1" '$3 == kind { print "#" $1; exit }' "$scratch/list-linux.txt"; }
+png=$(first_of_kind PNG)
 [ -n "$png" ] || fail "no PNG picture to replace"
 "$run" "$bin/glyphsmith-cli.exe" patch "$firmware" "$demo\\Änderung.vkp" --raw --delete '#0' \
   --replace "$png=$(winpath "$work/Ñandú.png")" > /dev/null
@@ -76,8 +76,9 @@ cmp -s "$vkp" "$scratch/linux.vkp" || fail "the patch differs from the Linux bui
 grep -q $'\r\r' "$vkp" && fail "the patch has a doubled CR"
 [ -e "$work/démo/Änderung_preview.png" ] || fail "no preview beside the patch"
 "$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$vkp" > "$scratch/inspect.txt"
-grep -q "$png" "$scratch/inspect.txt" || fail "the Linux VKP reader does not see the replacement: $(cat "$scratch/inspect.txt")"
-grep -qi 'not match\|mismatch' "$scratch/inspect.txt" && fail "lines of the patch do not match: $(cat "$scratch/inspect.txt")"
+grep -q "^  $png .* replaced" "$scratch/inspect.txt" && grep -q '^  #0 .* deleted' "$scratch/inspect.txt" \
+  && grep -q '^Lines that do not match the firmware: 0$' "$scratch/inspect.txt" \
+  || fail "the Linux VKP reader does not find the edits: $(cat "$scratch/inspect.txt")"
 
 # A project saved with the backslashed path holds the firmware's full path (Qt writes it
 # with forward slashes, which Windows takes as well) and loads again, the firmware given
@@ -90,8 +91,17 @@ import sys, zlib
 data = zlib.decompress(open(sys.argv[1], "rb").read())
 sys.exit(0 if sys.argv[2].replace("\\", "/").encode("cp1252") in data else 1)
 EOF
-"$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$work/démo/again.vkp" | grep -q '#0' \
+"$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$work/démo/again.vkp" | grep -q '^  #0 .* deleted' \
   || fail "the patch from the loaded project does not delete #0"
+
+# A console is given the characters themselves: a name the code page lacks reaches the
+# terminal whole (Wine passes a console's text on as UTF-8); a pipe gets the code page.
+touch "$work/démo/Прошивка.vkp"
+refuse=("$bin/glyphsmith-cli.exe" patch "$firmware" "$demo\\Прошивка.vkp" --delete '#0')
+out=$(script -qec "$(printf '%q ' "$run" "${refuse[@]}")" /dev/null || true)
+grep -q 'Прошивка.vkp already exists' <<< "$out" || fail "the console does not show the name of the file: $out"
+out=$("$run" "${refuse[@]}" 2>&1 || true)
+grep -q '?\{8\}\.vkp already exists' <<< "$out" || fail "a pipe does not get the code page: $out"
 
 phase "portable zip"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -110,9 +120,17 @@ for t in pngcrush zopflipng optipng; do
   if [ -e "$portable/$t.exe" ]; then tools+=("$t"); fi
 done
 [ ${#tools[@]} = 3 ] || fail "the zip lacks picture tools: it holds ${tools[*]:-none}"
+# Not on PATH here: only beside the program.
+export WINEPATH=
+# A names file beside the program is read without being named.
+"$linux_cli" list "$work/démo/demo_MAIN.raw" --names "$work/démo/IconsHash.xml" > "$scratch/names-linux.txt"
+cp "$work/démo/IconsHash.xml" "$portable/"
+"$run" "$portable/glyphsmith-cli.exe" list "$firmware" | tr -d '\r' | cmp -s - "$scratch/names-linux.txt" \
+  || fail "the names file beside the program is not read"
+rm "$portable/IconsHash.xml"
 # The tools are found beside the program and prepare a packed and a PNG replacement; a
 # copy of the folder without them says that they are missing.
-packed=$(sed -n 's/^\(#[0-9]*\) .*PKI.*/\1/p' "$scratch/list-linux.txt" | head -n 1)
+packed=$(first_of_kind PKI)
 prepare() {
   "$run" "$1\\glyphsmith-cli.exe" patch "$firmware" "$2" --force --log "$2.log" \
     --replace "$png=$(winpath "$work/Ñandú.png")" --replace "$packed=$(winpath "$work/Ñandú.png")" 2>&1 | tr -d '\r'
@@ -127,32 +145,54 @@ grep -q 'Error while converting image to RGBA' <<< "$out" || fail "without the t
 
 phase "setup program"
 # A Wine prefix of its own: what is in it before the setup runs is all that may be left
-# after the uninstaller.
+# after the uninstaller, but for the temporary folder, where the uninstaller runs from a
+# copy of itself. The keys and the folder every Windows profile has are made first, and
+# .vkp belongs to another program, a flasher, which has it back after uninstalling.
 install_prefix=$scratch/install-wine
+user_classes='HKCU\Software\Classes'
+uninstall_keys='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+in_install_prefix() { WINEPREFIX=$install_prefix "$run" "$@"; }
 snapshot() {
-  (cd "$install_prefix/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort)
-  for key in 'HKCU\Software\Classes' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    WINEPREFIX=$install_prefix "$run" reg query "$key" /s 2> /dev/null | tr -d '\r'
-  done
+  (cd "$install_prefix/drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print \
+    | LC_ALL=C sort)
+  in_install_prefix reg query "$user_classes" /s | tr -d '\r'
+  in_install_prefix reg query "$uninstall_keys" /s | tr -d '\r'
 }
-WINEPREFIX=$install_prefix "$run" cmd /c exit
+in_install_prefix reg add "$user_classes" /f > /dev/null
+in_install_prefix reg add "$uninstall_keys" /f > /dev/null
+in_install_prefix reg add "$user_classes\\.vkp" /ve /d Flasher.Patch /f > /dev/null
+profile=$(find "$install_prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public)
+mkdir -p "$profile/AppData/Local/Programs"
 snapshot > "$scratch/before.txt"
-WINEPREFIX=$install_prefix "$run" "$(winpath "$setup")" /S
-WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
-installed=$(find "$install_prefix/drive_c/users" -path '*/AppData/Local/Programs/Glyphsmith' -type d)
-[ -n "$installed" ] || fail "nothing installed under %LOCALAPPDATA%\\Programs\\Glyphsmith"
+# Installed twice: the second replaces the first, as an update does.
+for _ in 1 2; do
+  in_install_prefix "$(winpath "$setup")" /S
+  WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
+done
+installed=$profile/AppData/Local/Programs/Glyphsmith
+[ -d "$installed" ] || fail "nothing installed under %LOCALAPPDATA%\\Programs\\Glyphsmith"
 diff <(cd "$portable" && find . | LC_ALL=C sort) <(cd "$installed" && find . ! -name uninstall.exe | LC_ALL=C sort) \
   || fail "the installed files are not the portable folder's"
-WINEPREFIX=$install_prefix "$run" "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
+in_install_prefix "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
   | cmp -s - "$scratch/list-linux.txt" || fail "the installed command line lists otherwise"
-find "$install_prefix/drive_c/users" -path '*/Start Menu/Programs/Glyphsmith.lnk' | grep -q . || fail "no Start menu entry"
+[ -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Glyphsmith.lnk" ] || fail "no Start menu entry"
+# The user's data folder is %APPDATA%\Velmor\Glyphsmith: a names file there is read.
+appdata=$profile/AppData/Roaming
+mkdir -p "$appdata/Velmor/Glyphsmith"
+cp "$work/démo/IconsHash.xml" "$appdata/Velmor/Glyphsmith/"
+in_install_prefix "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
+  | cmp -s - "$scratch/names-linux.txt" || fail "the names file in %APPDATA%\\Velmor\\Glyphsmith is not read"
+rm -r "$appdata/Velmor"
+# The associations, per user: Windows merges these keys into HKEY_CLASSES_ROOT (Wine
+# does not, so its own file manager would not use them).
+default_value() { in_install_prefix reg query "$1" /ve | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'; }
 for ext in imt:Glyphsmith.Project vkp:Glyphsmith.Patch; do
-  assoc=$(WINEPREFIX=$install_prefix "$run" cmd /c assoc ".${ext%%:*}" | tr -d '\r')
-  [ "$assoc" = ".${ext%%:*}=${ext#*:}" ] || fail "the association of .${ext%%:*} is \"$assoc\""
-  ftype=$(WINEPREFIX=$install_prefix "$run" cmd /c ftype "${ext#*:}" | tr -d '\r')
-  [[ $ftype == "${ext#*:}=\"$(winpath "$installed")\\glyphsmith.exe\" \"%1\"" ]] || fail "${ext#*:} opens with \"$ftype\""
+  class=$(default_value "$user_classes\\.${ext%%:*}")
+  [ "$class" = "${ext#*:}" ] || fail ".${ext%%:*} belongs to \"$class\""
+  command=$(default_value "$user_classes\\$class\\shell\\open\\command")
+  [ "$command" = "\"$(winpath "$installed")\\glyphsmith.exe\" \"%1\"" ] || fail "$class opens with $command"
 done
-WINEPREFIX=$install_prefix "$run" "$(winpath "$installed")\\uninstall.exe" /S
+in_install_prefix "$(winpath "$installed")\\uninstall.exe" /S
 WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
 snapshot > "$scratch/after.txt"
 diff "$scratch/before.txt" "$scratch/after.txt" || fail "the uninstaller left the above behind"
