@@ -260,7 +260,7 @@ build_pngquant() {
 # part in $work unless its stamp shows the same sources and recipe. RECIPE is raised by
 # hand when a part's build options change.
 build_part() {
-  local part=$1 recipe=$2 versions="" source
+  local part=$1 recipe=$2 built_from="" source
   shift 2
   for source in "$@"; do
     if ! fetch_source "${source%%=*}" "$(case $source in *=*) echo "${source#*=}" ;; esac)"; then
@@ -272,14 +272,14 @@ build_part() {
       exit 1
     fi
     src[${source%%=*}]=$src_dir
-    versions+="${versions:+, }$src_version"
+    built_from+="${built_from:+, }$src_version"
   done
   rm -f "$stamps/$part.unavailable"
-  if [ "$(cat "$stamps/$part" 2> /dev/null)" = "$versions; $recipe" ]; then
-    summary+=("$(printf '%-11s %-44s already built' "$part" "$versions")")
+  if [ "$(cat "$stamps/$part" 2> /dev/null)" = "$built_from; $recipe" ]; then
+    summary+=("$(printf '%-11s %-44s already built' "$part" "$built_from")")
     return
   fi
-  echo "build-deps: building $part from $versions"
+  echo "build-deps: building $part from $built_from"
   local start=$SECONDS dir=$work/$part
   rm -rf "$dir"
   mkdir -p "$dir"
@@ -287,10 +287,10 @@ build_part() {
   # to a function run as the left side of ||).
   "build_$part" "$dir" > "$work/$part.log" 2>&1 &
   wait $! || { tail -n 60 "$work/$part.log"; exit 1; }
-  echo "$versions; $recipe" > "$stamps/$part"
+  echo "$built_from; $recipe" > "$stamps/$part"
   rm -rf "$dir"
   local took=$((SECONDS - start))
-  summary+=("$(printf '%-11s %-44s built in %dm%02ds' "$part" "$versions" $((took / 60)) $((took % 60)))")
+  summary+=("$(printf '%-11s %-44s built in %dm%02ds' "$part" "$built_from" $((took / 60)) $((took % 60)))")
 }
 
 main() {

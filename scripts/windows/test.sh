@@ -76,9 +76,9 @@ cmp -s "$vkp" "$scratch/linux.vkp" || fail "the patch differs from the Linux bui
 grep -q $'\r\r' "$vkp" && fail "the patch has a doubled CR"
 [ -e "$work/démo/Änderung_preview.png" ] || fail "no preview beside the patch"
 "$linux_cli" inspect-vkp "$work/démo/demo_MAIN.raw" "$vkp" > "$scratch/inspect.txt"
-grep -q "^  $png .* replaced" "$scratch/inspect.txt" && grep -q '^  #0 .* deleted' "$scratch/inspect.txt" \
-  && grep -q '^Lines that do not match the firmware: 0$' "$scratch/inspect.txt" \
-  || fail "the Linux VKP reader does not find the edits: $(cat "$scratch/inspect.txt")"
+for expected in "^  $png .* replaced" '^  #0 .* deleted' '^Lines that do not match the firmware: 0$'; do
+  grep -q "$expected" "$scratch/inspect.txt" || fail "the Linux VKP reader does not find the edits: $(cat "$scratch/inspect.txt")"
+done
 
 # A project saved with the backslashed path holds the firmware's full path (Qt writes it
 # with forward slashes, which Windows takes as well) and loads again, the firmware given
@@ -167,7 +167,7 @@ snapshot > "$scratch/before.txt"
 # Installed twice: the second replaces the first, as an update does.
 for _ in 1 2; do
   in_install_prefix "$(winpath "$setup")" /S
-  WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
+  WINEPREFIX=$install_prefix "$glyphsmith_wineserver" --wait
 done
 installed=$profile/AppData/Local/Programs/Glyphsmith
 [ -d "$installed" ] || fail "nothing installed under %LOCALAPPDATA%\\Programs\\Glyphsmith"
@@ -193,25 +193,30 @@ for ext in imt:Glyphsmith.Project vkp:Glyphsmith.Patch; do
   [ "$command" = "\"$(winpath "$installed")\\glyphsmith.exe\" \"%1\"" ] || fail "$class opens with $command"
 done
 in_install_prefix "$(winpath "$installed")\\uninstall.exe" /S
-WINEPREFIX=$install_prefix /usr/lib/wine/wineserver --wait
+WINEPREFIX=$install_prefix "$glyphsmith_wineserver" --wait
 snapshot > "$scratch/after.txt"
 diff "$scratch/before.txt" "$scratch/after.txt" || fail "the uninstaller left the above behind"
 
 phase "screenshot of the window on Xvfb"
 shots=$build/screenshots
 mkdir -p "$shots"
+# The window on the demo firmware, as Windows draws it (Wine's "windows" platform), taken
+# off the X screen once its title shows.
+# shellcheck disable=SC2016  # the script gets its values as arguments
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
-  "$1" "$2" "$3" &
+  run=$1 program=$2 firmware=$3 shot=$4 wineserver=$5
+  "$run" "$program" "$firmware" &
   for _ in $(seq 120); do
     xwininfo -root -tree | grep -q "\"Glyphsmith v" && break
     sleep 1
   done
   xwininfo -root -tree | grep -q "\"Glyphsmith v" || { echo "the window did not appear"; exit 1; }
   sleep 5
-  xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$4"
-  /usr/lib/wine/wineserver -k
-' _ "$run" "$bin/glyphsmith.exe" "$firmware" "$shots/window.png" || fail "no screenshot of the window"
+  xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$shot"
+  "$wineserver" -k
+' _ "$run" "$bin/glyphsmith.exe" "$firmware" "$shots/window.png" "$glyphsmith_wineserver" \
+  || fail "no screenshot of the window"
 echo "windows test: screenshot $shots/window.png"
 
 phase "done"

@@ -22,7 +22,7 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   (
     flock 9
     [ -e "$WINEPREFIX/system.reg" ] || "$glyphsmith_wine" wineboot --init > /dev/null 2>&1
-    "$(dirname "$glyphsmith_wine")/wineserver" --wait
+    "$glyphsmith_wineserver" --wait
   ) 9> "$WINEPREFIX.lock"
 fi
 exec "$glyphsmith_wine" "$@"
