@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/firmware/FirmwareBuffer.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // files made from it, a host that says nothing, and the reporting of a subject against
 // a baseline timed in the same run.
 
-#include "core/Host.h"
+#include "core/base/Host.h"
 #include "core/firmware/ByteReader.h"
 #include "demo/DemoFirmware.h"
 

@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "app/MainWindow.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "BenchSupport.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/editing/EditSession.h"
 
 #include <QFile>

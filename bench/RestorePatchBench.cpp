@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/codec/Inflate.h"
 #include "core/editing/EditSession.h"
-#include "core/output/VkpFile.h"
+#include "core/formats/VkpFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

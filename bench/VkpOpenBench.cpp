@@ -6,13 +6,13 @@
 
 #include "BenchSupport.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/FirmwareBuffer.h"
-#include "core/output/PatchLines.h"
-#include "core/output/VkpApply.h"
-#include "core/output/VkpFile.h"
-#include "core/output/VkpReader.h"
+#include "core/formats/PatchLines.h"
+#include "core/formats/VkpApply.h"
+#include "core/formats/VkpFile.h"
+#include "core/formats/VkpReader.h"
 
 #include <QFile>
 #include <QSet>

@@ -6,9 +6,9 @@
 
 #include "BenchSupport.h"
 
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 #include "core/codec/PictureProcessing.h"
 #include "core/codec/PngPicture.h"
 #include "core/editing/EditSession.h"

@@ -99,7 +99,7 @@ QByteArray ReadWholeFile(const QString& path)
 
 #include "SessionFixture.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 
 namespace glyphsmith::test {

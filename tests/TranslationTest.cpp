@@ -1,7 +1,7 @@
 // The message catalogues: read with their own parser whatever the system locale, switched
 // at run time, the toolkit's catalogue asked after the program's own.
 #include "SessionFixture.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/editing/FreeBlocks.h"
 
 #include <QDir>

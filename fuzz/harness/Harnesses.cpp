@@ -1,8 +1,8 @@
 #include "Harnesses.h"
 
 #include "FuzzSession.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/firmware/BabeContainer.h"

@@ -1,7 +1,7 @@
 // Writes the starting corpus of every fuzz target into OUTDIR/<target>/: small demo
 // firmware in both containers, names files, a project of real edits, the PngSuite
 // pictures as replacements and a few edit sequences.
-#include "core/FileBytes.h"
+#include "core/base/FileBytes.h"
 #include "core/codec/Inflate.h"
 #include "demo/DemoFirmware.h"
 #include "harness/FuzzSession.h"

@@ -1,8 +1,8 @@
 #include "Application.h"
 
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 
 namespace glyphsmith::gui {
 

@@ -5,8 +5,8 @@
 #include "MainWindow.h"
 #include "PictureBox.h"
 #include "WindowTexts.h"
-#include "core/Error.h"
-#include "core/Translation.h"
+#include "core/base/Error.h"
+#include "core/base/Translation.h"
 #include "core/codec/PngPicture.h"
 
 #include <QCheckBox>

@@ -7,11 +7,11 @@
 #include "PackReviewDialog.h"
 #include "PictureBox.h"
 #include "WindowTexts.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
-#include "core/codec/Export.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
+#include "core/commands/Export.h"
 
 #include <QAction>
 #include <QCheckBox>

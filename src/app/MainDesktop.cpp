@@ -6,8 +6,8 @@
 
 #include "Application.h"
 #include "WindowTexts.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "MainWindow.h"
 
 #include "WindowTexts.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QAction>
 #include <QListView>

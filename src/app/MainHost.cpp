@@ -5,7 +5,7 @@
 #include "ImageList.h"
 #include "WaitWindow.h"
 #include "WindowTexts.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "SkinManager.h"
 #include "WaitWindow.h"
 #include "WindowTexts.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>

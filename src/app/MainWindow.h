@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UserDialogs.h"
-#include "core/Host.h"
+#include "core/base/Host.h"
 #include "core/editing/EditSession.h"
 
 #include "RecentFiles.h"

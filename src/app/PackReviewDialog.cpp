@@ -2,7 +2,7 @@
 
 #include "ImageList.h"
 #include "UserDialogs.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/editing/EditSession.h"
 
 #include <QDialogButtonBox>

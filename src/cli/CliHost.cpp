@@ -1,6 +1,6 @@
 #include "CliHost.h"
 
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "CliSupport.h"
 
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
+#include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
 #include "core/firmware/ImageNames.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "core/ProgramFiles.h"
+#include "core/base/ProgramFiles.h"
 
 #include <algorithm>
 #include <optional>

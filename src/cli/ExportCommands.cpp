@@ -1,9 +1,9 @@
 // export, export-all and make-demo: files out of a firmware, and the demo firmware.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
-#include "core/codec/Export.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/commands/Export.h"
 #include "demo/DemoFirmware.h"
 
 #include <numeric>

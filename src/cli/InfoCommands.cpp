@@ -1,7 +1,7 @@
 // info, list and match: what a firmware holds, and what a folder of pictures would do to it.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/firmware/ByteReader.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // patch: the edits of a command line applied in their order, then the VKP patch.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
 
 #include <QFile>
 #include <QFileInfo>

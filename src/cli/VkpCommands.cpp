@@ -2,9 +2,9 @@
 #include "CliSupport.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/output/VkpApply.h"
-#include "core/output/VkpReader.h"
+#include "core/base/Error.h"
+#include "core/formats/VkpApply.h"
+#include "core/formats/VkpReader.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "CliHost.h"
 #include "CommandLine.h"
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
+#include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "DemoFirmware.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/Inflate.h"

@@ -1,7 +1,7 @@
 // Every valid PngSuite image must load, every corrupted one must be refused with a
 // message, and a PNG entry holding any of them decodes or fails the same way.
 #include "../Fixtures.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 
 #include <QDir>

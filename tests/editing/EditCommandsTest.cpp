@@ -1,6 +1,6 @@
 // Deleting, restoring, discarding and linking pictures, and the free blocks they leave.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryEncoder.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // same as replacing one by one, refusals collected, stopped part-way), and the names a
 // pack export gives its files.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
-#include "core/codec/Export.h"
+#include "core/commands/Export.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Opening a VKP patch as edits: what each picture becomes, the questions and messages,
 // and the round trip from a patch through its edits to a patch that shows the same.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/firmware/FirmwareBuffer.h"

@@ -4,7 +4,7 @@
 // first's replacements.
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
-#include "core/codec/Export.h"
+#include "core/commands/Export.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>

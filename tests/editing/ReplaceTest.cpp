@@ -1,7 +1,7 @@
 // Replacing pictures: the size rule, shared entries, the shared deleted picture, the
 // colour fix and the external tools.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"

@@ -1,7 +1,7 @@
 // Undo and redo: every edit command is one named step, undone and redone bit for bit;
 // refusals leave no step; and any sequence of edits and undos patches like its net edits.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/editing/IconPack.h"
 

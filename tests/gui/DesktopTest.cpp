@@ -7,7 +7,7 @@
 #include "app/ImageList.h"
 #include "app/PictureBox.h"
 #include "app/RecentFiles.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 
 #include "../GrainedPicture.h"
 #include "WindowFixture.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCheckBox>

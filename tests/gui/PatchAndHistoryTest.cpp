@@ -5,7 +5,7 @@
 
 #include "WindowFixture.h"
 #include "app/PictureBox.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDragEnterEvent>

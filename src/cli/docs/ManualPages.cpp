@@ -2,7 +2,7 @@
 // from the command table, so the page says what --help says.
 #include "../CommandLine.h"
 #include "Manuals.h"
-#include "core/ProgramFiles.h"
+#include "core/base/ProgramFiles.h"
 #include "core/firmware/ImageNames.h"
 
 namespace glyphsmith::cli {

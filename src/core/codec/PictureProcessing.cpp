@@ -1,9 +1,9 @@
 #include "PictureProcessing.h"
 
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../ProgramFiles.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/ProgramFiles.h"
+#include "../base/Translation.h"
 #include "PngPicture.h"
 
 #include <QDir>

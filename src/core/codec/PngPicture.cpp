@@ -1,7 +1,7 @@
 #include "PngPicture.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 
 #include <png.h>
 

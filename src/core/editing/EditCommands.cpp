@@ -1,9 +1,9 @@
 // Deleting, restoring and linking pictures, discarding every edit, and the free-space
 // accounting that follows them.
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"

@@ -1,7 +1,7 @@
 #include "EditSession.h"
 
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 
 namespace glyphsmith {

@@ -4,7 +4,7 @@
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
-#include "../output/PatchLines.h"
+#include "../formats/PatchLines.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
 #include "IconPack.h"

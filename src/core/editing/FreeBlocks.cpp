@@ -1,6 +1,6 @@
 #include "FreeBlocks.h"
 
-#include "../Translation.h"
+#include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // summary of a batch say.
 #include "IconPack.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "EditSession.h"
 
 #include <QDir>

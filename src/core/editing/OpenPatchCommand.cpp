@@ -1,8 +1,8 @@
 // Opening a VKP patch as edits: the patch applied to a copy of the firmware, and the
 // pictures it changes found by comparing that copy with the loaded firmware.
-#include "../Error.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "EditSession.h"
 

@@ -1,10 +1,10 @@
 // Replacing the pictures of a pack as one command: the files are prepared on worker
 // threads, the picture tools of several files running at once, and applied one by one in
 // the review's order on the window's thread, exactly as single replacements would be.
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "EditSession.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../firmware/ImageTable.h"
-#include "../output/VkpApply.h"
+#include "../formats/VkpApply.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "Placement.h"
 
-#include "../Error.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
-#include "../output/PatchLines.h"
+#include "../formats/PatchLines.h"
 #include "EditSession.h"
 
 #include <QHash>

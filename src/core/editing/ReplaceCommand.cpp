@@ -1,8 +1,8 @@
 // Replacing a picture with a PNG file: the file prepared (Replacement.h), then applied.
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"

@@ -1,8 +1,8 @@
 #include "Replacement.h"
 
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 

@@ -5,7 +5,7 @@
 // editing state and no host, so several files can be prepared at once on other threads.
 // The editing state takes the result on the window's thread (EditSession::ApplyReplacement).
 
-#include "../Host.h"
+#include "../base/Host.h"
 #include "../codec/PictureProcessing.h"
 #include "../codec/PngPicture.h"
 #include "../firmware/ImageTable.h"

@@ -1,6 +1,6 @@
 #include "ImageTable.h"
 
-#include "../Translation.h"
+#include "../base/Translation.h"
 #include "MarkerSearch.h"
 
 #include <algorithm>

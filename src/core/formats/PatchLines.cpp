@@ -1,7 +1,7 @@
 #include "PatchLines.h"
 
-#include "../FileBytes.h"
-#include "../Host.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
 
 #include <algorithm>
 #include <array>

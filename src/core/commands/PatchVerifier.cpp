@@ -1,10 +1,10 @@
 #include "PatchVerifier.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
-#include "VkpApply.h"
+#include "../formats/VkpApply.h"
 
 #include <QFile>
 #include <QSet>

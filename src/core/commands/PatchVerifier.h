@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VkpFile.h"
+#include "../formats/VkpFile.h"
 
 #include <QString>
 #include <vector>

@@ -2,12 +2,12 @@
 // applying them to a copy of a firmware.
 #include "../Fixtures.h"
 #include "../TestHost.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/firmware/FirmwareBuffer.h"
-#include "core/output/PatchLines.h"
-#include "core/output/VkpApply.h"
-#include "core/output/VkpFile.h"
-#include "core/output/VkpReader.h"
+#include "core/formats/PatchLines.h"
+#include "core/formats/VkpApply.h"
+#include "core/formats/VkpFile.h"
+#include "core/formats/VkpReader.h"
 
 #include <gtest/gtest.h>
 

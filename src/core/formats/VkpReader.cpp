@@ -1,7 +1,7 @@
 #include "VkpReader.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "Windows1251.h"
 
 #include <algorithm>

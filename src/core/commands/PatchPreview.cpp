@@ -2,8 +2,8 @@
 // the upper band and its replacement in the lower one, framed by olive lines.
 #include "PatchPreview.h"
 
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../editing/EditSession.h"
 
 #include <algorithm>

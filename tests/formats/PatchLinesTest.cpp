@@ -1,7 +1,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
-#include "core/output/PatchLines.h"
-#include "core/output/VkpFile.h"
+#include "core/formats/PatchLines.h"
+#include "core/formats/VkpFile.h"
 
 #include <gtest/gtest.h>
 

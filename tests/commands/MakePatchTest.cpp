@@ -2,8 +2,8 @@
 // runs over the demo firmware whose patches are applied and read back.
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
-#include "core/output/PatchPreview.h"
-#include "core/output/PatchVerifier.h"
+#include "core/commands/PatchPreview.h"
+#include "core/commands/PatchVerifier.h"
 #include "demo/DemoFirmware.h"
 
 #include <QFile>

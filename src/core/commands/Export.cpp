@@ -1,11 +1,11 @@
 #include "Export.h"
 
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
+#include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
-#include "EntryDecoder.h"
 
 #include <QDir>
 #include <QFileInfo>

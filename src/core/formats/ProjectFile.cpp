@@ -1,7 +1,7 @@
 #include "ProjectFile.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "../codec/Inflate.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 // Saving the edits as a project file and loading them again.
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../editing/EditSession.h"
-#include "ProjectFile.h"
+#include "../formats/ProjectFile.h"
 
 #include <QFile>
 #include <QFileInfo>

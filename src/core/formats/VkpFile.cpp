@@ -1,9 +1,9 @@
 #include "VkpFile.h"
 
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "Windows1251.h"
 
 #include <QSaveFile>

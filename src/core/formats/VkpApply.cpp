@@ -1,7 +1,7 @@
 #include "VkpApply.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 
 #include <algorithm>
 #include <cstring>

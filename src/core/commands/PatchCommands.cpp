@@ -1,13 +1,13 @@
 // The patch commands: the VKP patch of every edit, with its preview beside it, and the
 // restore patch that writes the original picture area back.
-#include "../Error.h"
-#include "../FileBytes.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "../formats/VkpFile.h"
 #include "PatchVerifier.h"
-#include "VkpFile.h"
 
 #include <QFileInfo>
 #include <QHash>

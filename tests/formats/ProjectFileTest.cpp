@@ -1,9 +1,9 @@
 // Project files: the item format, a save and load that give back the same editing
 // state and patch, and damaged files that leave the state as it was.
 #include "../SessionFixture.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/Inflate.h"
-#include "core/output/ProjectFile.h"
+#include "core/formats/ProjectFile.h"
 #include "demo/DemoFirmware.h"
 
 #include <QFile>
