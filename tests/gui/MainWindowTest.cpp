@@ -1,8 +1,9 @@
 // The real main window driven as a person uses it, on the demo firmware: the dialogs
 // answer from a script, everything else is the program itself.
 
-#include "WindowFixture.h"
+#include "GuiTest.h"
 #include "app/Application.h"
+#include "app/CommandGate.h"
 #include "app/ImageList.h"
 #include "app/MainWindow.h"
 #include "app/PictureBox.h"
@@ -110,18 +111,10 @@ QString CatalogueFolder(const QTemporaryDir& dir, const QStringList& codes,
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_; // the user's settings scope while the tests run
-    ToolkitTranslator toolkitTexts_;
-    demo::DemoFirmware demo_;
-    QString raw_, mbn_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
     // Pictures of the demo whose row leads to them, by kind.
     std::vector<int> Pictures(const Window& w, TImageKind kind) const { return PicturesOfKind(w.Session(), kind); }
 
@@ -135,26 +128,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        QVERIFY(settings_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo_ = demo::BuildDemoFirmware();
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        mbn_ = Path(QStringLiteral("demo_MAIN.mbn"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    // Each test starts as a first run, in English, with the catalogues beside the program.
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void thumbnailsFitTheirSquare_data()
     {
         QTest::addColumn<QSize>("picture");
@@ -598,6 +571,26 @@ private Q_SLOTS:
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Glyphsmith v2.04"));
         QVERIFY(w.Idle());
         QVERIFY(!w.Session().IsChanged(Pictures(w, TImageKind::ikPng).front()));
+    }
+
+    // Every failure that stops a command reaches the user in one form, whatever its kind.
+    void failuresAreShownInTheirOwnWords_data()
+    {
+        QTest::addColumn<std::function<void()>>("work");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the program's error")
+            << std::function<void()>([] { throw GlyphError(QStringLiteral("Ä bad file")); })
+            << QStringLiteral("Ä bad file");
+        QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << OutOfMemoryText();
+        QTest::newRow("any other") << std::function<void()>([] { throw std::invalid_argument("stoi"); })
+                                   << QStringLiteral("stoi");
+        QTest::newRow("none") << std::function<void()>([] {}) << QString();
+    }
+    void failuresAreShownInTheirOwnWords()
+    {
+        QFETCH(std::function<void()>, work);
+        QFETCH(QString, shown);
+        QCOMPARE(FailureOf(work).value_or(QString()), shown);
     }
 
     void linkAndAddressToolsWriteTheLog()
@@ -1078,12 +1071,30 @@ private Q_SLOTS:
     void storedOptionsAndSizesSurviveARestart()
     {
         {
+            // The first run shows the window as designed.
+            TfmMain first(std::make_unique<ScriptedDialogs>());
+            first.show();
+            const auto checked = [&first](const char* name) { return first.findChild<QCheckBox*>(name)->isChecked(); };
+            const auto value = [&first](const char* name) { return first.findChild<QSpinBox*>(name)->value(); };
+            QCOMPARE((QList<bool>{checked("cbStretchPreview"), checked("cbFixColors"), checked("cbFitColors"),
+                                  checked("cbExpertMode"), checked("cbUseNames")}),
+                     (QList<bool>{false, true, false, false, false}));
+            QCOMPARE(value("seThumbHeight"), 40);
+            QCOMPARE(value("seMinFitQuality"), kDefaultMinFitQuality);
+            QCOMPARE(first.findChild<QSlider*>("tbHue")->value(), 0);
+            QCOMPARE(first.findChild<QSplitter*>("sSplitter1")->sizes().value(0), 150);
+            QVERIFY(!first.findChild<QWidget*>("pnFilter")->isHidden());
+            QCOMPARE(first.findChild<QComboBox*>("cbSkins")->currentText(), SkinManager::BuiltInSkin());
+        }
+        {
             Window w(names_);
             w.main->show();
             w.Find<QCheckBox>("cbStretchPreview")->setChecked(true);
             w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
             w.Find<QCheckBox>("cbUseNames")->setChecked(true);
             w.Find<QSpinBox>("seThumbHeight")->setValue(64);
+            w.Find<QCheckBox>("cbFitColors")->setChecked(true);
+            w.Find<QSpinBox>("seMinFitQuality")->setValue(35);
             w.Find<QSplitter>("sSplitter1")->setSizes({220, 600});
             w.Find<QToolButton>("sbHideFilter")->click();
             // Not stored.
@@ -1100,6 +1111,8 @@ private Q_SLOTS:
         QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
         QVERIFY(w.Session().Options.UseNames);
         QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
+        QVERIFY(w.Find<QCheckBox>("cbFitColors")->isChecked());
+        QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 35);
         QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 220);
         QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));

@@ -3,7 +3,7 @@
 // the filter shows.
 
 #include "../GrainedPicture.h"
-#include "WindowFixture.h"
+#include "GuiTest.h"
 #include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
@@ -48,18 +48,10 @@ Bytes AsBytesOf(const QByteArray& bytes)
 
 } // namespace
 
-class PackWindowTest : public QObject {
+class PackWindowTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_;
-    ToolkitTranslator toolkitTexts_;
-    demo::DemoFirmware demo_;
-    QString raw_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
     // Pictures of the demo whose readable name no other picture has, of kinds that can be
     // replaced.
     std::vector<int> Named(int count) const
@@ -104,23 +96,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo_ = demo::BuildDemoFirmware();
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void replaceFromFolderShowsTheReviewBeforeAnythingChanges()
     {
         auto w = Opened();
