@@ -47,6 +47,8 @@ public:
     bool Running() const { return running_; }
     bool StopRequested() const { return stopRequested_; }
     bool Busy() const { return busy_; }
+    // No command runs and the window is not busy: a drop or a menu may start one.
+    bool Idle() const { return !running_ && !busy_; }
     // An open command is under way. When it fails, the window stays busy, and the open
     // command ends the busy state.
     bool OpenInProgress() const { return openInProgress_; }

@@ -501,7 +501,7 @@ void TfmMain::CreateRowMenu()
 
 void TfmMain::lbImagesContextPopup(const QPoint& position)
 {
-    if (gate_->Busy() || gate_->Running())
+    if (!gate_->Idle())
         return;
     QModelIndex index = lbImages->indexAt(position);
     if (!index.isValid())

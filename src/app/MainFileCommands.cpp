@@ -223,7 +223,7 @@ int TfmMain::PictureDropRow(const QPoint& position) const
 bool TfmMain::AcceptsDrop(const QMimeData* dragged, const QPoint& position) const
 {
     const std::optional<QString> file = DraggedFile(dragged);
-    if (!file || gate_->Busy() || gate_->Running())
+    if (!file || !gate_->Idle())
         return false;
     return !HasSuffix(*file, "png") || PictureDropRow(position) >= 0;
 }
@@ -231,7 +231,7 @@ bool TfmMain::AcceptsDrop(const QMimeData* dragged, const QPoint& position) cons
 void TfmMain::dragEnterEvent(QDragEnterEvent* event)
 {
     // Where a picture may go is decided as the drag moves.
-    if (DraggedFile(event->mimeData()) && !gate_->Busy() && !gate_->Running())
+    if (DraggedFile(event->mimeData()) && gate_->Idle())
         event->acceptProposedAction();
 }
 

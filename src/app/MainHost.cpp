@@ -12,7 +12,7 @@
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>

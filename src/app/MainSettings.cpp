@@ -16,7 +16,6 @@
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,8 +25,6 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QToolButton>
-
-#include <optional>
 
 namespace glyphsmith::gui {
 

@@ -128,6 +128,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
          {static_cast<QWidget*>(this), static_cast<QWidget*>(gate_->WaitWindow()), static_cast<QWidget*>(fmAbout)})
         sSkinManager1->AddWindow(window);
 
+    // The stored options and sizes as designed; the settings read last replace them.
     ShowFirstRunValues(StoredSettingsTable());
     SyncOptions();
     cbExpertModeClick();

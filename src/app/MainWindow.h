@@ -130,9 +130,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Layout
+    // Layout (MainWindow.cpp; the left column, with the list, in ImageList.cpp)
     void CreateActions();
     QWidget* CreateTopBar();
+    // The filter panel over the picture list.
     QWidget* CreateLeftColumn();
     QWidget* CreateRightArea();
     void CreateStatusBar();
@@ -184,12 +185,8 @@ private:
     bool MayWrite(const QString& target);
 
     // Window handlers
-    void seThumbHeightChange(int value);
     void cbStretchPreviewClick();
     void cbExpertModeClick();
-    void sbHideFilterClick();
-    // "Up" while the filter panel is shown, "down" while it is hidden.
-    void ShowFilterToggleCaption();
     void ShowDeveloperControls();
     void SyncOptions();
 
@@ -212,7 +209,12 @@ private:
     void SetInfoLabelColours();
     QString NoSkinText() const;
 
-    // The picture list (ImageList.cpp): its keys, hints and menu.
+    // The picture list (ImageList.cpp): its row height, the filter panel's toggle, the
+    // rows' keys, hints and menu.
+    void seThumbHeightChange(int value);
+    void sbHideFilterClick();
+    // "Up" while the filter panel is shown, "down" while it is hidden.
+    void ShowFilterToggleCaption();
     void lbImagesKeyDown();
     void lbImagesMouseMove(const QPoint& position);
     // The menu of the row under `position` (in the list's viewport).
