@@ -24,7 +24,7 @@ std::optional<QString> FileDialogMemory::ChooseFile(FileDialog dialog, const QSt
     QString shown = name;
     if (!folder.isEmpty() && !QFileInfo(name).isAbsolute())
         shown = name.isEmpty() ? folder : QDir(folder).filePath(name);
-    const std::optional<QString> chosen = dialogs_.ChooseFile(dialog, filter, shown);
+    std::optional<QString> chosen = dialogs_.ChooseFile(dialog, filter, shown);
     if (chosen)
         Remember(dialog, *chosen);
     return chosen;
@@ -56,7 +56,7 @@ void FileDialogMemory::FollowFirmwareFolder()
 std::optional<QString> FileDialogMemory::ChoosePackFolder(const QString& caption)
 {
     const QString start = packFolder_.isEmpty() ? FirmwareFolder() : packFolder_;
-    const std::optional<QString> chosen = dialogs_.ChooseFolder(caption, start);
+    std::optional<QString> chosen = dialogs_.ChooseFolder(caption, start);
     if (chosen)
         packFolder_ = *chosen;
     return chosen;

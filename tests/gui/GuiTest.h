@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace glyphsmith::gui::test {
 
 inline QtMessageHandler testHandler = nullptr;
@@ -35,8 +37,16 @@ protected:
     QTemporaryDir folder_;
     QTemporaryDir settings_; // the user's settings scope while the tests run
     ToolkitTranslator toolkitTexts_;
-    demo::DemoFirmware demo_;
     QString raw_, mbn_, names_; // the demo firmware, as RAW and as MBN, and its names file
+
+    // The demo firmware as built, for the tests that look into it; built once, when first
+    // asked for (each test runs in a program of its own).
+    const demo::DemoFirmware& Demo() const
+    {
+        if (!demo_)
+            demo_ = demo::BuildDemoFirmware();
+        return *demo_;
+    }
 
     QString Path(const QString& name) const { return folder_.filePath(name); }
 
@@ -61,7 +71,6 @@ private Q_SLOTS:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
         QCoreApplication::installTranslator(&toolkitTexts_);
-        demo_ = demo::BuildDemoFirmware();
         demo::WriteDemoFiles(folder_.path());
         raw_ = Path(QStringLiteral("demo_MAIN.raw"));
         mbn_ = Path(QStringLiteral("demo_MAIN.mbn"));
@@ -74,6 +83,9 @@ private Q_SLOTS:
         SetCatalogFolder(QString());
         SelectLanguage(QStringLiteral("en"));
     }
+
+private:
+    mutable std::optional<demo::DemoFirmware> demo_;
 };
 
 } // namespace glyphsmith::gui::test

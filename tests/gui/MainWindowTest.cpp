@@ -160,12 +160,12 @@ private Q_SLOTS:
         w.Open(Path(file));
 
         QCOMPARE(w.Rows(), w.Session().ImageNameList);
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
-        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
+        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
         QVERIFY(QRegularExpression(QStringLiteral("^Finished in \\d+ milliseconds, now waiting$"))
                     .match(w.Text("sbStatusPanel0"))
                     .hasMatch());
-        QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(demo_.pictures.size()));
+        QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(Demo().pictures.size()));
         QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
@@ -208,7 +208,7 @@ private Q_SLOTS:
         w.SelectPictures({png});
         w.Trigger("acDeleteImg");
         w.Trigger("acOpen"); // the dialog is cancelled
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted);
         QCOMPARE(w.dialogs->fileRequests.back().fileName, raw_); // the dialog keeps its name
     }
@@ -501,7 +501,7 @@ private Q_SLOTS:
         // Into a window with no firmware open: the project opens its firmware.
         Window fresh(names_);
         fresh.Run("acLoadProject", project);
-        QCOMPARE(fresh.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
         QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
         QVERIFY(fresh.Action("acMakeVKP")->isEnabled());
         QVERIFY(fresh.Idle());
@@ -542,7 +542,7 @@ private Q_SLOTS:
         QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(w.Text("lbOrigImageInfo").isEmpty());
         QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: 0"));
-        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(demo_.pictures.size())));
+        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
         QVERIFY(w.Text("lbData").trimmed().isEmpty());
         QVERIFY(!w.main->windowTitle().contains(QStringLiteral("demo_MAIN")));
         if (staysBusy) {
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(!w.Action("acMakeVKP")->isEnabled());
         // And the window goes on working.
         w.Open(raw_);
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
     }
 
     void failedCommandShowsItsErrorAndEndsTheBusyState()
@@ -682,12 +682,12 @@ private Q_SLOTS:
     void undecodablePictureIsLoggedOnce()
     {
         // A packed entry whose data is no zlib stream.
-        QByteArray raw = demo_.raw;
+        QByteArray raw = Demo().raw;
         int broken = -1;
-        for (std::size_t i = 0; i < demo_.pictures.size() && broken < 0; ++i)
-            if (demo_.pictures[i].kind == TImageKind::ikPacked && demo_.pictures[i].sharesEntryWith < 0)
+        for (std::size_t i = 0; i < Demo().pictures.size() && broken < 0; ++i)
+            if (Demo().pictures[i].kind == TImageKind::ikPacked && Demo().pictures[i].sharesEntryWith < 0)
                 broken = static_cast<int>(i);
-        const qsizetype data = demo_.picBase + demo_.pictures[static_cast<std::size_t>(broken)].offset + 12;
+        const qsizetype data = Demo().picBase + Demo().pictures[static_cast<std::size_t>(broken)].offset + 12;
         for (int k = 0; k < 8; ++k)
             raw[data + k] = char(0xFF);
         Window w(names_);

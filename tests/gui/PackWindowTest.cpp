@@ -57,10 +57,10 @@ private:
     std::vector<int> Named(int count) const
     {
         std::vector<int> found;
-        for (std::size_t i = 0; i < demo_.pictures.size() && int(found.size()) < count; ++i) {
-            const demo::DemoPicture& p = demo_.pictures[i];
+        for (std::size_t i = 0; i < Demo().pictures.size() && int(found.size()) < count; ++i) {
+            const demo::DemoPicture& p = Demo().pictures[i];
             const auto same
-                = std::count_if(demo_.pictures.begin(), demo_.pictures.end(), [&](const demo::DemoPicture& q) {
+                = std::count_if(Demo().pictures.begin(), Demo().pictures.end(), [&](const demo::DemoPicture& q) {
                       return q.id == p.id || q.sharesEntryWith == int(i);
                   });
             if (!p.readableName.isEmpty() && same == 1 && p.sharesEntryWith < 0
@@ -79,7 +79,7 @@ private:
         QDir().mkpath(pack);
         for (std::size_t k = 0; k < pictures.size(); ++k)
             WriteBytes(
-                QDir(pack).filePath(demo_.pictures[std::size_t(pictures[k])].readableName + QStringLiteral(".png")),
+                QDir(pack).filePath(Demo().pictures[std::size_t(pictures[k])].readableName + QStringLiteral(".png")),
                 SolidPng(6, 6, 0xFF000000u | std::uint32_t(k * 0x1F3D5B)));
         for (const auto& [file, bytes] : extra)
             WriteBytes(QDir(pack).filePath(file), bytes);
@@ -101,9 +101,9 @@ private Q_SLOTS:
         auto w = Opened();
         w->main->show();
         const std::vector<int> named = Named(3);
-        const demo::DemoPicture& first = demo_.pictures[std::size_t(named[0])];
+        const demo::DemoPicture& first = Demo().pictures[std::size_t(named[0])];
         int blackWhite = 0;
-        while (demo_.pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
+        while (Demo().pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
             ++blackWhite;
         const QString bwId = w->Session().OriginalImages[std::size_t(blackWhite)].Name;
         const QString pack = Pack(QStringLiteral("pack"), named,
@@ -241,7 +241,7 @@ private Q_SLOTS:
         w->Trigger("acSaveAllImages");
         QStringList expected;
         for (const int i : named)
-            expected.append(demo_.pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
+            expected.append(Demo().pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
         expected.sort();
         QCOMPARE(QDir(out).entryList(QDir::Files), expected);
         QCOMPARE(w->Text("sbStatusPanel0"), QStringLiteral("2 images saved in %1").arg(QDir::toNativeSeparators(out)));
