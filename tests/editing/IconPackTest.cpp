@@ -289,9 +289,22 @@ TEST_F(IconPackTest, ExportNamesAreReadableNamesOrIdsWithIdsWhereTheyClash)
         const char* file;
         std::vector<int> pictures;
     } cases[] = {
-        {"DESKTOP_1000.png", {0}}, {"desktop_1000_2.PNG", {10}}, {"desktop_2000.png", {1}},   {"3001_3000.png", {3}},
-        {"3001_3001.png", {4}},    {"_._up.png", {7}},           {"desktop.png", {0, 1, 10}}, {"3001.png", {3, 4}},
-        {"1000.png", {0, 10}},     {"DESKTOP_1000_3.png", {}},   {"DESKTOP_1000", {}},
+        {"DESKTOP_1000.png", {0}},
+        {"desktop_1000_2.PNG", {10}},
+        {"desktop_2000.png", {1}},
+        {"3001_3000.png", {3}},
+        {"3001_3001.png", {4}},
+        {"_._up.png", {7}},
+        {"desktop.png", {0, 1, 10}},
+        {"3001.png", {3, 4}},
+        {"1000.png", {0, 10}},
+        {"DESKTOP_1000_3.png", {}},
+        {"DESKTOP_1000", {}},
+        // Names written so in another firmware: the picture of that name and id here.
+        {"2001_2001.png", {2}},
+        {"_._UP_06000.png", {7}},
+        {"2001_2001_2.png", {}},
+        {"2001_2002.png", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(names.Pictures(QString::fromUtf8(c.file)), c.pictures) << c.file;

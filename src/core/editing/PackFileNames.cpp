@@ -70,14 +70,17 @@ PackFileNames::PackFileNames(const EditSession& session)
     const auto count = static_cast<std::size_t>(session.ImageCount());
     std::vector<QString> plain; // the readable name or the id, made safe
     plain.reserve(count);
+    ids_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const QString& id = session.OriginalImages[i].Name;
-        if (const std::optional<std::uint32_t> value = IdValue(id))
-            byId_[*value].push_back(static_cast<int>(i));
+        ids_.push_back(IdValue(id));
+        if (ids_.back())
+            byId_[*ids_.back()].push_back(static_cast<int>(i));
         const QString readable = session.ReadableName(id);
         if (!readable.isEmpty())
             byReadableName_[readable.toCaseFolded()].push_back(static_cast<int>(i));
         plain.push_back(SafeFileName(readable.isEmpty() ? id : readable));
+        byPlainName_[plain.back().toCaseFolded()].push_back(static_cast<int>(i));
     }
 
     written_.reserve(count);
@@ -106,11 +109,33 @@ std::vector<int> PackFileNames::Pictures(const QString& fileName) const
         return {};
     const QString baseName = fileName.chopped(kPngSuffix.size());
     std::vector<int> pictures = Named(baseName);
+    if (!pictures.empty())
+        return pictures;
     // A name written with an id or a number appended names nothing else.
-    if (pictures.empty())
-        if (const auto it = writtenBy_.constFind(baseName.toCaseFolded()); it != writtenBy_.constEnd())
-            pictures.push_back(it.value());
-    return pictures;
+    if (const auto it = writtenBy_.constFind(baseName.toCaseFolded()); it != writtenBy_.constEnd())
+        return {it.value()};
+    return WrittenElsewhere(baseName);
+}
+
+std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
+{
+    // NAME_ID, then NAME_ID_N: the first, or the N-th, picture of that plain name and id.
+    static const QRegularExpression withId(QStringLiteral("^(.+)_([0-9A-Fa-f]{2,8})$"));
+    static const QRegularExpression numbered(QStringLiteral("^(.+)_([0-9A-Fa-f]{2,8})_([1-9][0-9]{0,5})$"));
+    for (const QRegularExpression* form : {&withId, &numbered}) {
+        const QRegularExpressionMatch match = form->match(baseName);
+        if (!match.hasMatch())
+            continue;
+        const std::optional<std::uint32_t> id = IdValue(match.captured(2));
+        const int wanted = form == &numbered ? match.captured(3).toInt() : 1;
+        if (!id || (form == &numbered && wanted == 1))
+            continue;
+        int seen = 0;
+        for (const int i : byPlainName_.value(match.captured(1).toCaseFolded()))
+            if (ids_[static_cast<std::size_t>(i)] == id && ++seen == wanted)
+                return {i};
+    }
+    return {};
 }
 
 std::vector<int> PackFileNames::Named(const QString& baseName) const

@@ -7,11 +7,14 @@
 // every file system, with the id (and then a number) appended wherever the plain name would
 // mean other pictures too; such a name means exactly that picture. The rule looks at the
 // whole picture table, so a file means the same whichever pictures were written with it.
+// Read in another table (another version of the firmware), such a name means the picture
+// of that name and id there, the N-th of them for NAME_ID_N.
 
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace glyphsmith {
@@ -39,11 +42,15 @@ public:
 private:
     // What a base name means as a readable name or an id.
     std::vector<int> Named(const QString& baseName) const;
+    // What a name written with an id (and a number) appended in another table means here.
+    std::vector<int> WrittenElsewhere(const QString& baseName) const;
     // Whether `baseName` is free to be written for `index` alone.
     bool FreeFor(const QString& baseName, int index) const;
 
+    std::vector<std::optional<std::uint32_t>> ids_; // each picture's id
     QHash<std::uint32_t, std::vector<int>> byId_;
     QHash<QString, std::vector<int>> byReadableName_; // letter case folded
+    QHash<QString, std::vector<int>> byPlainName_;    // readable name or id, made safe; folded
     std::vector<QString> written_;                    // base name of each picture's file
     QHash<QString, int> writtenBy_;                   // folded base name -> picture
 };
