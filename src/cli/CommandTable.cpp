@@ -90,9 +90,10 @@ const std::vector<CommandInfo>& Commands()
           {"size", "BYTES", ValueKind::Number, "The size of the firmware in bytes."},
           {"seed", "N", ValueKind::Number, "The seed of the drawings."},
           {"names-seed", "N", ValueKind::Number,
-           "The seed of the readable names. Demos made with the same names seed give the pictures at the same "
-           "places the same readable names, whatever their other options: a theme made for one carries over to "
-           "the other."}},
+           "The seed of the ids and readable names. Demos made with the same names seed have the same ids and "
+           "readable names at the same places, whatever their other options (where one has fewer pictures, at "
+           "the places both have): each file of a pack exported from one names the picture at the same place "
+           "in the other."}},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},

@@ -210,25 +210,28 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     DemoFirmware fw;
     const int count = options.pictureCount;
 
-    // Pictures: ids, kinds, sizes, shared entries and shared ids.
+    // Pictures: ids, kinds, sizes, shared entries and shared ids. Pictures of one id have one
+    // readable name, so with a names seed the ids follow the places too, drawn from that seed
+    // place by place.
     std::set<std::uint32_t> usedIds;
+    Random idsOfPlaces(options.namesSeed ^ 0x1D5);
+    Random& ids = options.namesSeed == 0 ? random : idsOfPlaces;
     for (int i = 0; i < count; ++i) {
         DemoPicture p;
-        if (i > 4 && random.Below(100) < 3) {
+        if (i > 4 && ids.Below(100) < 3) {
             // The same id as an earlier picture, with an entry of its own.
-            p.id = fw.pictures[static_cast<std::size_t>(random.Below(i))].id;
-            p.kind = PickKind(random);
+            p.id = fw.pictures[static_cast<std::size_t>(ids.Below(i))].id;
         } else {
             std::uint32_t id;
             do {
                 // A few ids below 0x1000, as old firmware has them.
-                id = random.Below(100) < 3 ? std::uint32_t(0x0101 + random.Below(0x0E00)) | 0x0001
-                                           : std::uint32_t(0x1000 + random.Below(0xF000));
+                id = ids.Below(100) < 3 ? std::uint32_t(0x0101 + ids.Below(0x0E00)) | 0x0001
+                                        : std::uint32_t(0x1000 + ids.Below(0xF000));
             } while (usedIds.count(id) || (id & 0xFF) == 0);
             usedIds.insert(id);
             p.id = static_cast<std::uint16_t>(id);
-            p.kind = PickKind(random);
         }
+        p.kind = PickKind(random);
         std::tie(p.width, p.height) = PickSize(random, p.kind == TImageKind::ikBlackWhite);
         if (i > 2 && random.Below(100) < 3) {
             const int target = random.Below(i);
