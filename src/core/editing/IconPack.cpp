@@ -154,6 +154,7 @@ QString PackReplaceSummary::Text(const EditSession& session) const
     };
     list(refusals, TrNoop("Refused %1:"));
     list(toolFailures, TrNoop("The picture tools failed on %1 of them; those replacements went on:"));
+    list(warnings, TrNoop("Warnings on %1 of them:"));
     return lines.join(QStringLiteral("\n\r"));
 }
 

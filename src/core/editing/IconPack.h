@@ -76,6 +76,7 @@ struct PackReplaceSummary {
     bool stopped = false;
     std::vector<PackProblem> refusals;
     std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
+    std::vector<PackProblem> warnings;     // made, with something the user should know
 
     // The text of the box that ends the batch; the log gets every problem.
     QString Text(const EditSession& session) const;
