@@ -42,9 +42,11 @@ std::optional<std::uint32_t> IdValue(const QString& text)
 QString SafeFileName(const QString& text)
 {
     QString safe;
+    qsizetype bytes = 0; // the UTF-8 length of the characters taken so far
     for (const char32_t c : text.toUcs4()) {
         const QString character = QString::fromUcs4(&c, 1);
-        if (safe.toUtf8().size() + character.toUtf8().size() > kMaxFileNameBytes)
+        bytes += character.toUtf8().size();
+        if (bytes > kMaxFileNameBytes)
             break;
         safe += Forbidden(c) ? QStringLiteral("_") : character;
     }
