@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -147,6 +148,19 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
     EXPECT_TRUE(files.filter(QStringLiteral("..")).isEmpty());
     EXPECT_FALSE(QDir(out.filePath(QStringLiteral("escape"))).exists());
     EXPECT_FALSE(QDir(dir->filePath(QStringLiteral("escape"))).exists());
+
+    // Matched again, every file names the one picture it was written for.
+    const CliRun match = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"),
+                              hostile, QStringLiteral("--json")});
+    ASSERT_EQ(match.exitCode, 0) << match.err.toStdString();
+    const QJsonArray rows
+        = QJsonDocument::fromJson(match.out.toUtf8()).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), files.size());
+    QSet<int> pictures;
+    for (const QJsonValue& row : rows)
+        pictures.insert(row.toObject().value(QStringLiteral("index")).toInt(-1));
+    EXPECT_EQ(pictures.size(), files.size());
+    EXPECT_FALSE(pictures.contains(-1));
 
     // Files of these names are there now: one refusal for the whole folder, unless forced.
     const QString one = QDir(folder).filePath(files.first());

@@ -5,10 +5,13 @@
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
+#include "core/editing/PackFileNames.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace glyphsmith::test {
 namespace {
@@ -104,6 +107,65 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
         const auto theme = a.GetNewImagePicture(from);
         EXPECT_EQ(shown->Width(), 10) << to;
         EXPECT_EQ(shown->Rgba(), theme->Rgba()) << second.pictures[std::size_t(to)].readableName.toStdString();
+    }
+}
+
+TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOverFileForFile)
+{
+    // Everything but the names seed differs: drawings, kinds, sizes, the number of pictures.
+    QTemporaryDir dir;
+    const demo::DemoOptions from{320, 6 * 1024 * 1024, 2020, 7};
+    const demo::DemoFirmware a = demo::BuildDemoFirmware(from);
+    const auto open = [&dir](EditSession& s, const demo::DemoFirmware& fw, const QString& folder) {
+        QDir(dir.path()).mkdir(folder);
+        s.Options.UseNames = true;
+        s.Options.NamesFile = WriteFile(dir, folder + QStringLiteral("/IconsHash.xml"), fw.namesXml);
+        s.OpenFirmware(WriteFile(dir, folder + QStringLiteral("/demo_MAIN.raw"), fw.raw));
+        ASSERT_TRUE(s.NamesMap);
+    };
+    RecordingHost hostA;
+    EditSession sessionA(hostA);
+    open(sessionA, a, QStringLiteral("a"));
+    std::vector<int> all(a.pictures.size());
+    std::iota(all.begin(), all.end(), 0);
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    ASSERT_TRUE(ExportPack(sessionA, all, pack, true));
+
+    for (const demo::DemoOptions& options :
+         {demo::DemoOptions{320, 4 * 1024 * 1024, 11, 7}, demo::DemoOptions{200, 2 * 1024 * 1024, 12, 7},
+          demo::DemoOptions{400, 8 * 1024 * 1024, 13, 7}}) {
+        SCOPED_TRACE(options.seed);
+        const demo::DemoFirmware b = demo::BuildDemoFirmware(options);
+        ASSERT_NE(b.raw.mid(static_cast<qsizetype>(b.picBase), 4096),
+                  a.raw.mid(static_cast<qsizetype>(a.picBase), 4096));
+        RecordingHost hostB;
+        EditSession sessionB(hostB);
+        open(sessionB, b, QString::number(options.seed));
+        // The program reads the same readable names at the same places.
+        const int places = std::min(sessionA.ImageCount(), sessionB.ImageCount());
+        int differ = 0;
+        for (int i = 0; i < places; ++i)
+            differ += sessionA.ReadableName(sessionA.OriginalImages[std::size_t(i)].Name)
+                      != sessionB.ReadableName(sessionB.OriginalImages[std::size_t(i)].Name);
+        EXPECT_EQ(differ, 0);
+
+        // Every file of the first's pack names the picture at its own place in the second;
+        // past the first's last picture, also the second's pictures of the same name and id
+        // (a file replaces every picture it names); past the second's last, nothing.
+        const PackFileNames names(sessionA);
+        const auto id = [&sessionB](int i) { return sessionB.OriginalImages[std::size_t(i)].Name; };
+        int wrong = 0, notMatched = 0;
+        for (const PackRow& row : MatchPack(sessionB, pack).rows) {
+            const int place = static_cast<int>(
+                std::find_if(all.begin(), all.end(), [&](int i) { return names.FileName(i) == row.fileName; })
+                - all.begin());
+            if (row.picture < 0)
+                notMatched += place < places ? 1 : 0;
+            else if (row.picture != place)
+                wrong += place >= places || row.picture < places || id(row.picture) != id(place) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(notMatched, 0);
     }
 }
 

@@ -255,6 +255,22 @@ TEST_F(ToolTest, ZopflipngTakesThePlaceOfAMissingPngOptimizer)
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: ")});
 }
 
+TEST_F(ToolTest, WithTransparencyEachOptimizerIsToldToKeepTheColourType)
+{
+    // zopflipng in PngOptimizerCL's place: it finds an sBIT chunk it is told to keep.
+    Tool(QStringLiteral("zopflipng"), "echo \"$@\" > zopflipng.txt; grep -c sBIT \"$4\" > sbit.txt; exit 0\n");
+    Tool(QStringLiteral("optipng"), "echo \"$@\" > optipng.txt; exit 0\n");
+    const auto said = [this](const char* file) { return ReadWholeFile(dir.filePath(QLatin1String(file))).trimmed(); };
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("zopflipng.txt"), QByteArray("-m -y --keepchunks=sBIT kor1234.png kor1234.png"));
+    EXPECT_EQ(said("sbit.txt"), QByteArray("1"));
+    EXPECT_EQ(said("optipng.txt"), QByteArray("-o7 -i0 -nc -strip all kor1234.png"));
+    Tool(QStringLiteral("PngOptimizerCL"), "echo \"$@\" > optimizer.txt; exit 1\n");
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("optimizer.txt"), QByteArray("-file:kor1234.png -KeepPixels"));
+    EXPECT_TRUE(report.failures.empty());
+}
+
 TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
 {
     Tool(QStringLiteral("pngcrush"), "echo boom; exit 3\n");

@@ -84,8 +84,10 @@ public:
     // the file instead.
     void ConvertPngToRgba(const QString& path);
     // Shrinks the PNG file at `path` in place: PngOptimizerCL, or zopflipng where there is
-    // no PngOptimizerCL, then optipng.
-    void OptimizePng(const QString& path);
+    // no PngOptimizerCL, then optipng. With `keepAlpha` (a picture with transparency), each is
+    // told to keep the file's colour type: a palette or a transparent colour with a tRNS
+    // chunk in place of the alpha channel would show opaque on the phone.
+    void OptimizePng(const QString& path, bool keepAlpha = false);
 
     // Reduces the PNG file at `path` in place to a palette of at most 256 colours
     // (pngquant), keeping at least the lower quality of `range` (0-100). Gives the quality

@@ -6,11 +6,10 @@
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "../editing/PackFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
 
 namespace glyphsmith {
 
@@ -25,15 +24,6 @@ QByteArray EntryPng(TImageKind kind, Bytes stream, const PngPicture& decoded, bo
     if (!fixColors)
         return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
     return FixPngColors(PngPicture::Load(stream)).Save();
-}
-
-constexpr qsizetype kMaxFileNameBytes = 150;
-
-// Characters no file name may hold somewhere: separators, and what Windows refuses.
-bool Forbidden(char32_t c)
-{
-    return c == U'/' || c == U'\\' || c == U':' || c == U'*' || c == U'?' || c == U'"' || c == U'<' || c == U'>'
-           || c == U'|' || !QChar::isPrint(c);
 }
 
 } // namespace
@@ -77,60 +67,14 @@ QString DefaultExportName(const EditSession& session, int index)
     return readable.isEmpty() ? name : readable;
 }
 
-QString SafeFileName(const QString& text)
-{
-    QString safe;
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        if (safe.toUtf8().size() + character.toUtf8().size() > kMaxFileNameBytes)
-            break;
-        safe += Forbidden(c) ? QStringLiteral("_") : character;
-    }
-    // No run of dots ("..") and no dot first (a hidden file, or the folder above).
-    for (qsizetype k = 0; k < safe.size(); ++k)
-        if (safe[k] == QLatin1Char('.') && (k == 0 || (k + 1 < safe.size() && safe[k + 1] == QLatin1Char('.'))))
-            safe[k] = QLatin1Char('_');
-    // Windows drops dots and blanks at the end of a name.
-    for (qsizetype k = safe.size() - 1; k >= 0 && (safe[k] == QLatin1Char('.') || safe[k] == QLatin1Char(' ')); --k)
-        safe[k] = QLatin1Char('_');
-    // Names of devices on Windows, also with anything after a dot.
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\.|$)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (safe.isEmpty() || device.match(safe).hasMatch())
-        safe.prepend(QLatin1Char('_'));
-    return safe;
-}
-
-QStringList PackFileNames(const EditSession& session, const std::vector<int>& pictures)
-{
-    QStringList names;
-    QHash<QString, int> uses; // letter case aside: one file on a system that ignores it
-    for (const int i : pictures) {
-        names.append(SafeFileName(DefaultExportName(session, i)));
-        ++uses[names.back().toCaseFolded()];
-    }
-    for (std::size_t k = 0; k < pictures.size(); ++k) {
-        QString& name = names[static_cast<qsizetype>(k)];
-        if (uses.value(name.toCaseFolded()) > 1)
-            name += QLatin1Char('_') + session.OriginalImages.at(static_cast<std::size_t>(pictures[k])).Name;
-    }
-    // Pictures of one id, or a name that is another's with an id appended: numbered.
-    QHash<QString, int> taken;
-    for (QString& name : names) {
-        const QString base = name;
-        for (int n = 2; taken.contains(name.toCaseFolded()); ++n)
-            name = base + QLatin1Char('_') + QString::number(n);
-        taken.insert(name.toCaseFolded(), 1);
-        name += QStringLiteral(".png");
-    }
-    return names;
-}
-
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
                                            const QString& folder, bool fixColors)
 {
     Host& host = session.host();
-    const QStringList names = PackFileNames(session, pictures);
+    const PackFileNames packNames(session);
+    QStringList names;
+    for (const int i : pictures)
+        names.append(packNames.FileName(i));
     const QDir dir(folder);
     const auto existing = std::count_if(names.begin(), names.end(),
                                         [&dir](const QString& name) { return QFileInfo::exists(dir.filePath(name)); });

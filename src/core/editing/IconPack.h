@@ -1,9 +1,7 @@
 #pragma once
 
-// Icon packs: a folder of PNG files, each named after the pictures it replaces. A file's
-// base name (the name without ".png", in any letter case) is a picture's readable name,
-// when names are on, or its id in hexadecimal, letter case and leading zeros aside. A
-// file replaces every picture it names; nothing is guessed.
+// Icon packs: a folder of PNG files, each named after the pictures it replaces
+// (PackFileNames.h). A file replaces every picture it names; nothing is guessed.
 
 #include <QString>
 
@@ -78,6 +76,7 @@ struct PackReplaceSummary {
     bool stopped = false;
     std::vector<PackProblem> refusals;
     std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
+    std::vector<PackProblem> warnings;     // made, with something the user should know
 
     // The text of the box that ends the batch; the log gets every problem.
     QString Text(const EditSession& session) const;

@@ -193,10 +193,13 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
                     problem(summary.toolFailures, p, Tr(failure.text) + QString::number(failure.code));
                     host_->Log(OneLine(failure.BoxText()));
                 }
-                if (const std::optional<Refusal> refusal = ApplyReplacement(p.picture, *prepared))
+                if (const std::optional<Refusal> refusal = ApplyReplacement(p.picture, *prepared)) {
                     problem(summary.refusals, p, refusal->text);
-                else
+                } else {
                     ++summary.replaced;
+                    for (const QString& warning : prepared->warnings)
+                        problem(summary.warnings, p, warning);
+                }
             } catch (const GlyphError& e) {
                 problem(summary.refusals, p, e.message());
             }
@@ -210,7 +213,8 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
             RebuildFreeBlocks();
     }
     host_->PicturesChanged();
-    const bool clean = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty();
+    const bool clean
+        = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty() && summary.warnings.empty();
     host_->ShowMessage(Tr("Replace from folder"), summary.Text(*this),
                        clean ? MessageIcon::Information : MessageIcon::Warning);
     return summary;

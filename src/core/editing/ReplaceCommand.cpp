@@ -30,6 +30,8 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
             return false;
         if (ShowRefusal(ApplyReplacement(index, prepared)))
             return false;
+        for (const QString& warning : prepared.warnings)
+            host_->ShowMessage(Tr("Warning"), warning, MessageIcon::Warning);
         if (HasGlobalDeletedPicture())
             RebuildFreeBlocks();
     }
@@ -88,7 +90,8 @@ bool EditSession::ConfirmFit(int index, const PreparedReplacement& prepared)
     // Beside it the file as given, so that the user sees what reducing its colours cost.
     const QByteArray file = ReadFileBytes(prepared.request.pngFile);
     const PngPicture original = PngPicture::Load(
-        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())));
+        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
+        PngPicture::Transparency::Keep);
     return host_->ConfirmFit({OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
 }
 

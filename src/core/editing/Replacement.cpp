@@ -7,6 +7,7 @@
 #include "../codec/EntryEncoder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -45,6 +46,28 @@ int CountColors(const QByteArray& png)
     return static_cast<int>(std::unique(colors.begin(), colors.end()) - colors.begin());
 }
 
+// `png` as a PNG entry may hold it: where, read as the phone reads a PNG entry (its alpha
+// channel only), it lacks the transparency of `reference` (a tool made a palette or a
+// transparent colour of the alpha channel after all, or left no picture), `reference` with its
+// transparency in an alpha channel instead, which the report's log tells.
+QByteArray WithAlphaOf(QByteArray png, const QByteArray& reference, ToolReport& report)
+{
+    const PngPicture meant = PngPicture::Load(AsBytes(reference), PngPicture::Transparency::Keep);
+    bool same = false;
+    try {
+        const PngPicture shown = PngPicture::Load(AsBytes(png));
+        same = shown.Width() == meant.Width() && shown.Height() == meant.Height();
+        for (std::size_t k = 3; same && k < shown.Rgba().size(); k += 4)
+            same = shown.Rgba()[k] == meant.Rgba()[k];
+    } catch (const GlyphError&) {
+        // what the tools left is no picture at all
+    }
+    if (same)
+        return png;
+    report.log.append(QStringLiteral("The optimized picture lost its transparency: it is stored unoptimized"));
+    return HasChunkTransparency(AsBytes(reference)) ? ConvertToRgbaPng(reference) : reference;
+}
+
 // Makes the prepared entry fit `fit` when it is over its limit: `source` (the picture the
 // entry was made from, colours fixed) is reduced at falling quality ranges until the entry
 // made from it fits. What it reached is in `prepared` either way.
@@ -55,11 +78,7 @@ void FitBySize(const FitRequest& fit, const QByteArray& source, bool optimize, P
     if (smallest <= fit.sizeLimit)
         return;
     const std::size_t failuresBefore = prepared.tools.failures.size();
-    const PngPicture sourcePicture = PngPicture::Load(AsBytes(source), PngPicture::Transparency::Expand);
-    const auto& rgba = sourcePicture.Rgba();
-    bool transparent = false;
-    for (std::size_t k = 3; k < rgba.size() && !transparent; k += 4)
-        transparent = rgba[k] != 255;
+    const bool transparent = PngPicture::Load(AsBytes(source), PngPicture::Transparency::Keep).HasTransparentPixels();
     for (const QualityRange& range : FitQualityRanges(fit.minQuality)) {
         const QString path = temp.MakeTempPngName();
         SaveFileAtomically(path, source);
@@ -72,17 +91,19 @@ void FitBySize(const FitRequest& fit, const QByteArray& source, bool optimize, P
             QFile::remove(path);
             continue;
         }
-        const int colors = CountColors(ReadFileBytes(path));
+        const QByteArray reduced = ReadFileBytes(path);
+        const int colors = CountColors(reduced);
         // The packed format has no palette. A PNG entry's picture is read with its alpha
         // channel only: a palette's transparency would show opaque, so a picture with
-        // transparency goes back to RGBA, where the optimisers (which would make a palette
-        // of it again) do not follow.
+        // transparency goes back to RGBA, which the optimisers are told to keep.
         if (fit.entryKind != TImageKind::ikPng || transparent)
             tools.ConvertPngToRgba(path);
-        else if (optimize)
-            tools.OptimizePng(path);
+        if (fit.entryKind == TImageKind::ikPng && optimize)
+            tools.OptimizePng(path, transparent);
         QByteArray bytes = ReadFileBytes(path);
         QFile::remove(path);
+        if (fit.entryKind == TImageKind::ikPng && transparent)
+            bytes = WithAlphaOf(std::move(bytes), reduced, prepared.tools);
         const std::int64_t size = EntryData(fit.entryKind, bytes).size();
         if (size <= fit.sizeLimit) {
             prepared.bytes = std::move(bytes);
@@ -118,7 +139,7 @@ std::optional<Refusal> KindRefusal(TImageKind kind)
 
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
 {
-    PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}};
+    PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}, {}};
     try {
         QByteArray bytes = ReadFileBytes(request.pngFile);
         prepared.size = ReadPngSize(AsBytes(bytes));
@@ -141,7 +162,7 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
         if (request.fixColors) {
             std::optional<PngPicture> picture;
             try {
-                picture = PngPicture::Load(AsBytes(bytes));
+                picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
             } catch (const GlyphError& e) {
                 prepared.refusal = Refusal{Tr("Error"),
                                            Tr("Error while working with image!\r\nLooks like it's broken")
@@ -150,15 +171,24 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
                 return prepared;
             }
             const bool optimize = request.workingKind == TImageKind::ikPng;
+            const bool transparent = picture->HasTransparentPixels();
             fitSource = FixPngColors(*picture).Save();
             bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
                 if (optimize)
-                    tools.OptimizePng(t);
+                    tools.OptimizePng(t, transparent);
             });
+            if (optimize && transparent)
+                bytes = WithAlphaOf(std::move(bytes), fitSource, prepared.tools);
         }
         prepared.bytes = bytes;
         if (request.fit)
             FitBySize(*request.fit, fitSource, request.fixColors, tools, temp, prepared);
+        // Taken as it is, a PNG entry's file keeps what the phone does not show.
+        if (request.originalKind == TImageKind::ikPng && HasChunkTransparency(AsBytes(prepared.bytes)))
+            prepared.warnings.append(
+                Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
+                   "colors and optimize image\" to keep it as an alpha channel.")
+                    .arg(QFileInfo(request.pngFile).fileName()));
     } catch (const GlyphError& e) {
         prepared.failure = e.message();
     }

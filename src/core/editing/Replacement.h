@@ -51,6 +51,7 @@ struct PreparedReplacement {
     std::optional<QString> failure; // the file cannot be read or holds no picture: the command fails
     std::optional<Refusal> refusal; // the picture cannot be used
     ToolReport tools;               // what the external tools reported
+    QStringList warnings;           // what the user is told although the picture is taken
     std::optional<ColorFit> fit;    // the colours were reduced to make it fit
     // Nothing reduced down to the lowest quality fitted: the smallest entry size reached.
     std::optional<std::int64_t> smallestFitSize;
@@ -58,7 +59,11 @@ struct PreparedReplacement {
 
 // Prepares the file of `request`: reads it, checks that it is a picture a firmware entry can
 // hold, converts a packed picture's file to RGBA, fixes the colours and optimises a PNG
-// entry's file. With a fit request, an entry over its size limit is made again from the
+// entry's file. Transparency of any kind (an alpha channel, or a tRNS chunk of a palette,
+// grey or RGB file) ends in an alpha channel, the only transparency the phone shows: the
+// optimisers are told to keep it, and their result is not taken where they did not. With
+// the colour fix off a PNG entry's file is taken as it is, with a warning where its
+// transparency is a tRNS chunk. With a fit request, an entry over its size limit is made again from the
 // picture reduced to a palette (PictureTools::ReduceColors) at falling quality ranges,
 // the first that fits being taken: a PNG entry's file then optimised as before, a packed
 // one's converted back to RGBA. Any further step that reworks the file belongs here, with what it needs to
