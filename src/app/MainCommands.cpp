@@ -12,6 +12,10 @@
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -153,7 +157,7 @@ void TfmMain::acReplaceImgExecute()
     const std::optional<QString> file = ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    session_.ReplaceImage(i, *file);
+    ReplaceImage(session_, i, *file);
 }
 
 void TfmMain::acSaveAllImagesExecute()
@@ -178,7 +182,7 @@ void TfmMain::acReplaceFromFolderExecute()
     PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
     if (!dialogs_->Exec(dialog))
         return;
-    session_.ReplaceFromPack(review);
+    ReplaceFromPack(session_, review);
 }
 
 std::optional<QString> TfmMain::ChoosePackFolder(const char* caption)
@@ -214,13 +218,13 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
 void TfmMain::acMakeVKPExecute()
 {
-    const MakePatchResult made = session_.MakeVkpPatch();
+    const MakePatchResult made = MakeVkpPatch(session_);
     // The log has the details; the status bar keeps what was made in sight.
     if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
         SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
 }
 
-void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
+void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
 
 void TfmMain::acSaveProjectExecute()
 {
@@ -231,7 +235,7 @@ void TfmMain::acSaveProjectExecute()
     const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
     if (!MayWrite(target))
         return;
-    session_.SaveProject(target);
+    SaveProject(session_, target);
     recentProjects_.Add(target);
     StoreRecentFiles();
 }
@@ -249,7 +253,7 @@ void TfmMain::LoadProjectFile(const QString& fileName)
 {
     if (!MayDiscardEdits())
         return;
-    const bool loaded = session_.LoadProject(fileName);
+    const bool loaded = LoadProject(session_, fileName);
     FollowFirmwareFolder(); // it opens its firmware when none is open
     if (!loaded)
         return;

@@ -8,6 +8,8 @@
 #include "WindowTexts.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,7 +65,7 @@ void TfmMain::OpenPatchFile(const QString& fileName)
 {
     if (!MayDiscardEdits())
         return;
-    if (session_.OpenPatch(fileName) != OpenPatchOutcome::Opened)
+    if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)
         return;
     SetText(sbStatusPanel0, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
     // As after an edit of one picture, the panels show a changed one: the current picture
@@ -181,7 +183,7 @@ void TfmMain::dropEvent(QDropEvent* event)
                     return;
                 SetCurrentRow(row);
                 lbImagesClick();
-                session_.ReplaceImage(RowToImageIndex(-2), file);
+                ReplaceImage(session_, RowToImageIndex(-2), file);
             });
         },
         Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/commands/OpenPatch.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 
@@ -137,7 +138,7 @@ int RunInspectVkp(const ParsedArguments& args)
         throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
     const VkpPatch patch = ReadVkp(file.readAll());
     const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
-    const PatchEdits edits = session.FindPatchEdits(applied.firmware);
+    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
     if (args.IsSet("json"))
         Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
     else

@@ -204,20 +204,6 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     return quality;
 }
 
-std::vector<QualityRange> FitQualityRanges(int floor)
-{
-    std::vector<QualityRange> ranges;
-    for (int step = 0;; ++step) {
-        const int min = 95 - 10 * step;
-        const int max = 100 - 5 * step;
-        if (min <= floor) {
-            ranges.push_back({floor, std::max(floor, max)});
-            return ranges;
-        }
-        ranges.push_back({min, max});
-    }
-}
-
 QByteArray ConvertToRgbaPng(const QByteArray& png)
 {
     const Bytes bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()));

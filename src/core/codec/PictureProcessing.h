@@ -51,11 +51,6 @@ struct QualityRange {
     bool operator==(const QualityRange&) const = default;
 };
 
-// The ranges "Reduce colors to fit" tries, best first: 95-100, 85-95, 75-90, 65-85 and on
-// in the same steps, the last one's lower end being `floor` (0-100) where the steps would
-// pass below it.
-std::vector<QualityRange> FitQualityRanges(int floor);
-
 // A tool that failed: what its error box says.
 struct ToolFailure {
     const char* text; // the box's first words, untranslated

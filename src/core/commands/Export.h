@@ -30,23 +30,4 @@ QString DefaultExportName(const EditSession& session, int index);
 // "_". Unchanged when it already is such a name.
 QString SafeFileName(const QString& text);
 
-// The files a pack export writes for `pictures`: NAME.png, NAME being the readable name
-// when names are on and known, else the id, made safe (SafeFileName). Pictures whose names
-// are equal, letter case aside, get their ids appended (NAME_121D.png), and a number after
-// that where they still are.
-QStringList PackFileNames(const EditSession& session, const std::vector<int>& pictures);
-
-struct PackExportResult {
-    int written = 0;
-    QStringList failures; // "FILE: why" for each picture that could not be written
-};
-
-// Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
-// missing, under PackFileNames. When some of those files exist, asks "Rewrite?" once;
-// nothing is written when the answer is No (no result then). A picture that cannot be
-// written does not stop the others; one box lists them. GlyphError when the folder cannot
-// be made.
-std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
-                                           const QString& folder, bool fixColors);
-
 } // namespace glyphsmith

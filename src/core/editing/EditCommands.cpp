@@ -91,13 +91,6 @@ std::optional<Refusal> EditSession::UndoChangeOfEntry(std::int32_t origOffset, i
     return std::nullopt;
 }
 
-bool EditSession::ShowRefusal(const std::optional<Refusal>& refusal)
-{
-    if (refusal)
-        host_->ShowMessage(refusal->caption, refusal->text, refusal->icon);
-    return refusal.has_value();
-}
-
 void EditSession::DeleteEntry(int index)
 {
     GetImagePicture(index);
@@ -146,7 +139,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
             continue;
         progress.Update(s.row, rowCount);
         DeleteEntry(s.image);
-        EditsChanged();
+        MarkEditsChanged();
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
@@ -160,10 +153,10 @@ bool EditSession::RestoreOriginal(int index)
         [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
-    if (ShowRefusal(UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
+    if (ShowRefusal(*host_, UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
         return false;
     if (wasChanged)
-        EditsChanged();
+        MarkEditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
     return true;
@@ -178,7 +171,7 @@ void EditSession::ClearFirmware()
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
     if (anyChanged)
-        EditsChanged();
+        MarkEditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
 }
@@ -218,12 +211,12 @@ bool EditSession::LinkImage(int index)
                            Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
                               "restore it first"),
                            MessageIcon::Error);
-    } else if (!ShowRefusal(ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
+    } else if (!ShowRefusal(*host_, ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
         // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
         // replacing it, that ends it, and only while it is the one edit.
         GetWorkingImagePicture(target);
         CopyToSharers(LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset));
-        EditsChanged();
+        MarkEditsChanged();
         linked = true;
     }
     host_->PicturesChanged();

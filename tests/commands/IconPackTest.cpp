@@ -5,6 +5,9 @@
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +174,7 @@ QStringList State(EditSession& s)
     for (const TFreeBlock& b : s.FreeBlocks)
         state.append(QStringLiteral("free %1 %2").arg(b.Offset).arg(b.Length));
     std::string lines;
-    if (const std::optional<PatchLines> patch = s.BuildPatchedFirmware())
+    if (const std::optional<PatchLines> patch = BuildPatchedFirmware(s))
         patch->AppendLines(0, patch->Count(), lines);
     state.append(QString::fromStdString(lines));
     return state;
@@ -198,10 +201,10 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 
         const PackReview review = MatchPack(session, pack);
         ASSERT_EQ(review.Count(PackState::WillReplace), 9);
-        const PackReplaceSummary summary = session.ReplaceFromPack(review);
+        const PackReplaceSummary summary = ReplaceFromPack(session, review);
         for (const PackRow& row : review.rows)
             if (row.state == PackState::WillReplace)
-                oneByOne.ReplaceImage(row.picture, review.FilePath(row));
+                ReplaceImage(oneByOne, row.picture, review.FilePath(row));
 
         EXPECT_EQ(summary.done, 9);
         EXPECT_EQ(summary.replaced, withDeletion ? 9 : 8);
@@ -225,7 +228,7 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     PackFile(QStringLiteral("3000.png"), broken);
 
     const PackReview review = MatchPack(session, pack);
-    const PackReplaceSummary summary = session.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 7);
     ASSERT_EQ(summary.refusals.size(), 2u);
     EXPECT_EQ(summary.refusals[0].fileName, QStringLiteral("3000.png"));
@@ -254,7 +257,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();
     host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 9")); };
-    const PackReplaceSummary summary = session.ReplaceFromPack(MatchPack(session, pack));
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
     EXPECT_EQ(summary.replaced, 3);
@@ -315,7 +318,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     // asked once for the whole folder.
     session.Options.FixColors = true;
     WritePack();
-    session.ReplaceFromPack(MatchPack(session, pack));
+    ReplaceFromPack(session, MatchPack(session, pack));
     const std::vector<int> pictures{0, 3, 7, 9};
     const QString out = dir.filePath(QStringLiteral("out"));
     const std::optional<PackExportResult> written = ExportPack(session, pictures, out, true);
@@ -339,7 +342,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     EditSession other(otherHost);
     other.Options = session.Options;
     other.OpenFirmware(session.FirmwareFileName);
-    const PackReplaceSummary again = other.ReplaceFromPack(MatchPack(other, out));
+    const PackReplaceSummary again = ReplaceFromPack(other, MatchPack(other, out));
     EXPECT_EQ(again.replaced, 4); // 1000.png: both pictures of the id
     for (const int i : {0, 3, 7, 10})
         EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;

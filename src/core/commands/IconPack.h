@@ -4,8 +4,14 @@
 // base name (the name without ".png", in any letter case) is a picture's readable name,
 // when names are on, or its id in hexadecimal, letter case and leading zeros aside. A
 // file replaces every picture it names; nothing is guessed.
+//
+// A pack is matched against the pictures (MatchPack), reviewed with its budget
+// (EstimatePackBudget), then replaced as one command (ReplaceFromPack); ExportPack writes
+// a pack that matches back. Matching and export are IconPack.cpp and PackExport.cpp; the
+// batch, with its worker threads, is PackReplace.cpp.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -82,5 +88,30 @@ struct PackReplaceSummary {
     // The text of the box that ends the batch; the log gets every problem.
     QString Text(const EditSession& session) const;
 };
+
+// Replaces every picture the review will replace, in its order, as one undoable command: the
+// files are prepared on worker threads while the window repaints, and each is applied as
+// ReplaceImage would, one by one, on the calling thread. Refusals do not stop it; the host's
+// stop request ends it once the running tools are done. One box tells how it went.
+PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review);
+
+// The files a pack export writes for `pictures`: NAME.png, NAME being the readable name
+// when names are on and known, else the id, made safe (SafeFileName). Pictures whose names
+// are equal, letter case aside, get their ids appended (NAME_121D.png), and a number after
+// that where they still are.
+QStringList PackFileNames(const EditSession& session, const std::vector<int>& pictures);
+
+struct PackExportResult {
+    int written = 0;
+    QStringList failures; // "FILE: why" for each picture that could not be written
+};
+
+// Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
+// missing, under PackFileNames. When some of those files exist, asks "Rewrite?" once;
+// nothing is written when the answer is No (no result then). A picture that cannot be
+// written does not stop the others; one box lists them. GlyphError when the folder cannot
+// be made.
+std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
+                                           const QString& folder, bool fixColors);
 
 } // namespace glyphsmith
