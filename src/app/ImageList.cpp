@@ -238,17 +238,6 @@ void TfmMain::ApplyFilter()
         lbImagesClick();
 }
 
-QString KindWord(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPng: return Tr("PNG");
-    case TImageKind::ikPacked: return Tr("packed");
-    case TImageKind::ikBlackWhite: return Tr("Black&&White").replace(QLatin1String("&&"), QLatin1String("&"));
-    case TImageKind::ikUnknown: break;
-    }
-    return QString();
-}
-
 namespace {
 
 // The panel lines of a record; the address line only for the original.

@@ -34,7 +34,7 @@ QByteArray Processed(const QString& path, const QByteArray& bytes, Tool&& tool)
 
 std::optional<Refusal> KindRefusal(TImageKind kind)
 {
-    if (kind == TImageKind::ikPng || kind == TImageKind::ikPacked)
+    if (KindOf(kind).replaceable)
         return std::nullopt;
     return Refusal{Tr("Error"),
                    kind == TImageKind::ikBlackWhite ? Tr("Black-and-white images cannot be replaced")

@@ -146,7 +146,7 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
             probe[0].Kind = EntryKindAt(after, picBase + offset);
             std::shared_ptr<const PngPicture> picture;
             try {
-                if (probe[0].Kind == TImageKind::ikUnknown)
+                if (!KindOf(probe[0].Kind).decodable)
                     throw GlyphError(Tr("its entry is of unknown kind"));
                 picture = glyphsmith::GetImagePicture(after, picBase, probe, 0);
             } catch (const GlyphError& e) {

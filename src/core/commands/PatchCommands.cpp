@@ -137,7 +137,7 @@ PatchRange FindPatchRange(EditSession& session)
     MeasureImage(session.Firmware(), session.TableInfo.PicBase, session.OriginalImages, static_cast<int>(last));
     const TfnImage& l = session.OriginalImages[last];
     const std::int64_t entry = std::int64_t(session.TableInfo.PicBase) + l.OrigOffset;
-    range.last = entry + l.Size + (l.Kind == TImageKind::ikBlackWhite ? 6 : 11);
+    range.last = entry + KindOf(l.Kind).headerSize + l.Size - 1;
     return range;
 }
 

@@ -116,7 +116,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     // Black-and-white pictures are never deleted.
     std::vector<SelectedRow> deletable;
     for (const SelectedRow& s : selected)
-        if (OriginalImages.at(static_cast<std::size_t>(s.image)).Kind != TImageKind::ikBlackWhite)
+        if (KindOf(OriginalImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             deletable.push_back(s);
     const auto step = RecordStep(
         [count = deletable.size(),
@@ -134,8 +134,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     host_->ProcessEvents();
     ProgressSteps progress(*host_);
     for (const SelectedRow& s : selected) {
-        // Black-and-white pictures are never deleted.
-        if (WorkingImages.at(static_cast<std::size_t>(s.image)).Kind == TImageKind::ikBlackWhite)
+        if (!KindOf(WorkingImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             continue;
         progress.Update(s.row, rowCount);
         DeleteEntry(s.image);
@@ -204,7 +203,7 @@ bool EditSession::LinkImage(int index)
     bool linked = false;
     if (target < 0) {
         host_->ShowMessage(Tr("Error"), Tr("There is no image at address you entered"), MessageIcon::Error);
-    } else if (IsChanged(target) || WorkingImages[static_cast<std::size_t>(target)].Kind == TImageKind::ikUnknown) {
+    } else if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.
         host_->ShowMessage(Tr("Error"),
@@ -256,7 +255,7 @@ void EditSession::RebuildFreeBlocks()
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
         // block in place of the real one.
-        if (OriginalImages[i].Size < 0 && OriginalImages[i].Kind != TImageKind::ikUnknown)
+        if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
             MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
         FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
     }

@@ -110,8 +110,7 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.Width = e.width;
             r.Height = e.height;
             r.NewData = e.entry;
-            r.NewSize = static_cast<std::int32_t>(
-                e.entry.size() - (e.entryKind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize));
+            r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
             r.Replaced = true;
             r.Deleted = false;
             r.Picture.reset();

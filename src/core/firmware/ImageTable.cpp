@@ -7,16 +7,6 @@
 
 namespace glyphsmith {
 
-QString KindLabel(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPacked: return QStringLiteral("PKI)");
-    case TImageKind::ikPng: return QStringLiteral("PNG)");
-    case TImageKind::ikBlackWhite: return QStringLiteral("BWI)");
-    default: return QStringLiteral("UNK)");
-    }
-}
-
 std::int64_t FindImageTableMarker(Bytes firmware)
 {
     const Bytes marker(reinterpret_cast<const std::uint8_t*>(kImageTableMarker), kImageTableMarkerLength);
@@ -25,8 +15,7 @@ std::int64_t FindImageTableMarker(Bytes firmware)
 
 std::int64_t EntryExtent(const TfnImage& record)
 {
-    const std::int64_t header = record.Kind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize;
-    return header + std::max<std::int64_t>(record.Size, 0);
+    return KindOf(record.Kind).headerSize + std::max<std::int64_t>(record.Size, 0);
 }
 
 TImageKind EntryKindAt(Bytes firmware, std::int64_t pos)
