@@ -271,7 +271,7 @@ void TfmMain::lbImagesClick()
     const auto original = DecodeOriginal(i);
     imOriginal->SetPicture(original ? PictureImage(*original).copy() : QImage());
     const TfnImage& o = session_.OriginalImages.at(index);
-    lbOrigImageInfo->setText(ShownText(ImageInfoText(o, std::int64_t(session_.TableInfo.PicBase) + o.Offset)));
+    lbOrigImageInfo->setText(ShownText(ImageInfoText(o, session_.Layout().PositionOf(PictureOffset{o.Offset}).value)));
 
     if (session_.WorkingImages.empty()) {
         imPreview->Clear();

@@ -305,7 +305,7 @@ void TfmMain::SaveRawData(bool replacement)
     } else {
         DecodeOriginal(i);
         const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
-        const std::int64_t start = std::int64_t(session_.TableInfo.PicBase) + o.Offset + kEntryHeaderSize;
+        const std::int64_t start = session_.Layout().PositionOf(PictureOffset{o.Offset}).value + kEntryHeaderSize;
         if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
             return;
         entryData = QByteArray(reinterpret_cast<const char*>(session_.Firmware().data() + start), o.Size);

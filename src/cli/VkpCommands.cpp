@@ -81,8 +81,9 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;
     for (const ByteSpan& s : edits.outside)
-        outside.append(QJsonObject{{QStringLiteral("address"), Number(s.position + std::int64_t(session.ImageBase()))},
-                                   {QStringLiteral("length"), Number(s.length)}});
+        outside.append(QJsonObject{
+            {QStringLiteral("address"), Number(session.Layout().AddressOf(BufferPosition{s.position}).value)},
+            {QStringLiteral("length"), Number(s.length)}});
     o[QStringLiteral("outside")] = outside;
     o[QStringLiteral("notes")] = QJsonArray::fromStringList(edits.notes);
     return o;
@@ -118,7 +119,9 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
     }
     out += QStringLiteral("Bytes outside the pictures: %1\n").arg(edits.outsideBytes);
     for (const ByteSpan& s : edits.outside)
-        out += QStringLiteral("  %1 bytes at %2\n").arg(s.length).arg(AddressText(s.position + session.ImageBase()));
+        out += QStringLiteral("  %1 bytes at %2\n")
+                   .arg(s.length)
+                   .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value));
     for (const QString& note : edits.notes)
         out += note + QLatin1Char('\n');
     return out;

@@ -41,7 +41,7 @@ QByteArray ExportedPng(EditSession& session, int index, bool fixColors)
     // The stored stream, exactly as the firmware holds it (red and blue exchanged).
     Bytes stream;
     if (original.Kind == TImageKind::ikPng) {
-        const std::int64_t start = std::int64_t(session.TableInfo.PicBase) + original.Offset + kEntryHeaderSize;
+        const std::int64_t start = session.Layout().PositionOf(PictureOffset{original.Offset}).value + kEntryHeaderSize;
         stream = session.Firmware().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(original.Size));
     }
     return EntryPng(original.Kind, stream, *picture, fixColors);

@@ -72,7 +72,8 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
     if (!changed.empty() && !session.OriginalImages.empty()) {
         const std::vector<std::uint8_t> copy = patched.Materialize();
         const Bytes after(copy.data(), copy.size());
-        const std::int64_t picBase = session.TableInfo.PicBase;
+        const FirmwareLayout layout = session.Layout();
+        const auto entryAt = [&layout](std::int32_t offset) { return layout.PositionOf(PictureOffset{offset}).value; };
         const PatchRange range = FindPatchRange(session);
         covered.push_back({range.first, range.last + 1 - range.first});
 
@@ -96,8 +97,8 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
             if (const auto known = entryChanged.constFind(origin); known != entryChanged.constEnd())
                 return known.value();
             const auto next = std::upper_bound(starts.begin(), starts.end(), origin);
-            const std::int64_t from = picBase + origin;
-            const std::int64_t to = next == starts.end() ? patched.Size() : picBase + *next;
+            const std::int64_t from = entryAt(origin);
+            const std::int64_t to = next == starts.end() ? patched.Size() : entryAt(*next);
             bool changes = Meets(changed, from, to);
             if (changes) {
                 const int first = byOrigin.value(origin).front();
@@ -143,17 +144,17 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
             const QString name = session.OriginalImages[static_cast<std::size_t>(first)].Name;
             TimArray probe(1);
             probe[0].Offset = probe[0].OrigOffset = offset;
-            probe[0].Kind = EntryKindAt(after, picBase + offset);
+            probe[0].Kind = EntryKindAt(after, entryAt(offset));
             std::shared_ptr<const PngPicture> picture;
             try {
                 if (!KindOf(probe[0].Kind).decodable)
                     throw GlyphError(Tr("its entry is of unknown kind"));
-                picture = glyphsmith::GetImagePicture(after, picBase, probe, 0);
+                picture = glyphsmith::GetImagePicture(after, layout.picBase, probe, 0);
             } catch (const GlyphError& e) {
                 throw GlyphError(Tr("Image %1 cannot be read after the patch: %2").arg(name, e.message()));
             }
             const std::int64_t extent = EntryExtent(probe[0]);
-            covered.push_back({picBase + offset, extent});
+            covered.push_back({entryAt(offset), extent});
 
             PatchPictureEdit edit;
             edit.image = first;
@@ -173,7 +174,7 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
             } else {
                 edit.kind = PatchEditKind::Replaced;
                 edit.entryKind = probe[0].Kind;
-                edit.entry = QByteArray(reinterpret_cast<const char*>(after.data() + picBase + offset),
+                edit.entry = QByteArray(reinterpret_cast<const char*>(after.data() + entryAt(offset)),
                                         static_cast<qsizetype>(extent));
                 edit.width = probe[0].Width;
                 edit.height = probe[0].Height;
@@ -245,7 +246,7 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
     for (const ByteSpan& s : edits.outside)
         host.Log(QStringLiteral("Not a picture: %1 bytes at %2")
                      .arg(s.length)
-                     .arg(AddressText(s.position + std::int64_t(session.ImageBase()))));
+                     .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value)));
     if (!edits.pictures.empty()) {
         const auto step = session.RecordStep([] { return Tr("open patch"); });
         session.InstallPatchEdits(edits);

@@ -103,13 +103,14 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
         patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
         patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
     }
+    const FirmwareLayout layout = session.Layout();
     for (const TFreeBlock& b : session.FreeBlocks) {
-        const std::int64_t at = std::int64_t(session.TableInfo.PicBase) + b.Offset;
+        const std::int64_t at = layout.PositionOf(PictureOffset{b.Offset}).value;
         require(at, b.Length);
         std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
     }
     for (const TfnImage& p : placed) {
-        const std::int64_t at = std::int64_t(session.TableInfo.PicBase) + p.Offset;
+        const std::int64_t at = layout.PositionOf(PictureOffset{p.Offset}).value;
         require(at, p.NewData.size());
         std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
     }
@@ -136,8 +137,8 @@ PatchRange FindPatchRange(EditSession& session)
     // Only the entry's length is needed: measured as decoding would, without the pixels.
     MeasureImage(session.Firmware(), session.TableInfo.PicBase, session.OriginalImages, static_cast<int>(last));
     const TfnImage& l = session.OriginalImages[last];
-    const std::int64_t entry = std::int64_t(session.TableInfo.PicBase) + l.OrigOffset;
-    range.last = entry + KindOf(l.Kind).headerSize + l.Size - 1;
+    const BufferPosition entry = session.Layout().PositionOf(PictureOffset{l.OrigOffset});
+    range.last = entry.value + KindOf(l.Kind).headerSize + l.Size - 1;
     return range;
 }
 

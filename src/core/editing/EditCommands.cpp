@@ -230,11 +230,13 @@ TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset
     link.Replaced = true;
     link.Picture.reset();
     // The copy always takes Size + 12 bytes, whatever the target's kind.
-    const std::int64_t entry = std::int64_t(TableInfo.PicBase) + link.Offset;
+    const FirmwareLayout layout = Layout();
+    const BufferPosition entry = layout.PositionOf(PictureOffset{link.Offset});
     const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
-    if (!Fits(Firmware(), entry, length))
-        throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
-    link.NewData = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
+    if (!layout.Contains(entry, length))
+        throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(entry.Text()));
+    link.NewData
+        = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry.value), static_cast<qsizetype>(length));
     return link;
 }
 

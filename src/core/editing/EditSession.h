@@ -5,6 +5,7 @@
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
+#include "../firmware/Positions.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
 #include "PatchEdits.h"
@@ -60,6 +61,9 @@ public:
     std::int32_t FirmwareSize() const { return buffer_.size(); }
     std::uint32_t ImageBase() const { return buffer_.imageBase(); }
     QString FirmwareFileName;
+    // Where the firmware and its picture area lie: the conversions between offsets from the
+    // picture base, buffer positions and phone addresses.
+    FirmwareLayout Layout() const { return {TableInfo.PicBase, FirmwareSize(), ImageBase()}; }
 
     TImageTableInfo TableInfo;
     QString TableError; // why no image table could be read; empty when one was
