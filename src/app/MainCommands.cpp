@@ -13,6 +13,9 @@
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,7 +85,7 @@ void TfmMain::acReplaceImgExecute()
     const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    session_.ReplaceImage(i, *file);
+    ReplaceImage(session_, i, *file);
 }
 
 void TfmMain::acSaveAllImagesExecute()
@@ -107,7 +110,7 @@ void TfmMain::acReplaceFromFolderExecute()
     PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
     if (!dialogs_->Exec(dialog))
         return;
-    session_.ReplaceFromPack(review);
+    ReplaceFromPack(session_, review);
 }
 
 void TfmMain::acDeleteImgExecute()
@@ -132,13 +135,13 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
 void TfmMain::acMakeVKPExecute()
 {
-    const MakePatchResult made = session_.MakeVkpPatch();
+    const MakePatchResult made = MakeVkpPatch(session_);
     // The log has the details; the status bar keeps what was made in sight.
     if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
         SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
 }
 
-void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
+void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
 
 void TfmMain::acAboutExecute() { fmAbout->exec(); }
 
@@ -172,7 +175,7 @@ void TfmMain::SaveRawData(bool replacement)
     } else {
         DecodeOriginal(i);
         const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
-        const std::int64_t start = std::int64_t(session_.TableInfo.PicBase) + o.Offset + kEntryHeaderSize;
+        const std::int64_t start = session_.Layout().PositionOf(PictureOffset{o.Offset}).value + kEntryHeaderSize;
         if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
             return;
         entryData = QByteArray(reinterpret_cast<const char*>(session_.Firmware().data() + start), o.Size);

@@ -3,6 +3,7 @@
 #include "ImageList.h"
 #include "UserDialogs.h"
 #include "core/base/Translation.h"
+#include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
 
 #include <QDialogButtonBox>

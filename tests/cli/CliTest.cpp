@@ -2,6 +2,7 @@
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
+#include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
 
@@ -535,7 +536,7 @@ TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
     const int first = alone[0], second = alone[1];
     session.DeleteImages({{0, first}, {1, second}}, 2);
     session.WorkingImages[static_cast<std::size_t>(second)].NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
-    session.SaveProject(Out("contradictory.imt"));
+    SaveProject(session, Out("contradictory.imt"));
 
     WriteFile(out, QStringLiteral("kept.vkp"), "older patch");
     const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("kept.vkp"),
@@ -675,7 +676,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
     RecordingHost host;
     EditSession session(host);
-    ASSERT_TRUE(session.LoadProject(Out("pack.imt")));
+    ASSERT_TRUE(LoadProject(session, Out("pack.imt")));
     const int picture = session.FindImageByName(id);
     EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
     EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);

@@ -245,18 +245,25 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     return quality;
 }
 
-std::vector<QualityRange> FitQualityRanges(int floor)
+QByteArray PictureTools::WithAlphaOf(QByteArray png, const QByteArray& reference)
 {
-    std::vector<QualityRange> ranges;
-    for (int step = 0;; ++step) {
-        const int min = 95 - 10 * step;
-        const int max = 100 - 5 * step;
-        if (min <= floor) {
-            ranges.push_back({floor, std::max(floor, max)});
-            return ranges;
-        }
-        ranges.push_back({min, max});
+    const auto asBytes = [](const QByteArray& a) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
+    };
+    const PngPicture meant = PngPicture::Load(asBytes(reference), PngPicture::Transparency::Keep);
+    bool same = false;
+    try {
+        const PngPicture shown = PngPicture::Load(asBytes(png));
+        same = shown.Width() == meant.Width() && shown.Height() == meant.Height();
+        for (std::size_t k = 3; same && k < shown.Rgba().size(); k += 4)
+            same = shown.Rgba()[k] == meant.Rgba()[k];
+    } catch (const GlyphError&) {
+        // what the tools left is no picture at all
     }
+    if (same)
+        return png;
+    report_.log.append(QStringLiteral("The optimized picture lost its transparency: it is stored unoptimized"));
+    return HasChunkTransparency(asBytes(reference)) ? ConvertToRgbaPng(reference) : reference;
 }
 
 QByteArray ConvertToRgbaPng(const QByteArray& png)

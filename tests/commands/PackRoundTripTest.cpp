@@ -5,7 +5,10 @@
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
-#include "core/editing/PackFileNames.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
+#include "core/commands/PackFileNames.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
@@ -76,7 +79,7 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     int kindsDiffer = 0;
     for (std::size_t k = 0; k < themed.size(); ++k) {
         const auto [from, to] = themed[k];
-        ASSERT_TRUE(a.ReplaceImage(from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
+        ASSERT_TRUE(ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
             << firstHost.LastMessageText().toStdString();
         kindsDiffer += first.pictures[std::size_t(from)].kind != second.pictures[std::size_t(to)].kind;
     }
@@ -94,10 +97,10 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     const PackReview review = MatchPack(b, pack);
     // (Pictures sharing a themed picture's entry in the first came along, under their names.)
     ASSERT_GE(review.Count(PackState::WillReplace), 8);
-    const PackReplaceSummary summary = b.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(b, review);
     ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << secondHost.LastMessageText().toStdString();
     secondHost.saveAnswers = {dir.filePath(QStringLiteral("theme.vkp"))};
-    const MakePatchResult patch = b.MakeVkpPatch();
+    const MakePatchResult patch = MakeVkpPatch(b);
     ASSERT_FALSE(patch.vkpFile.isEmpty()) << secondHost.LastMessageText().toStdString();
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));

@@ -3,6 +3,8 @@
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
             for (const char* name : names) {
                 SCOPED_TRACE(std::string(name) + (picture == kPngEntry ? " in a PNG entry" : " in a packed entry"));
                 host.messages.clear();
-                ASSERT_TRUE(session.ReplaceImage(picture, Suite(name))) << host.LastMessageText().toStdString();
+                ASSERT_TRUE(ReplaceImage(session, picture, Suite(name))) << host.LastMessageText().toStdString();
                 EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
                 EXPECT_TRUE(ShowsAsGiven(*session.GetNewImagePicture(picture), AsGiven(Suite(name))));
             }
@@ -86,7 +88,7 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
     for (const char* name : kChunkTransparency) {
         SCOPED_TRACE(name);
         host.messages.clear();
-        ASSERT_TRUE(session.ReplaceImage(kPngEntry, Suite(name)));
+        ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite(name)));
         EXPECT_EQ(Working(kPngEntry).NewData.mid(kEntryHeaderSize), ReadWholeFile(Suite(name)));
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
@@ -96,13 +98,13 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
                       .arg(QLatin1String(name)));
         // A packed entry is made of RGBA pixels: nothing is lost there.
         host.messages.clear();
-        ASSERT_TRUE(session.ReplaceImage(kPackedEntry, Suite(name)));
+        ASSERT_TRUE(ReplaceImage(session, kPackedEntry, Suite(name)));
         EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
         EXPECT_TRUE(ShowsAsGiven(FixPngColors(*session.GetNewImagePicture(kPackedEntry)), AsGiven(Suite(name))));
     }
     for (const char* name : kOtherTransparency) {
         host.messages.clear();
-        ASSERT_TRUE(session.ReplaceImage(kPngEntry, Suite(name)));
+        ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite(name)));
         EXPECT_TRUE(host.messages.empty()) << name;
     }
 
@@ -112,7 +114,7 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
     QFile::copy(Suite("basn6a08"), dir.filePath(QStringLiteral("pack/2000.png")));
     host.messages.clear();
     const PackReplaceSummary summary
-        = session.ReplaceFromPack(MatchPack(session, dir.filePath(QStringLiteral("pack"))));
+        = ReplaceFromPack(session, MatchPack(session, dir.filePath(QStringLiteral("pack"))));
     EXPECT_EQ(summary.replaced, 2);
     ASSERT_EQ(summary.warnings.size(), 1u);
     EXPECT_EQ(summary.warnings[0].picture, kPngEntry);
@@ -131,7 +133,7 @@ TEST_F(TransparencyTest, AnOptimizerThatMakesAPaletteAfterAllIsNotTaken)
     session.Options.ToolFolder = dir.path();
     Tool(QStringLiteral("zopflipng"), "exit 0\n");
     Tool(QStringLiteral("optipng"), "for last; do :; done; cp '" + Suite("tp1n3p08").toUtf8() + "' \"$last\"\n");
-    ASSERT_TRUE(session.ReplaceImage(kPngEntry, Suite("tbgn3p08")));
+    ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite("tbgn3p08")));
     EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
     EXPECT_TRUE(ShowsAsGiven(*session.GetNewImagePicture(kPngEntry), AsGiven(Suite("tbgn3p08"))));
     EXPECT_TRUE(
@@ -160,7 +162,7 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
     f.session.Options.FitColors = true;
     f.session.Options.MinFitQuality = 60;
 
-    ASSERT_TRUE(f.session.ReplaceImage(0, f.PngFile(picture))) << f.host.LastMessageText().toStdString();
+    ASSERT_TRUE(ReplaceImage(f.session, 0, f.PngFile(picture))) << f.host.LastMessageText().toStdString();
     ASSERT_TRUE(f.Working(0).Fit.has_value());
     EXPECT_EQ(f.Working(0).NewData.at(kEntryHeaderSize + 25), kColorTypeRgba);
     const auto shown = f.session.GetNewImagePicture(0);

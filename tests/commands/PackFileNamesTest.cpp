@@ -2,8 +2,8 @@
 // exactly the pictures they were written for, whatever the names file holds.
 #include "../SessionFixture.h"
 #include "core/commands/Export.h"
-#include "core/editing/IconPack.h"
-#include "core/editing/PackFileNames.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PackFileNames.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>

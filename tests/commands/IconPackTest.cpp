@@ -5,7 +5,10 @@
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
-#include "core/editing/PackFileNames.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
+#include "core/commands/PackFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,7 +175,7 @@ QStringList State(EditSession& s)
     for (const TFreeBlock& b : s.FreeBlocks)
         state.append(QStringLiteral("free %1 %2").arg(b.Offset).arg(b.Length));
     std::string lines;
-    if (const std::optional<PatchLines> patch = s.BuildPatchedFirmware())
+    if (const std::optional<PatchLines> patch = BuildPatchedFirmware(s))
         patch->AppendLines(0, patch->Count(), lines);
     state.append(QString::fromStdString(lines));
     return state;
@@ -199,10 +202,10 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 
         const PackReview review = MatchPack(session, pack);
         ASSERT_EQ(review.Count(PackState::WillReplace), 9);
-        const PackReplaceSummary summary = session.ReplaceFromPack(review);
+        const PackReplaceSummary summary = ReplaceFromPack(session, review);
         for (const PackRow& row : review.rows)
             if (row.state == PackState::WillReplace)
-                oneByOne.ReplaceImage(row.picture, review.FilePath(row));
+                ReplaceImage(oneByOne, row.picture, review.FilePath(row));
 
         EXPECT_EQ(summary.done, 9);
         EXPECT_EQ(summary.replaced, withDeletion ? 9 : 8);
@@ -226,7 +229,7 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     PackFile(QStringLiteral("3000.png"), broken);
 
     const PackReview review = MatchPack(session, pack);
-    const PackReplaceSummary summary = session.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 7);
     ASSERT_EQ(summary.refusals.size(), 2u);
     EXPECT_EQ(summary.refusals[0].fileName, QStringLiteral("3000.png"));
@@ -255,7 +258,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();
     host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 9")); };
-    const PackReplaceSummary summary = session.ReplaceFromPack(MatchPack(session, pack));
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
     EXPECT_EQ(summary.replaced, 3);
@@ -316,7 +319,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     // asked once for the whole folder.
     session.Options.FixColors = true;
     WritePack();
-    session.ReplaceFromPack(MatchPack(session, pack));
+    ReplaceFromPack(session, MatchPack(session, pack));
     const std::vector<int> pictures{0, 3, 7, 9};
     const QString out = dir.filePath(QStringLiteral("out"));
     const std::optional<PackExportResult> written = ExportPack(session, pictures, out, true);
@@ -340,7 +343,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     EditSession other(otherHost);
     other.Options = session.Options;
     other.OpenFirmware(session.FirmwareFileName);
-    const PackReplaceSummary again = other.ReplaceFromPack(MatchPack(other, out));
+    const PackReplaceSummary again = ReplaceFromPack(other, MatchPack(other, out));
     // Picture 0 went out as 1000_1000.png, which leaves the other picture of its id alone.
     EXPECT_EQ(again.replaced, 3);
     for (const int i : {0, 3, 7})

@@ -4,7 +4,7 @@
 
 #include "../base/Error.h"
 #include "../base/Translation.h"
-#include "EditSession.h"
+#include "../editing/EditSession.h"
 #include "PackFileNames.h"
 
 #include <QDir>

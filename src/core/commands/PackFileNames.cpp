@@ -1,6 +1,6 @@
 #include "PackFileNames.h"
 
-#include "EditSession.h"
+#include "../editing/EditSession.h"
 
 #include <QRegularExpression>
 
