@@ -6,9 +6,9 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
+#include "core/commands/PackFileNames.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
-#include "core/commands/PackFileNames.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>

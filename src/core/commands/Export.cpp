@@ -64,6 +64,4 @@ QString DefaultExportName(const EditSession& session, int index)
     return readable.isEmpty() ? name : readable;
 }
 
-}
-
 } // namespace glyphsmith

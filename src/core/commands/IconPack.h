@@ -100,10 +100,9 @@ struct PackExportResult {
 };
 
 // Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
-// missing, each under its name in a pack (PackFileNames::FileName). When some of those files exist, asks "Rewrite?" once;
-// nothing is written when the answer is No (no result then). A picture that cannot be
-// written does not stop the others; one box lists them. GlyphError when the folder cannot
-// be made.
+// missing, each under its name in a pack (PackFileNames::FileName). When some of those files exist, asks "Rewrite?"
+// once; nothing is written when the answer is No (no result then). A picture that cannot be written does not stop the
+// others; one box lists them. GlyphError when the folder cannot be made.
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
                                            const QString& folder, bool fixColors);
 
