@@ -30,12 +30,8 @@ bool GlyphsmithApplication::notify(QObject* receiver, QEvent* event)
     QString failure;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const GlyphError& e) {
-        failure = e.message();
-    } catch (const std::bad_alloc&) {
-        failure = OutOfMemoryText();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = FailureText(std::current_exception());
     }
     if (errorHandler_)
         errorHandler_(failure);

@@ -46,12 +46,8 @@ bool TfmMain::RunCommand(const std::function<void()>& command)
     std::optional<QString> failure;
     try {
         command();
-    } catch (const GlyphError& e) {
-        failure = e.message();
-    } catch (const std::bad_alloc&) {
-        failure = OutOfMemoryText();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = FailureText(std::current_exception());
     }
     commandRunning_ = false;
     stopRequested_ = false; // a stop asked of this command is not left for the next

@@ -245,6 +245,8 @@ OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
                 .arg(p.line)
                 .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name,
                      p.name == QLatin1String(kOldEqualFf) ? QString() : QStringLiteral(" (steers a flasher only)")));
+    for (const VkpWarning& w : patch.warnings)
+        host_->Log(QStringLiteral("Line %1: %2").arg(w.line).arg(w.text));
     const auto nothing = [&](const QString& text) {
         busy.End();
         host_->ShowMessage(Tr("Nothing to open"), text, MessageIcon::Information);
@@ -254,6 +256,13 @@ OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
         return nothing(Tr("The patch holds no data lines."));
 
     const VkpApplication applied = ApplyVkp(patch, Firmware(), ImageBase());
+    if (applied.uncheckedLines > 0)
+        host_->Log(QStringLiteral("Lines without old bytes, not checked: %1").arg(applied.uncheckedLines));
+    for (const VkpOverlap& v : applied.overlaps)
+        host_->Log(QStringLiteral("Line %1 writes again at %2 what line %3 wrote")
+                       .arg(v.line)
+                       .arg(AddressText(v.address))
+                       .arg(v.earlierLine));
     if (applied.alreadyHeld)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
