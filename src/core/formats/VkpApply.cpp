@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace glyphsmith {
@@ -108,17 +109,33 @@ QString AddressText(std::int64_t address)
 std::vector<VkpOverlap> FindOverlaps(const VkpPatch& patch)
 {
     // The bytes written so far as disjoint runs: first address -> (end, line that wrote them).
+    // While the lines follow each other in ascending order, nothing is kept but their end.
     struct Run {
         std::int64_t end;
         std::int64_t line;
     };
     std::map<std::int64_t, Run> runs;
+    bool ascending = true;
+    std::int64_t ascendingEnd = std::numeric_limits<std::int64_t>::min();
     std::vector<VkpOverlap> overlaps;
-    for (const VkpWrite& w : patch.writes) {
+    for (std::size_t k = 0; k < patch.writes.size(); ++k) {
+        const VkpWrite& w = patch.writes[k];
         if (w.length == 0)
             continue;
         const std::int64_t start = w.address;
         const std::int64_t end = start + static_cast<std::int64_t>(w.length);
+        if (ascending && start >= ascendingEnd) {
+            ascendingEnd = end;
+            continue;
+        }
+        if (ascending) {
+            ascending = false;
+            for (std::size_t j = 0; j < k; ++j)
+                if (patch.writes[j].length > 0)
+                    runs.emplace_hint(runs.end(), patch.writes[j].address,
+                                      Run{patch.writes[j].address + static_cast<std::int64_t>(patch.writes[j].length),
+                                          patch.writes[j].line});
+        }
         auto it = runs.upper_bound(start);
         if (it != runs.begin() && std::prev(it)->second.end > start)
             --it;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 namespace glyphsmith {
 
@@ -70,34 +69,18 @@ bool LooksLikeUtf16(QByteArrayView file)
     return half >= 2 && std::max(zeros[0], zeros[1]) * 10 >= half * 8 && std::min(zeros[0], zeros[1]) * 10 < half;
 }
 
-// The text with every line ended by LF alone: CR LF and a lone CR end lines as LF does.
-std::string WithLfLineEnds(QByteArrayView file)
-{
-    std::string text;
-    text.reserve(static_cast<std::size_t>(file.size()));
-    for (qsizetype k = 0; k < file.size(); ++k) {
-        if (file[k] != '\r') {
-            text += file[k];
-            continue;
-        }
-        text += '\n';
-        if (k + 1 < file.size() && file[k + 1] == '\n')
-            ++k;
-    }
-    return text;
-}
-
 class Reader {
 public:
-    Reader(QByteArrayView file, QByteArrayView text)
-        : file_(file)
-        , text_(text)
+    explicit Reader(QByteArrayView text)
+        : text_(text)
         , scanner_(text.begin(), text.end())
     {
     }
 
     VkpPatch Read()
     {
+        // Data takes two characters a byte; more only in strings and under old_equal_ff.
+        patch_.bytes.reserve(static_cast<std::size_t>(text_.size() / 2));
         while (Peek().type != Token::End) {
             switch (token_.type) {
             case Token::Address: Record(); break;
@@ -119,7 +102,7 @@ private:
     const Lexeme& Peek()
     {
         if (!peeked_) {
-            token_ = scanner_.Next();
+            scanner_.Next(token_);
             peeked_ = true;
         }
         return token_;
@@ -133,9 +116,9 @@ private:
 
     [[noreturn]] void Fail(std::int64_t line, const char* reason) const
     {
-        if (LooksLikeUtf16(file_))
+        if (LooksLikeUtf16(text_))
             reason = kUtf16;
-        else if (line == 1 && file_.startsWith("\xEF\xBB\xBF"))
+        else if (line == 1 && text_.startsWith("\xEF\xBB\xBF"))
             reason = kUtf8Mark;
         throw GlyphError(Tr("The patch cannot be read: line %1, \"%2\": %3").arg(line).arg(LineText(line), Tr(reason)));
     }
@@ -146,13 +129,20 @@ private:
     {
         const char* start = text_.begin();
         const char* const end = text_.end();
+        const auto lineEnd = [end](const char* from) {
+            while (from < end && *from != '\n' && *from != '\r')
+                ++from;
+            return from;
+        };
         for (std::int64_t l = 1; l < line && start < end; ++l) {
-            const void* nl = std::memchr(start, '\n', static_cast<std::size_t>(end - start));
-            start = nl ? static_cast<const char*>(nl) + 1 : end;
+            start = lineEnd(start);
+            if (start < end)
+                start += start + 1 < end && start[0] == '\r' && start[1] == '\n' ? 2 : 1;
         }
-        const char* stop = std::find(start, end, '\n');
+        const char* stop = lineEnd(start);
         QString text;
-        for (const QChar c : FromWindows1251(QByteArrayView(start, stop - start))) {
+        const qsizetype length = std::min<qsizetype>(stop - start, 4 * kQuotedLength);
+        for (const QChar c : FromWindows1251(QByteArrayView(start, length))) {
             if (c == QLatin1Char('\t'))
                 text += QLatin1Char(' ');
             else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -160,8 +150,6 @@ private:
                         + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
             else
                 text += c;
-            if (text.size() > 4 * kQuotedLength)
-                break;
         }
         text = text.simplified();
         if (text.size() > kQuotedLength)
@@ -394,7 +382,6 @@ private:
         patch_.writes.push_back(w);
     }
 
-    QByteArrayView file_;
     QByteArrayView text_;
     vkp::Scanner scanner_;
     Lexeme token_;
@@ -407,12 +394,6 @@ private:
 
 } // namespace
 
-VkpPatch ReadVkp(QByteArrayView file)
-{
-    if (!file.contains('\r'))
-        return Reader(file, file).Read();
-    const std::string text = WithLfLineEnds(file);
-    return Reader(file, QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))).Read();
-}
+VkpPatch ReadVkp(QByteArrayView file) { return Reader(file).Read(); }
 
 } // namespace glyphsmith

@@ -43,15 +43,19 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
     return classes;
 }();
 
+// The value of each hexadecimal digit.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int c = 0; c < 16; ++c) {
+        values[static_cast<std::uint8_t>("0123456789abcdef"[c])] = static_cast<std::uint8_t>(c);
+        values[static_cast<std::uint8_t>("0123456789ABCDEF"[c])] = static_cast<std::uint8_t>(c);
+    }
+    return values;
+}();
+
 bool IsHex(char c) { return kClass[static_cast<std::uint8_t>(c)] & kHexDigit; }
 bool IsWord(char c) { return kClass[static_cast<std::uint8_t>(c)] & kWordChar; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
+int HexValue(char c) { return kHexValue[static_cast<std::uint8_t>(c)]; }
 
 // The pairs that stand for unknown bytes in a placeholder.
 bool IsMarkPair(const char* p, const char* end)
@@ -84,6 +88,34 @@ bool StartsWith(QByteArrayView text, const char* prefix, bool anyCase)
             return false;
     return true;
 }
+
+} // namespace
+
+std::int64_t LineEnds(const char* begin, const char* end)
+{
+    std::int64_t count = 0;
+    for (const char* p = begin; p < end; ++p)
+        count += *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'));
+    return count;
+}
+
+QByteArray WithLfLineEnds(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k] != '\r') {
+            out += text[k];
+            continue;
+        }
+        out += '\n';
+        if (k + 1 < text.size() && text[k + 1] == '\n')
+            ++k;
+    }
+    return out;
+}
+
+namespace {
 
 // `count` bytes of `value`, least significant first.
 void AppendLittleEndian(std::uint64_t value, int count, std::vector<std::uint8_t>& out)
@@ -209,24 +241,25 @@ const char* Scanner::MatchString(const char* p) const
     return nullptr;
 }
 
-Lexeme Scanner::Next()
+void Scanner::Next(Lexeme& t)
 {
-    Lexeme t;
+    t.type = Token::End;
     t.line = line_;
     t.begin = p_;
+    t.end = p_;
     if (p_ == end_)
-        return t;
+        return;
     const char* p = p_;
     const char c = *p;
     const auto lineEnd = [this](const char* from) {
-        const void* nl = std::memchr(from, '\n', static_cast<std::size_t>(end_ - from));
-        return nl ? static_cast<const char*>(nl) : end_;
+        while (from < end_ && *from != '\n' && *from != '\r')
+            ++from;
+        return from;
     };
     const auto take = [&](Token type, const char* end) {
         t.type = type;
         t.end = end;
         p_ = end;
-        return t;
     };
     const char* q = nullptr;
     switch (c) {
@@ -253,7 +286,7 @@ Lexeme Scanner::Next()
             }
             const bool closed = end_ - q >= 2;
             const char* stop = closed ? q + 2 : end_;
-            line_ += std::count(p, stop, '\n');
+            line_ += LineEnds(p, stop);
             return take(closed ? Token::BlockComment : Token::OpenComment, stop);
         }
         break;
@@ -267,15 +300,15 @@ Lexeme Scanner::Next()
     case '"':
     case '\'':
         if ((q = MatchString(p))) {
-            line_ += std::count(p, q, '\n');
+            line_ += LineEnds(p, q);
             return take(Token::String, q);
         }
         break;
     case ',': return take(Token::Comma, p + 1);
     case '\\':
-        if (end_ - p >= 2 && p[1] == '\n') {
+        if (end_ - p >= 2 && (p[1] == '\n' || p[1] == '\r')) {
             ++line_;
-            return take(Token::LineEscape, p + 2);
+            return take(Token::LineEscape, p + (end_ - p >= 3 && p[1] == '\r' && p[2] == '\n' ? 3 : 2));
         }
         break;
     case '*':
@@ -283,35 +316,41 @@ Lexeme Scanner::Next()
             return take(Token::CommentEnd, p + 2);
         break;
     case '\n': ++line_; return take(Token::Newline, p + 1);
+    case '\r': ++line_; return take(Token::Newline, p + (end_ - p >= 2 && p[1] == '\n' ? 2 : 1));
     default:
         if (IsHex(c)) {
-            // An address: "0x" (either case) and digits, or digits, then the colon. Digits
-            // after "0x" that end a word are a number.
-            const bool prefixed = end_ - p >= 3 && c == '0' && (p[1] == 'x' || p[1] == 'X') && IsHex(p[2]);
-            q = SkipHex(prefixed ? p + 2 : p, end_);
-            if (q < end_ && *q == ':')
-                return take(Token::Address, q + 1);
-            if (prefixed && p[1] == 'x' && EndsWord(q, end_))
-                return take(Token::Number, q);
-            if (c == '0' && end_ - p >= 3 && p[1] == 'n' && (p[2] == '0' || p[2] == '1')) {
-                for (q = p + 3; q < end_ && (*q == '0' || *q == '1');)
-                    ++q;
-                if (EndsWord(q, end_))
-                    return take(Token::Number, q);
+            // An address: digits and a colon; "0x" (either case), digits and a colon.
+            const char* run = SkipHex(p + 1, end_);
+            if (run < end_ && *run == ':')
+                return take(Token::Address, run + 1);
+            if (c == '0' && run == p + 1 && end_ - p >= 3) {
+                // "0x" digits ending a word are a number, as are "0n" binary and "0i"
+                // decimal digits.
+                const char kind = p[1];
+                if ((kind == 'x' || kind == 'X') && IsHex(p[2])) {
+                    q = SkipHex(p + 3, end_);
+                    if (q < end_ && *q == ':')
+                        return take(Token::Address, q + 1);
+                    if (kind == 'x' && EndsWord(q, end_))
+                        return take(Token::Number, q);
+                } else if (kind == 'n' && (p[2] == '0' || p[2] == '1')) {
+                    for (q = p + 3; q < end_ && (*q == '0' || *q == '1');)
+                        ++q;
+                    if (EndsWord(q, end_))
+                        return take(Token::Number, q);
+                } else if (kind == 'i') {
+                    q = p + 2;
+                    if (*q == '+' || *q == '-')
+                        ++q;
+                    const char* digits = q;
+                    while (q < end_ && *q >= '0' && *q <= '9')
+                        ++q;
+                    if (q > digits && EndsWord(q, end_))
+                        return take(Token::Number, q);
+                }
             }
-            if (c == '0' && end_ - p >= 3 && p[1] == 'i') {
-                q = p + 2;
-                if (*q == '+' || *q == '-')
-                    ++q;
-                const char* digits = q;
-                while (q < end_ && *q >= '0' && *q <= '9')
-                    ++q;
-                if (q > digits && EndsWord(q, end_))
-                    return take(Token::Number, q);
-            }
-            q = SkipHex(p, end_);
-            if (EndsWord(q, end_))
-                return take(Token::Data, q);
+            if (EndsWord(run, end_))
+                return take(Token::Data, run);
         }
         if ((q = MatchPlaceholder(p)))
             return take(Token::Placeholder, q);
@@ -326,9 +365,11 @@ const char* AppendData(QByteArrayView word, std::vector<std::uint8_t>& out)
         return kOddDigits;
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(word.size() / 2));
-    for (qsizetype k = 0; k < word.size(); k += 2)
-        out[at + static_cast<std::size_t>(k / 2)]
-            = static_cast<std::uint8_t>(HexValue(word[k]) << 4 | HexValue(word[k + 1]));
+    std::uint8_t* byte = out.data() + at;
+    // The value of a digit the scanner found hexadecimal, without a table: letters have bit 6.
+    const auto value = [](char c) { return (c & 0x0F) + 9 * ((c >> 6) & 1); };
+    for (const char* c = word.begin(); c < word.end(); c += 2)
+        *byte++ = static_cast<std::uint8_t>(value(c[0]) << 4 | value(c[1]));
     return nullptr;
 }
 
@@ -384,6 +425,9 @@ const char* AppendString(QByteArrayView word, std::vector<std::uint8_t>& out)
 {
     if (word.contains("/*") || word.contains("*/") || word.contains("//"))
         return kStringComment;
+    // A string across lines holds each of its line ends as one LF.
+    if (word.contains('\r'))
+        return AppendString(WithLfLineEnds(word), out);
     // '...' strings are UTF-16 (little-endian), "..." strings Windows-1251 as written.
     const bool wide = word.front() == '\'';
     const auto put = [&out, wide](unsigned value) {

@@ -4,6 +4,7 @@
 // words are those the flashers' lexer makes: at each place the first kind in the order of
 // Token that fits is taken, whatever a later kind would have taken.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
 #include <vector>
@@ -22,11 +23,11 @@ enum class Token : std::uint8_t {
     Placeholder,  // hexadecimal digits with XX, YY, ZZ, HH, nn, ?? ... standing for bytes
     String,       // "..." or '...', with backslash escapes, across lines
     Comma,        // joins values into one part
-    LineEscape,   // a backslash ending the line
+    LineEscape,   // a backslash and the line end after it
     BlockComment, // "/* ... */", across lines
     OpenComment,  // "/*" never closed: the rest of the text
     CommentEnd,   // "*/" outside a comment
-    Newline,      // LF
+    Newline,      // CR LF, LF or CR
     Other,        // none of these: the rest of the line
 };
 
@@ -39,7 +40,12 @@ struct Lexeme {
     QByteArrayView Text() const { return {begin, end - begin}; }
 };
 
-// Splits a text whose lines all end with LF.
+// The number of line ends in a text: CR LF, LF and CR each end a line.
+std::int64_t LineEnds(const char* begin, const char* end);
+// The text with each line end written as LF alone.
+QByteArray WithLfLineEnds(QByteArrayView text);
+
+// Splits a text into words.
 class Scanner {
 public:
     Scanner(const char* begin, const char* end)
@@ -47,7 +53,8 @@ public:
         , end_(end)
     {
     }
-    Lexeme Next();
+    // The next word into `t`; Token::End at the text's end.
+    void Next(Lexeme& t);
     // The line the next word starts on.
     std::int64_t Line() const { return line_; }
 
