@@ -3,6 +3,7 @@
 #include "Translation.h"
 
 #include <new>
+#include <utility>
 
 namespace glyphsmith {
 
@@ -11,7 +12,7 @@ QString OutOfMemoryText() { return Tr("There is not enough memory for this."); }
 QString FailureText(std::exception_ptr failure)
 {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(std::move(failure));
     } catch (const GlyphError& e) {
         return e.message();
     } catch (const std::bad_alloc&) {
