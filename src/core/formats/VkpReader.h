@@ -51,15 +51,16 @@ inline constexpr char kOldEqualFf[] = "old_equal_ff";
 // Reads a VKP patch as the flashers of the platform read it. The text is Windows-1251; CR LF,
 // LF and CR each end a line. A line holds one of:
 // - a data line "ADDRESS: NEW" or "ADDRESS: OLD NEW": the address in hexadecimal (with or
-//   without "0x"), each part a run of values that commas join or that a backslash at the
-//   line's end continues on the next line: hexadecimal bytes, "0x" numbers of up to 4 bytes
+//   without "0x"), each part a run of values that commas join, or that a backslash ending
+//   a line continues on the next: hexadecimal bytes, "0x" numbers of up to 4 bytes
 //   (little-endian, an odd digit count padded), "0n" binary and "0i" decimal numbers,
-//   "..." strings (Windows-1251) and '...' strings (UTF-16). An old part may be longer
-//   than the new one, never shorter;
+//   "..." strings (Windows-1251) and '...' strings (UTF-16); placeholders (XX, ??, ...)
+//   only in the old part, as zero bytes. An old part may be longer than the new one, never
+//   shorter;
 // - an offset line "+HEX" or "-HEX": the offset added to every later address;
 // - "#pragma enable NAME" or "#pragma disable NAME" for the pragmas flashers know;
-// - comments: ';', '//' and '#' to the line's end, '/* ... */' anywhere between values
-//   (one left open runs to the end of the file, with a warning).
+// - comments: ';', '//' and '#' to the line's end, '/* ... */' before a line or after
+//   its last part (one left open runs to the end of the file, with a warning).
 // Anything else raises GlyphError naming the line, its text and what is wrong with it.
 VkpPatch ReadVkp(QByteArrayView file);
 

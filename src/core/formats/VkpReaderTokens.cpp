@@ -89,8 +89,7 @@ bool StartsWith(QByteArrayView text, const char* prefix, bool anyCase)
     return true;
 }
 
-} // namespace
-
+// The number of line ends in a text: CR LF, LF and CR each end a line.
 std::int64_t LineEnds(const char* begin, const char* end)
 {
     std::int64_t count = 0;
@@ -99,6 +98,7 @@ std::int64_t LineEnds(const char* begin, const char* end)
     return count;
 }
 
+// The text with each line end written as LF alone.
 QByteArray WithLfLineEnds(QByteArrayView text)
 {
     QByteArray out;
@@ -114,8 +114,6 @@ QByteArray WithLfLineEnds(QByteArrayView text)
     }
     return out;
 }
-
-namespace {
 
 // `count` bytes of `value`, least significant first.
 void AppendLittleEndian(std::uint64_t value, int count, std::vector<std::uint8_t>& out)

@@ -4,7 +4,6 @@
 // words are those the flashers' lexer makes: at each place the first kind in the order of
 // Token that fits is taken, whatever a later kind would have taken.
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
 #include <vector>
@@ -40,12 +39,7 @@ struct Lexeme {
     QByteArrayView Text() const { return {begin, end - begin}; }
 };
 
-// The number of line ends in a text: CR LF, LF and CR each end a line.
-std::int64_t LineEnds(const char* begin, const char* end);
-// The text with each line end written as LF alone.
-QByteArray WithLfLineEnds(QByteArrayView text);
-
-// Splits a text into words.
+// Splits a text into words; CR LF, LF and CR each end a line.
 class Scanner {
 public:
     Scanner(const char* begin, const char* end)
