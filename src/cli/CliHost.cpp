@@ -10,18 +10,30 @@ QString TerminalText(QString text)
 {
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    // Any other control character is shown, not sent to the terminal.
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x")
+                     + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
-void PrintError(const QString& text)
+void PutText(const QString& text, std::FILE* stream)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
+
+void PrintError(const QString& text) { PutText(text + QLatin1Char('\n'), stderr); }
 
 void CliHost::FitApplied(const QString& picture, const QString& description)
 {
-    std::fputs((picture + QStringLiteral(": ") + description + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    PutText(picture + QStringLiteral(": ") + description + QLatin1Char('\n'), stdout);
 }
 
 void CliHost::PrintWarnings()
@@ -50,7 +62,7 @@ void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
 {
     // What a command tells when it went as asked is its output, not a warning.
     if (icon == MessageIcon::Information) {
-        std::fputs((TerminalText(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        PutText(TerminalText(text) + QLatin1Char('\n'), stdout);
         return;
     }
     messages_.append(TerminalText(text));

@@ -3,6 +3,7 @@
 #include "core/base/Host.h"
 
 #include <QStringList>
+#include <cstdio>
 
 namespace glyphsmith::cli {
 
@@ -54,6 +55,8 @@ private:
 // LF CR or CR LF.
 QString TerminalText(QString text);
 
+// Writes the whole text, in the terminal's encoding, to a stream.
+void PutText(const QString& text, std::FILE* stream);
 // Writes a line to standard error.
 void PrintError(const QString& text);
 

@@ -165,8 +165,9 @@ const std::vector<CommandInfo>& Commands()
          {kFirmware, {"IN.vkp", ValueKind::Patch, "The patch to read."}},
          {kJson},
          {"Reads the patch as the flashers of the platform do, applies it to a copy of the firmware and lists the "
-          "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, and the "
-          "bytes it changes outside the pictures."},
+          "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, the lines "
+          "without old bytes (not checked), the lines that write bytes an earlier line wrote, and the bytes it "
+          "changes outside the pictures."},
          {{"inspect-vkp demo/demo_MAIN.raw theme.vkp", "What theme.vkp does to the demo firmware:"}},
          RunInspectVkp},
     };

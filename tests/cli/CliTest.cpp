@@ -205,6 +205,38 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     }
 }
 
+TEST_F(CliTest, MemoryThatRunsOutIsAnErrorNeverAnAbort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#endif
+#endif
+    // Each command runs in a shell whose address space is limited to about 400 MB.
+    const auto limited = [](const QStringList& args) {
+        return Cli(QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\" \"$@\""),
+                               QStringLiteral(CLI_PATH)}
+                       + args,
+                   QStringLiteral("/bin/bash"));
+    };
+    QTemporaryDir out;
+    // A firmware file larger than the limit (sparse: it takes no disk).
+    QFile big(out.filePath(QStringLiteral("big.raw")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(600ll << 20));
+    big.close();
+    const CliRun info = limited({QStringLiteral("info"), big.fileName()});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.err, QStringLiteral("error: There is not enough memory for this.\n"));
+
+    // Ten million blank lines: a patch claims no memory by its count of lines.
+    const QString blank = WriteFile(out, QStringLiteral("blank.vkp"), QByteArray(20000000, '\n').replace(0, 2, "\r\n"));
+    const CliRun inspect = limited({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), blank});
+    EXPECT_EQ(inspect.exitCode, 0) << inspect.err.toStdString();
+    EXPECT_TRUE(inspect.out.startsWith(QLatin1String("Data lines: 0\n"))) << inspect.out.toStdString();
+}
+
 TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
 {
     const CliRun help = Cli({QStringLiteral("--help")});
@@ -620,12 +652,33 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
     EXPECT_TRUE(forced.err.contains(QLatin1String("warning: The patch does not match this firmware")));
 
-    // A patch that cannot be read names its line.
-    WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: XX 00\r\n");
+    // A line written twice (as when patches are joined) and a line without old bytes: both
+    // named, the first as an overlap that still matches the firmware.
+    const QByteArray original = ReadWholeFile(Out("first.vkp"));
+    const qsizetype lineStart = original.indexOf("\r\n+44140000\r\n") + 13;
+    const QByteArray firstLine = original.mid(lineStart, original.indexOf("\r\n", lineStart) + 2 - lineStart);
+    WriteFile(out, QStringLiteral("joined.vkp"),
+              original + firstLine + firstLine.left(firstLine.indexOf(' ')) + " 00\r\n");
+    const QJsonObject joined = inspect(Out("joined.vkp"));
+    EXPECT_EQ(joined.value(QStringLiteral("mismatched_lines")).toInt(), 0);
+    EXPECT_EQ(joined.value(QStringLiteral("overlapping_lines")).toInt(), 2);
+    EXPECT_EQ(joined.value(QStringLiteral("unchecked_lines")).toInt(), 1);
+    const CliRun joinedText = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("joined.vkp")});
+    EXPECT_TRUE(joinedText.out.contains(QLatin1String("Lines not checked (no old bytes): 1\n  line ")))
+        << joinedText.out.toStdString();
+
+    // A patch that cannot be read names its line; the message is whole, however the line
+    // is broken.
+    WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: 00 XX\r\n");
     const CliRun broken = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("broken.vkp")});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
         << broken.err.toStdString();
+    WriteFile(out, QStringLiteral("binary.vkp"), QByteArray("+44140000\r\n00001000: AA\0BB\r\n", 28));
+    const CliRun binary = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("binary.vkp")});
+    EXPECT_EQ(binary.err,
+              QStringLiteral("error: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the line holds a "
+                             "control character\n"));
 }
 
 TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)

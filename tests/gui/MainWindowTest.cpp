@@ -583,7 +583,7 @@ private Q_SLOTS:
             << QStringLiteral("Ä bad file");
         QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << OutOfMemoryText();
         QTest::newRow("any other") << std::function<void()>([] { throw std::invalid_argument("stoi"); })
-                                   << QStringLiteral("stoi");
+                                   << FailureText(std::make_exception_ptr(std::invalid_argument("stoi")));
         QTest::newRow("none") << std::function<void()>([] {}) << QString();
     }
     void failuresAreShownInTheirOwnWords()
