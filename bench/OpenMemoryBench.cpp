@@ -49,7 +49,7 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
     std::int64_t largest = 0;
     const double fileMiB = static_cast<double>(QFile(path).size()) / kMiB;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         malloc_trim(0);

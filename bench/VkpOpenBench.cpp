@@ -153,7 +153,7 @@ struct EditRun {
 
 EditRun RunEdits(bool keepHistory, const QString& picture)
 {
-    SilentHost host;
+    NullHost host;
     EditSession session(host);
     session.Options.FixColors = false;
     session.Options.UseNames = false;
@@ -299,7 +299,7 @@ void BM_OpenPatch(benchmark::State& state)
         return;
     int changed = 0;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;

@@ -134,7 +134,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    FuzzHost host;
+    NullHost host = YesHost();
     FirmwareBuffer buffer;
     Bytes firmware(data + 1, size - 1);
     if (data[0] & 1) {
