@@ -69,7 +69,7 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
                 if (PlainRead(path) <= 0)
                     error = QStringLiteral("the plain read failed");
             });
-        if (!error.isEmpty() || session.ImageCount() != kPictureCount || host.messagesShown != 0) {
+        if (!error.isEmpty() || session.ImageCount() != kPictureCount || !host.messages.isEmpty()) {
             state.SkipWithError("the firmware did not open with all its pictures");
             return;
         }

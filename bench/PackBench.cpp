@@ -108,7 +108,7 @@ void BM_ReplaceFromPack(benchmark::State& state)
                                                       replaced
                                                           &= ReplaceImage(*single, row.picture, review.FilePath(row));
                                               });
-        if (summary.replaced != kReplacements || !replaced || singleHost.messagesShown != 0) {
+        if (summary.replaced != kReplacements || !replaced || !singleHost.messages.isEmpty()) {
             state.SkipWithError("a replacement was refused or a tool failed");
             return;
         }

@@ -101,7 +101,7 @@ void BM_PlaceCandidates(benchmark::State& state)
             state.SkipWithError(difference->c_str());
             return;
         }
-        if (host.messagesShown != 0) {
+        if (!host.messages.isEmpty()) {
             state.SkipWithError("the placement showed a message");
             return;
         }

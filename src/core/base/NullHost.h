@@ -2,19 +2,21 @@
 
 #include "Host.h"
 
+#include <QStringList>
+
 namespace glyphsmith {
 
 // A host without a user, for the benchmarks and the fuzzers: it shows and logs nothing and
-// answers every question from its fields (by default No and Cancel). It counts the messages
-// it was asked to show and keeps the last, so a caller can tell that a command went another
-// way than planned.
+// answers every question from its fields (by default No and Cancel). It keeps the messages
+// it was asked to show, so a caller can tell that a command went another way than planned.
 class NullHost : public Host {
 public:
     bool answerYes = false;          // AskYesNo
     std::optional<QString> input;    // InputText; nothing: cancelled
     std::optional<QString> saveFile; // ChooseSaveFile; nothing: cancelled
-    int messagesShown = 0;
-    QString lastMessage; // "caption: text"
+    QStringList messages;            // "caption: text" of every message shown
+
+    QString LastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
 
     void Log(const QString&) override { }
     void AppendToLastLogLine(const QString&) override { }
@@ -23,8 +25,7 @@ public:
     void ProcessEvents() override { }
     void ShowMessage(const QString& caption, const QString& text, MessageIcon) override
     {
-        ++messagesShown;
-        lastMessage = caption + QStringLiteral(": ") + text;
+        messages.append(caption + QStringLiteral(": ") + text);
     }
     bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return answerYes; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return input; }
