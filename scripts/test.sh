@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and runs every test, checks the installation of that
 # build (scripts/check-install.sh) and the sources' layout and lint (scripts/lint.sh); then
-# builds the core and its tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them. At the end it prints each phase's time: wall
-# clock, and the processor time (user + system) of everything the phase ran.
+# builds the engine once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# its tests. At the end it prints each phase's time: wall clock, and the processor time
+# (user + system) of everything the phase ran.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -38,13 +38,16 @@ trap report EXIT
 
 phase setup "$here/scripts/setup.sh"
 
-phase build "$here/scripts/build.sh" "$here/build"
+# The tests need no debug information, and it would take a third of the compile time.
+release=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+phase build "$here/scripts/build.sh" "$here/build" "$release"
 phase test bash -c "cd '$here/build' && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $jobs"
 phase install "$here/scripts/check-install.sh" "$here/build"
 phase lint "$here/scripts/lint.sh" "$here/build"
 
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
+# The engine and the command line instrumented; the rest is compiled as above, and ccache
+# gives it back.
+phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" "$release" -DGLYPHSMITH_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
 phase sanitize-test bash -c "cd '$here/build-sanitize' && ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $jobs"
