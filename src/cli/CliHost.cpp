@@ -4,7 +4,32 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 namespace glyphsmith::cli {
+
+namespace {
+
+bool progressShown = false; // a progress line is on the terminal
+
+} // namespace
+
+bool StandardErrorIsTerminal() { return isatty(fileno(stderr)) != 0; }
+
+void ClearProgressLine()
+{
+    if (!progressShown)
+        return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    progressShown = false;
+}
 
 QString TerminalText(QString text)
 {
@@ -15,19 +40,55 @@ QString TerminalText(QString text)
 
 void PrintError(const QString& text)
 {
+    ClearProgressLine();
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fputc('\n', stderr);
 }
 
 void CliHost::FitApplied(const QString& picture, const QString& description)
 {
+    ClearProgressLine();
     std::fputs((picture + QStringLiteral(": ") + description + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
 }
 
-void CliHost::PrintWarnings()
+void CliHost::PrintWarnings(const QString& error)
 {
+    const QString ending = TerminalText(error);
     for (; printed_ < messages_.size(); ++printed_)
-        PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+        if (messages_[printed_] != ending)
+            PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+}
+
+void CliHost::SetStatusText(int panel, const QString& text)
+{
+    if (panel != 0 || text == status_)
+        return;
+    status_ = text;
+    percent_ = 0;
+    ShowProgress();
+}
+
+void CliHost::SetProgress(int percent)
+{
+    percent_ = percent;
+    ShowProgress();
+}
+
+void CliHost::EndProcessing() { ClearProgressLine(); }
+
+void CliHost::ShowProgress()
+{
+    // A few times a second is enough to read, and keeps a terminal from slowing the work.
+    constexpr qint64 kEveryMs = 100;
+    if (!progress || status_.isEmpty() || (shown_.isValid() && shown_.elapsed() < kEveryMs))
+        return;
+    shown_.start();
+    QString line = TerminalText(status_).section(QLatin1Char('\n'), 0, 0);
+    if (percent_ > 0 && percent_ < 100)
+        line += QStringLiteral(" %1%").arg(percent_);
+    std::fputs(("\r" + line + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    progressShown = true;
 }
 
 void CliHost::Log(const QString& line)
@@ -50,6 +111,7 @@ void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
 {
     // What a command tells when it went as asked is its output, not a warning.
     if (icon == MessageIcon::Information) {
+        ClearProgressLine();
         std::fputs((TerminalText(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
         return;
     }
