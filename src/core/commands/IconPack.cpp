@@ -67,11 +67,13 @@ int PackReview::FileCount() const
 
 QString PackReview::TotalsText() const
 {
-    QStringList counts;
+    // Those to replace, then every other state there is.
+    QStringList counts{QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
     for (const PackState state :
-         {PackState::WillReplace, PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced,
-          PackState::NotPng, PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded})
-        counts.append(QStringLiteral("%1 %2").arg(Count(state)).arg(PackStateText(state)));
+         {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
+          PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded})
+        if (Count(state) > 0)
+            counts.append(QStringLiteral("%1 %2").arg(Count(state)).arg(PackStateText(state)));
     return Tr("%1 files: %2").arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
 }
 

@@ -60,7 +60,8 @@ struct PackReview {
     int Count(PackState state) const;
     // Entries of the folder: files, and what is skipped for not being one.
     int FileCount() const;
-    // "N files: A will replace, B unchanged, ..." with every state.
+    // "N files: A will replace, B unchanged, ...": those to replace, then every other state
+    // that some row has.
     QString TotalsText() const;
     // "FILE: reason" for every row skipped for a reason the user should read.
     QStringList SkippedLines() const;
