@@ -12,6 +12,7 @@ packages=(
   gettext pngcrush optipng zopfli pngquant time
   xvfb xauth x11-utils fonts-dejavu-core
   qt6-svg-dev
+  adwaita-icon-theme ukui-wallpapers
   desktop-file-utils appstream man-db libxml2-utils shared-mime-info bash-completion file
   dpkg-dev lintian
   clang libclang-rt-14-dev clang-format clang-tidy

@@ -29,7 +29,4 @@ private:
     QPushButton* replace_;
 };
 
-// The totals of a review: "%1 files: %2 will replace, ...".
-QString PackTotalsText(const PackReview& review);
-
 } // namespace glyphsmith::gui

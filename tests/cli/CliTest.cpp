@@ -491,6 +491,67 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     EXPECT_EQ(Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("101")})
                   .exitCode,
               2);
+    // The lowest quality means nothing without fitting: a usage error.
+    const CliRun alone = Cli(edit + QStringList{QStringLiteral("--min-quality"), QStringLiteral("60")});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
+    // Fitting without pngquant: one clear error, and no patch.
+    QFile::remove(Out("fit.vkp"));
+    const CliRun noTool = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
+                              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+    EXPECT_EQ(noTool.exitCode, 1);
+    EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
+    EXPECT_FALSE(QFile::exists(Out("fit.vkp")));
+}
+
+TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSaysWhatItRefused)
+{
+    const CliRun exported = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), Out("all")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    // Nothing edited: no tool runs, nothing is replaced, and there is nothing to write.
+    const CliRun again = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("again.vkp"),
+                              QStringLiteral("--replace-dir"), Out("all")});
+    EXPECT_EQ(again.exitCode, 1);
+    static const QRegularExpression unchanged(QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
+    const QRegularExpressionMatch counted = unchanged.match(again.out);
+    ASSERT_TRUE(counted.hasMatch()) << again.out.toStdString();
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    EXPECT_EQ(counted.captured(1).toInt(), std::count_if(fw.pictures.begin(), fw.pictures.end(), [](const auto& p) {
+                  return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
+              }));
+    EXPECT_TRUE(again.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+        << again.err.toStdString();
+
+    // A file too big for its entry is refused; the patch then has nothing to write, and the
+    // refusal is still said before the error.
+    const auto first = std::find_if(fw.pictures.begin(), fw.pictures.end(),
+                                    [](const demo::DemoPicture& p) { return p.kind == TImageKind::ikPng; });
+    const QString png = QString::number(first->id, 16).toUpper();
+    QDir(out.path()).mkdir(QStringLiteral("big"));
+    WriteFile(out, QStringLiteral("big/%1.png").arg(png),
+              MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    const CliRun refused = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("big.vkp"), QStringLiteral("--raw"),
+                                QStringLiteral("--replace-dir"), Out("big")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of ")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png)))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+}
+
+TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
+{
+    // Run under a terminal of its own; --quiet keeps it silent.
+    for (const bool quiet : {false, true}) {
+        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force").arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
+        if (quiet)
+            command += QStringLiteral(" --quiet");
+        const CliRun run = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QLatin1String("\rSaving images...")), !quiet) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String("pictures written to"))) << run.out.toStdString();
+    }
 }
 
 TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
@@ -714,8 +775,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(table.out.endsWith(
-        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG\n")))
+    EXPECT_TRUE(table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
         << table.out.toStdString();
 
     // After a deletion of the same picture, in the order given: it ends replaced.
@@ -725,7 +785,9 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
                               QStringLiteral("--save-project"), Out("pack.imt")});
     ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
     EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 pictures.\n"));
-    EXPECT_TRUE(patch.err.isEmpty()) << patch.err.toStdString();
+    // Every file skipped, and why.
+    EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
+                             .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
     EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
     RecordingHost host;
     EditSession session(host);

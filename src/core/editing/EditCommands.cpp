@@ -7,6 +7,7 @@
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"
+#include "SpaceCheck.h"
 
 #include <QRegularExpression>
 
@@ -248,35 +249,46 @@ void EditSession::ShowImageAddress(int index)
     host_->Log(QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(p.Name, Hex6(p.Offset)).arg(p.Size));
 }
 
-void EditSession::RebuildFreeBlocks()
+TBlockArray EditSession::FreedBlocks(const TimArray& working)
 {
-    FreeBlocks.clear();
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        if (!WorkingImages[i].Deleted && !WorkingImages[i].Replaced)
+    TBlockArray blocks;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        if (!working[i].Deleted && !working[i].Replaced)
             continue;
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
         // block in place of the real one.
         if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
             MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
-        FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+        blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
     }
+    return blocks;
+}
+
+void EditSession::RebuildFreeBlocks()
+{
+    FreeBlocks = FreedBlocks(WorkingImages);
     ShowFreeSpace();
 }
 
 void EditSession::ShowFreeSpace()
 {
-    if (!FreeBlocks.empty()) {
-        NormalizeFreeBlocks(FreeBlocks);
-        FreeSpaceRed = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).red;
-    }
+    NormalizeFreeBlocks(FreeBlocks);
     ShowFreeSpaceLine();
 }
 
 void EditSession::ShowFreeSpaceLine()
 {
-    const QString text
-        = FreeBlocks.empty() ? QString() : FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).text;
+    if (FreeBlocks.empty()) {
+        host_->ShowFreeSpace(QString(), FreeSpaceRed);
+        return;
+    }
+    // Red, and the line that says what is missing, when a patch would not place the edits.
+    const SpaceVerdict verdict = CheckSpace(*this);
+    FreeSpaceRed = !verdict.Places();
+    QString text = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes);
+    if (!verdict.Places())
+        text += QStringLiteral("\n\r") + ShortOfSpaceText(*this, verdict);
     host_->ShowFreeSpace(text, FreeSpaceRed);
 }
 
