@@ -3,7 +3,7 @@
 
 #include "BenchSupport.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 
 #include <malloc.h>

@@ -6,10 +6,11 @@
 
 #include "BenchSupport.h"
 
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/PatchCommands.h"
 #include "core/editing/EditSession.h"
-#include "core/output/VkpFile.h"
+#include "core/formats/VkpFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,9 +90,9 @@ struct LongRangeFirmware {
         PatchHost host;
         EditSession session(host);
         Open(session);
-        const PatchRange range = session.FindPatchRange();
+        const PatchRange range = FindPatchRange(session);
         rangeBytes = range.last - range.first + 1;
-        if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || host.messagesShown != 0)
+        if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || !host.messages.isEmpty())
             throw std::runtime_error("the patched range is not the planned 20 MiB");
     }
 
@@ -138,7 +139,7 @@ void BM_MakeRestorePatch(benchmark::State& state)
             input.Open(session);
             SettleFiles();
             const auto start = PatchHost::Clock::now();
-            made = session.MakeRestorePatch();
+            made = MakeRestorePatch(session);
             const auto end = PatchHost::Clock::now();
             seconds = std::chrono::duration<double>(end - start).count();
             // Where the time goes: measuring the range (which decodes the last picture),
@@ -150,7 +151,7 @@ void BM_MakeRestorePatch(benchmark::State& state)
             state.SkipWithError(e.what());
             return;
         }
-        if (!made || host.messagesShown != 0 || host.otherQuestions != 0) {
+        if (!made || !host.messages.isEmpty() || host.otherQuestions != 0) {
             state.SkipWithError("the restore patch was not written as planned");
             return;
         }

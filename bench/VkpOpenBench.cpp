@@ -6,13 +6,16 @@
 
 #include "BenchSupport.h"
 
-#include "core/Error.h"
+#include "core/base/Error.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/FirmwareBuffer.h"
-#include "core/output/PatchLines.h"
-#include "core/output/VkpApply.h"
-#include "core/output/VkpFile.h"
-#include "core/output/VkpReader.h"
+#include "core/formats/PatchLines.h"
+#include "core/formats/VkpApply.h"
+#include "core/formats/VkpFile.h"
+#include "core/formats/VkpReader.h"
 
 #include <QFile>
 #include <QSet>
@@ -150,7 +153,7 @@ struct EditRun {
 
 EditRun RunEdits(bool keepHistory, const QString& picture)
 {
-    SilentHost host;
+    NullHost host;
     EditSession session(host);
     session.Options.FixColors = false;
     session.Options.UseNames = false;
@@ -177,8 +180,8 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
             const auto k = static_cast<std::size_t>(step / 2);
             if (step % 2 == 0)
                 session.DeleteImages({{0, packed[k]}}, 1);
-            else if (!session.ReplaceImage(png[k], picture))
-                throw std::runtime_error("a picture was not replaced: " + host.lastMessage.toStdString());
+            else if (!ReplaceImage(session, png[k], picture))
+                throw std::runtime_error("a picture was not replaced: " + host.LastMessage().toStdString());
             if (!keepHistory)
                 session.ClearHistory();
         }
@@ -278,13 +281,13 @@ struct EditPatch {
             if (kind == TImageKind::ikPacked && deleted < 100) {
                 session.DeleteImages({{0, i}}, 1);
                 ++deleted;
-            } else if (kind == TImageKind::ikPng && replaced < 100 && session.ReplaceImage(i, picture)) {
+            } else if (kind == TImageKind::ikPng && replaced < 100 && ReplaceImage(session, i, picture)) {
                 ++replaced;
             }
         }
-        const MakePatchResult result = session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(session);
         if (result.vkpFile.isEmpty())
-            throw std::runtime_error("no patch was written: " + host.lastMessage.toStdString());
+            throw std::runtime_error("no patch was written: " + host.LastMessage().toStdString());
         file = ReadAll(result.vkpFile);
     }
 };
@@ -296,20 +299,20 @@ void BM_OpenPatch(benchmark::State& state)
         return;
     int changed = 0;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
         double seconds = 0;
         try {
             session.OpenFirmware(RawFilePath());
-            seconds = Seconds([&] { outcome = session.OpenPatchData(input->file); });
+            seconds = Seconds([&] { outcome = OpenPatchData(session, input->file); });
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
         }
         if (outcome != OpenPatchOutcome::Opened) {
-            state.SkipWithError(("the patch did not open: " + host.lastMessage).toStdString().c_str());
+            state.SkipWithError(("the patch did not open: " + host.LastMessage()).toStdString().c_str());
             return;
         }
         changed = 0;

@@ -1,7 +1,7 @@
 // The message catalogues: read with their own parser whatever the system locale, switched
 // at run time, the toolkit's catalogue asked after the program's own.
 #include "SessionFixture.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/editing/FreeBlocks.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ TEST_F(TranslationTest, TextsFollowTheSelectedLanguageAtOnce)
     EXPECT_EQ(Tr("Not in any catalogue"), QStringLiteral("Not in any catalogue"));
     // The core's own messages are translated too.
     const TBlockArray blocks{{0, 10, 0}};
-    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0, 0).text.startsWith(QStringLiteral("Вільно: 10 байт у 1 блоках")));
+    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0).startsWith(QStringLiteral("Вільно: 10 байт у 1 блоках")));
 
     SelectLanguage(QStringLiteral("hu"));
     EXPECT_EQ(Tr("Error"), QStringLiteral("Hiba"));

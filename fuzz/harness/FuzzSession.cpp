@@ -1,6 +1,6 @@
 #include "FuzzSession.h"
 
-#include "core/FileBytes.h"
+#include "core/base/FileBytes.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "AboutWindow.h"
 
 #include "WindowTexts.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "Application.h"
 
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "CommandGate.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 
 namespace glyphsmith::gui {
 
@@ -27,18 +27,12 @@ GlyphsmithApplication::GlyphsmithApplication(int& argc, char** argv)
 
 bool GlyphsmithApplication::notify(QObject* receiver, QEvent* event)
 {
-    QString failure;
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const GlyphError& e) {
-        failure = e.message();
-    } catch (const std::bad_alloc&) {
-        failure = OutOfMemoryText();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
+    bool handled = false;
+    const std::optional<QString> failure = FailureOf([&] { handled = QApplication::notify(receiver, event); });
+    if (!failure)
+        return handled;
     if (errorHandler_)
-        errorHandler_(failure);
+        errorHandler_(*failure);
     return false;
 }
 

@@ -1,24 +1,42 @@
-// The picture list: its rows, the filter over it, and the information panels of the
-// current row.
+// The picture list: the left column with the filter over the rows, how a row is drawn,
+// its keys, hint and menu, and what the current row shows in the picture panes.
 #include "ImageList.h"
 
+#include "CommandGate.h"
 #include "MainWindow.h"
-#include "PictureBox.h"
+#include "PicturePanes.h"
+#include "WindowControls.h"
 #include "WindowTexts.h"
-#include "core/Error.h"
-#include "core/Translation.h"
+#include "core/base/Error.h"
+#include "core/base/Translation.h"
 #include "core/codec/PngPicture.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStringListModel>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace glyphsmith::gui {
+
+namespace {
+
+constexpr int kFilterPanelHeight = 100;
+
+// The filter toggle shows where the panel goes when pressed.
+const QString kArrowUp = QStringLiteral("\u25B2");
+const QString kArrowDown = QStringLiteral("\u25BC");
+
+} // namespace
 
 QRect ThumbnailRect(int width, int height, const QRect& row)
 {
@@ -120,6 +138,109 @@ void ImageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(1, rowHeight_); }
 
+QWidget* TfmMain::CreateLeftColumn()
+{
+    auto* column = NewPanel("sPanel6", this);
+    column->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(4, 4, 0, 2);
+    layout->setSpacing(2);
+
+    pnFilter = NewPanel("pnFilter", column);
+    pnFilter->setFixedHeight(kFilterPanelHeight);
+    auto* filter = new QVBoxLayout(pnFilter);
+    filter->setContentsMargins(2, 0, 2, 0);
+    filter->setSpacing(0);
+    cbDeleted = NewCheckBox("cbDeleted", TrNoop("Deleted"), true, pnFilter);
+    cbReplaced = NewCheckBox("cbReplaced", TrNoop("Replaced"), true, pnFilter);
+    cbUnchanged = NewCheckBox("cbUnchanged", TrNoop("Unchanged"), true, pnFilter);
+    for (QCheckBox* box : {cbDeleted, cbReplaced, cbUnchanged}) {
+        filter->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, &TfmMain::ApplyFilter);
+    }
+    filter->addSpacing(4);
+    edFilterName = new QLineEdit(pnFilter);
+    edFilterName->setObjectName(QStringLiteral("edFilterName"));
+    edFilterName->setClearButtonEnabled(false);
+    auto* filterLabel = new QLabel(pnFilter);
+    filterLabel->setObjectName(QStringLiteral("lbFilterBy"));
+    SetText(filterLabel, TrNoop("Filter by"));
+    filterLabel->setBuddy(edFilterName);
+    filter->addWidget(filterLabel);
+    auto* edit = new QHBoxLayout;
+    edit->setSpacing(2);
+    edit->addWidget(edFilterName, 1);
+    auto* clear = new QToolButton(pnFilter);
+    clear->setObjectName(QStringLiteral("sbClearEdFilter"));
+    SetText(clear, TrNoop("X"));
+    clear->setFixedWidth(22);
+    edit->addWidget(clear);
+    filter->addLayout(edit);
+    filter->addStretch();
+    connect(edFilterName, &QLineEdit::textChanged, this, &TfmMain::ApplyFilter);
+    connect(clear, &QToolButton::clicked, edFilterName, &QLineEdit::clear);
+    layout->addWidget(pnFilter);
+
+    sbHideFilter = new QToolButton(column);
+    sbHideFilter->setObjectName(QStringLiteral("sbHideFilter"));
+    sbHideFilter->setText(kArrowUp);
+    sbHideFilter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    sbHideFilter->setFixedHeight(12);
+    sbHideFilter->setAutoRaise(true);
+    QFont arrows = sbHideFilter->font();
+    arrows.setPixelSize(8);
+    sbHideFilter->setFont(arrows);
+    connect(sbHideFilter, &QToolButton::clicked, this, &TfmMain::sbHideFilterClick);
+    layout->addWidget(sbHideFilter);
+
+    lbImages = new QListView(column);
+    lbImages->setObjectName(QStringLiteral("lbImages"));
+    imageRows_ = new QStringListModel(this);
+    lbImages->setModel(imageRows_);
+    // Its row height follows seThumbHeight.
+    lbImages->setItemDelegate(new ImageRowDelegate(*this, lbImages));
+    lbImages->setUniformItemSizes(true);
+    // The rows draw their own thumbnails; a set icon size spares the view asking the
+    // style for one at every paint.
+    lbImages->setIconSize(QSize(16, 16));
+    lbImages->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbImages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbImages->setMouseTracking(true);
+    FlatScrollBar(lbImages->verticalScrollBar());
+    lbImages->installEventFilter(this);
+    lbImages->viewport()->installEventFilter(this);
+    connect(lbImages->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!suppressClick_)
+            gate_->Run([this] { lbImagesClick(); });
+    });
+    layout->addWidget(lbImages, 1);
+
+    lbFilteredImages = NewLabel("lbFilteredImages", column);
+    SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QStringLiteral("0")});
+    layout->addWidget(lbFilteredImages);
+    return column;
+}
+
+void TfmMain::seThumbHeightChange(int value)
+{
+    if (value <= 0)
+        return;
+    static_cast<ImageRowDelegate*>(lbImages->itemDelegate())->SetRowHeight(value);
+    // Uniform rows: the view measures one row again only when its layout is redone.
+    lbImages->setUniformItemSizes(false);
+    lbImages->setUniformItemSizes(true);
+    lbImages->doItemsLayout();
+}
+
+void TfmMain::sbHideFilterClick()
+{
+    pnFilter->setVisible(pnFilter->isHidden());
+    ShowFilterToggleCaption();
+}
+
+void TfmMain::ShowFilterToggleCaption() { sbHideFilter->setText(pnFilter->isHidden() ? kArrowDown : kArrowUp); }
+
 int TfmMain::RowToImageIndex(int row) const
 {
     if (row == -2)
@@ -131,7 +252,7 @@ int TfmMain::RowToImageIndex(int row) const
 
 void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current)
 {
-    if (busy_)
+    if (gate_->Busy())
         return;
     const int i = RowToImageIndex(row);
     if (i < 0)
@@ -238,79 +359,36 @@ void TfmMain::ApplyFilter()
         lbImagesClick();
 }
 
-QString KindWord(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPng: return Tr("PNG");
-    case TImageKind::ikPacked: return Tr("packed");
-    case TImageKind::ikBlackWhite: return Tr("Black&&White").replace(QLatin1String("&&"), QLatin1String("&"));
-    case TImageKind::ikUnknown: break;
-    }
-    return QString();
-}
-
-namespace {
-
-// The panel lines of a record; the address line only for the original.
-QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
-{
-    const QString next = QStringLiteral("\n\r  ");
-    QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
-                   + QString::number(r.Width) + QStringLiteral("x") + QString::number(r.Height) + next
-                   + Tr("Bytes size: ") + QString::number(r.NewSize) + next + Tr("Space for image: ")
-                   + QString::number(r.Size);
-    if (address)
-        text += next + Tr("Image address: ") + Hex8(*address);
-    return text;
-}
-
-} // namespace
-
 void TfmMain::lbImagesClick()
 {
     UpdateCommandAvailability();
     const int i = RowToImageIndex(-2);
     if (i < 0) {
-        imOriginal->Clear();
-        lbOrigImageInfo->clear();
-        imPreview->Clear();
-        lbImageInfo->clear();
+        panes_->Clear();
         return;
     }
     const auto index = static_cast<std::size_t>(i);
 
     const auto original = DecodeOriginal(i);
-    imOriginal->SetPicture(original ? PictureImage(*original).copy() : QImage());
     const TfnImage& o = session_.OriginalImages.at(index);
-    lbOrigImageInfo->setText(ShownText(ImageInfoText(o, std::int64_t(session_.TableInfo.PicBase) + o.Offset)));
+    panes_->ShowOriginal(original ? PictureImage(*original).copy() : QImage(), o,
+                         session_.Layout().PositionOf(PictureOffset{o.Offset}).value);
 
     if (session_.WorkingImages.empty()) {
-        imPreview->Clear();
-        lbImageInfo->clear();
+        panes_->ClearReplacement();
         return;
     }
     const TfnImage& w = session_.WorkingImages.at(index);
-    if (w.Deleted) {
-        imPreview->SetPicture(DeletedMark);
-    } else if (w.Replaced) {
-        QImage replacement;
+    QImage replacement;
+    if (w.Replaced && !w.Deleted) {
         try {
             replacement = PictureImage(*session_.GetNewImagePicture(i)).copy();
         } catch (const GlyphError& e) {
             Log(QStringLiteral("Image %1: %2").arg(w.Name, e.message()));
         }
-        imPreview->SetPicture(replacement);
-    } else {
-        imPreview->Clear();
     }
-    const TfnImage& now = session_.WorkingImages.at(index);
-    if (now.Replaced || now.Deleted) {
-        QString info = ShownText(ImageInfoText(now, std::nullopt));
-        if (now.Fit)
-            info += QStringLiteral("\n  ") + FitDescription(*now.Fit); // indented as the lines above
-        lbImageInfo->setText(info);
-    } else
-        lbImageInfo->clear();
+    // The record as decoding its new data left it.
+    panes_->ShowReplacement(replacement, session_.WorkingImages.at(index));
 }
 
 void TfmMain::ShowFilteredCount()
@@ -334,6 +412,97 @@ void TfmMain::SetCurrentRow(int row)
     suppressClick_ = true;
     lbImages->selectionModel()->setCurrentIndex(imageRows_->index(row), QItemSelectionModel::ClearAndSelect);
     suppressClick_ = suppressed;
+}
+
+void TfmMain::lbImagesKeyDown()
+{
+    btDelImg->click();
+    lbImages->setFocus();
+}
+
+void TfmMain::lbImagesMouseMove(const QPoint& position)
+{
+    const QModelIndex index = lbImages->indexAt(position);
+    QString hint;
+    if (index.isValid()) {
+        const QString name = index.data().toString();
+        // With a readable name the id stays in sight beside it.
+        const QString readable = session_.NamesMap ? ReadableName(*session_.NamesMap, name) : QString();
+        hint = readable.isEmpty() ? name : readable + QStringLiteral(" (") + name + QLatin1Char(')');
+    }
+    if (hint == currentHint_)
+        return;
+    currentHint_ = hint;
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(lbImages->viewport()->mapToGlobal(position), hint, lbImages->viewport());
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete, on the main keys or the keypad.
+    if (watched == lbImages && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete
+        && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        lbImagesKeyDown();
+        return true;
+    }
+    if (watched == lbImages->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            lbImagesMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            lbImagesMouseMove(QPoint(-1, -1));
+        else if (event->type() == QEvent::ToolTip)
+            return true; // the hint follows the mouse at once instead
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::CreateRowMenu()
+{
+    pmImages = new QMenu(this);
+    pmImages->setObjectName(QStringLiteral("pmImages"));
+    // The entries belong to the window, which shows their captions in the language chosen.
+    const auto entry = [this](const char* name, const char* caption, QAction* command) {
+        auto* item = new QAction(this);
+        item->setObjectName(QLatin1String(name));
+        SetText(item, caption);
+        item->setEnabled(command->isEnabled());
+        connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
+        connect(item, &QAction::triggered, command, &QAction::trigger);
+        pmImages->addAction(item);
+    };
+    entry("miSaveImage", TrNoop("Save image..."), acSaveImg);
+    entry("miReplaceImage", TrNoop("Replace..."), acReplaceImg);
+    entry("miDeleteImage", TrNoop("Delete"), acDeleteImg);
+    entry("miRestoreOriginal", TrNoop("Restore original"), acRestoreOriginal);
+    pmImages->addSeparator();
+    entry("miCopyId", TrNoop("Copy id"), acCopyId);
+    entry("miCopyReadableName", TrNoop("Copy readable name"), acCopyReadableName);
+    pmImages->addSeparator();
+    entry("miSaveAllImages", TrNoop("Save all images..."), acSaveAllImages);
+    entry("miReplaceFromFolder", TrNoop("Replace from folder..."), acReplaceFromFolder);
+
+    lbImages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbImages, &QWidget::customContextMenuRequested, this, &TfmMain::lbImagesContextPopup);
+}
+
+void TfmMain::lbImagesContextPopup(const QPoint& position)
+{
+    if (!gate_->Idle())
+        return;
+    QModelIndex index = lbImages->indexAt(position);
+    if (!index.isValid())
+        index = lbImages->currentIndex(); // the menu key
+    if (!index.isValid())
+        return;
+    // The row under the mouse is the one the commands act on; a selection it belongs to stays.
+    const bool selected = lbImages->selectionModel()->isSelected(index);
+    lbImages->selectionModel()->setCurrentIndex(index, selected ? QItemSelectionModel::NoUpdate
+                                                                : QItemSelectionModel::ClearAndSelect);
+    pmImages->popup(lbImages->viewport()->mapToGlobal(
+        lbImages->visualRect(index).contains(position) ? position : lbImages->visualRect(index).center()));
 }
 
 } // namespace glyphsmith::gui

@@ -1,17 +1,21 @@
-// The commands of the main window: each sequences its dialogs and the session's
-// commands; the session does the work.
+// The main window's commands on pictures (one, the selected ones, a folder of them), the
+// developer's tools, and the log, about and clipboard commands. Each sequences its dialogs
+// and the session's commands; the session does the work.
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
 #include "Application.h"
 #include "PackReviewDialog.h"
-#include "PictureBox.h"
+#include "PicturePanes.h"
 #include "WindowTexts.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
-#include "core/codec/Export.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
+#include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,39 +32,10 @@ namespace glyphsmith::gui {
 
 namespace {
 
-constexpr const char* kFirmwareFilter
-    = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
-constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
-constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
 constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
 
 } // namespace
-
-bool TfmMain::RunCommand(const std::function<void()>& command)
-{
-    // Long commands let the message loop run; a second command must not start inside one.
-    if (commandRunning_)
-        return false;
-    commandRunning_ = true;
-    std::optional<QString> failure;
-    try {
-        command();
-    } catch (const GlyphError& e) {
-        failure = e.message();
-    } catch (const std::bad_alloc&) {
-        failure = OutOfMemoryText();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    commandRunning_ = false;
-    stopRequested_ = false; // a stop asked of this command is not left for the next
-    // The firmware shown in the title, after whatever the command opened or failed to.
-    UpdateTitle();
-    if (failure)
-        ShowError(*failure);
-    return true;
-}
 
 void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(ProgramTitle(), message, MessageIcon::Error); }
 
@@ -68,49 +43,6 @@ bool TfmMain::MayWrite(const QString& target)
 {
     return !QFileInfo::exists(target)
            || AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true);
-}
-
-void TfmMain::acOpenExecute()
-{
-    // The way out of a busy state that a failed open left behind.
-    if (openInProgress_) {
-        openInProgress_ = false;
-        EndProcessing();
-        return;
-    }
-    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kFirmwareFilter));
-    if (!file)
-        return;
-    OpenFirmwareFile(*file);
-}
-
-void TfmMain::OpenFirmwareFile(const QString& fileName)
-{
-    if (!MayDiscardEdits())
-        return;
-    fileDialogNames_[int(FileDialog::OpenFile)] = fileName;
-    fileDialogFolders_[int(FileDialog::OpenFile)] = QFileInfo(fileName).absolutePath();
-    session_.Reset();
-    session_.RebuildFreeBlocks();
-    decodeFailures_.clear();
-    // Nothing of the firmware before stays on show, also when this one does not open.
-    SetListRows({});
-    lbImagesClick();
-    ShowFilteredCount();
-    SetStatusText(1, QString());
-    ShowTableInfo();
-    openInProgress_ = true;
-    session_.OpenFirmware(fileName);
-    FollowFirmwareFolder();
-    if (session_.ImageCount() > 0) {
-        recentFirmware_.Add(fileName);
-        StoreRecentFiles();
-    }
-    if (imageRows_->rowCount() > 0) {
-        SetCurrentRow(0);
-        lbImagesClick();
-    }
-    ApplyFilter();
 }
 
 void TfmMain::SetUseNames(bool on) { cbUseNames->setChecked(on); }
@@ -132,8 +64,8 @@ void TfmMain::acSaveImgExecute()
     const int i = RowToImageIndex(-2);
     if (i < 0)
         return;
-    fileDialogNames_[int(FileDialog::SavePicture)] = DefaultExportName(session_, i);
-    const std::optional<QString> chosen = ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
+    fileDialogs_.Propose(FileDialog::SavePicture, DefaultExportName(session_, i));
+    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
     if (!chosen)
         return;
     const QString target = WithExtension(*chosen, QStringLiteral(".png"));
@@ -150,10 +82,10 @@ void TfmMain::acReplaceImgExecute()
     const int i = RowToImageIndex(-2);
     if (i < 0)
         return;
-    const std::optional<QString> file = ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    session_.ReplaceImage(i, *file);
+    ReplaceImage(session_, i, *file);
 }
 
 void TfmMain::acSaveAllImagesExecute()
@@ -161,7 +93,7 @@ void TfmMain::acSaveAllImagesExecute()
     const std::vector<int> pictures = FilteredPictures();
     if (pictures.empty())
         return;
-    const std::optional<QString> folder = ChoosePackFolder(TrNoop("Save all images"));
+    const std::optional<QString> folder = fileDialogs_.ChoosePackFolder(Tr("Save all images"));
     if (!folder)
         return;
     if (const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked()))
@@ -171,25 +103,14 @@ void TfmMain::acSaveAllImagesExecute()
 
 void TfmMain::acReplaceFromFolderExecute()
 {
-    const std::optional<QString> folder = ChoosePackFolder(TrNoop("Replace from folder"));
+    const std::optional<QString> folder = fileDialogs_.ChoosePackFolder(Tr("Replace from folder"));
     if (!folder)
         return;
     const PackReview review = MatchPack(session_, *folder);
     PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
     if (!dialogs_->Exec(dialog))
         return;
-    session_.ReplaceFromPack(review);
-}
-
-std::optional<QString> TfmMain::ChoosePackFolder(const char* caption)
-{
-    QString start = packFolder_;
-    if (start.isEmpty() && session_.FirmwareSize() > 0)
-        start = QFileInfo(session_.FirmwareFileName).absolutePath();
-    const std::optional<QString> chosen = dialogs_->ChooseFolder(Tr(caption), start);
-    if (chosen)
-        packFolder_ = *chosen;
-    return chosen;
+    ReplaceFromPack(session_, review);
 }
 
 void TfmMain::acDeleteImgExecute()
@@ -214,60 +135,13 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
 void TfmMain::acMakeVKPExecute()
 {
-    const MakePatchResult made = session_.MakeVkpPatch();
+    const MakePatchResult made = MakeVkpPatch(session_);
     // The log has the details; the status bar keeps what was made in sight.
     if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
         SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
 }
 
-void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
-
-void TfmMain::acSaveProjectExecute()
-{
-    SetStatusText(0, Tr("Saving project..."));
-    const std::optional<QString> chosen = ChooseFile(FileDialog::SaveFile, Tr(kProjectFilter));
-    if (!chosen)
-        return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
-    if (!MayWrite(target))
-        return;
-    session_.SaveProject(target);
-    recentProjects_.Add(target);
-    StoreRecentFiles();
-}
-
-void TfmMain::acLoadProjectExecute()
-{
-    SetStatusText(0, Tr("Loading project..."));
-    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kProjectFilter));
-    if (!file)
-        return;
-    LoadProjectFile(*file);
-}
-
-void TfmMain::LoadProjectFile(const QString& fileName)
-{
-    if (!MayDiscardEdits())
-        return;
-    const bool loaded = session_.LoadProject(fileName);
-    FollowFirmwareFolder(); // it opens its firmware when none is open
-    if (!loaded)
-        return;
-    recentProjects_.Add(fileName);
-    StoreRecentFiles();
-    if (imageRows_->rowCount() > 0)
-        SetCurrentRow(0);
-    lbImagesClick();
-    lbImages->viewport()->update();
-}
-
-void TfmMain::acOpenPatchExecute()
-{
-    const std::optional<QString> file = ChooseFile(FileDialog::OpenFile, Tr(kPatchFilter));
-    if (!file)
-        return;
-    OpenPatchFile(*file);
-}
+void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
 
 void TfmMain::acAboutExecute() { fmAbout->exec(); }
 
@@ -301,12 +175,12 @@ void TfmMain::SaveRawData(bool replacement)
     } else {
         DecodeOriginal(i);
         const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
-        const std::int64_t start = std::int64_t(session_.TableInfo.PicBase) + o.Offset + kEntryHeaderSize;
+        const std::int64_t start = session_.Layout().PositionOf(PictureOffset{o.Offset}).value + kEntryHeaderSize;
         if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
             return;
         entryData = QByteArray(reinterpret_cast<const char*>(session_.Firmware().data() + start), o.Size);
     }
-    const std::optional<QString> chosen = ChooseFile(FileDialog::SaveFile, Tr(kRawFilter));
+    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SaveFile, Tr(kRawFilter));
     if (!chosen)
         return;
     const QString target = WithExtension(*chosen, QStringLiteral(".raw"));
@@ -320,7 +194,7 @@ void TfmMain::OpenRawData(bool replacement)
     const int i = RowToImageIndex(-2);
     if (i < 0)
         return;
-    const std::optional<QString> chosen = ChooseFile(FileDialog::OpenFile, Tr(kRawFilter));
+    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kRawFilter));
     if (!chosen)
         return;
     const QByteArray bytes = ReadFileBytes(*chosen, *this);
@@ -335,7 +209,7 @@ void TfmMain::OpenRawData(bool replacement)
     const qsizetype row = qsizetype(r.Width) * 4;
     for (int y = 0; y < r.Height && (y + 1) * row <= bytes.size(); ++y)
         std::memcpy(picture.scanLine(y), bytes.constData() + y * row, static_cast<std::size_t>(row));
-    (replacement ? imPreview : imOriginal)->SetPicture(picture);
+    panes_->ShowRawPicture(replacement, picture);
 }
 
 } // namespace glyphsmith::gui

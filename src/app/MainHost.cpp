@@ -1,28 +1,25 @@
 // The main window as the host of its editing session: the log, the status bar, the
-// progress bar, the dialogs, and the busy state of long commands.
+// progress bar, the dialogs, the busy state of long commands, and what the window shows
+// when the session's pictures or history change.
 #include "MainWindow.h"
 
+#include "CommandGate.h"
+#include "HistoryControls.h"
 #include "ImageList.h"
-#include "WaitWindow.h"
+#include "PicturePanes.h"
 #include "WindowTexts.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStringListModel>
-#include <QTimer>
-#include <QToolButton>
 
 namespace glyphsmith::gui {
 
@@ -42,7 +39,7 @@ void TfmMain::SetStatusText(int panel, const QString& text)
     shown->setText(text);
 }
 
-void TfmMain::SetProgress(int percent) { pbProgress->setValue(percent); }
+void TfmMain::SetProgress(int percent) { gate_->SetProgress(percent); }
 
 void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
 
@@ -97,71 +94,33 @@ std::optional<QString> TfmMain::InputText(const QString& caption, const QString&
 std::optional<QString> TfmMain::ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName)
 {
     if (proposedName)
-        fileDialogNames_[int(FileDialog::SaveFile)] = *proposedName;
-    return ChooseFile(FileDialog::SaveFile, filter);
-}
-
-std::optional<QString> TfmMain::ChooseFile(FileDialog dialog, const QString& filter)
-{
-    // A dialog opens in the folder of the file last chosen in it, with the name it holds.
-    QString& name = fileDialogNames_[int(dialog)];
-    QString& folder = fileDialogFolders_[int(dialog)];
-    QString shown = name;
-    if (!folder.isEmpty() && !QFileInfo(name).isAbsolute())
-        shown = name.isEmpty() ? folder : QDir(folder).filePath(name);
-    const std::optional<QString> chosen = dialogs_->ChooseFile(dialog, filter, shown);
-    if (chosen) {
-        name = *chosen;
-        folder = QFileInfo(*chosen).absolutePath();
-        // Outside the firmware's folder the user has chosen a folder of their own.
-        if (dialog == FileDialog::SaveFile && session_.FirmwareSize() > 0
-            && folder != QFileInfo(session_.FirmwareFileName).absolutePath())
-            saveFolderChosen_ = true;
-    }
-    return chosen;
+        fileDialogs_.Propose(FileDialog::SaveFile, *proposedName);
+    return fileDialogs_.ChooseFile(FileDialog::SaveFile, filter);
 }
 
 void TfmMain::BeginProcessing()
 {
-    fmWait->show();
     lbImages->setEnabled(false);
-    tmHideProgress->stop();
-    SetHint(acOpen, TrNoop("Stop processing"));
-    busy_ = true;
-    if (!cursorSet_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cursorSet_ = true;
-    }
-    pbProgress->setValue(0);
-    pbProgress->setVisible(true);
-    ProcessEvents();
-    startTime_.start();
+    gate_->Begin();
 }
 
 void TfmMain::EndProcessing()
 {
     lbImages->setEnabled(true);
-    SetHint(acOpen, TrNoop("Open RAW file"));
-    busy_ = false;
-    if (cursorSet_) {
-        QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
-    const qint64 elapsed = startTime_.isValid() ? startTime_.elapsed() : 0;
+    const qint64 elapsed = gate_->End();
     SetText(sbStatusPanel0, TrNoop("Finished in %1 milliseconds, now waiting"), {QString::number(elapsed)});
-    tmHideProgress->start();
     lbImages->viewport()->update();
-    openInProgress_ = false;
     UpdateCommandAvailability();
-    // Where the platform let the wait window take the keys, they come back to this window.
-    const bool waitHadKeys = fmWait->isActiveWindow();
-    fmWait->hide();
-    if (waitHadKeys)
-        activateWindow();
     ShowFilteredCount();
     // The list was disabled and gave the focus away: keys act on the rows again at once.
     lbImages->setFocus();
 }
+
+bool TfmMain::StopRequested() { return gate_->StopRequested(); }
+
+bool TfmMain::Busy() const { return gate_->Busy(); }
+
+bool TfmMain::OpenInProgress() const { return gate_->OpenInProgress(); }
 
 void TfmMain::UpdateCommandAvailability()
 {
@@ -179,8 +138,7 @@ void TfmMain::UpdateCommandAvailability()
     acReplaceImg->setEnabled(row && !blackWhite);
     acDeleteImg->setEnabled(row && !blackWhite);
     acCopyReadableName->setEnabled(row && !session_.ReadableName(session_.ImageNameList[current]).isEmpty());
-    for (QWidget* button : rawDataButtons_)
-        button->setEnabled(row);
+    panes_->EnableRawDataButtons(row);
 }
 
 void TfmMain::ImageTableChanged()
@@ -196,6 +154,8 @@ void TfmMain::ShowTableInfo()
     lbData->setText(session_.ImageNameList.isEmpty() ? QStringLiteral("\u00A0\n\u00A0")
                                                      : ShownText(TableInfoText(session_.TableInfo)));
 }
+
+void TfmMain::HistoryChanged() { history_->Refresh(); }
 
 void TfmMain::PicturesChanged()
 {

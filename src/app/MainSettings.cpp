@@ -3,15 +3,19 @@
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
+#include "CommandGate.h"
+#include "PicturePanes.h"
+#include "RecentFilesMenu.h"
 #include "SkinManager.h"
+#include "StoredSettings.h"
 #include "WaitWindow.h"
+#include "WindowControls.h"
 #include "WindowTexts.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,51 +26,11 @@
 #include <QStringListModel>
 #include <QToolButton>
 
-#include <optional>
-
 namespace glyphsmith::gui {
 
 namespace {
 
-const QString kGroup = QStringLiteral("fmMain");
 constexpr int kSettingsVersion = 203;
-
-// A stored boolean: QSettings' own values, and the texts TRUE, YES, Y and FALSE, NO, N in
-// any letter case. Nothing for a value that is missing or none of these.
-std::optional<bool> ReadBool(const QSettings& settings, const QString& name)
-{
-    const QVariant value = settings.value(name);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toUpper();
-    if (text == QLatin1String("TRUE") || text == QLatin1String("YES") || text == QLatin1String("Y"))
-        return true;
-    if (text == QLatin1String("FALSE") || text == QLatin1String("NO") || text == QLatin1String("N"))
-        return false;
-    return std::nullopt;
-}
-
-std::optional<int> ReadInt(const QSettings& settings, const QString& name)
-{
-    bool ok = false;
-    const int value = settings.value(name).toString().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::optional<QString> ReadText(const QSettings& settings, const QString& name)
-{
-    const QVariant value = settings.value(name);
-    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-// The user's settings store; on systems with a registry, the registry.
-std::unique_ptr<QSettings> OpenSettings()
-{
-    auto settings = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
-                                                QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
-    settings->beginGroup(kGroup);
-    return settings;
-}
 
 void SetLeftColumnWidth(QSplitter* splitter, int width)
 {
@@ -112,14 +76,13 @@ void TfmMain::cbLanguageChange()
     HistoryChanged(); // the hints of undo and redo name their steps again
     if (cbSkins->count() > 0)
         cbSkins->setItemText(0, NoSkinText());
-    if (fmWait)
-        fmWait->Translate();
+    gate_->WaitWindow()->Translate();
     if (fmAbout)
         fmAbout->Translate();
     // The texts built from the firmware (the picture count, the table data, the current
     // picture's panels, the free space) again in the new language; not in the middle of a
     // command, which owns them then.
-    RunCommand([this] {
+    gate_->Run([this] {
         if (!sbStatusPanel1->text().isEmpty())
             SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
         if (!session_.ImageNameList.isEmpty())
@@ -154,54 +117,53 @@ void TfmMain::sSkinManager1AfterChange()
 
 void TfmMain::tbHueChange() { sSkinManager1->SetHueOffset(tbHue->value() * 10); }
 
-void TfmMain::SetInfoLabelColours()
+void TfmMain::SetInfoLabelColours() { panes_->SetSkinned(sSkinManager1->Active()); }
+
+std::vector<StoredSetting> TfmMain::StoredSettingsTable()
 {
-    for (QLabel* label : {lbOrigImageInfo, lbImageInfo}) {
-        if (sSkinManager1->Active()) {
-            label->setPalette(QPalette());
-        } else {
-            QPalette palette;
-            palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-            label->setPalette(palette);
-        }
-    }
+    // The left column's width is stored twice, as the splitter's position and as the
+    // column's width, and read from either.
+    const auto leftColumn = [this](const char* key) {
+        return StoredSetting{QLatin1String(key), kLeftColumnWidth,
+                             [this] { return QVariant(sSplitter1->sizes().value(0)); },
+                             [this](const QVariant& width) { SetLeftColumnWidth(sSplitter1, width.toInt()); }};
+    };
+    return {
+        // The placement: an empty one keeps the window's designed size.
+        {QStringLiteral("Geometry"), QByteArray(), [this] { return QVariant(saveGeometry()); },
+         [this](const QVariant& geometry) {
+             if (!geometry.toByteArray().isEmpty())
+                 restoreGeometry(geometry.toByteArray());
+         }},
+        // The skin is applied as soon as it is set.
+        {QStringLiteral("sSkinManager1_SkinName"), SkinManager::BuiltInSkin(),
+         [this] { return QVariant(sSkinManager1->SkinName()); },
+         [this](const QVariant& name) { sSkinManager1->SetSkinName(name.toString()); }},
+        {QStringLiteral("sSkinManager1_Active"), true, [this] { return QVariant(sSkinManager1->Active()); },
+         [this](const QVariant& active) { sSkinManager1->SetActive(active.toBool()); }},
+        ControlSetting("cbStretchPreview_Checked", cbStretchPreview, false),
+        ControlSetting("seThumbHeight_Value", seThumbHeight, 40),
+        leftColumn("sSplitter1_Left"),
+        ControlSetting("cbFixColors_Checked", cbFixColors, true),
+        ControlSetting("cbFitColors_Checked", cbFitColors, false),
+        ControlSetting("seMinFitQuality_Value", seMinFitQuality, kDefaultMinFitQuality),
+        ControlSetting("cbExpertMode_Checked", cbExpertMode, false),
+        {QStringLiteral("pnFilter_Visible"), true, [this] { return QVariant(!pnFilter->isHidden()); },
+         [this](const QVariant& visible) { pnFilter->setVisible(visible.toBool()); }},
+        ControlSetting("tbHue_Position", tbHue, 0),
+        leftColumn("sPanel6_Width"),
+        ControlSetting("cbUseNames_Checked", cbUseNames, false),
+    };
 }
 
 void TfmMain::ReadSettings()
 {
-    const std::unique_ptr<QSettings> settings = OpenSettings();
-    const QSettings& s = *settings;
-    // The placement and the stored properties; setting them applies them.
-    if (const QVariant geometry = s.value(QStringLiteral("Geometry")); geometry.isValid())
-        restoreGeometry(geometry.toByteArray());
-    if (const auto v = ReadText(s, QStringLiteral("sSkinManager1_SkinName")))
-        sSkinManager1->SetSkinName(*v);
-    if (const auto v = ReadBool(s, QStringLiteral("sSkinManager1_Active")))
-        sSkinManager1->SetActive(*v);
-    if (const auto v = ReadBool(s, QStringLiteral("cbStretchPreview_Checked")))
-        cbStretchPreview->setChecked(*v);
-    if (const auto v = ReadInt(s, QStringLiteral("seThumbHeight_Value")))
-        seThumbHeight->setValue(*v);
-    if (const auto v = ReadInt(s, QStringLiteral("sSplitter1_Left")))
-        SetLeftColumnWidth(sSplitter1, *v);
-    if (const auto v = ReadBool(s, QStringLiteral("cbFixColors_Checked")))
-        cbFixColors->setChecked(*v);
-    if (const auto v = ReadBool(s, QStringLiteral("cbFitColors_Checked")))
-        cbFitColors->setChecked(*v);
-    if (const auto v = ReadInt(s, QStringLiteral("seMinFitQuality_Value")))
-        seMinFitQuality->setValue(*v);
-    if (const auto v = ReadBool(s, QStringLiteral("cbExpertMode_Checked")))
-        cbExpertMode->setChecked(*v);
-    if (const auto v = ReadBool(s, QStringLiteral("pnFilter_Visible")))
-        pnFilter->setVisible(*v);
-    if (const auto v = ReadInt(s, QStringLiteral("tbHue_Position")))
-        tbHue->setValue(*v);
-    if (const auto v = ReadInt(s, QStringLiteral("sPanel6_Width")))
-        SetLeftColumnWidth(sSplitter1, *v);
-    if (const auto v = ReadBool(s, QStringLiteral("cbUseNames_Checked")))
-        cbUseNames->setChecked(*v);
-    recentFirmware_.Read(s);
-    recentProjects_.Read(s);
+    const std::unique_ptr<QSettings> settings = OpenWindowSettings();
+    // Setting the stored values applies them: the skin is loaded, the hue turned, the
+    // options and sizes taken.
+    ReadStoredSettings(*settings, StoredSettingsTable());
+    recentFirmware_->Read(*settings);
+    recentProjects_->Read(*settings);
     JvFormStorage1RestorePlacement(*settings);
     JvFormStorage1AfterRestorePlacement();
 }
@@ -234,33 +196,11 @@ void TfmMain::JvFormStorage1AfterRestorePlacement()
 
 void TfmMain::WriteSettings()
 {
-    const std::unique_ptr<QSettings> settings = OpenSettings();
-    QSettings& s = *settings;
-    JvFormStorage1SavePlacement(s);
-    s.setValue(QStringLiteral("Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("sSkinManager1_SkinName"), sSkinManager1->SkinName());
-    s.setValue(QStringLiteral("sSkinManager1_Active"), sSkinManager1->Active());
-    s.setValue(QStringLiteral("cbStretchPreview_Checked"), cbStretchPreview->isChecked());
-    s.setValue(QStringLiteral("seThumbHeight_Value"), seThumbHeight->value());
-    s.setValue(QStringLiteral("sSplitter1_Left"), sSplitter1->sizes().value(0));
-    s.setValue(QStringLiteral("cbFixColors_Checked"), cbFixColors->isChecked());
-    s.setValue(QStringLiteral("cbFitColors_Checked"), cbFitColors->isChecked());
-    s.setValue(QStringLiteral("seMinFitQuality_Value"), seMinFitQuality->value());
-    s.setValue(QStringLiteral("cbExpertMode_Checked"), cbExpertMode->isChecked());
-    s.setValue(QStringLiteral("pnFilter_Visible"), !pnFilter->isHidden());
-    s.setValue(QStringLiteral("tbHue_Position"), tbHue->value());
-    s.setValue(QStringLiteral("sPanel6_Width"), sSplitter1->sizes().value(0));
-    s.setValue(QStringLiteral("cbUseNames_Checked"), cbUseNames->isChecked());
-    JvFormStorage1AfterSavePlacement(s);
-    s.sync();
-}
-
-// Written at once, not only when the window closes: they are the way back to work.
-void TfmMain::StoreRecentFiles()
-{
-    const std::unique_ptr<QSettings> settings = OpenSettings();
-    recentFirmware_.Write(*settings);
-    recentProjects_.Write(*settings);
+    const std::unique_ptr<QSettings> settings = OpenWindowSettings();
+    JvFormStorage1SavePlacement(*settings);
+    WriteStoredSettings(*settings, StoredSettingsTable());
+    JvFormStorage1AfterSavePlacement(*settings);
+    settings->sync();
 }
 
 void TfmMain::JvFormStorage1SavePlacement(QSettings& settings)

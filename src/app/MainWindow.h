@@ -1,44 +1,41 @@
 #pragma once
 
+#include "FileDialogMemory.h"
+#include "RowText.h"
 #include "UserDialogs.h"
-#include "core/Host.h"
+#include "core/base/Host.h"
 #include "core/editing/EditSession.h"
 
-#include "RecentFiles.h"
-#include "RowText.h"
-
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSet>
-#include <functional>
 #include <memory>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
 class QMimeData;
 class QPainter;
-class QSettings;
 class QPlainTextEdit;
-class QProgressBar;
+class QSettings;
 class QSlider;
 class QSpinBox;
 class QSplitter;
 class QStringListModel;
-class QTimer;
 class QToolButton;
 
 namespace glyphsmith::gui {
 
-class PictureBox;
+class CommandGate;
+class HistoryControls;
+class PicturePanes;
+class RecentFilesMenu;
 class SkinManager;
-class TfmWait;
 class TfmAbout;
+struct StoredSetting;
 
 // The program's working window: the picture list with its filter, the original and its
 // replacement side by side, the log, and every command. It is the host of its editing
@@ -47,6 +44,10 @@ class TfmAbout;
 // It keeps the user's choices (options, sizes, skin, hue and language) in the settings
 // group "fmMain" of the organization "Velmor", application "Glyphsmith": read when the
 // window is made, written when it closes.
+//
+// Its parts that own state of their own are classes of their own: the command gate (every
+// command, the busy state and failures), the file dialogs' memory, the recent-files menus,
+// the undo and redo controls, and the picture panes.
 class TfmMain : public QMainWindow, public Host {
     Q_OBJECT
 public:
@@ -96,14 +97,14 @@ public:
     void BeginProcessing() override;
     void EndProcessing() override;
     // The open button pressed while a command runs ("Stop processing").
-    bool StopRequested() override { return stopRequested_; }
+    bool StopRequested() override;
     void ImageTableChanged() override;
     void PicturesChanged() override;
     void HistoryChanged() override;
     void ShowFreeSpace(const QString& text, bool red) override;
 
-    bool Busy() const { return busy_; }
-    bool OpenInProgress() const { return openInProgress_; }
+    bool Busy() const;
+    bool OpenInProgress() const;
 
     // Settings, skins and language.
     // Gives every panel and tool bar of the window the section of the skin shown.
@@ -129,22 +130,19 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Layout
+    // Layout (MainWindow.cpp; the left column, with the list, in ImageList.cpp)
     void CreateActions();
     QWidget* CreateTopBar();
+    // The filter panel over the picture list.
     QWidget* CreateLeftColumn();
     QWidget* CreateRightArea();
     void CreateStatusBar();
+    // An action whose handler runs through the command gate.
     QAction* NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
                        void (TfmMain::*handler)());
     QToolButton* NewImageButton(const char* name, QAction* action);
 
-    // Runs one command: refuses to start while another runs (the window lets the message
-    // loop run inside long commands), and shows a failure in the error box. False when
-    // the command did not start.
-    bool RunCommand(const std::function<void()>& command);
-
-    // Commands
+    // Commands on whole files of work (MainFileCommands.cpp)
     void acOpenExecute();
     void OpenFirmwareFile(const QString& fileName);
     void LoadProjectFile(const QString& fileName);
@@ -156,6 +154,12 @@ private:
     // Before work is replaced or closed: asks whether to save the unsaved edits as a
     // project first. True when the caller may go on (saved, or discarded on purpose).
     bool MayDiscardEdits();
+    void acLoadProjectExecute();
+    void acSaveProjectExecute();
+    // The program's title with the name of the open firmware.
+    void UpdateTitle();
+
+    // Commands on pictures, and the developer's tools (MainCommands.cpp)
     void acSaveImgExecute();
     // Every picture the filter shows, as it now stands, into a folder: a pack.
     void acSaveAllImagesExecute();
@@ -165,8 +169,6 @@ private:
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
     void acClearFWExecute();
-    void acLoadProjectExecute();
-    void acSaveProjectExecute();
     void acRestoreOriginalExecute();
     void acAboutExecute();
     void acClearLogExecute();
@@ -179,11 +181,37 @@ private:
     void btRestoreGraphicsVKPClick();
     void SaveRawData(bool replacement);
     void OpenRawData(bool replacement);
+    // Asks "Rewrite?" when `target` exists; true to go on writing it.
+    bool MayWrite(const QString& target);
 
     // Window handlers
-    void seThumbHeightChange(int value);
     void cbStretchPreviewClick();
     void cbExpertModeClick();
+    void ShowDeveloperControls();
+    void SyncOptions();
+
+    // Drops (MainFileCommands.cpp): the one local file dragged, and the row a picture
+    // dropped at `position` (in window coordinates) would replace, or -1.
+    static std::optional<QString> DraggedFile(const QMimeData* dragged);
+    int PictureDropRow(const QPoint& position) const;
+    bool AcceptsDrop(const QMimeData* dragged, const QPoint& position) const;
+
+    // Settings, skins and language (MainSettings.cpp).
+    void CreateSkinsAndLanguages();
+    // The choices the window keeps between runs, each with its control and first-run value.
+    std::vector<StoredSetting> StoredSettingsTable();
+    void ReadSettings();
+    void WriteSettings();
+    void JvFormStorage1RestorePlacement(QSettings& settings);
+    void JvFormStorage1AfterRestorePlacement();
+    void JvFormStorage1SavePlacement(QSettings& settings);
+    void JvFormStorage1AfterSavePlacement(QSettings& settings);
+    void SetInfoLabelColours();
+    QString NoSkinText() const;
+
+    // The picture list (ImageList.cpp): its row height, the filter panel's toggle, the
+    // rows' keys, hints and menu.
+    void seThumbHeightChange(int value);
     void sbHideFilterClick();
     // "Up" while the filter panel is shown, "down" while it is hidden.
     void ShowFilterToggleCaption();
@@ -192,58 +220,6 @@ private:
     // The menu of the row under `position` (in the list's viewport).
     void lbImagesContextPopup(const QPoint& position);
     void CreateRowMenu();
-
-    // Drops: the one local file dragged, and the row a picture dropped at `position` (in
-    // window coordinates) would replace, or -1.
-    static std::optional<QString> DraggedFile(const QMimeData* dragged);
-    int PictureDropRow(const QPoint& position) const;
-    bool AcceptsDrop(const QMimeData* dragged, const QPoint& position) const;
-
-    // Undo and redo (MainHistory.cpp): the commands, their buttons with the history
-    // menus, and the hints naming the next step.
-    void acUndoExecute();
-    void acRedoExecute();
-    // Moves `steps` steps back (negative) or forward through the history.
-    void MoveThroughHistory(int steps);
-    QWidget* CreateHistoryButtons(QWidget* parent);
-    void FillHistoryMenu(QMenu* menu, bool undo);
-
-    // Recent files: the menus of the open and load-project buttons.
-    void CreateRecentMenus();
-    // The folder commands beside their single-picture ones, in the menus of the save and
-    // replace buttons.
-    void CreateFolderMenus();
-    void FillRecentMenu(QMenu* menu, RecentFiles& recent, void (TfmMain::*open)(const QString&));
-    void OpenRecent(const QString& fileName, RecentFiles& recent, void (TfmMain::*open)(const QString&));
-    void StoreRecentFiles();
-
-    // The program's title with the name of the open firmware.
-    void UpdateTitle();
-    // Save dialogs start in the folder of the firmware until the user chooses another.
-    void FollowFirmwareFolder();
-    void ShowDeveloperControls();
-    void SyncOptions();
-
-    // Settings, skins and language (MainSettings.cpp).
-    void CreateSkinsAndLanguages();
-    void ReadSettings();
-    void WriteSettings();
-    void JvFormStorage1RestorePlacement(QSettings& settings);
-    void JvFormStorage1AfterRestorePlacement();
-    void JvFormStorage1SavePlacement(QSettings& settings);
-    void JvFormStorage1AfterSavePlacement(QSettings& settings);
-    // Without a skin the picture information is written in the system's text colour.
-    void SetInfoLabelColours();
-    QString NoSkinText() const;
-
-    // The file chosen in one of the four file dialogs, each of which keeps the name
-    // last chosen in it.
-    std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter);
-    // Asks "Rewrite?" when `target` exists; true to go on writing it.
-    bool MayWrite(const QString& target);
-    // The folder chooser of packs, opening at the folder last chosen in it, at first the
-    // firmware's.
-    std::optional<QString> ChoosePackFolder(const char* caption);
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
@@ -258,33 +234,23 @@ private:
 
     EditSession session_;
     std::unique_ptr<UserDialogs> dialogs_;
-    QString fileDialogNames_[4];    // by FileDialog: the name each dialog holds
-    QString fileDialogFolders_[4];  // and the folder of the file last chosen in it
-    bool saveFolderChosen_ = false; // the save dialog's folder is the user's, not the firmware's
-    RecentFiles recentFirmware_{QStringLiteral("RecentFirmware")};
-    RecentFiles recentProjects_{QStringLiteral("RecentProjects")};
+    FileDialogMemory fileDialogs_;
+    CommandGate* gate_ = nullptr;
+    HistoryControls* history_ = nullptr;
+    RecentFilesMenu* recentFirmware_ = nullptr; // the menu of the open button
+    RecentFilesMenu* recentProjects_ = nullptr; // and of the load-project button
+    PicturePanes* panes_ = nullptr;
 
-    QString packFolder_; // the folder last chosen for a pack
-    bool busy_ = false;
-    bool openInProgress_ = false;
-    bool commandRunning_ = false;
-    bool stopRequested_ = false;
-    bool cursorSet_ = false;
     bool suppressClick_ = false;
-    QElapsedTimer startTime_;
     QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;
     std::vector<int> rowPictures_; // the picture each row of the list leads to
 
-    QImage DeletedMark;
-
     // Controls, named as the window's design names them; tests find them by these names.
     QAction* acOpen = nullptr;
     QAction* acOpenPatch = nullptr;
-    QAction* acUndo = nullptr;
-    QAction* acRedo = nullptr;
     QAction* acSaveImg = nullptr;
     QAction* acDeleteImg = nullptr;
     QAction* acReplaceImg = nullptr;
@@ -300,13 +266,7 @@ private:
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
-    QToolButton* btOpenFw = nullptr;
-    QToolButton* btLoadProject = nullptr;
     QToolButton* btDelImg = nullptr;
-    QToolButton* btSaveImg = nullptr;
-    QToolButton* btReplaceImg = nullptr;
-    QToolButton* btUndo = nullptr; // each with its menu of the history's steps
-    QToolButton* btRedo = nullptr;
     QSpinBox* seThumbHeight = nullptr;
     QCheckBox* cbStretchPreview = nullptr;
     QCheckBox* cbFixColors = nullptr;
@@ -321,7 +281,6 @@ private:
     QStringList LanguageCodes; // item k of cbLanguage stands for code k
 
     QSplitter* sSplitter1 = nullptr;
-    QSplitter* sSplitter2 = nullptr;
     QWidget* pnFilter = nullptr;
     QCheckBox* cbDeleted = nullptr;
     QCheckBox* cbReplaced = nullptr;
@@ -334,18 +293,7 @@ private:
 
     QWidget* pnDevControls = nullptr;
     QCheckBox* cbUseNames = nullptr;
-    QWidget* pnAbout = nullptr;
-    QLabel* lbNoWarranty = nullptr;
     QLabel* lbFreeBlocks = nullptr;
-    QGroupBox* gbOriginal = nullptr;
-    QLabel* lbOrigImageInfo = nullptr;
-    PictureBox* imOriginal = nullptr;
-    PictureBox* imArrow = nullptr;
-    QToolButton* btRestoreOriginal = nullptr;
-    QGroupBox* gbPreview = nullptr;
-    QLabel* lbImageInfo = nullptr;
-    PictureBox* imPreview = nullptr;
-    QList<QWidget*> rawDataButtons_; // btSaveOrig, btOpenOrig, btSaveRepl, btOpenRepl
 
     QWidget* pnLog = nullptr;
     QLabel* lbData = nullptr;
@@ -353,10 +301,7 @@ private:
 
     QLabel* sbStatusPanel0 = nullptr;
     QLabel* sbStatusPanel1 = nullptr;
-    QProgressBar* pbProgress = nullptr;
-    QTimer* tmHideProgress = nullptr;
 
-    TfmWait* fmWait = nullptr;
     TfmAbout* fmAbout = nullptr;
 };
 

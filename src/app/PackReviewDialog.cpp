@@ -2,7 +2,8 @@
 
 #include "ImageList.h"
 #include "UserDialogs.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
+#include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
 
 #include <QDialogButtonBox>
@@ -15,16 +16,6 @@
 #include <QVBoxLayout>
 
 namespace glyphsmith::gui {
-
-QString PackTotalsText(const PackReview& review)
-{
-    return Tr("%1 files: %2 will replace, %3 not matched, %4 kind cannot be replaced, %5 not a PNG")
-        .arg(review.FileCount())
-        .arg(review.Count(PackState::WillReplace))
-        .arg(review.Count(PackState::NotMatched))
-        .arg(review.Count(PackState::KindCannotBeReplaced))
-        .arg(review.Count(PackState::NotPng));
-}
 
 PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget,
                                    QWidget* parent)
@@ -52,7 +43,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
-        QStringList cells{row.fileName, QString(), QString(), QString(), PackStateText(row.state)};
+        QStringList cells{row.fileName, QString(), QString(), QString(), row.Text()};
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
             cells[1] = image.Name;
@@ -71,7 +62,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     rows_->resizeColumnsToContents();
     rows_->horizontalHeader()->setStretchLastSection(true);
 
-    totals_ = new QLabel(PackTotalsText(review), this);
+    totals_ = new QLabel(review.TotalsText(), this);
     totals_->setObjectName(QStringLiteral("lbPackTotals"));
     totals_->setWordWrap(true);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/editing/IconPack.h"
+#include "core/commands/IconPack.h"
 
 #include <QDialog>
 
@@ -28,8 +28,5 @@ private:
     QLabel* totals_;
     QPushButton* replace_;
 };
-
-// The totals of a review: "%1 files: %2 will replace, ...".
-QString PackTotalsText(const PackReview& review);
 
 } // namespace glyphsmith::gui

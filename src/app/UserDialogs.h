@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Host.h"
+#include "core/base/Host.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "WaitWindow.h"
 
 #include "WindowTexts.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "WindowTexts.h"
 
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QAbstractButton>
 #include <QAction>

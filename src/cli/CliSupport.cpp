@@ -1,8 +1,7 @@
 #include "CliSupport.h"
 
-#include "ConsoleText.h"
-#include "core/Error.h"
-#include "core/ProgramFiles.h"
+#include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
 #include "core/firmware/ImageNames.h"
 
 #include <QFileInfo>
@@ -27,8 +26,6 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
     if (!session.TableError.isEmpty())
         throw GlyphError(TerminalText(session.TableError));
 }
-
-QString KindColumn(TImageKind kind) { return KindLabel(kind).chopped(1); }
 
 int ResolvePicture(const EditSession& session, const QString& picture)
 {
@@ -62,6 +59,6 @@ void CheckOverwrite(const QString& fileName, bool force)
         throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
 }
 
-void Print(const QString& text) { WriteText(stdout, text); }
+void Print(const QString& text) { PutText(text, stdout); }
 
 } // namespace glyphsmith::cli

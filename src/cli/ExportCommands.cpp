@@ -1,9 +1,10 @@
 // export, export-all and make-demo: files out of a firmware, and the demo firmware.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
-#include "core/codec/Export.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
 #include "demo/DemoFirmware.h"
 
 #include <numeric>
@@ -28,6 +29,7 @@ int RunExportAll(const ParsedArguments& args)
     const QStringList& pos = args.Positional();
     CliHost host;
     host.overwrite = args.IsSet("force");
+    host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     std::vector<int> pictures(static_cast<std::size_t>(session.ImageCount()));

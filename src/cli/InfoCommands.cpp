@@ -1,7 +1,8 @@
 // info, list and match: what a firmware holds, and what a folder of pictures would do to it.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
+#include "core/commands/IconPack.h"
 #include "core/firmware/ByteReader.h"
 
 #include <QJsonArray>
@@ -12,24 +13,19 @@ namespace glyphsmith::cli {
 
 namespace {
 
-QString KindKey(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPng: return QStringLiteral("png");
-    case TImageKind::ikPacked: return QStringLiteral("packed");
-    case TImageKind::ikBlackWhite: return QStringLiteral("bw");
-    default: return QStringLiteral("unknown");
-    }
-}
-
 // The state of a pack's row as JSON says it.
 QString StateKey(PackState state)
 {
     switch (state) {
     case PackState::WillReplace: return QStringLiteral("will_replace");
+    case PackState::Unchanged: return QStringLiteral("unchanged");
     case PackState::NotMatched: return QStringLiteral("not_matched");
     case PackState::KindCannotBeReplaced: return QStringLiteral("kind_cannot_be_replaced");
     case PackState::NotPng: return QStringLiteral("not_png");
+    case PackState::CannotBeRead: return QStringLiteral("cannot_be_read");
+    case PackState::NotAFile: return QStringLiteral("not_a_file");
+    case PackState::Hidden: return QStringLiteral("hidden");
+    case PackState::Superseded: return QStringLiteral("superseded");
     }
     return QString();
 }
@@ -112,7 +108,7 @@ int RunList(const ParsedArguments& args)
             QJsonObject o;
             o[QStringLiteral("index")] = i;
             o[QStringLiteral("name")] = image.Name;
-            o[QStringLiteral("kind")] = KindKey(image.Kind);
+            o[QStringLiteral("kind")] = KindJsonWord(image.Kind);
             o[QStringLiteral("offset")] = image.Offset;
             o[QStringLiteral("size")] = image.Size;
             o[QStringLiteral("width")] = image.Width;
@@ -145,8 +141,9 @@ int RunMatch(const ParsedArguments& args)
     EditSession session(host);
     OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
     const PackReview review = MatchPack(session, args.Positional().at(1));
-    const PackState states[]
-        = {PackState::WillReplace, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng};
+    const PackState states[] = {PackState::WillReplace, PackState::Unchanged,  PackState::NotMatched,
+                                PackState::KindCannotBeReplaced, PackState::NotPng, PackState::CannotBeRead,
+                                PackState::NotAFile, PackState::Hidden, PackState::Superseded};
 
     if (args.IsSet("json")) {
         QJsonArray rows;
@@ -156,9 +153,10 @@ int RunMatch(const ParsedArguments& args)
             const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
             o[QStringLiteral("index")] = image ? QJsonValue(row.picture) : QJsonValue();
             o[QStringLiteral("name")] = image ? QJsonValue(image->Name) : QJsonValue();
-            o[QStringLiteral("kind")] = image ? QJsonValue(KindKey(image->Kind)) : QJsonValue();
+            o[QStringLiteral("kind")] = image ? QJsonValue(KindJsonWord(image->Kind)) : QJsonValue();
             o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
             o[QStringLiteral("state")] = StateKey(row.state);
+            o[QStringLiteral("reason")] = row.Text();
             rows.append(o);
         }
         QJsonObject totals;
@@ -186,12 +184,9 @@ int RunMatch(const ParsedArguments& args)
                    .arg(image ? image->Name : QString(), -5)
                    .arg(image ? KindColumn(image->Kind) : QString(), -5)
                    .arg(image ? session.ReadableName(image->Name) : QString(), -24)
-                   .arg(PackStateText(row.state));
+                   .arg(row.Text());
     }
-    QStringList totals;
-    for (const PackState state : states)
-        totals.append(QStringLiteral("%1 %2").arg(review.Count(state)).arg(PackStateText(state)));
-    out += QStringLiteral("%1 files: %2\n").arg(review.FileCount()).arg(totals.join(QStringLiteral(", ")));
+    out += review.TotalsText() + QLatin1Char('\n');
     Print(out);
     return 0;
 }

@@ -1,8 +1,14 @@
 // patch: the edits of a command line applied in their order, then the VKP patch.
 #include "CliSupport.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/codec/PreparationCache.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,11 +64,15 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("replace")) {
         const auto [picture, file] = SplitAssignment(edit);
-        if (!session.ReplaceImage(ResolvePicture(session, picture), file))
+        if (!ReplaceImage(session, ResolvePicture(session, picture), file))
             Refused(host);
     } else if (edit.option == QLatin1String("replace-dir")) {
-        // Its refusals are in its summary; they do not stop the command.
-        session.ReplaceFromPack(MatchPack(session, edit.value));
+        // What the folder holds that is skipped, and why; its refusals are in its summary.
+        // Neither stops the command.
+        const PackReview review = MatchPack(session, edit.value);
+        for (const QString& skipped : review.SkippedLines())
+            PrintError(QStringLiteral("warning: ") + skipped);
+        ReplaceFromPack(session, review);
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
         host.inputAnswer = address;
@@ -72,7 +82,7 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (session.OpenPatch(edit.value) == OpenPatchOutcome::Declined)
+        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
             Refused(host);
     }
 }
@@ -94,7 +104,10 @@ int RunPatch(const ParsedArguments& args)
     host.verbose = args.IsSet("verbose");
     host.answerYes = args.IsSet("yes");
     host.overwrite = host.goOnOverMismatch = args.IsSet("force");
+    host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
+    if (!args.IsSet("no-cache"))
+        session.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
     session.Options.FixColors = !args.IsSet("raw");
     session.Options.FitColors = args.IsSet("fit");
     if (args.IsSet("min-quality")) {
@@ -114,14 +127,14 @@ int RunPatch(const ParsedArguments& args)
     };
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));
-        if (!project.isEmpty() && !session.LoadProject(project))
+        if (!project.isEmpty() && !LoadProject(session, project))
             Refused(host);
         for (const Edit& edit : EditsOf(args))
             ApplyEdit(session, host, edit);
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
             CheckOverwrite(target, host.overwrite);
-            session.SaveProject(target);
+            SaveProject(session, target);
         }
         if (pos.size() == 2) {
             const QString target = WithExtension(pos[1], QStringLiteral(".vkp"));
@@ -132,9 +145,14 @@ int RunPatch(const ParsedArguments& args)
             CheckOverwrite(target, host.overwrite);
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
-            if (session.MakeVkpPatch().vkpFile.isEmpty())
+            if (MakeVkpPatch(session).vkpFile.isEmpty())
                 Refused(host);
         }
+    } catch (const GlyphError& e) {
+        // What was said on the way still matters: a batch's refusals, a picture that does not place.
+        writeLog();
+        host.PrintWarnings(e.message());
+        throw;
     } catch (...) {
         writeLog();
         throw;
@@ -162,7 +180,7 @@ int RunRestorePatch(const ParsedArguments& args)
     const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
     CheckOverwrite(target, host.overwrite);
     host.saveFileAnswer = target;
-    if (!session.MakeRestorePatch())
+    if (!MakeRestorePatch(session))
         Refused(host);
     host.PrintWarnings();
     return 0;

@@ -2,9 +2,10 @@
 #include "CliSupport.h"
 #include "CommandLine.h"
 #include "Commands.h"
-#include "core/Error.h"
-#include "core/output/VkpApply.h"
-#include "core/output/VkpReader.h"
+#include "core/base/Error.h"
+#include "core/commands/OpenPatch.h"
+#include "core/formats/VkpApply.h"
+#include "core/formats/VkpReader.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,6 +51,10 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
                                    {QStringLiteral("name"), p.name},
                                    {QStringLiteral("enable"), p.enable}});
     o[QStringLiteral("pragmas")] = pragmas;
+    QJsonArray warnings;
+    for (const VkpWarning& w : patch.warnings)
+        warnings.append(QJsonObject{{QStringLiteral("line"), Number(w.line)}, {QStringLiteral("text"), w.text}});
+    o[QStringLiteral("warnings")] = warnings;
     o[QStringLiteral("already_held")] = applied.alreadyHeld;
     o[QStringLiteral("mismatched_lines")] = Number(applied.mismatchedLines);
     QJsonArray mismatches;
@@ -59,6 +64,19 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
                                       {QStringLiteral("expected"), HexText(m.expected)},
                                       {QStringLiteral("found"), HexText(m.found)}});
     o[QStringLiteral("mismatches")] = mismatches;
+    o[QStringLiteral("unchecked_lines")] = Number(applied.uncheckedLines);
+    QJsonArray unchecked;
+    for (const VkpUnchecked& u : applied.unchecked)
+        unchecked.append(
+            QJsonObject{{QStringLiteral("line"), Number(u.line)}, {QStringLiteral("address"), Number(u.address)}});
+    o[QStringLiteral("unchecked")] = unchecked;
+    o[QStringLiteral("overlapping_lines")] = Number(applied.overlappingLines);
+    QJsonArray overlaps;
+    for (const VkpOverlap& v : applied.overlaps)
+        overlaps.append(QJsonObject{{QStringLiteral("line"), Number(v.line)},
+                                    {QStringLiteral("address"), Number(v.address)},
+                                    {QStringLiteral("earlier_line"), Number(v.earlierLine)}});
+    o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
         QJsonObject image{{QStringLiteral("index"), e.image},
@@ -80,8 +98,9 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;
     for (const ByteSpan& s : edits.outside)
-        outside.append(QJsonObject{{QStringLiteral("address"), Number(s.position + std::int64_t(session.ImageBase()))},
-                                   {QStringLiteral("length"), Number(s.length)}});
+        outside.append(QJsonObject{
+            {QStringLiteral("address"), Number(session.Layout().AddressOf(BufferPosition{s.position}).value)},
+            {QStringLiteral("length"), Number(s.length)}});
     o[QStringLiteral("outside")] = outside;
     o[QStringLiteral("notes")] = QJsonArray::fromStringList(edits.notes);
     return o;
@@ -94,6 +113,8 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
         out += QStringLiteral("Line %1: #pragma %2 %3\n")
                    .arg(p.line)
                    .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name);
+    for (const VkpWarning& w : patch.warnings)
+        out += QStringLiteral("Line %1: %2\n").arg(w.line).arg(w.text);
     if (applied.alreadyHeld)
         out += QStringLiteral("The firmware already holds every byte of the patch.\n");
     out += QStringLiteral("Lines that do not match the firmware: %1\n").arg(applied.mismatchedLines);
@@ -101,6 +122,15 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
         out += QStringLiteral("  line %1, address %2: expected %3, found %4\n")
                    .arg(m.line)
                    .arg(AddressText(m.address), HexText(m.expected), HexText(m.found));
+    out += QStringLiteral("Lines not checked (no old bytes): %1\n").arg(applied.uncheckedLines);
+    for (const VkpUnchecked& u : applied.unchecked)
+        out += QStringLiteral("  line %1, address %2\n").arg(u.line).arg(AddressText(u.address));
+    out += QStringLiteral("Lines that overlap earlier lines: %1\n").arg(applied.overlappingLines);
+    for (const VkpOverlap& v : applied.overlaps)
+        out += QStringLiteral("  line %1 writes again at %2 what line %3 wrote\n")
+                   .arg(v.line)
+                   .arg(AddressText(v.address))
+                   .arg(v.earlierLine);
     out += QStringLiteral("Images changed: %1\n").arg(edits.pictures.size());
     for (const PatchPictureEdit& e : edits.pictures) {
         const auto name = [&session](int i) { return session.OriginalImages[static_cast<std::size_t>(i)].Name; };
@@ -117,7 +147,9 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
     }
     out += QStringLiteral("Bytes outside the pictures: %1\n").arg(edits.outsideBytes);
     for (const ByteSpan& s : edits.outside)
-        out += QStringLiteral("  %1 bytes at %2\n").arg(s.length).arg(AddressText(s.position + session.ImageBase()));
+        out += QStringLiteral("  %1 bytes at %2\n")
+                   .arg(s.length)
+                   .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value));
     for (const QString& note : edits.notes)
         out += note + QLatin1Char('\n');
     return out;
@@ -137,7 +169,7 @@ int RunInspectVkp(const ParsedArguments& args)
         throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
     const VkpPatch patch = ReadVkp(file.readAll());
     const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
-    const PatchEdits edits = session.FindPatchEdits(applied.firmware);
+    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
     if (args.IsSet("json"))
         Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
     else

@@ -1,5 +1,5 @@
 #include "../Fixtures.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 

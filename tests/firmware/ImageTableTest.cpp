@@ -1,6 +1,6 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/ImageTable.h"
 

@@ -3,24 +3,20 @@
 // save dialogs start and where the focus goes; and how every skin and language shows its
 // controls, row marks and windows.
 
-#include "WindowFixture.h"
+#include "GuiTest.h"
 #include "app/ImageList.h"
 #include "app/PictureBox.h"
 #include "app/RecentFiles.h"
-#include "core/Translation.h"
-#include "demo/DemoFirmware.h"
+#include "core/base/Translation.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -28,36 +24,12 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <QUrl>
 
 using namespace glyphsmith;
 using namespace glyphsmith::gui;
 using namespace glyphsmith::gui::test;
 
 namespace {
-
-// Drags `file` from another program over `target` to `at` (in the target's coordinates)
-// and drops it there; false when the window refused it. Commands run once the drop is over.
-bool Drop(QWidget* target, const QPoint& at, const QString& file)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(target, &leave);
-        return false;
-    }
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
 
 // Right-clicks the row of `picture` as a person does; the rows' menu, open.
 QMenu* RowMenu(const Window& w, int picture)
@@ -125,17 +97,10 @@ bool HueNear(const QColor& colour, int hue)
 
 } // namespace
 
-class DesktopTest : public QObject {
+class DesktopTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_;
-    ToolkitTranslator toolkitTexts_;
-    QString raw_, mbn_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
     // A copy of the demo firmware in a folder of its own under the test's folder.
     QString FirmwareIn(const QString& folder, const QString& name = QStringLiteral("demo_MAIN.raw")) const
     {
@@ -147,36 +112,7 @@ private:
         return copy;
     }
 
-    static void Delete(Window& w, int picture)
-    {
-        w.SelectPictures({picture});
-        w.Trigger("acDeleteImg");
-    }
-
-    QString PngFile(const QString& name, int width, int height) const
-    {
-        return WriteBytes(Path(name), SolidPng(width, height, 0xFF3060C0));
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        QVERIFY(settings_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        mbn_ = Path(QStringLiteral("demo_MAIN.mbn"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void unsavedEditsAreNeverLostSilently()
     {
         const QString question

@@ -1,17 +1,18 @@
 // The real main window driven as a person uses it, on the demo firmware: the dialogs
 // answer from a script, everything else is the program itself.
 
-#include "WindowFixture.h"
+#include "GuiTest.h"
 #include "app/Application.h"
+#include "app/CommandGate.h"
 #include "app/ImageList.h"
 #include "app/MainWindow.h"
 #include "app/PictureBox.h"
 #include "app/SkinManager.h"
 #include "app/WaitWindow.h"
-#include "core/Error.h"
-#include "core/FileBytes.h"
-#include "core/ProgramFiles.h"
-#include "core/Translation.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PngPicture.h"
 #include "demo/DemoFirmware.h"
@@ -110,18 +111,10 @@ QString CatalogueFolder(const QTemporaryDir& dir, const QStringList& codes,
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_; // the user's settings scope while the tests run
-    ToolkitTranslator toolkitTexts_;
-    demo::DemoFirmware demo_;
-    QString raw_, mbn_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
     // Pictures of the demo whose row leads to them, by kind.
     std::vector<int> Pictures(const Window& w, TImageKind kind) const { return PicturesOfKind(w.Session(), kind); }
 
@@ -135,26 +128,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        QVERIFY(settings_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo_ = demo::BuildDemoFirmware();
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        mbn_ = Path(QStringLiteral("demo_MAIN.mbn"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    // Each test starts as a first run, in English, with the catalogues beside the program.
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void thumbnailsFitTheirSquare_data()
     {
         QTest::addColumn<QSize>("picture");
@@ -187,12 +160,12 @@ private Q_SLOTS:
         w.Open(Path(file));
 
         QCOMPARE(w.Rows(), w.Session().ImageNameList);
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
-        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
+        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
         QVERIFY(QRegularExpression(QStringLiteral("^Finished in \\d+ milliseconds, now waiting$"))
                     .match(w.Text("sbStatusPanel0"))
                     .hasMatch());
-        QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(demo_.pictures.size()));
+        QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(Demo().pictures.size()));
         QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
@@ -235,7 +208,7 @@ private Q_SLOTS:
         w.SelectPictures({png});
         w.Trigger("acDeleteImg");
         w.Trigger("acOpen"); // the dialog is cancelled
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted);
         QCOMPARE(w.dialogs->fileRequests.back().fileName, raw_); // the dialog keeps its name
     }
@@ -528,7 +501,7 @@ private Q_SLOTS:
         // Into a window with no firmware open: the project opens its firmware.
         Window fresh(names_);
         fresh.Run("acLoadProject", project);
-        QCOMPARE(fresh.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
         QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
         QVERIFY(fresh.Action("acMakeVKP")->isEnabled());
         QVERIFY(fresh.Idle());
@@ -569,7 +542,7 @@ private Q_SLOTS:
         QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(w.Text("lbOrigImageInfo").isEmpty());
         QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: 0"));
-        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(demo_.pictures.size())));
+        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
         QVERIFY(w.Text("lbData").trimmed().isEmpty());
         QVERIFY(!w.main->windowTitle().contains(QStringLiteral("demo_MAIN")));
         if (staysBusy) {
@@ -585,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(!w.Action("acMakeVKP")->isEnabled());
         // And the window goes on working.
         w.Open(raw_);
-        QCOMPARE(w.Rows().size(), int(demo_.pictures.size()));
+        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
     }
 
     void failedCommandShowsItsErrorAndEndsTheBusyState()
@@ -598,6 +571,26 @@ private Q_SLOTS:
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Glyphsmith v2.04"));
         QVERIFY(w.Idle());
         QVERIFY(!w.Session().IsChanged(Pictures(w, TImageKind::ikPng).front()));
+    }
+
+    // Every failure that stops a command reaches the user in one form, whatever its kind.
+    void failuresAreShownInTheirOwnWords_data()
+    {
+        QTest::addColumn<std::function<void()>>("work");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the program's error")
+            << std::function<void()>([] { throw GlyphError(QStringLiteral("Ä bad file")); })
+            << QStringLiteral("Ä bad file");
+        QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << OutOfMemoryText();
+        QTest::newRow("any other") << std::function<void()>([] { throw std::invalid_argument("stoi"); })
+                                   << FailureText(std::make_exception_ptr(std::invalid_argument("stoi")));
+        QTest::newRow("none") << std::function<void()>([] {}) << QString();
+    }
+    void failuresAreShownInTheirOwnWords()
+    {
+        QFETCH(std::function<void()>, work);
+        QFETCH(QString, shown);
+        QCOMPARE(FailureOf(work).value_or(QString()), shown);
     }
 
     void linkAndAddressToolsWriteTheLog()
@@ -689,12 +682,12 @@ private Q_SLOTS:
     void undecodablePictureIsLoggedOnce()
     {
         // A packed entry whose data is no zlib stream.
-        QByteArray raw = demo_.raw;
+        QByteArray raw = Demo().raw;
         int broken = -1;
-        for (std::size_t i = 0; i < demo_.pictures.size() && broken < 0; ++i)
-            if (demo_.pictures[i].kind == TImageKind::ikPacked && demo_.pictures[i].sharesEntryWith < 0)
+        for (std::size_t i = 0; i < Demo().pictures.size() && broken < 0; ++i)
+            if (Demo().pictures[i].kind == TImageKind::ikPacked && Demo().pictures[i].sharesEntryWith < 0)
                 broken = static_cast<int>(i);
-        const qsizetype data = demo_.picBase + demo_.pictures[static_cast<std::size_t>(broken)].offset + 12;
+        const qsizetype data = Demo().picBase + Demo().pictures[static_cast<std::size_t>(broken)].offset + 12;
         for (int k = 0; k < 8; ++k)
             raw[data + k] = char(0xFF);
         Window w(names_);
@@ -1078,12 +1071,30 @@ private Q_SLOTS:
     void storedOptionsAndSizesSurviveARestart()
     {
         {
+            // The first run shows the window as designed.
+            TfmMain first(std::make_unique<ScriptedDialogs>());
+            first.show();
+            const auto checked = [&first](const char* name) { return first.findChild<QCheckBox*>(name)->isChecked(); };
+            const auto value = [&first](const char* name) { return first.findChild<QSpinBox*>(name)->value(); };
+            QCOMPARE((QList<bool>{checked("cbStretchPreview"), checked("cbFixColors"), checked("cbFitColors"),
+                                  checked("cbExpertMode"), checked("cbUseNames")}),
+                     (QList<bool>{false, true, false, false, false}));
+            QCOMPARE(value("seThumbHeight"), 40);
+            QCOMPARE(value("seMinFitQuality"), kDefaultMinFitQuality);
+            QCOMPARE(first.findChild<QSlider*>("tbHue")->value(), 0);
+            QCOMPARE(first.findChild<QSplitter*>("sSplitter1")->sizes().value(0), 150);
+            QVERIFY(!first.findChild<QWidget*>("pnFilter")->isHidden());
+            QCOMPARE(first.findChild<QComboBox*>("cbSkins")->currentText(), SkinManager::BuiltInSkin());
+        }
+        {
             Window w(names_);
             w.main->show();
             w.Find<QCheckBox>("cbStretchPreview")->setChecked(true);
             w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
             w.Find<QCheckBox>("cbUseNames")->setChecked(true);
             w.Find<QSpinBox>("seThumbHeight")->setValue(64);
+            w.Find<QCheckBox>("cbFitColors")->setChecked(true);
+            w.Find<QSpinBox>("seMinFitQuality")->setValue(35);
             w.Find<QSplitter>("sSplitter1")->setSizes({220, 600});
             w.Find<QToolButton>("sbHideFilter")->click();
             // Not stored.
@@ -1100,6 +1111,8 @@ private Q_SLOTS:
         QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
         QVERIFY(w.Session().Options.UseNames);
         QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
+        QVERIFY(w.Find<QCheckBox>("cbFitColors")->isChecked());
+        QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 35);
         QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 220);
         QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));

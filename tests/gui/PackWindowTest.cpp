@@ -3,8 +3,8 @@
 // the filter shows.
 
 #include "../GrainedPicture.h"
-#include "WindowFixture.h"
-#include "core/Translation.h"
+#include "GuiTest.h"
+#include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCheckBox>
@@ -48,27 +48,19 @@ Bytes AsBytesOf(const QByteArray& bytes)
 
 } // namespace
 
-class PackWindowTest : public QObject {
+class PackWindowTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_;
-    ToolkitTranslator toolkitTexts_;
-    demo::DemoFirmware demo_;
-    QString raw_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
     // Pictures of the demo whose readable name no other picture has, of kinds that can be
     // replaced.
     std::vector<int> Named(int count) const
     {
         std::vector<int> found;
-        for (std::size_t i = 0; i < demo_.pictures.size() && int(found.size()) < count; ++i) {
-            const demo::DemoPicture& p = demo_.pictures[i];
+        for (std::size_t i = 0; i < Demo().pictures.size() && int(found.size()) < count; ++i) {
+            const demo::DemoPicture& p = Demo().pictures[i];
             const auto same
-                = std::count_if(demo_.pictures.begin(), demo_.pictures.end(), [&](const demo::DemoPicture& q) {
+                = std::count_if(Demo().pictures.begin(), Demo().pictures.end(), [&](const demo::DemoPicture& q) {
                       return q.id == p.id || q.sharesEntryWith == int(i);
                   });
             if (!p.readableName.isEmpty() && same == 1 && p.sharesEntryWith < 0
@@ -87,7 +79,7 @@ private:
         QDir().mkpath(pack);
         for (std::size_t k = 0; k < pictures.size(); ++k)
             WriteBytes(
-                QDir(pack).filePath(demo_.pictures[std::size_t(pictures[k])].readableName + QStringLiteral(".png")),
+                QDir(pack).filePath(Demo().pictures[std::size_t(pictures[k])].readableName + QStringLiteral(".png")),
                 SolidPng(6, 6, 0xFF000000u | std::uint32_t(k * 0x1F3D5B)));
         for (const auto& [file, bytes] : extra)
             WriteBytes(QDir(pack).filePath(file), bytes);
@@ -104,31 +96,14 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo_ = demo::BuildDemoFirmware();
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void replaceFromFolderShowsTheReviewBeforeAnythingChanges()
     {
         auto w = Opened();
         w->main->show();
         const std::vector<int> named = Named(3);
-        const demo::DemoPicture& first = demo_.pictures[std::size_t(named[0])];
+        const demo::DemoPicture& first = Demo().pictures[std::size_t(named[0])];
         int blackWhite = 0;
-        while (demo_.pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
+        while (Demo().pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
             ++blackWhite;
         const QString bwId = w->Session().OriginalImages[std::size_t(blackWhite)].Name;
         const QString pack = Pack(QStringLiteral("pack"), named,
@@ -161,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(cells.contains(QStringLiteral("%1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
         QCOMPARE(totals,
-                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG"));
+                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
@@ -266,7 +241,7 @@ private Q_SLOTS:
         w->Trigger("acSaveAllImages");
         QStringList expected;
         for (const int i : named)
-            expected.append(demo_.pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
+            expected.append(Demo().pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
         expected.sort();
         QCOMPARE(QDir(out).entryList(QDir::Files), expected);
         QCOMPARE(w->Text("sbStatusPanel0"), QStringLiteral("2 images saved in %1").arg(QDir::toNativeSeparators(out)));

@@ -3,40 +3,20 @@
 // panels a patch leaves, undo and redo by their keys, buttons and history menus, and the
 // unsaved-edits question after undoing back to what was saved.
 
-#include "WindowFixture.h"
+#include "GuiTest.h"
 #include "app/PictureBox.h"
-#include "core/Translation.h"
-#include "demo/DemoFirmware.h"
+#include "core/base/Translation.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
-#include <QUrl>
 
 using namespace glyphsmith;
 using namespace glyphsmith::gui;
 using namespace glyphsmith::gui::test;
 
 namespace {
-
-// Drags `file` from another program onto `target` and drops it at `at`.
-bool Drop(QWidget* target, const QPoint& at, const QString& file)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents(); // the command runs once the drop is over
-    return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
-}
 
 // The entries of a history button's menu, as the user sees them when it opens.
 QList<QAction*> MenuEntries(QToolButton* button)
@@ -58,28 +38,10 @@ QStringList Captions(const QList<QAction*>& entries)
 
 } // namespace
 
-class PatchAndHistoryTest : public QObject {
+class PatchAndHistoryTest : public GuiTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir folder_;
-    QTemporaryDir settings_;
-    ToolkitTranslator toolkitTexts_;
-    QString raw_, names_;
-
-    QString Path(const QString& name) const { return folder_.filePath(name); }
-
-    QString PngFile(const QString& name, int width, int height) const
-    {
-        return WriteBytes(Path(name), SolidPng(width, height, 0xFF3060C0));
-    }
-
-    static void Delete(Window& w, int picture)
-    {
-        w.SelectPictures({picture});
-        w.Trigger("acDeleteImg");
-    }
-
     void Replace(Window& w, int picture, const QString& png) const
     {
         w.SelectPictures({picture});
@@ -105,23 +67,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(folder_.isValid());
-        QVERIFY(settings_.isValid());
-        PrepareGuiTests(settings_, toolkitTexts_);
-        demo::WriteDemoFiles(folder_.path());
-        raw_ = Path(QStringLiteral("demo_MAIN.raw"));
-        names_ = Path(QStringLiteral("IconsHash.xml"));
-    }
-
-    void init()
-    {
-        StoredSettings()->clear();
-        SetCatalogFolder(QString());
-        SelectLanguage(QStringLiteral("en"));
-    }
-
     void openedPatchMarksItsPicturesAndIsOneStep()
     {
         Window probe(names_);

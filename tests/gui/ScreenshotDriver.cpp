@@ -29,7 +29,7 @@
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "core/Translation.h"
+#include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAction>

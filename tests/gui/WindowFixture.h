@@ -1,7 +1,7 @@
 #pragma once
 
 // What the GUI tests share: the real main window with scripted dialogs, files to feed it,
-// and the settings scope the windows use while the tests run.
+// the settings the windows store, and files dropped on them.
 
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
@@ -14,15 +14,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QSettings>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
-#include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -156,18 +159,6 @@ inline void Store(const QString& name, const QVariant& value) { StoredSettings()
 
 inline QVariant Stored(const QString& name) { return StoredSettings()->value(name); }
 
-inline QtMessageHandler testHandler = nullptr;
-
-// The offscreen platform cannot raise windows, nor size them by their contents, and says so
-// each time the wait window or a dialog comes up; everything else goes to the test's own
-// handler.
-inline void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message != QLatin1String("This plugin does not support raise()")
-        && message != QLatin1String("This plugin does not support propagateSizeHints()"))
-        testHandler(type, context, message);
-}
-
 // The captions of `window` that do not fit their controls, measured with the font metrics.
 inline QStringList CutCaptions(QWidget* window)
 {
@@ -222,15 +213,29 @@ inline std::vector<int> PicturesOfKind(const EditSession& s, TImageKind kind)
     return found;
 }
 
-// Every window of the test reads and writes its settings in `scope`, never in the user's
-// own; the toolkit's texts come from the program's catalogues; the offscreen platform's
-// notes about raising windows stay quiet.
-inline void PrepareGuiTests(const QTemporaryDir& scope, ToolkitTranslator& toolkitTexts)
+// Drags `file` from another program over `target` to `at` (in the target's coordinates)
+// and drops it there, as the platform does: a drag the window refuses on entering or
+// moving goes no further. False when the window refused it. Commands run once the drop is
+// over.
+inline bool Drop(QWidget* target, const QPoint& at, const QString& file)
 {
-    testHandler = qInstallMessageHandler(QuietHandler);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scope.path());
-    QCoreApplication::installTranslator(&toolkitTexts);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
 }
 
 } // namespace glyphsmith::gui::test

@@ -2,7 +2,7 @@
 // from the command table, so the page says what --help says.
 #include "../CommandLine.h"
 #include "Manuals.h"
-#include "core/ProgramFiles.h"
+#include "core/base/ProgramFiles.h"
 #include "core/firmware/ImageNames.h"
 
 namespace glyphsmith::cli {
@@ -172,8 +172,7 @@ QString CliManualPage(const QString& dataFolder)
             page += Term(Italic(QLatin1String(argument.name)), QLatin1String(argument.help));
         for (const OptionInfo& option : command.options)
             page += Term(OptionTerm(option),
-                         QLatin1String(option.help)
-                             + (option.repeatable ? QStringLiteral(" May be given more than once.") : QString()));
+                         OptionHelp(option));
     }
     page += QStringLiteral(".SH EXIT STATUS\n");
     for (const ExitCodeInfo& exit : ExitCodes())

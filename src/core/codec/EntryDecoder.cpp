@@ -1,7 +1,7 @@
 #include "EntryDecoder.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "../firmware/MarkerSearch.h"
 #include "Inflate.h"
 

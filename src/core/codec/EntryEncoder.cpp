@@ -1,7 +1,7 @@
 #include "EntryEncoder.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 #include "Inflate.h"
 
 namespace glyphsmith {
@@ -49,6 +49,14 @@ QByteArray PackPicture(const PngPicture& picture)
 {
     const auto& rgba = picture.Rgba();
     return CompressToBytes(Bytes(rgba.data(), rgba.size()), 9);
+}
+
+QByteArray EntryData(TImageKind kind, const QByteArray& png)
+{
+    if (kind == TImageKind::ikPng)
+        return png;
+    return PackPicture(PngPicture::Load(
+        Bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()))));
 }
 
 } // namespace glyphsmith

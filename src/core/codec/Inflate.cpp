@@ -1,7 +1,7 @@
 #include "Inflate.h"
 
-#include "../Error.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Translation.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #include "EditHistory.h"
 
-#include "../Translation.h"
+#include "../base/Translation.h"
 
 namespace glyphsmith {
 

@@ -1,7 +1,7 @@
 #include "EditSession.h"
 
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 
 namespace glyphsmith {
@@ -26,8 +26,8 @@ void EditSession::Reset()
     FreeBlocks.clear();
     history_.Clear();
     // Nothing is edited, so nothing is unsaved.
-    EditsChanged();
-    EditsSaved();
+    MarkEditsChanged();
+    MarkEditsSaved();
 }
 
 bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }
@@ -140,6 +140,13 @@ QString EditSession::ReadableName(const QString& name) const
     if (!Options.UseNames || !NamesMap)
         return {};
     return glyphsmith::ReadableName(*NamesMap, name);
+}
+
+QString EditSession::PictureLabel(int index) const
+{
+    const QString& name = OriginalImages.at(static_cast<std::size_t>(index)).Name;
+    const QString readable = ReadableName(name);
+    return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
 }
 
 int EditSession::FindImageByName(const QString& name) const

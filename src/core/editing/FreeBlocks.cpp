@@ -1,6 +1,6 @@
 #include "FreeBlocks.h"
 
-#include "../Translation.h"
+#include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
 
 #include <algorithm>
@@ -36,15 +36,13 @@ void NormalizeFreeBlocks(TBlockArray& blocks)
 
 std::int32_t FreedLength(const TfnImage& original)
 {
-    return original.Size + (original.Kind == TImageKind::ikBlackWhite ? 5 : 11);
+    return original.Size + static_cast<std::int32_t>(KindOf(original.Kind).headerSize) - 1;
 }
 
-FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes,
-                                    std::int32_t needLargest)
+QString FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes)
 {
-    FreeSpaceStatus status;
     if (blocks.empty())
-        return status;
+        return {};
     std::int64_t total = 0;
     std::int32_t largest = blocks.front().Length;
     std::int32_t smallest = blocks.front().Length;
@@ -53,16 +51,9 @@ FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t need
         largest = std::max(largest, b.Length);
         smallest = std::min(smallest, b.Length);
     }
-    status.red = total < needBytes || largest < needLargest;
-    status.text = Tr("Free space: %1 bytes in %2 blocks").arg(total).arg(blocks.size()) + QStringLiteral("\n\r")
-                  + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
-                  + QStringLiteral("\n\r")
-                  + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
-    // The budget: what the waiting replacements need beyond the free space.
-    if (needBytes > total)
-        status.text += QStringLiteral("\n\r")
-                       + Tr("Short by %1 bytes: delete or reduce pictures").arg(std::int64_t(needBytes) - total);
-    return status;
+    return Tr("Free space: %1 bytes in %2 blocks").arg(total).arg(blocks.size()) + QStringLiteral("\n\r")
+           + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest) + QStringLiteral("\n\r")
+           + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
 }
 
 QStringList FreeSpaceLogLines(const TBlockArray& blocks)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../firmware/ImageTable.h"
-#include "../output/VkpApply.h"
+#include "../formats/VkpApply.h"
 
 #include <QStringList>
 #include <vector>
@@ -29,12 +29,6 @@ struct PatchEdits {
     std::vector<ByteSpan> outside;          // changed bytes of no picture, outside the image table and picture area
     std::int64_t outsideBytes = 0;
     QStringList notes; // log lines on pictures of one entry that the patch treats differently
-};
-
-enum class OpenPatchOutcome {
-    Opened,        // the patch's pictures are the edits now
-    NothingToOpen, // it holds no data, the firmware holds it already, or it changes no picture
-    Declined,      // the user did not go on over lines that do not match
 };
 
 } // namespace glyphsmith

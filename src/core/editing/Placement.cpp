@@ -1,15 +1,10 @@
 #include "Placement.h"
 
-#include "../Error.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Host.h"
 #include "../firmware/ByteReader.h"
-#include "../output/PatchLines.h"
-#include "EditSession.h"
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 
 namespace glyphsmith {
 
@@ -17,15 +12,90 @@ namespace {
 
 std::int32_t EntryLength(const TfnImage& candidate) { return static_cast<std::int32_t>(candidate.NewData.size()); }
 
-void Fail(TimArray& candidates, Host& host)
+// What a candidate lacks: the longest block left is the last of the sorted list.
+UnplacedCandidate Unplaced(const TfnImage& candidate, const PlacementBlocks& blocks)
 {
-    host.ShowMessage(
-        Tr("Not enough free blocks"),
-        Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
-           "or delete one or more images to get free space."),
-        MessageIcon::Error);
-    candidates.clear();
-    host.Log(QStringLiteral("----------------------- Failed -----------------------"));
+    const std::int64_t longest = blocks.Blocks().empty() ? 0 : std::max(0, blocks.Blocks().back().Length);
+    return {candidate.Name, candidate.OrigOffset, EntryLength(candidate) - longest};
+}
+
+// The one placement; with a host it logs and stops at the first candidate without a block,
+// without one it is a silent dry run that goes on.
+PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
+{
+    PlacementOutcome outcome;
+    const auto log = [host](const QString& line) {
+        if (host)
+            host->Log(line);
+    };
+    const auto fail = [&](const TfnImage& candidate, const PlacementBlocks& blocks) {
+        outcome.unplaced.push_back(Unplaced(candidate, blocks));
+        if (!host)
+            return false;
+        candidates.clear();
+        log(QStringLiteral("----------------------- Failed -----------------------"));
+        return true;
+    };
+    if (candidates.empty()) {
+        outcome.allPlaced = true;
+        return outcome;
+    }
+    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
+    PlacementBlocks blocks(std::move(freeBlocks));
+
+    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
+    if (first < 0) {
+        if (fail(candidates[0], blocks))
+            return outcome;
+    } else {
+        candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
+        blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
+        outcome.firstPlaced = true;
+        outcome.firstOffset = candidates[0].Offset;
+    }
+
+    // The first placed candidate of each original entry; candidate 0 is never among them.
+    QHash<std::int32_t, std::size_t> placedByOrigin;
+    for (std::size_t c = 1; c < candidates.size(); ++c) {
+        TfnImage& candidate = candidates[c];
+        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
+            const TfnImage& original = candidates[d.value()];
+            candidate.Offset = original.Offset;
+            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
+                + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
+            continue;
+        }
+        blocks.Resort();
+        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
+        if (k >= 0) {
+            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
+            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
+                + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
+            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
+        }
+        placedByOrigin.insert(candidate.OrigOffset, c);
+        if (k < 0 && fail(candidate, blocks))
+            return outcome;
+    }
+    outcome.allPlaced = outcome.unplaced.empty();
+    if (!host)
+        return outcome;
+
+    std::int64_t total = 0;
+    for (const TFreeBlock& b : blocks.Blocks())
+        total += b.Length;
+    log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
+    log(QStringLiteral("------------------------- Ok -------------------------"));
+
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const TfnImage& a = candidates[i];
+            const TfnImage& b = candidates[j];
+            if (b.Offset >= a.Offset
+                && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
+                log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
+        }
+    return outcome;
 }
 
 } // namespace
@@ -72,145 +142,46 @@ void PlacementBlocks::Take(std::size_t k, std::int32_t length)
     taken_ = static_cast<std::ptrdiff_t>(k);
 }
 
-PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray freeBlocks, Host& host)
+TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeletedIndex)
 {
-    PlacementOutcome outcome;
-    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
-    PlacementBlocks blocks(std::move(freeBlocks));
-
-    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
-    if (first < 0) {
-        Fail(candidates, host);
-        return outcome;
-    }
-    candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
-    blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
-    outcome.firstPlaced = true;
-    outcome.firstOffset = candidates[0].Offset;
-
-    // The first placed candidate of each original entry; candidate 0 is never among them.
-    QHash<std::int32_t, std::size_t> placedByOrigin;
-    for (std::size_t c = 1; c < candidates.size(); ++c) {
-        TfnImage& candidate = candidates[c];
-        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
-            const TfnImage& original = candidates[d.value()];
-            candidate.Offset = original.Offset;
-            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
-                     + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
-            continue;
-        }
-        blocks.Resort();
-        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
-        if (k >= 0) {
-            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
-            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
-                     + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
-            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
-        }
-        placedByOrigin.insert(candidate.OrigOffset, c);
-        if (k < 0) {
-            Fail(candidates, host);
-            return outcome;
-        }
-    }
-
-    std::int64_t total = 0;
-    for (const TFreeBlock& b : blocks.Blocks())
-        total += b.Length;
-    host.Log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
-    host.Log(QStringLiteral("------------------------- Ok -------------------------"));
-    outcome.allPlaced = true;
-
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
-            const TfnImage& a = candidates[i];
-            const TfnImage& b = candidates[j];
-            if (b.Offset >= a.Offset
-                && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
-                host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
-        }
-    return outcome;
-}
-
-TimArray EditSession::PlaceNewData()
-{
-    host_->Log(QStringLiteral("--------------- Trying to place images ---------------"));
     TimArray candidates;
     std::size_t g = 0;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        const TfnImage& w = WorkingImages[i];
-        if ((w.Replaced && !w.Deleted) || static_cast<std::int32_t>(i) == GlobalDeletedIndex) {
-            if (static_cast<std::int32_t>(i) == GlobalDeletedIndex)
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const TfnImage& w = working[i];
+        const bool isGlobalDeleted = static_cast<std::int32_t>(i) == globalDeletedIndex;
+        if ((w.Replaced && !w.Deleted) || isGlobalDeleted) {
+            if (isGlobalDeleted)
                 g = candidates.size();
             candidates.push_back(w);
         }
     }
-    if (candidates.empty())
-        return candidates;
-    std::swap(candidates[g], candidates[0]);
-
-    const PlacementOutcome outcome = PlaceCandidates(candidates, FreeBlocks, *host_);
-    // The shared deleted entry moves with its first placement, even when a later one fails.
-    if (outcome.firstPlaced && HasGlobalDeletedPicture())
-        GlobalDeletedOffset = outcome.firstOffset;
+    if (!candidates.empty())
+        std::swap(candidates[g], candidates[0]);
     return candidates;
 }
 
-} // namespace glyphsmith
-
-namespace glyphsmith {
-
-std::optional<PatchLines> EditSession::BuildPatchedFirmware()
+std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& working)
 {
-    const TimArray placed = PlaceNewData();
-    if (placed.empty())
-        return std::nullopt;
-
-    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
-    for (const TfnImage& p : placed)
-        for (std::size_t k : byOrigin.value(p.OrigOffset))
-            WorkingImages[k].Offset = p.Offset;
-
-    const Bytes original = Firmware();
-    std::vector<std::uint8_t> patched(original.begin(), original.end());
-    const auto require = [&patched](std::int64_t pos, std::int64_t length) {
-        if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
-            throw GlyphError(
-                Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
-    };
-
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        TfnImage& w = WorkingImages[i];
-        if (!w.Replaced)
-            continue;
-        if (w.Deleted && static_cast<std::int32_t>(i) != GlobalDeletedIndex)
-            w.Offset = GlobalDeletedOffset;
-        if (w.Offset == OriginalImages[i].Offset)
-            continue;
-        if (w.Offset < 0 || w.Offset > 0xFFFFFF)
-            throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
-        const std::int64_t slot = std::int64_t(TableInfo.OffsetTable) + 3 * std::int64_t(i);
-        require(slot, 3);
-        patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
-        patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
-        patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
+    std::vector<std::pair<std::size_t, std::size_t>> copies;
+    QHash<std::int32_t, std::size_t> firstChanged;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const std::int32_t origin = working[i].OrigOffset;
+        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd())
+            copies.emplace_back(i, a.value());
+        else if (working[i].Replaced || working[i].Deleted)
+            firstChanged.insert(origin, i);
     }
-    for (const TFreeBlock& b : FreeBlocks) {
-        const std::int64_t at = std::int64_t(TableInfo.PicBase) + b.Offset;
-        require(at, b.Length);
-        std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
-    }
-    for (const TfnImage& p : placed) {
-        const std::int64_t at = std::int64_t(TableInfo.PicBase) + p.Offset;
-        require(at, p.NewData.size());
-        std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
-    }
-    host_->SetProgress(0);
-    const PatchRange range = FindPatchRange();
-    return MakePatchLines(original, Bytes(patched.data(), patched.size()), range,
-                          Options.ExpertMode && Options.AllGraphicsInVkp, *host_);
+    return copies;
+}
+
+PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host)
+{
+    return Place(candidates, std::move(blocks), &host);
+}
+
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks)
+{
+    return Place(candidates, std::move(blocks), nullptr);
 }
 
 } // namespace glyphsmith

@@ -1,7 +1,7 @@
 #include "BabeContainer.h"
 
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "FirmwareBuffer.h"
 
 #include <algorithm>

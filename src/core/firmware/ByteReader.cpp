@@ -1,6 +1,6 @@
 #include "ByteReader.h"
 
-#include "../Error.h"
+#include "../base/Error.h"
 
 namespace glyphsmith {
 

@@ -1,8 +1,8 @@
 #include "FirmwareBuffer.h"
 
-#include "../Error.h"
-#include "../Host.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
 #include "BabeContainer.h"
 
 #include <QFile>

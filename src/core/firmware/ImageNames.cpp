@@ -1,9 +1,9 @@
 #include "ImageNames.h"
 
-#include "../Error.h"
-#include "../Host.h"
-#include "../ProgramFiles.h"
-#include "../Translation.h"
+#include "../base/Error.h"
+#include "../base/Host.h"
+#include "../base/ProgramFiles.h"
+#include "../base/Translation.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,0 +1,287 @@
+// The commands on whole files of work: a firmware, a project or a patch opened by every
+// route (the buttons, the recent-files menus, files dropped on the window or named on the
+// command line), a project saved, the question before unsaved edits are lost, and the
+// title that names the firmware open.
+#include "MainWindow.h"
+
+#include "CommandGate.h"
+#include "PicturePanes.h"
+#include "RecentFilesMenu.h"
+#include "WindowTexts.h"
+#include "core/base/FileBytes.h"
+#include "core/base/ProgramFiles.h"
+#include "core/base/Translation.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QStringListModel>
+#include <QUrl>
+
+namespace glyphsmith::gui {
+
+namespace {
+
+constexpr const char* kFirmwareFilter
+    = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
+constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
+
+bool HasSuffix(const QString& fileName, const char* suffix)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TfmMain::OpenFile(const QString& fileName)
+{
+    gate_->Run([this, fileName] { OpenFileByType(fileName); });
+}
+
+void TfmMain::OpenFileByType(const QString& fileName)
+{
+    if (HasSuffix(fileName, "imt"))
+        LoadProjectFile(fileName);
+    else if (HasSuffix(fileName, "vkp"))
+        OpenPatchFile(fileName);
+    else
+        OpenFirmwareFile(fileName);
+}
+
+void TfmMain::OpenFiles(const QStringList& fileNames)
+{
+    gate_->Run([this, fileNames] {
+        for (const QString& fileName : fileNames)
+            OpenFileByType(fileName);
+    });
+}
+
+void TfmMain::acOpenExecute()
+{
+    // The way out of a busy state that a failed open left behind.
+    if (gate_->OpenInProgress()) {
+        EndProcessing();
+        return;
+    }
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kFirmwareFilter));
+    if (!file)
+        return;
+    OpenFirmwareFile(*file);
+}
+
+void TfmMain::OpenFirmwareFile(const QString& fileName)
+{
+    if (!MayDiscardEdits())
+        return;
+    fileDialogs_.Remember(FileDialog::OpenFile, fileName);
+    session_.Reset();
+    session_.RebuildFreeBlocks();
+    decodeFailures_.clear();
+    // Nothing of the firmware before stays on show, also when this one does not open.
+    SetListRows({});
+    lbImagesClick();
+    ShowFilteredCount();
+    SetStatusText(1, QString());
+    ShowTableInfo();
+    gate_->SetOpenInProgress(true);
+    session_.OpenFirmware(fileName);
+    fileDialogs_.FollowFirmwareFolder();
+    if (session_.ImageCount() > 0)
+        recentFirmware_->Add(fileName);
+    if (imageRows_->rowCount() > 0) {
+        SetCurrentRow(0);
+        lbImagesClick();
+    }
+    ApplyFilter();
+}
+
+void TfmMain::acSaveProjectExecute()
+{
+    SetStatusText(0, Tr("Saving project..."));
+    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SaveFile, Tr(kProjectFilter));
+    if (!chosen)
+        return;
+    const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
+    if (!MayWrite(target))
+        return;
+    SaveProject(session_, target);
+    recentProjects_->Add(target);
+}
+
+void TfmMain::acLoadProjectExecute()
+{
+    SetStatusText(0, Tr("Loading project..."));
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kProjectFilter));
+    if (!file)
+        return;
+    LoadProjectFile(*file);
+}
+
+void TfmMain::LoadProjectFile(const QString& fileName)
+{
+    if (!MayDiscardEdits())
+        return;
+    const bool loaded = LoadProject(session_, fileName);
+    fileDialogs_.FollowFirmwareFolder(); // it opens its firmware when none is open
+    if (!loaded)
+        return;
+    recentProjects_->Add(fileName);
+    if (imageRows_->rowCount() > 0)
+        SetCurrentRow(0);
+    lbImagesClick();
+    lbImages->viewport()->update();
+}
+
+void TfmMain::acOpenPatchExecute()
+{
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kPatchFilter));
+    if (!file)
+        return;
+    OpenPatchFile(*file);
+}
+
+void TfmMain::OpenPatchFile(const QString& fileName)
+{
+    if (!MayDiscardEdits())
+        return;
+    if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)
+        return;
+    SetText(sbStatusPanel0, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
+    // As after an edit of one picture, the panels show a changed one: the current picture
+    // when the patch changed it, else the first changed picture the list shows.
+    const auto changed = [this](int row) {
+        const int picture = RowToImageIndex(row);
+        return picture >= 0 && session_.IsChanged(picture);
+    };
+    if (changed(-2))
+        return;
+    for (int row = 0; row < imageRows_->rowCount(); ++row)
+        if (changed(row)) {
+            SetCurrentRow(row);
+            lbImages->scrollTo(imageRows_->index(row));
+            lbImagesClick();
+            return;
+        }
+}
+
+bool TfmMain::MayDiscardEdits()
+{
+    if (!session_.HasUnsavedEdits())
+        return true;
+    switch (dialogs_->AskYesNoCancel(Tr("Unsaved changes"),
+                                     Tr("The changes to the pictures are not saved. Save a project first?"),
+                                     MessageIcon::Question)) {
+    case Answer::Yes:
+        acSaveProjectExecute();
+        return !session_.HasUnsavedEdits(); // the save was cancelled or refused: stay
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+    }
+    return false;
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    if (!gate_->Run([this, &mayClose] { mayClose = MayDiscardEdits(); }) || !mayClose) {
+        event->ignore();
+        return;
+    }
+    WriteSettings();
+    QMainWindow::closeEvent(event);
+}
+
+// Drops
+
+std::optional<QString> TfmMain::DraggedFile(const QMimeData* dragged)
+{
+    if (!dragged || !dragged->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = dragged->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
+int TfmMain::PictureDropRow(const QPoint& position) const
+{
+    const QWidget* rows = lbImages->viewport();
+    if (const QPoint inList = rows->mapFrom(this, position); rows->rect().contains(inList)) {
+        const QModelIndex index = lbImages->indexAt(inList);
+        return index.isValid() ? index.row() : -1;
+    }
+    if (panes_->OnReplacement(this, position) && lbImages->currentIndex().isValid())
+        return lbImages->currentIndex().row();
+    return -1;
+}
+
+bool TfmMain::AcceptsDrop(const QMimeData* dragged, const QPoint& position) const
+{
+    const std::optional<QString> file = DraggedFile(dragged);
+    if (!file || !gate_->Idle())
+        return false;
+    return !HasSuffix(*file, "png") || PictureDropRow(position) >= 0;
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Where a picture may go is decided as the drag moves.
+    if (DraggedFile(event->mimeData()) && gate_->Idle())
+        event->acceptProposedAction();
+}
+
+void TfmMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (AcceptsDrop(event->mimeData(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfmMain::dropEvent(QDropEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    if (!AcceptsDrop(event->mimeData(), position)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QString file = *DraggedFile(event->mimeData());
+    const int row = HasSuffix(file, "png") ? PictureDropRow(position) : -1;
+    // The command runs once the drop is over: the program that dragged the file is not
+    // kept waiting through its questions.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file, row] {
+            if (row < 0) {
+                OpenFile(file);
+                return;
+            }
+            gate_->Run([this, file, row] {
+                if (row >= imageRows_->rowCount())
+                    return;
+                SetCurrentRow(row);
+                lbImagesClick();
+                ReplaceImage(session_, RowToImageIndex(-2), file);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmMain::UpdateTitle()
+{
+    QString title = ProgramTitle();
+    if (session_.FirmwareSize() > 0)
+        title += QStringLiteral(" - ") + QFileInfo(session_.FirmwareFileName).fileName();
+    setWindowTitle(title);
+}
+
+} // namespace glyphsmith::gui

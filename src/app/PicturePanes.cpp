@@ -1,0 +1,202 @@
+#include "PicturePanes.h"
+
+#include "ImageList.h"
+#include "PictureBox.h"
+#include "SkinManager.h"
+#include "UserDialogs.h"
+#include "WindowControls.h"
+#include "WindowTexts.h"
+#include "core/base/Translation.h"
+#include "core/codec/Replacement.h"
+#include "core/firmware/ByteReader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace glyphsmith::gui {
+
+namespace {
+
+constexpr int kArrowWidth = 60;
+constexpr int kRestoreButtonLeft = 13;
+
+// The lines of a record; the address line only for the original.
+QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
+{
+    const QString next = QStringLiteral("\n\r  ");
+    QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
+                   + QString::number(r.Width) + QStringLiteral("x") + QString::number(r.Height) + next
+                   + Tr("Bytes size: ") + QString::number(r.NewSize) + next + Tr("Space for image: ")
+                   + QString::number(r.Size);
+    if (address)
+        text += next + Tr("Image address: ") + Hex8(*address);
+    return text;
+}
+
+} // namespace
+
+PicturePanes::PicturePanes(QAction* restoreOriginal, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("sPanel3"));
+    setProperty(kSkinSectionProperty, QLatin1String(kSectionPanel));
+    DeletedMark.load(QStringLiteral(":/PNG2/DELETEDPNG"));
+    auto* side = new QHBoxLayout(this);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    QGroupBox* original = NewSide("gbOriginal", TrNoop("Original image"), "lbOrigImageInfo", "imOriginal", "btSaveOrig",
+                                  "btOpenOrig", false, lbOrigImageInfo, imOriginal);
+    imArrow = new PictureBox(this);
+    imArrow->setObjectName(QStringLiteral("imArrow"));
+    imArrow->setFixedWidth(kArrowWidth);
+    imArrow->SetPicture(QImage(QStringLiteral(":/icons/arrow.png")));
+    imArrow->SetCanvas(false);
+    imArrow->installEventFilter(this);
+    btRestoreOriginal = new QToolButton(imArrow);
+    btRestoreOriginal->setObjectName(QStringLiteral("btRestoreOriginal"));
+    btRestoreOriginal->setDefaultAction(restoreOriginal);
+    btRestoreOriginal->setFixedSize(34, 34);
+    btRestoreOriginal->setIconSize(QSize(24, 24));
+    gbPreview = NewSide("gbPreview", TrNoop("New image"), "lbImageInfo", "imPreview", "btSaveRepl", "btOpenRepl", true,
+                        lbImageInfo, imPreview);
+    side->addWidget(original, 1);
+    side->addWidget(imArrow);
+    side->addWidget(gbPreview, 1);
+}
+
+QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char* info, const char* box,
+                                 const char* save, const char* open, bool replacement, QLabel*& infoLabel,
+                                 PictureBox*& pictureBox)
+{
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QLatin1String(name));
+    SetText(group, title);
+    auto* v = new QVBoxLayout(group);
+    v->setContentsMargins(6, 2, 6, 4);
+    v->setSpacing(2);
+    infoLabel = NewLabel(info, group);
+    infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Five lines, filled or not, so that the picture does not jump.
+    infoLabel->setMinimumHeight(infoLabel->fontMetrics().lineSpacing() * 5 + 4);
+    v->addWidget(infoLabel);
+    pictureBox = new PictureBox(group);
+    pictureBox->setObjectName(QLatin1String(box));
+    pictureBox->setMinimumSize(16, 16);
+    v->addWidget(pictureBox, 1);
+    auto* raw = new QHBoxLayout;
+    for (const auto& [buttonName, caption, opens] :
+         {std::tuple{save, TrNoop("Save RAW data"), false}, std::tuple{open, TrNoop("Open RAW data"), true}}) {
+        auto* button = new QToolButton(group);
+        button->setObjectName(QLatin1String(buttonName));
+        SetText(button, caption);
+        button->setVisible(false);
+        raw->addWidget(button);
+        rawDataButtons_.append(button);
+        connect(button, &QToolButton::clicked, this, [this, opens = opens, replacement] {
+            if (opens)
+                Q_EMIT OpenRawDataClicked(replacement);
+            else
+                Q_EMIT SaveRawDataClicked(replacement);
+        });
+    }
+    raw->addStretch();
+    v->addLayout(raw);
+    return group;
+}
+
+void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, std::int64_t address)
+{
+    imOriginal->SetPicture(picture);
+    lbOrigImageInfo->setText(ShownText(ImageInfoText(original, address)));
+}
+
+void PicturePanes::ShowReplacement(const QImage& picture, const TfnImage& working)
+{
+    if (working.Deleted)
+        imPreview->SetPicture(DeletedMark);
+    else if (working.Replaced)
+        imPreview->SetPicture(picture);
+    else
+        imPreview->Clear();
+    if (working.Replaced || working.Deleted) {
+        QString info = ShownText(ImageInfoText(working, std::nullopt));
+        if (working.Fit)
+            info += QStringLiteral("\n  ") + FitDescription(*working.Fit); // indented as the lines above
+        lbImageInfo->setText(info);
+    } else
+        lbImageInfo->clear();
+}
+
+void PicturePanes::ClearReplacement()
+{
+    imPreview->Clear();
+    lbImageInfo->clear();
+}
+
+void PicturePanes::Clear()
+{
+    imOriginal->Clear();
+    lbOrigImageInfo->clear();
+    ClearReplacement();
+}
+
+void PicturePanes::ShowRawPicture(bool replacement, const QImage& picture)
+{
+    (replacement ? imPreview : imOriginal)->SetPicture(picture);
+}
+
+void PicturePanes::SetStretch(bool stretch)
+{
+    imOriginal->SetStretch(stretch);
+    imPreview->SetStretch(stretch);
+}
+
+void PicturePanes::SetSkinned(bool skinned)
+{
+    for (QLabel* label : {lbOrigImageInfo, lbImageInfo}) {
+        if (skinned) {
+            label->setPalette(QPalette());
+        } else {
+            QPalette palette;
+            palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+            label->setPalette(palette);
+        }
+    }
+}
+
+void PicturePanes::ShowRawDataButtons()
+{
+    for (QWidget* button : rawDataButtons_)
+        button->setVisible(true);
+}
+
+void PicturePanes::EnableRawDataButtons(bool enabled)
+{
+    for (QWidget* button : rawDataButtons_)
+        button->setEnabled(enabled);
+}
+
+bool PicturePanes::OnReplacement(const QWidget* ancestor, const QPoint& position) const
+{
+    return gbPreview->rect().contains(gbPreview->mapFrom(ancestor, position));
+}
+
+bool PicturePanes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imArrow && event->type() == QEvent::Resize) {
+        // The restore button sits over the arrow, just above its point.
+        btRestoreOriginal->move(kRestoreButtonLeft, qMax(0, imArrow->height() / 2 - 20 - btRestoreOriginal->height()));
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace glyphsmith::gui

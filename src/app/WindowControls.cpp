@@ -1,0 +1,47 @@
+#include "WindowControls.h"
+
+#include "WindowTexts.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace glyphsmith::gui {
+
+QFrame* NewPanel(const char* name, QWidget* parent, const char* section)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setProperty(kSkinSectionProperty, QLatin1String(section));
+    return panel;
+}
+
+QCheckBox* NewCheckBox(const char* name, const char* caption, bool checked, QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    SetText(box, caption);
+    box->setChecked(checked);
+    return box;
+}
+
+QLabel* NewLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+void FlatScrollBar(QScrollBar* bar)
+{
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: palette(window); width: 14px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; border-radius: 4px; margin: 2px "
+        "3px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: palette(dark); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+}
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SkinManager.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QScrollBar;
+class QWidget;
+
+namespace glyphsmith::gui {
+
+// The width of the main window's left column, with the filter and the picture list, as
+// designed and on the first run.
+inline constexpr int kLeftColumnWidth = 150;
+
+// Controls of the main window as its parts make them, named as the design names them:
+// tests and skins find them by these names.
+
+// A panel; skins draw it by its section (ApplyPanelSection).
+QFrame* NewPanel(const char* name, QWidget* parent, const char* section = kSectionPanel);
+QCheckBox* NewCheckBox(const char* name, const char* caption, bool checked, QWidget* parent);
+QLabel* NewLabel(const char* name, QWidget* parent);
+// A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop
+// styles' own scroll bars cost more to repaint than a page of rows.
+void FlatScrollBar(QScrollBar* bar);
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,274 @@
+// The patch commands: the VKP patch of every edit, with its preview beside it, and the
+// restore patch that writes the original picture area back.
+#include "PatchCommands.h"
+
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
+#include "../codec/EntryDecoder.h"
+#include "../editing/EditSession.h"
+#include "../editing/Placement.h"
+#include "../formats/VkpFile.h"
+#include "PatchPreview.h"
+#include "PatchVerifier.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace glyphsmith {
+
+namespace {
+
+constexpr const char* kVkpFilter = TrNoop("VKP files (*.vkp)|*.vkp");
+
+// The chosen name as a ".vkp" file, or nothing when the user keeps an existing file.
+std::optional<QString> VkpTarget(const QString& chosen, Host& host)
+{
+    const QString target = WithExtension(chosen, QStringLiteral(".vkp"));
+    if (QFileInfo::exists(target)
+        && !host.AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true))
+        return std::nullopt;
+    return target;
+}
+
+void NothingToWrite(Host& host)
+{
+    host.ShowMessage(Tr("Nothing to write"), Tr("No images changed or images are equal!\r\nWill not create empty file"),
+                     MessageIcon::Warning);
+}
+
+} // namespace
+
+TimArray PlaceNewData(EditSession& session)
+{
+    Host& host = session.host();
+    host.Log(QStringLiteral("--------------- Trying to place images ---------------"));
+    TimArray candidates = PlacementCandidates(session.WorkingImages, session.GlobalDeletedIndex);
+    if (candidates.empty())
+        return candidates;
+    const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
+    // The shared deleted entry moves with its first placement, even when a later one fails.
+    if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
+        session.GlobalDeletedOffset = outcome.firstOffset;
+    if (!outcome.unplaced.empty()) {
+        // The picture where placement stopped, and what it lacks.
+        const UnplacedCandidate& first = outcome.unplaced.front();
+        int picture = 0;
+        while (session.WorkingImages[static_cast<std::size_t>(picture)].OrigOffset != first.origOffset)
+            ++picture;
+        host.ShowMessage(
+            Tr("Not enough free blocks"),
+            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
+               "or delete one or more images to get free space.")
+                + QStringLiteral("\r\n")
+                + Tr("%1 does not place: %2 bytes short.")
+                      .arg(session.PictureLabel(picture))
+                      .arg(first.bytesShort),
+            MessageIcon::Error);
+    }
+    return candidates;
+}
+
+std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
+{
+    Host& host = session.host();
+    const TimArray placed = PlaceNewData(session);
+    if (placed.empty())
+        return std::nullopt;
+
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+        byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+    for (const TfnImage& p : placed)
+        for (std::size_t k : byOrigin.value(p.OrigOffset))
+            session.WorkingImages[k].Offset = p.Offset;
+
+    const Bytes original = session.Firmware();
+    std::vector<std::uint8_t> patched(original.begin(), original.end());
+    const auto require = [&patched](std::int64_t pos, std::int64_t length) {
+        if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
+            throw GlyphError(
+                Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
+    };
+
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        TfnImage& w = session.WorkingImages[i];
+        if (!w.Replaced)
+            continue;
+        if (w.Deleted && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
+            w.Offset = session.GlobalDeletedOffset;
+        if (w.Offset == session.OriginalImages[i].Offset)
+            continue;
+        if (w.Offset < 0 || w.Offset > 0xFFFFFF)
+            throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
+        const std::int64_t slot = std::int64_t(session.TableInfo.OffsetTable) + 3 * std::int64_t(i);
+        require(slot, 3);
+        patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
+        patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
+        patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
+    }
+    const FirmwareLayout layout = session.Layout();
+    for (const TFreeBlock& b : session.FreeBlocks) {
+        const std::int64_t at = layout.PositionOf(PictureOffset{b.Offset}).value;
+        require(at, b.Length);
+        std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
+    }
+    for (const TfnImage& p : placed) {
+        const std::int64_t at = layout.PositionOf(PictureOffset{p.Offset}).value;
+        require(at, p.NewData.size());
+        std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
+    }
+    host.SetProgress(0);
+    const PatchRange range = FindPatchRange(session);
+    return MakePatchLines(original, Bytes(patched.data(), patched.size()), range,
+                          session.Options.ExpertMode && session.Options.AllGraphicsInVkp, host);
+}
+
+PatchRange FindPatchRange(EditSession& session)
+{
+    Host& host = session.host();
+    ProgressSteps progress(host);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < session.OriginalImages.size(); ++i) {
+        if (session.OriginalImages[i].OrigOffset > session.OriginalImages[last].OrigOffset)
+            last = i;
+        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(session.OriginalImages.size()));
+    }
+    PatchRange range;
+    range.first = session.TableInfo.OffsetTable;
+    if (session.OriginalImages.empty())
+        return range;
+    // Only the entry's length is needed: measured as decoding would, without the pixels.
+    MeasureImage(session.Firmware(), session.TableInfo.PicBase, session.OriginalImages, static_cast<int>(last));
+    const TfnImage& l = session.OriginalImages[last];
+    const BufferPosition entry = session.Layout().PositionOf(PictureOffset{l.OrigOffset});
+    range.last = entry.value + KindOf(l.Kind).headerSize + l.Size - 1;
+    return range;
+}
+
+std::optional<QString> GuessFirmwareVersion(EditSession& session)
+{
+    Host& host = session.host();
+    if (session.Options.FirmwareVersion)
+        return session.Options.FirmwareVersion;
+    const QString name = QFileInfo(session.FirmwareFileName).fileName();
+    const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
+    if (main >= 0)
+        return name.left(main);
+    return host.InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"), name);
+}
+
+MakePatchResult MakeVkpPatch(EditSession& session)
+{
+    Host& host = session.host();
+    MakePatchResult result;
+    host.SetStatusText(0, Tr("Generating patch..."));
+    bool anyChanged = false;
+    for (std::size_t i = 0; i < session.WorkingImages.size() && !anyChanged; ++i)
+        anyChanged = session.IsChanged(static_cast<int>(i));
+    if (!anyChanged) {
+        host.EndProcessing();
+        NothingToWrite(host);
+        return result;
+    }
+
+    BusyScope busy(host);
+    // Pictures of one original entry follow the first of them that was changed.
+    for (const auto& [picture, source] : SharerCopies(session.WorkingImages)) {
+        session.GetImagePicture(static_cast<int>(picture));
+        const QString ownName = session.WorkingImages[picture].Name;
+        session.WorkingImages[picture] = session.WorkingImages[source];
+        session.WorkingImages[picture].Name = ownName.left(10);
+    }
+    session.RebuildFreeBlocks();
+
+    const std::optional<PatchLines> lines = BuildPatchedFirmware(session);
+    if (!lines)
+        return result;
+    if (lines->IsEmpty()) {
+        busy.End();
+        NothingToWrite(host);
+        return result;
+    }
+    const std::optional<QString> version = GuessFirmwareVersion(session);
+    if (!version)
+        return result;
+    const std::optional<QString> chosen = host.ChooseSaveFile(Tr(kVkpFilter), std::nullopt);
+    if (!chosen)
+        return result;
+    const std::optional<QString> target = VkpTarget(*chosen, host);
+    if (!target)
+        return result;
+
+    host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
+    // What gets flashed is checked before it is committed: a patch that fails is never
+    // left under the chosen name, and an older file there stays as it was.
+    PatchVerifier verifier(session);
+    result.verifyError = WriteVkpFile(*target, VkpPatchHeader(*version, session.ImageBase()), *lines, host, &verifier);
+    if (!result.verifyError.isEmpty()) {
+        busy.End();
+        host.ShowMessage(
+            Tr("Patch verification failed"),
+            Tr("The patch does not give the expected firmware: %1.\r\nNothing was written.").arg(result.verifyError),
+            MessageIcon::Error);
+        return result;
+    }
+    result.vkpFile = *target;
+    int changed = 0;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+        changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
+    host.Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    session.MarkEditsSaved();
+
+    if (!session.Options.MakePreview)
+        return result;
+    host.SetStatusText(0, Tr("Generating preview..."));
+    host.ProcessEvents();
+    try {
+        if (const std::optional<PngPicture> preview = BuildPreviewPicture(session)) {
+            const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
+            SaveFileAtomically(previewFile, preview->Save());
+            result.previewFile = previewFile;
+        }
+    } catch (const std::exception&) {
+        host.ShowMessage(QStringLiteral("Cannot generate preview"),
+                         QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
+                                        "images\r\nHowever, the .vkp should be ok!"),
+                         MessageIcon::Warning);
+    }
+    return result;
+}
+
+bool MakeRestorePatch(EditSession& session)
+{
+    Host& host = session.host();
+    if (session.OriginalImages.empty())
+        return false;
+    BusyScope busy(host);
+    host.SetStatusText(0, Tr("Generating patch..."));
+    host.ProcessEvents();
+    host.Log(QStringLiteral("-------------- Generating restore patch --------------"));
+    host.Log(QStringLiteral("Table start: ") + Hex8(session.TableInfo.OffsetTable));
+    const PatchRange range = FindPatchRange(session);
+    host.Log(QStringLiteral("Last image end: ") + Hex8(range.last));
+    // Every byte of the range goes into the file: the lines are made as it is written.
+    const RestoreLines lines(session.Firmware(), range);
+
+    const std::optional<QString> version = GuessFirmwareVersion(session);
+    if (!version)
+        return false;
+    const std::optional<QString> chosen = host.ChooseSaveFile(Tr(kVkpFilter), QStringLiteral("restore_") + *version);
+    if (!chosen)
+        return false;
+    const std::optional<QString> target = VkpTarget(*chosen, host);
+    if (!target)
+        return false;
+    host.SetStatusText(0, Tr("Saving..."));
+    host.ProcessEvents();
+    host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
+    WriteVkpFile(*target, RestorePatchHeader(*version, session.ImageBase()), lines, host);
+    return true;
+}
+
+} // namespace glyphsmith

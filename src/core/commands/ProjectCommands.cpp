@@ -1,0 +1,177 @@
+// Saving the edits as a project file and loading them again.
+#include "ProjectCommands.h"
+
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
+#include "../editing/EditSession.h"
+#include "../formats/ProjectFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+namespace glyphsmith {
+
+namespace {
+
+// The name of a stored path without folder and extension; the path may come from a
+// Windows machine, so both separators count.
+QString BareName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QString VersionText(std::int32_t version) { return QLocale().toString(version / 100.0, 'f', 2); }
+
+} // namespace
+
+void SaveProject(EditSession& session, const QString& fileName)
+{
+    Host& host = session.host();
+    BusyScope busy(host);
+    // The full path, so the project finds its firmware from any folder.
+    const QString firmware = QFileInfo(session.FirmwareFileName).absoluteFilePath();
+    SaveFileAtomically(fileName, BuildProjectFile(firmware, session.WorkingImages, session.GlobalDeletedOffset,
+                                                  session.GlobalDeletedIndex));
+    session.MarkEditsSaved();
+}
+
+bool LoadProject(EditSession& session, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    return LoadProjectData(session, file.readAll());
+}
+
+bool LoadProjectData(EditSession& session, const QByteArray& file)
+{
+    Host& host = session.host();
+    // What a project replaces, so that a load which fails or is declined can put it back.
+    const auto step = session.RecordStep([] { return Tr("load project"); });
+    BusyScope busy(host);
+    const EditState before = session;
+    const QString firmwareBefore = session.FirmwareFileName;
+    bool openedFirmware = false;
+    const auto restore = [&] {
+        if (openedFirmware) {
+            session.CloseFirmware();
+            session.FirmwareFileName = firmwareBefore;
+        }
+        static_cast<EditState&>(session) = before;
+    };
+
+    try {
+        session.NeedCount = session.NeedBytes = session.NeedLargest = 0;
+        ProjectItemReader reader(InflateProjectFile(file));
+
+        const std::int32_t version = reader.ReadVersion();
+        if (version == 200
+            && !host.AskYesNo(Tr("Error"),
+                              Tr("This project was created with version %1 of software which has bugs that prevent "
+                                 "it's normal usage. Load anyway?")
+                                  .arg(VersionText(version)),
+                              MessageIcon::Question, false)) {
+            restore();
+            return false;
+        }
+        if (version > kProjectFormatVersion) {
+            host.ShowMessage(Tr("Error"),
+                             Tr("This project was created with version %1 of software which is newer than current "
+                                "software and thus cannot be loaded.\n\rPlease download new version from ")
+                                     .arg(VersionText(version))
+                                 + session.Options.DownloadPage,
+                             MessageIcon::Question);
+            restore();
+            return false;
+        }
+
+        // The whole file is read before anything of the editing state changes.
+        const QString storedFirmware = QString::fromLocal8Bit(reader.ReadProjectItem());
+        const std::int32_t count = reader.ReadInt();
+        if (count < 0)
+            throw GlyphError(DamagedProjectText(Tr("it holds a negative number of images")));
+        std::vector<TfnImage> records;
+        TfnImage r; // one record reused from pair to pair, as the format was always read
+        r.Kind = TImageKind::ikPng;
+        for (std::int32_t k = 0; k < count; ++k) {
+            ParseImageRecordText(reader.ReadProjectItem(), r);
+            const QByteArray data = reader.ReadProjectItem();
+            r.NewData = data == "0" ? QByteArray() : data;
+            records.push_back(r);
+            host.ProcessEvents();
+        }
+        const std::int32_t globalDeletedOffset = reader.ReadInt();
+        const std::int32_t globalDeletedIndex = reader.ReadInt();
+
+        if (!session.Firmware().empty()) {
+            if (BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0
+                && !host.AskYesNo(Tr("Different firmware file"),
+                                  Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
+                                     "project with incorrect firmware can crash program. Load anyway?"),
+                                  MessageIcon::Question, false)) {
+                restore();
+                return false;
+            }
+        } else {
+            session.FirmwareFileName = storedFirmware;
+            if (!QFileInfo::exists(storedFirmware)) {
+                restore();
+                throw GlyphError(
+                    Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
+            }
+            openedFirmware = true;
+            session.Reset();
+            session.LoadFirmwareFile();
+            if (session.Firmware().empty()) {
+                restore();
+                return false;
+            }
+            session.ReadImageTable();
+        }
+        if (globalDeletedIndex < -1 || globalDeletedIndex >= session.ImageCount() || globalDeletedOffset < -1)
+            throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
+
+        session.WorkingImages = session.OriginalImages;
+        QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+        for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+            byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+        for (const TfnImage& record : records) {
+            for (std::size_t i : byOrigin.value(record.OrigOffset)) {
+                session.GetImagePicture(static_cast<int>(i));
+                const QString ownName = session.WorkingImages[i].Name;
+                session.WorkingImages[i] = record;
+                session.WorkingImages[i].Name = ownName.left(10);
+            }
+            const auto length = static_cast<std::int32_t>(record.NewData.size());
+            if (!record.Deleted) {
+                ++session.NeedCount;
+                session.NeedBytes += length;
+            }
+            session.NeedLargest = std::max(session.NeedLargest, length);
+        }
+        session.GlobalDeletedOffset = globalDeletedOffset;
+        session.GlobalDeletedIndex = globalDeletedIndex;
+        // The edits are those of the file.
+        session.MarkEditsChanged();
+        session.MarkEditsSaved();
+    } catch (...) {
+        restore();
+        throw;
+    }
+
+    busy.End();
+    host.SetStatusText(1, ImagesFoundText(session.ImageNameList.size()));
+    host.PicturesChanged();
+    session.FreeBlocks.clear();
+    session.RebuildFreeBlocks();
+    return true;
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,139 @@
+// Giving pictures new entries: a prepared replacement, and the edits a patch makes.
+#include "../base/Error.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
+#include "../codec/EntryDecoder.h"
+#include "../codec/EntryEncoder.h"
+#include "EditSession.h"
+
+#include <algorithm>
+
+namespace glyphsmith {
+
+ReplacementTarget EditSession::ReplacementTargetOf(int index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    const TfnImage& working = WorkingImages.at(i);
+    const bool changed = working.Replaced || working.Deleted;
+    // A changed picture's entry is first given back its original, which ends the shared
+    // deleted picture when that is this entry (and the only edit; else it is refused).
+    const TfnImage& entry = changed ? OriginalImages.at(i) : working;
+    const bool releasesShared = changed && SharesEntryWithGlobalDeleted(entry.OrigOffset);
+    if (HasGlobalDeletedPicture() && !releasesShared)
+        return {entry.Kind, std::nullopt};
+    return {entry.Kind, entry.Size};
+}
+
+std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
+{
+    const auto i = static_cast<std::size_t>(index);
+    if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
+        return refusal;
+    for (const QString& line : prepared.tools.log)
+        host_->Log(line);
+    if (prepared.failure)
+        throw GlyphError(*prepared.failure);
+    if (prepared.refusal)
+        return prepared.refusal;
+
+    const ReplacementTarget target = ReplacementTargetOf(index);
+    TfnImage r = WorkingImages.at(i);
+    host_->SetStatusText(0, Tr("Replacing image..."));
+    if (r.Replaced || r.Deleted) {
+        const int changed = CountChangedUpTo2();
+        r = OriginalImages[i];
+        if (std::optional<Refusal> refusal = UndoChangeOfEntry(r.OrigOffset, changed))
+            return refusal;
+        MarkEditsChanged(); // the old replacement is gone even when the new one is refused
+    }
+
+    const QByteArray data = EntryData(target.kind, prepared.bytes);
+    if (target.sizeLimit && data.size() > *target.sizeLimit) {
+        QString text = Tr("Image is too big, can't replace\n\rImage size: ") + QString::number(data.size())
+                       + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(*target.sizeLimit);
+        if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
+            text += QStringLiteral("\n\r") + fitShort;
+        return Refusal{Tr("Error"), text, MessageIcon::Error};
+    }
+    r.Width = prepared.size.width;
+    r.Height = prepared.size.height;
+    BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
+    r.Replaced = true;
+    r.Deleted = false;
+    r.Picture.reset();
+    r.Fit = prepared.fit;
+    if (r.Fit) {
+        host_->Log(QStringLiteral("%1: reduced to %2 colors, quality %3 to fit")
+                       .arg(r.Name)
+                       .arg(r.Fit->colors)
+                       .arg(r.Fit->quality));
+        host_->FitApplied(r.Name, FitDescription(*r.Fit));
+    }
+    CountWaitingReplacement(r);
+    WorkingImages[i] = r;
+    CopyToSharers(r);
+    MarkEditsChanged();
+    return std::nullopt;
+}
+
+std::optional<Refusal> EditSession::ReduceReplacement(int index, const PreparedReplacement& prepared)
+{
+    const EditValues before = *this;
+    const auto oldLength = static_cast<std::int32_t>(WorkingImages.at(static_cast<std::size_t>(index)).NewData.size());
+    std::optional<Refusal> refusal = ApplyReplacement(index, prepared);
+    if (refusal || !HasGlobalDeletedPicture())
+        return refusal;
+    const auto newLength = static_cast<std::int32_t>(WorkingImages[static_cast<std::size_t>(index)].NewData.size());
+    NeedCount = before.NeedCount;
+    NeedBytes = before.NeedBytes - oldLength + newLength;
+    NeedLargest = std::max(before.NeedLargest, newLength);
+    return std::nullopt;
+}
+
+void EditSession::CountWaitingReplacement(const TfnImage& record)
+{
+    if (!HasGlobalDeletedPicture())
+        return;
+    ++NeedCount;
+    NeedBytes += static_cast<std::int32_t>(record.NewData.size());
+    NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(record.NewData.size()));
+}
+
+void EditSession::InstallPatchEdits(const PatchEdits& edits)
+{
+    WorkingImages = OriginalImages;
+    NeedCount = NeedBytes = NeedLargest = 0;
+    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    // Deletions first, as the delete command makes them: the first deleted picture in
+    // table order becomes the shared deleted picture, and replacements made after it wait
+    // to be placed.
+    for (const PatchPictureEdit& e : edits.pictures)
+        if (e.kind == PatchEditKind::Deleted)
+            DeleteEntry(e.image);
+    for (const PatchPictureEdit& e : edits.pictures) {
+        if (e.kind == PatchEditKind::Linked) {
+            GetImagePicture(e.linkTarget);
+            CopyToSharers(LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
+                                     OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset));
+        } else if (e.kind == PatchEditKind::Replaced) {
+            GetImagePicture(e.image);
+            TfnImage r = OriginalImages[static_cast<std::size_t>(e.image)];
+            // The kind is the new entry's: it decides how the entry decodes.
+            r.Kind = e.entryKind;
+            r.Width = e.width;
+            r.Height = e.height;
+            r.NewData = e.entry;
+            r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
+            r.Replaced = true;
+            r.Deleted = false;
+            r.Picture.reset();
+            CountWaitingReplacement(r);
+            CopyToSharers(r);
+        }
+    }
+    MarkEditsChanged();
+    RebuildFreeBlocks();
+    host_->PicturesChanged();
+}
+
+} // namespace glyphsmith

@@ -1,0 +1,267 @@
+// "Reduce colors to fit": a replacement too big for its entry reduced to a palette until it
+// fits, on the demo firmware; and nothing changed where the option is off or not needed.
+#include "../GrainedPicture.h"
+#include "../SessionFixture.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
+#include "core/codec/PictureProcessing.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
+#include "demo/DemoFirmware.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+// The mean difference of two pictures of one size over every colour channel, 0-255, each
+// weighted by its alpha: a transparent pixel's colour is not seen.
+double MeanColourDifference(const PngPicture& a, const PngPicture& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int c = 0; c < 4; ++c) {
+                const auto seen = [x, y, c](const PngPicture& p) {
+                    const std::uint8_t* px = p.Row(y) + 4 * x;
+                    return c == 3 ? double(px[3]) : double(px[c]) * px[3] / 255.0;
+                };
+                sum += std::abs(seen(a) - seen(b));
+            }
+    return sum / (4.0 * a.Width() * a.Height());
+}
+
+class FitTest : public ::testing::Test, public SessionFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        demo_ = new demo::DemoFirmware(demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete demo_;
+        demo_ = nullptr;
+    }
+    static demo::DemoFirmware* demo_;
+
+    void SetUp() override
+    {
+        GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+        Open(demo_->raw, QStringLiteral("demo_MAIN.raw"));
+        session.Options.MinFitQuality = 60;
+    }
+
+    static int Largest(TImageKind kind, int other = -1) { return LargestDemoPicture(*demo_, kind, other); }
+    QString GrainedFile(int i)
+    {
+        return PngFile(Grained(demo_->pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
+    }
+
+    QByteArray Patch(const char* name)
+    {
+        host.saveAnswers = {dir.filePath(QLatin1String(name))};
+        const MakePatchResult result = MakeVkpPatch(session);
+        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        EXPECT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+        return ReadWholeFile(result.vkpFile);
+    }
+};
+
+demo::DemoFirmware* FitTest::demo_ = nullptr;
+
+TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
+{
+    // A PNG entry. (The demo's packed entries are too tight for any reduced picture.)
+    {
+        const int picture = Largest(TImageKind::ikPng);
+        ASSERT_GE(picture, 0);
+        const QString file = GrainedFile(picture);
+
+        session.Options.FitColors = false;
+        ASSERT_FALSE(ReplaceImage(session, picture, file));
+        EXPECT_TRUE(host.LastMessageText().startsWith(QLatin1String("Image is too big, can't replace")));
+
+        session.Options.FitColors = true;
+        ASSERT_TRUE(ReplaceImage(session, picture, file)) << host.LastMessageText().toStdString();
+        const TfnImage& fitted = Working(picture);
+        ASSERT_TRUE(fitted.Fit.has_value());
+        EXPECT_LE(fitted.Fit->colors, 256);
+        EXPECT_GE(fitted.Fit->quality, 60);
+        EXPECT_LE(fitted.NewData.size() - 12, Original(picture).Size);
+        const QString said
+            = Original(picture).Name
+              + QStringLiteral(": reduced to %1 colours, quality %2").arg(fitted.Fit->colors).arg(fitted.Fit->quality);
+        EXPECT_EQ(host.fitPreviews.last(), said);
+        EXPECT_EQ(host.fitsApplied.last(), said);
+        EXPECT_EQ(fitted.NewData.at(12 + 25), 3); // the entry's PNG stream keeps the palette
+
+        // The patch passes its check, and the patched firmware shows the picture within the
+        // quality chosen: quality 60 and better keeps the mean difference under 6 of 255.
+        const QByteArray patched = ApplyVkp(demo_->raw, Patch("fit.vkp"));
+        ASSERT_FALSE(patched.isEmpty());
+        ImageTableResult table = ReadImageTable(AsBytes(patched));
+        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, picture);
+        const PngPicture source = PngPicture::Load(AsBytes(ReadWholeFile(file)));
+        ASSERT_EQ(shown->Width(), source.Width());
+        EXPECT_LT(MeanColourDifference(*shown, source), 6.0);
+    }
+}
+
+TEST_F(FitTest, TheUserMayDeclineTheFittedPicture)
+{
+    session.Options.FitColors = true;
+    const int picture = Largest(TImageKind::ikPng);
+    host.fitAnswers = {false};
+    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
+    EXPECT_EQ(host.fitPreviews.size(), 1);
+    EXPECT_FALSE(session.IsChanged(picture));
+    EXPECT_TRUE(host.fitsApplied.isEmpty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FitTest, BelowTheLowestQualityTheRefusalStandsWithTheSmallestSizeReached)
+{
+    session.Options.FitColors = true;
+    session.Options.MinFitQuality = 100;
+    const int picture = Largest(TImageKind::ikPng);
+    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
+    const QString text = host.LastMessageText();
+    EXPECT_TRUE(text.startsWith(QLatin1String("Image is too big, can't replace\n\rImage size: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("\n\rSmallest size with reduced colors: "))) << text.toStdString();
+    EXPECT_FALSE(session.IsChanged(picture));
+}
+
+TEST_F(FitTest, WhatFittingDidIsKeptByUndoAndRedoAndGoneWithADelete)
+{
+    session.Options.FitColors = true;
+    const int picture = Largest(TImageKind::ikPng);
+    ASSERT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)));
+    const std::optional<ColorFit> fit = Working(picture).Fit;
+    ASSERT_TRUE(fit.has_value());
+    ASSERT_TRUE(session.Undo());
+    EXPECT_FALSE(session.ShownImages()[std::size_t(picture)].Fit.has_value());
+    ASSERT_TRUE(session.Redo());
+    EXPECT_EQ(Working(picture).Fit, fit);
+    session.DeleteImages({{0, picture}}, 1);
+    EXPECT_FALSE(Working(picture).Fit.has_value());
+}
+
+TEST_F(FitTest, WithTheOptionOffOrNotNeededPatchesAreByteIdentical)
+{
+    // Under the shared deleted picture every size is accepted: nothing is reduced.
+    const auto edit = [this] {
+        session.ClearFirmware();
+        const QString small
+            = PngFile(MakePicture(6, 5, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }),
+                      QStringLiteral("small.png"));
+        session.DeleteImages({{0, Largest(TImageKind::ikPacked)}}, 1);
+        for (int picture : {Largest(TImageKind::ikPng), Largest(TImageKind::ikPacked, Largest(TImageKind::ikPacked))})
+            EXPECT_TRUE(ReplaceImage(session, picture, small));
+        for (int i = 0; i < session.ImageCount(); ++i)
+            EXPECT_FALSE(Working(i).Fit.has_value()) << i;
+    };
+    session.Options.FitColors = false;
+    edit();
+    const QByteArray off = Patch("off.vkp");
+    session.Options.FitColors = true;
+    edit();
+    EXPECT_EQ(Patch("on.vkp"), off);
+    EXPECT_TRUE(host.fitPreviews.isEmpty());
+}
+
+TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
+{
+    session.Options.FitColors = true;
+    const int png = Largest(TImageKind::ikPng);
+    const int packed = Largest(TImageKind::ikPng, png);
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    QDir().mkpath(pack);
+    for (int i : {png, packed})
+        QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+    const PackReview review = MatchPack(session, pack);
+    ASSERT_EQ(review.Count(PackState::WillReplace), 2);
+    // The review's budget: the files' bytes against the free bytes (none yet), and what
+    // reducing can save at most: each file too big brought down to its entry's size.
+    const PackBudget budget = EstimatePackBudget(session, review);
+    std::int64_t files = 0, saving = 0;
+    for (int i : {png, packed}) {
+        const std::int64_t bytes
+            = QFileInfo(pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")).size();
+        files += bytes;
+        saving += std::max<std::int64_t>(0, bytes - Original(i).Size);
+    }
+    EXPECT_EQ(budget.newBytes, files);
+    EXPECT_EQ(budget.freeBytes, 0);
+    ASSERT_TRUE(budget.fitSaving.has_value());
+    EXPECT_EQ(*budget.fitSaving, saving);
+    EXPECT_GT(saving, 0);
+    EXPECT_EQ(budget.Text(),
+              QStringLiteral("New data: about %1 bytes; free: 0 bytes\nReducing colors to fit saves up to %2 bytes")
+                  .arg(files)
+                  .arg(saving));
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
+    EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(host.fitPreviews.isEmpty()); // the batch asks nothing per picture
+    EXPECT_EQ(host.fitsApplied.size(), 1);   // the other fits as it is
+    const QString batch = DescribeEditState(session);
+
+    session.ClearFirmware();
+    std::vector<int> order{png, packed}; // as the batch goes: the files sorted by name
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return Original(a).Name < Original(b).Name; });
+    for (int i : order)
+        ASSERT_TRUE(ReplaceImage(session, i, pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")));
+    EXPECT_EQ(DescribeEditState(session), batch);
+}
+
+TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
+{
+    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    // Four flat colours with a grain of one step: lossless the grain costs most of the
+    // packed data; reduced to a few colours it packs to far less.
+    const auto grained = [](int x, int y) {
+        const std::uint32_t base = (x < 12) == (y < 12) ? 0xFF2060A0u : 0xFFE0A040u;
+        return base + ((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 2246822519u) >> 31) * 0x010101u;
+    };
+    const PngPicture picture = MakePicture(24, 24, grained);
+    const auto lossless = static_cast<int>(PackPicture(picture).size());
+    const int limit = lossless / 2;
+    SessionFixture f;
+    f.Open(BuildSmallFirmware({HeadedEntry(24, 24, 0x5A, StoredZlibStream(limit))}, {{0x1000, 0}}).bytes);
+    f.session.Options.FitColors = true;
+    f.session.Options.MinFitQuality = 60;
+    const QString file = f.PngFile(picture);
+
+    ASSERT_TRUE(ReplaceImage(f.session, 0, file)) << f.host.LastMessageText().toStdString();
+    const TfnImage& fitted = f.Working(0);
+    ASSERT_TRUE(fitted.Fit.has_value());
+    EXPECT_LE(fitted.Fit->colors, 16);
+    EXPECT_LE(fitted.NewData.size() - 12, limit);
+    EXPECT_EQ(fitted.Kind, TImageKind::ikPacked);
+    // The packed entry decodes to the picture within the quality chosen.
+    const auto shown = f.session.GetNewImagePicture(0);
+    ASSERT_EQ(shown->Width(), 24);
+    EXPECT_LT(MeanColourDifference(*shown, picture), 2.0);
+}
+
+TEST(FitQualityRangesTest, FallInStepsDownToTheFloor)
+{
+    const auto text = [](int floor) {
+        QStringList ranges;
+        for (const QualityRange& r : FitQualityRanges(floor))
+            ranges.append(QStringLiteral("%1-%2").arg(r.min).arg(r.max));
+        return ranges.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(text(60), "95-100 85-95 75-90 65-85 60-80");
+    EXPECT_EQ(text(65), "95-100 85-95 75-90 65-85");
+    EXPECT_EQ(text(100), "100-100");
+    EXPECT_EQ(text(0), "95-100 85-95 75-90 65-85 55-80 45-75 35-70 25-65 15-60 5-55 0-50");
+}
+
+} // namespace
+} // namespace glyphsmith::test

@@ -1,0 +1,355 @@
+// The patch command on the session: version guess, file naming, the preview, and whole
+// runs over the demo firmware whose patches are applied and read back.
+#include "../SessionFixture.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/PatchPreview.h"
+#include "core/commands/PatchVerifier.h"
+#include "core/commands/ReplaceCommand.h"
+#include "demo/DemoFirmware.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+QByteArray Packed(int w, int h) { return PackedEntry(w, h, QByteArray(w * h * 4, '\x33')); }
+
+class MakePatchTest : public ::testing::Test, public SessionFixture {
+protected:
+    // Ten packed pictures, 20 x 10 each.
+    void OpenTen(const QString& name)
+    {
+        std::vector<QByteArray> entries;
+        std::vector<TablePicture> pictures;
+        for (int i = 0; i < 10; ++i) {
+            entries.push_back(Packed(20, 10));
+            pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
+        }
+        Open(BuildSmallFirmware(entries, pictures).bytes, name);
+    }
+    void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
+    QString Out(const char* name) { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(MakePatchTest, TheVersionComesFromTheFileNameOrIsAsked)
+{
+    const struct {
+        const char* file;
+        std::optional<QString> answer;
+        QByteArray firstLine;
+    } cases[] = {
+        {"abc_MAIN_x.raw", std::nullopt, ";abc\r\n"},
+        {"_MAIN.raw", std::nullopt, ";\r\n"},
+        {"fw_main.raw", QStringLiteral("R7A"), ";R7A\r\n"},
+    };
+    for (const auto& c : cases) {
+        OpenTen(QLatin1String(c.file));
+        Delete(3);
+        host.questions.clear();
+        host.inputAnswers = {c.answer};
+        host.saveAnswers = {Out("patch")};
+        const MakePatchResult result = MakeVkpPatch(session);
+        ASSERT_FALSE(result.vkpFile.isEmpty()) << c.file;
+        EXPECT_TRUE(ReadWholeFile(result.vkpFile).startsWith(c.firstLine)) << c.file;
+        const QStringList expectedQuestions
+            = c.answer ? QStringList{QStringLiteral(
+                  "Enter version: Unable to guess firmware version\n\rPlease enter it [fw_main.raw]")}
+                       : QStringList{};
+        EXPECT_EQ(host.questions, expectedQuestions) << c.file;
+        QFile::remove(result.vkpFile);
+    }
+}
+
+TEST_F(MakePatchTest, NothingChangedWritesNothing)
+{
+    OpenTen(QStringLiteral("a_MAIN.raw"));
+    host.saveAnswers = {Out("none.vkp")};
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
+    Delete(1);
+    session.ClearFirmware();
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
+    EXPECT_FALSE(QFile::exists(Out("none.vkp")));
+}
+
+TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
+{
+    OpenTen(QStringLiteral("a_MAIN.raw"));
+    Delete(2);
+    WriteFile(dir, QStringLiteral("patch_preview.png"), "old preview");
+    host.saveAnswers = {Out("patch.txt")};
+    ASSERT_TRUE(session.HasUnsavedEdits());
+    const MakePatchResult result = MakeVkpPatch(session);
+    EXPECT_FALSE(session.HasUnsavedEdits()); // the verified patch holds the edits
+    EXPECT_EQ(result.vkpFile, Out("patch.vkp"));
+    EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
+    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+    EXPECT_TRUE(ReadWholeFile(Out("patch_preview.png")).startsWith("\x89PNG"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 images changed")));
+    // An existing patch is asked about; No leaves it alone.
+    host.yesNoAnswers = {false};
+    host.saveAnswers = {Out("patch.vkp")};
+    const QByteArray before = ReadWholeFile(Out("patch.vkp"));
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
+    EXPECT_EQ(host.questions.last(), QStringLiteral("Rewrite?: File already exists. Rewrite?"));
+    EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), before);
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
+{
+    // One 20 x 10 picture replaced by a 30 x 12 one.
+    Open(BuildSmallFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
+    session.Options.FixColors = false;
+    const PngPicture replacement
+        = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement)));
+    const std::optional<PngPicture> preview = BuildPreviewPicture(session);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->Width(), 40);
+    ASSERT_EQ(preview->Height(), 35);
+    const auto olive = [&](int x, int y) { return preview->Pixel(x, y) == 0x008080u && preview->Alpha(x, y) == 255; };
+    for (int y = 0; y < 34; ++y)
+        EXPECT_TRUE(olive(0, y) && olive(1, y)) << y;
+    for (int y = 0; y < 35; ++y)
+        EXPECT_TRUE(olive(38, y) && olive(39, y)) << y;
+    for (int x = 0; x < 40; ++x)
+        EXPECT_TRUE(olive(x, 0) && olive(x, 12) && olive(x, 13) && olive(x, 34)) << x;
+    // The original at (8, 2), the replacement at (5, 18), red and blue exchanged.
+    const auto original = session.GetImagePicture(0);
+    EXPECT_EQ(preview->Pixel(8, 2), original->Pixel(0, 0));
+    EXPECT_EQ(preview->Pixel(7, 2), 0u);
+    EXPECT_EQ(preview->Alpha(7, 2), 0);
+    EXPECT_EQ(preview->Pixel(5 + 29, 18 + 11), session.GetNewImagePicture(0)->Pixel(29, 11));
+}
+
+TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
+{
+    for (int count : {167, 168}) {
+        std::vector<QByteArray> entries;
+        std::vector<TablePicture> pictures;
+        for (int i = 0; i < count; ++i) {
+            entries.push_back(Packed(20, 4));
+            pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
+        }
+        Open(BuildSmallFirmware(entries, pictures).bytes);
+        std::vector<SelectedRow> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back({i, i});
+        session.DeleteImages(all, count);
+        host.questions.clear();
+        host.yesNoAnswers = {false};
+        const bool made = BuildPreviewPicture(session).has_value();
+        EXPECT_EQ(made, count == 167);
+        EXPECT_EQ(host.questions.size(), count == 167 ? 0 : 1);
+        if (count == 168) {
+            EXPECT_TRUE(host.questions[0].contains(QLatin1String("(5030x")));
+        }
+    }
+}
+
+TEST(PastePictureTest, APictureThatDoesNotFitIsSkippedWholeAndRowsAreCutAtTheBottom)
+{
+    PngPicture target = PngPicture::Blank(kColorTypeRgba, 10, 4);
+    const PngPicture source = MakePicture(4, 6, [](int, int) { return 0xFF0000FFu; });
+    PastePicture(target, source, 7, 0);
+    EXPECT_EQ(target.Alpha(9, 0), 0);
+    PastePicture(target, source, 6, 1);
+    EXPECT_EQ(target.Pixel(9, 3), 0x0000FFu);
+    EXPECT_EQ(target.Alpha(9, 3), 255);
+    EXPECT_EQ(target.Alpha(9, 0), 0);
+    // A source without alpha leaves the target's alpha as it was.
+    PastePicture(target, PngPicture::Blank(kColorTypeRgb, 2, 2), 0, 0);
+    EXPECT_EQ(target.Alpha(0, 0), 0);
+}
+
+// Whole runs over the demo firmware: edits, patch, the patch applied, every picture read back.
+class DemoPatchTest : public ::testing::Test, public SessionFixture {
+protected:
+    demo::DemoFirmware demo = demo::BuildDemoFirmware();
+
+    // Deletes, replaces and links pictures of the open demo firmware, makes the patch, and
+    // checks it and the restore patch applied to a firmware that starts at `base`.
+    void EditAndPatch(std::uint32_t base);
+
+    int FirstOf(TImageKind kind, int after = -1)
+    {
+        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i)
+            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind
+                && demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith < 0)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
+{
+    // A RAW dump, and an MBN of two blocks whose flash starts elsewhere: the patch and the
+    // restore patch address the phone from its image base.
+    for (const std::uint32_t base : {0x44140000u, 0x45140000u}) {
+        SCOPED_TRACE(base);
+        if (base == 0x44140000u)
+            Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+        else
+            Open(demo::WrapInBabe(demo.raw, base, demo.raw.size() / 2 + 1), QStringLiteral("demo_MAIN.mbn"));
+        ASSERT_EQ(session.ImageBase(), base);
+        EditAndPatch(base);
+    }
+}
+
+void DemoPatchTest::EditAndPatch(std::uint32_t base)
+{
+    session.Options.FixColors = false;
+    const int deletedA = FirstOf(TImageKind::ikPacked);
+    const int deletedB = FirstOf(TImageKind::ikPng);
+    const int replacedPacked = FirstOf(TImageKind::ikPacked, deletedA);
+    const int replacedPng = FirstOf(TImageKind::ikPng, deletedB);
+    const int linked = FirstOf(TImageKind::ikPacked, replacedPacked);
+    const int linkTarget = FirstOf(TImageKind::ikBlackWhite);
+    session.DeleteImages({{0, deletedA}, {1, deletedB}}, 2);
+    ASSERT_TRUE(ReplaceImage(session, replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
+                                 return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
+                             }))));
+    ASSERT_TRUE(ReplaceImage(session, replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) {
+                                 return 0xFF000000u | std::uint32_t(x * y);
+                             }))));
+    host.inputAnswers = {Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)};
+    ASSERT_TRUE(session.LinkImage(linked));
+
+    host.saveAnswers = {dir.filePath(QStringLiteral("demo.vkp"))};
+    const MakePatchResult result = MakeVkpPatch(session);
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+
+    const QByteArray vkp = ReadWholeFile(result.vkpFile);
+    EXPECT_TRUE(vkp.contains("\r\n+" + Hex8(base).toLatin1() + "\r\n"));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch addresses from image base %1").arg(Hex8(base))));
+    const QByteArray patched = ApplyVkp(demo.raw, vkp, base);
+    ASSERT_EQ(patched.size(), demo.raw.size());
+    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    ASSERT_EQ(table.images.size(), demo.pictures.size());
+    int changed = 0;
+    for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
+        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i);
+        const auto expected = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
+        changed += session.IsChanged(i);
+        ASSERT_EQ(actual->Width(), expected->Width()) << i;
+        ASSERT_EQ(actual->Rgba(), expected->Rgba()) << i;
+    }
+    EXPECT_GE(changed, 5);
+    EXPECT_EQ(session.GetNewImagePicture(deletedB)->Width(), 1);
+
+    // The restore patch over the patched firmware gives back the original picture area.
+    host.saveAnswers = {dir.filePath(QStringLiteral("restore"))};
+    ASSERT_TRUE(MakeRestorePatch(session));
+    EXPECT_EQ(host.proposedNames.back(), QStringLiteral("restore_demo"));
+    const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
+    // Its old bytes are the original's; written over the patched firmware they put the
+    // original back.
+    EXPECT_TRUE(ApplyVkp(demo.raw, restoreFile, base) == demo.raw);
+    EXPECT_TRUE(ApplyVkp(patched, restoreFile, base, OldBytes::Ignored) == demo.raw);
+}
+
+TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
+{
+    // The first entry with two later sharers; whichever of its pictures is linked, on a
+    // fresh session where nothing else was decoded, the patch is the same.
+    std::vector<int> group;
+    for (int first = 0; first < static_cast<int>(demo.pictures.size()) && group.size() < 3; ++first) {
+        group = {first};
+        for (int i = first + 1; i < static_cast<int>(demo.pictures.size()); ++i)
+            if (demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith == first)
+                group.push_back(i);
+    }
+    ASSERT_GE(group.size(), 3u);
+    const int target = FirstOf(TImageKind::ikPacked, group[0]);
+    const int deleted = FirstOf(TImageKind::ikPacked, target);
+    QByteArray first;
+    for (int linked : group) {
+        Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+        session.DeleteImages({{0, deleted}}, 1);
+        host.inputAnswers = {Hex6(demo.pictures[static_cast<std::size_t>(target)].offset)};
+        ASSERT_TRUE(session.LinkImage(linked));
+        host.saveAnswers = {dir.filePath(QStringLiteral("link%1.vkp").arg(linked))};
+        const MakePatchResult result = MakeVkpPatch(session);
+        ASSERT_FALSE(result.vkpFile.isEmpty()) << linked << ": " << host.LastMessageText().toStdString();
+        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        const QByteArray patch = ReadWholeFile(result.vkpFile);
+        if (first.isEmpty())
+            first = patch;
+        EXPECT_TRUE(patch == first) << "linking picture " << linked;
+    }
+}
+
+TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    const int first = FirstOf(TImageKind::ikPacked);
+    const int second = FirstOf(TImageKind::ikPacked, first);
+    session.DeleteImages({{0, first}, {1, second}}, 2);
+    // A deleted picture that claims to show another picture: the patch points it at the
+    // shared deleted entry, so it cannot show what its record says.
+    TfnImage& contradictory = session.WorkingImages[static_cast<std::size_t>(second)];
+    contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+    contradictory.Picture.reset();
+
+    const QString target = dir.filePath(QStringLiteral("bad.vkp"));
+    WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
+    host.saveAnswers = {target};
+    const MakePatchResult result = MakeVkpPatch(session);
+    EXPECT_TRUE(result.vkpFile.isEmpty());
+    EXPECT_TRUE(result.previewFile.isEmpty());
+    EXPECT_FALSE(result.verifyError.isEmpty());
+    EXPECT_EQ(ReadWholeFile(target), "the user's older patch");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad_preview.png"))));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Patch verification failed"));
+    EXPECT_TRUE(host.messages.back().text.endsWith(QLatin1String("\r\nNothing was written.")));
+    EXPECT_TRUE(host.log.filter(QStringLiteral("Patch verified")).isEmpty());
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    // Another program cuts the file short, then writes something else into it.
+    QFile file(session.FirmwareFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(100);
+    file.resize(demo.raw.size());
+    file.seek(0);
+    file.write(QByteArray(4096, '\x5A'));
+    file.close();
+
+    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    host.saveAnswers = {dir.filePath(QStringLiteral("after.vkp"))};
+    const MakePatchResult result = MakeVkpPatch(session);
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(result.verifyError.isEmpty());
+    EXPECT_FALSE(ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile)).isEmpty());
+}
+
+TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    host.saveAnswers = {dir.filePath(QStringLiteral("t.vkp"))};
+    const MakePatchResult result = MakeVkpPatch(session);
+    ASSERT_TRUE(result.verifyError.isEmpty());
+
+    QByteArray file = ReadWholeFile(result.vkpFile);
+    // Point the deleted picture's offset slot one byte off.
+    const qsizetype line = file.indexOf("+44140000\r\n") + 11;
+    const qsizetype lastDigit = file.indexOf("\r\n", line) - 1;
+    file[lastDigit] = file[lastDigit] == '0' ? '1' : '0';
+    const QString tampered = WriteFile(dir, QStringLiteral("tampered.vkp"), file);
+    EXPECT_FALSE(VerifyPatchFile(session, tampered).isEmpty());
+    EXPECT_FALSE(VerifyPatchFile(session, WriteFile(dir, QStringLiteral("junk.vkp"), "00000000: 12 34\r\n")).isEmpty());
+}
+
+} // namespace
+} // namespace glyphsmith::test

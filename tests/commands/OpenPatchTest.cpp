@@ -1,0 +1,333 @@
+// Opening a VKP patch as edits: what each picture becomes, the questions and messages,
+// and the round trip from a patch through its edits to a patch that shows the same.
+#include "../SessionFixture.h"
+#include "core/base/Error.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
+#include "core/firmware/FirmwareBuffer.h"
+#include "demo/DemoFirmware.h"
+
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+QByteArray Packed(int w, int h, char fill) { return PackedEntry(w, h, QByteArray(w * h * 4, fill)); }
+
+// One data line at a buffer position, the offset line being +44140000.
+QByteArray Line(qint64 position, const QByteArray& oldBytes, const QByteArray& newBytes)
+{
+    return QByteArray::number(position, 16).rightJustified(8, '0') + ": " + oldBytes.toHex() + " " + newBytes.toHex()
+           + "\r\n";
+}
+
+QByteArray Le24(std::int32_t v)
+{
+    QByteArray a(3, '\0');
+    a[0] = static_cast<char>(v & 0xFF);
+    a[1] = static_cast<char>((v >> 8) & 0xFF);
+    a[2] = static_cast<char>((v >> 16) & 0xFF);
+    return a;
+}
+
+// Pictures: 0 and 1 packed; 2 and 3 share a packed entry; 4 black-and-white; 5 packed.
+class OpenPatchTest : public ::testing::Test, public SessionFixture {
+protected:
+    SmallFirmware fw;
+
+    void SetUp() override
+    {
+        fw = BuildSmallFirmware({Packed(4, 4, '\x21'), Packed(5, 5, '\x22'), Packed(6, 6, '\x23'),
+                                 BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')), Packed(3, 3, '\x24')},
+                                {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1C01, 2}, {0x1E00, 3}, {0x1F00, 4}});
+        Open(fw.bytes);
+    }
+    qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 6 + 3 * picture; }
+    qint64 Entry(int entry) const { return fw.picBase + fw.entryOffsets[static_cast<std::size_t>(entry)]; }
+    OpenPatchOutcome OpenText(const QByteArray& lines) { return OpenPatchData(session, "+44140000\r\n" + lines); }
+    // Points picture p's slot at entry e.
+    QByteArray PointAt(int picture, int entry) const
+    {
+        return Line(Slot(picture), fw.bytes.mid(Slot(picture), 3),
+                    Le24(fw.entryOffsets[static_cast<std::size_t>(entry)]));
+    }
+};
+
+TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
+{
+    // Picture 0 points at the black-and-white entry; picture 1's entry becomes the empty
+    // picture; picture 5's entry gets other pixels.
+    const QByteArray empty = PackedEntry(1, 1, QByteArray(4, '\0'));
+    const QByteArray other = Packed(3, 3, '\x55');
+    ASSERT_EQ(other.size(), Packed(3, 3, '\x24').size());
+    const QByteArray patch = PointAt(0, 3) + Line(Entry(1), fw.bytes.mid(Entry(1), empty.size()), empty)
+                             + Line(Entry(4), fw.bytes.mid(Entry(4), other.size()), other);
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+
+    EXPECT_TRUE(Working(0).Replaced && !Working(0).Deleted);
+    EXPECT_EQ(Working(0).Offset, fw.entryOffsets[3]); // linked: the black-and-white entry
+    EXPECT_EQ(Working(0).Kind, TImageKind::ikBlackWhite);
+    EXPECT_EQ(Working(0).NewData, fw.bytes.mid(Entry(3), 8 + 12));
+
+    EXPECT_TRUE(Working(1).Deleted && Working(1).Replaced);
+    EXPECT_EQ(session.GlobalDeletedIndex, 1);
+    EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[1]);
+
+    EXPECT_TRUE(Working(5).Replaced && !Working(5).Deleted);
+    EXPECT_EQ(Working(5).NewData, other);
+    EXPECT_EQ(Working(5).Offset, fw.entryOffsets[4]);
+    EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
+    // Made after the deletion, the replacement waits to be placed.
+    EXPECT_EQ(session.NeedCount, 1);
+    EXPECT_EQ(session.NeedBytes, other.size());
+
+    for (int untouched : {2, 3, 4})
+        EXPECT_FALSE(session.IsChanged(untouched)) << untouched;
+    // Freed: the entries of pictures 0, 1 and 5.
+    ASSERT_FALSE(session.FreeBlocks.empty());
+    EXPECT_TRUE(host.freeSpaceText.startsWith(QLatin1String("Free space: ")));
+    EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo open patch"));
+}
+
+TEST_F(OpenPatchTest, PicturesOfOneEntryTakeOneEditAndTheDifferenceIsLogged)
+{
+    // Only picture 3's slot moves, to picture 0's entry: both pictures of the entry are linked.
+    ASSERT_EQ(OpenText(PointAt(3, 0)), OpenPatchOutcome::Opened);
+    for (int p : {2, 3}) {
+        EXPECT_TRUE(Working(p).Replaced) << p;
+        EXPECT_EQ(Working(p).Offset, fw.entryOffsets[0]) << p;
+        EXPECT_EQ(Working(p).NewData, fw.bytes.mid(Entry(0), Working(p).Size + 12)) << p;
+    }
+    EXPECT_EQ(Working(2).Name, QStringLiteral("1C00"));
+    EXPECT_TRUE(host.log.filter(QStringLiteral("Image 1C00 shares its entry with image 1C01")).size() == 1)
+        << host.log.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
+{
+    session.DeleteImages({{0, 0}}, session.ImageCount());
+    const QString before = DescribeEditState(session);
+    // Seven lines whose old bytes are wrong (in the names area, outside the pictures), then
+    // one that deletes picture 1.
+    QByteArray patch;
+    for (int i = 0; i < 7; ++i) {
+        const qint64 at = fw.tableStart + 72 + i;
+        patch += Line(at, QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x80)),
+                      QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x40)));
+    }
+    const QByteArray empty = PackedEntry(1, 1, QByteArray(4, '\0'));
+    patch += Line(Entry(1), fw.bytes.mid(Entry(1), empty.size()), empty);
+    host.yesNoAnswers = {false};
+    EXPECT_EQ(OpenText(patch), OpenPatchOutcome::Declined);
+    ASSERT_EQ(host.questions.size(), 1);
+    const QString question = host.questions[0];
+    EXPECT_TRUE(question.startsWith(QStringLiteral(
+        "Patch does not match: The patch does not match this firmware: 7 lines differ.\n\rLine 2, address 44140148: ")))
+        << question.toStdString();
+    EXPECT_EQ(question.count(QStringLiteral(": expected ")), 5);
+    EXPECT_TRUE(question.endsWith(QStringLiteral("\n\rOpen it anyway?")));
+    EXPECT_EQ(host.log.filter(QStringLiteral(": expected ")).size(), 5);
+    EXPECT_EQ(DescribeEditState(session), before);
+    EXPECT_EQ(session.History().UndoNames(), QStringList{QStringLiteral("delete image 1A00")});
+
+    // Going on opens what the patch makes: its edits take the place of the deletion.
+    host.yesNoAnswers = {true};
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
+    EXPECT_FALSE(session.IsChanged(0));
+    EXPECT_TRUE(Working(1).Deleted);
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("This patch also changes 7 bytes outside the pictures; they are not part of the edits."));
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(OpenPatchTest, NothingToOpenIsSaid)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* message;
+    } cases[] = {
+        {"no data lines", "; just a comment\r\n", "The patch holds no data lines."},
+        {"held already", Line(Entry(1), fw.bytes.mid(Entry(1), 4), fw.bytes.mid(Entry(1), 4)),
+         "This firmware already holds the patch: every byte it writes is there already."},
+        // The byte after an entry belongs to no picture's entry but lies in the picture area.
+        {"no picture", Line(fw.picBase - 2, fw.bytes.mid(fw.picBase - 2, 1), "\x01"),
+         "The patch changes no picture of this firmware."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OpenText(c.text), OpenPatchOutcome::NothingToOpen) << c.what;
+        EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to open")) << c.what;
+        EXPECT_EQ(host.messages.back().text, QString::fromUtf8(c.message)) << c.what;
+        EXPECT_FALSE(session.History().CanUndo()) << c.what;
+    }
+}
+
+TEST_F(OpenPatchTest, BytesOutsideThePicturesAreReportedAndLeftOut)
+{
+    const QByteArray other = Packed(3, 3, '\x56');
+    const qint64 end = fw.bytes.size() - 1;
+    const QByteArray patch = Line(10, fw.bytes.mid(10, 3), "\x01\x02\x03")
+                             + Line(Entry(4), fw.bytes.mid(Entry(4), other.size()), other)
+                             + Line(end, fw.bytes.mid(end, 1), "\x09");
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 3 bytes at 4414000A")));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 1 bytes at %1").arg(Hex8(0x44140000 + end))));
+    EXPECT_TRUE(session.IsChanged(5));
+}
+
+TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothing)
+{
+    session.DeleteImages({{0, 0}}, session.ImageCount());
+    const QString before = DescribeEditState(session);
+    // Picture 5's zlib stream broken.
+    const QByteArray patch = Line(Entry(4) + 12, fw.bytes.mid(Entry(4) + 12, 2), QByteArray(2, '\0'));
+    try {
+        OpenText(patch);
+        ADD_FAILURE() << "no error";
+    } catch (const GlyphError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Image 1F00 cannot be read after the patch: ")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(DescribeEditState(session), before);
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+// A patch this program writes, opened on the firmware it was made for, gives edits whose
+// patch shows the same pictures.
+class PatchRoundTripTest : public ::testing::Test, public SessionFixture {
+protected:
+    demo::DemoFirmware demo = demo::BuildDemoFirmware({.pictureCount = 60, .firmwareSize = 0, .seed = 31});
+
+    int First(TImageKind kind, int after = -1, bool shared = false)
+    {
+        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i) {
+            const demo::DemoPicture& p = demo.pictures[static_cast<std::size_t>(i)];
+            bool hasSharer = false;
+            for (const demo::DemoPicture& q : demo.pictures)
+                hasSharer = hasSharer || q.sharesEntryWith == i;
+            if (p.kind == kind && p.sharesEntryWith < 0 && hasSharer == shared)
+                return i;
+        }
+        return -1;
+    }
+
+    // Deletes, replaces and links pictures of every kind, pictures sharing an entry among them.
+    void Edit(EditSession& s, RecordingHost& h)
+    {
+        s.Options.FixColors = false;
+        const int deletedA = First(TImageKind::ikPng);
+        const int deletedB = First(TImageKind::ikPacked, -1, true);
+        ASSERT_GE(deletedB, 0);
+        const int packed = First(TImageKind::ikPacked, deletedB);
+        const int png = First(TImageKind::ikPng, deletedA);
+        const int linked = First(TImageKind::ikPacked, packed);
+        const int target = First(TImageKind::ikBlackWhite);
+        s.DeleteImages({{0, deletedB}, {1, deletedA}}, 2);
+        ASSERT_TRUE(ReplaceImage(s, packed, PngFile(MakePicture(14, 9, [](int x, int y) {
+                                     return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);
+                                 }))));
+        ASSERT_TRUE(ReplaceImage(
+            s, png, PngFile(MakePicture(10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); }))));
+        h.inputAnswers = {Hex6(s.OriginalImages[static_cast<std::size_t>(target)].Offset)};
+        ASSERT_TRUE(s.LinkImage(linked));
+    }
+
+    QByteArray MakePatch(EditSession& s, RecordingHost& h, const char* name)
+    {
+        h.saveAnswers = {dir.filePath(QLatin1String(name))};
+        const MakePatchResult result = MakeVkpPatch(s);
+        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        return ReadWholeFile(result.vkpFile);
+    }
+
+    // Opens `patch` in a fresh session on `firmware`, makes its patch and checks that both
+    // patches show the same pictures.
+    void RoundTrip(const QString& firmware, const QByteArray& raw, const QByteArray& patch)
+    {
+        RecordingHost otherHost;
+        EditSession other(otherHost);
+        other.OpenFirmware(firmware);
+        ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened) << otherHost.LastMessageText().toStdString();
+        const QByteArray again = MakePatch(other, otherHost, "again.vkp");
+        ASSERT_FALSE(again.isEmpty()) << otherHost.LastMessageText().toStdString();
+        const QByteArray first = ApplyVkp(raw, patch);
+        const QByteArray second = ApplyVkp(raw, again);
+        ASSERT_EQ(first.size(), raw.size());
+        ASSERT_EQ(second.size(), raw.size());
+        EXPECT_EQ(DecodedPictures(second), DecodedPictures(first));
+    }
+};
+
+TEST_F(PatchRoundTripTest, RawAndMbnPatchesOpenIntoEditsThatPatchTheSamePictures)
+{
+    for (const bool mbn : {false, true}) {
+        SCOPED_TRACE(mbn ? "MBN" : "RAW");
+        Open(mbn ? demo::WrapInBabe(demo.raw, kRawImageBase, 4096) : demo.raw,
+             mbn ? QStringLiteral("demo_MAIN.mbn") : QStringLiteral("demo_MAIN.raw"));
+        Edit(session, host);
+        const QByteArray patch = MakePatch(session, host, "first.vkp");
+        ASSERT_FALSE(patch.isEmpty());
+        RoundTrip(session.FirmwareFileName, demo.raw, patch);
+    }
+}
+
+TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
+{
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    Edit(session, host);
+    const QByteArray patch = MakePatch(session, host, "first.vkp");
+
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    other.OpenFirmware(session.FirmwareFileName);
+    ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened);
+    for (int i = 0; i < other.ImageCount(); ++i) {
+        const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
+        EXPECT_EQ(w.Deleted, session.WorkingImages[static_cast<std::size_t>(i)].Deleted) << i;
+        EXPECT_EQ(w.Replaced, session.IsChanged(i)) << i;
+        if (w.Replaced && !w.Deleted) {
+            EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
+        }
+    }
+    // The first deleted picture in table order holds the shared deleted entry.
+    int firstDeleted = -1;
+    for (int i = 0; i < other.ImageCount() && firstDeleted < 0; ++i)
+        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted)
+            firstDeleted = i;
+    EXPECT_EQ(other.GlobalDeletedIndex, firstDeleted);
+    EXPECT_TRUE(otherHost.messages.empty()) << otherHost.LastMessageText().toStdString();
+}
+
+TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
+{
+    // The restore patch made on the patched firmware writes its whole picture area; opened
+    // on the original firmware (over the lines that differ) it is the first patch again.
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    const QString original = session.FirmwareFileName;
+    Edit(session, host);
+    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, host, "first.vkp"));
+    ASSERT_EQ(patched.size(), demo.raw.size());
+
+    Open(patched, QStringLiteral("patched_MAIN.raw"));
+    host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
+    ASSERT_TRUE(MakeRestorePatch(session));
+    const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
+
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    other.OpenFirmware(original);
+    ASSERT_EQ(OpenPatchData(other, restore), OpenPatchOutcome::Opened);
+    ASSERT_EQ(otherHost.questions.size(), 1);
+    EXPECT_TRUE(otherHost.questions[0].startsWith(QLatin1String("Patch does not match: ")));
+    const QByteArray again = MakePatch(other, otherHost, "again.vkp");
+    EXPECT_EQ(DecodedPictures(ApplyVkp(demo.raw, again)), DecodedPictures(patched));
+}
+
+} // namespace
+} // namespace glyphsmith::test

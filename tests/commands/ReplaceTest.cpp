@@ -1,0 +1,337 @@
+// Replacing pictures: the size rule, shared entries, the shared deleted picture, the
+// colour fix and the external tools.
+#include "../SessionFixture.h"
+#include "core/base/Error.h"
+#include "core/codec/EntryDecoder.h"
+#include "core/codec/EntryEncoder.h"
+#include "core/codec/PictureProcessing.h"
+#include "core/commands/ReplaceCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace glyphsmith::test {
+namespace {
+
+PngPicture Opaque(int w, int h)
+{
+    return MakePicture(
+        w, h, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 37 + y * 11) << 8 | std::uint32_t(x * 5); });
+}
+
+// Packed data the replacement makes of an opaque picture with the colour fix off.
+int PackedSize(const PngPicture& p) { return static_cast<int>(PackPicture(p).size()); }
+
+class ReplaceTest : public ::testing::Test, public SessionFixture {
+protected:
+    SmallFirmware fw;
+    const PngPicture replacement = Opaque(9, 7);
+
+    // Pictures: 0 packed with data of `packedSize` bytes; 1 and 2 sharing a packed entry; 3 a
+    // PNG; 4 black-and-white; 5 of unknown kind; 6 packed, to delete.
+    void Build(int packedSize)
+    {
+        const QByteArray png = FixPngColors(Opaque(4, 4)).Save();
+        fw = BuildSmallFirmware(
+            {HeadedEntry(9, 7, 0x5A, StoredZlibStream(packedSize)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)),
+             HeadedEntry(4, 4, 0x89, png + QByteArray(3000, '\0')), BlackWhiteEntry(8, 1, QByteArray(1, '\0')),
+             HeadedEntry(2, 2, 0x41, QByteArray(16, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
+            {{0x1000, 0}, {0x2000, 1}, {0x2001, 1}, {0x3000, 2}, {0x4000, 3}, {0x5000, 4}, {0x6000, 5}});
+        Open(fw.bytes);
+        session.Options.FixColors = false;
+    }
+    void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
+};
+
+TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
+{
+    const int size = PackedSize(replacement);
+    Build(size);
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
+    EXPECT_EQ(Working(0).NewSize, size);
+    EXPECT_EQ(Working(0).NewData.size(), size + 12);
+    // Taken by the size rule, yet its entry is one byte longer than the block its old one frees:
+    // the user is told at once, and the free-space line says so in red.
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: 1 bytes "
+                                                     "short. Delete an image or reduce colors."));
+    EXPECT_TRUE(host.freeSpaceRed);
+    EXPECT_TRUE(host.freeSpaceText.endsWith(
+        QStringLiteral("\n\rShort by 1 bytes: 1000 does not place. Delete an image or reduce colors.")))
+        << host.freeSpaceText.toStdString();
+    EXPECT_EQ(Working(0).Width, 9);
+    EXPECT_TRUE(Working(0).Replaced);
+    EXPECT_EQ(session.NeedCount, 0);
+    // The picture's new entry decodes to the file's picture, red and blue exchanged.
+    const auto shown = session.GetNewImagePicture(0);
+    EXPECT_EQ(shown->Pixel(3, 2), FixPngColors(replacement).Pixel(3, 2));
+
+    Build(size - 1);
+    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(replacement)));
+    EXPECT_EQ(host.LastMessageText(),
+              QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
+                  .arg(size)
+                  .arg(size - 1));
+    EXPECT_FALSE(session.IsChanged(0));
+    EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
+{
+    Build(40);
+    Delete(6);
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(40, 40))));
+    EXPECT_EQ(session.NeedCount, 1);
+    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
+    EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
+    // Replacing again starts from the original; both replacements are counted.
+    const qsizetype first = Working(0).NewData.size();
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))));
+    EXPECT_EQ(session.NeedCount, 2);
+    EXPECT_EQ(session.NeedBytes, first + Working(0).NewData.size());
+    EXPECT_EQ(Working(0).Width, 3);
+    EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 2 images")));
+}
+
+TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
+{
+    Build(500);
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(Working(i).Replaced) << i;
+        EXPECT_EQ(Working(i).NewData, Working(2).NewData) << i;
+    }
+    EXPECT_EQ(Working(1).Name, QStringLiteral("2000"));
+    EXPECT_EQ(Working(2).Name, QStringLiteral("2001"));
+}
+
+TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedOnlyWhenItIsTheLastEdit)
+{
+    Build(500);
+    Delete(6);
+    Delete(0);
+    EXPECT_FALSE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_TRUE(Working(6).Deleted);
+
+    session.RestoreOriginal(0);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
+    EXPECT_FALSE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Replaced);
+    EXPECT_EQ(session.GlobalDeletedIndex, -1);
+    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+}
+
+TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
+{
+    Build(500);
+    const QString file = PngFile(Opaque(4, 4));
+    ASSERT_TRUE(ReplaceImage(session, 3, file));
+    EXPECT_EQ(Working(3).NewData.mid(12), ReadWholeFile(file));
+    EXPECT_EQ(static_cast<std::uint8_t>(Working(3).NewData[11]), 0x89);
+}
+
+TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
+{
+    Build(500);
+    EXPECT_FALSE(ReplaceImage(session, 4, PngFile(Opaque(2, 2)))); // black and white
+    EXPECT_FALSE(ReplaceImage(session, 5, PngFile(Opaque(2, 2)))); // unknown kind
+    EXPECT_FALSE(ReplaceImage(
+        session, 0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
+    EXPECT_TRUE(host.LastMessageText().contains(QLatin1String("70000 x 1")));
+    EXPECT_THROW(ReplaceImage(session, 0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
+    EXPECT_EQ(host.begins, host.ends);
+    for (int i = 0; i < session.ImageCount(); ++i)
+        EXPECT_FALSE(session.IsChanged(i)) << i;
+}
+
+TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
+{
+    // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
+    Build(4000);
+    const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
+    ASSERT_TRUE(ReplaceImage(session, 0, file));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
+    EXPECT_TRUE(host.messages[0].text.startsWith(
+        QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
+    const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
+    const auto shown = session.GetNewImagePicture(0);
+    ASSERT_EQ(shown->Width(), expected.Width());
+    EXPECT_EQ(shown->Pixel(5, 9), FixPngColors(expected).Pixel(5, 9));
+    EXPECT_EQ(shown->Alpha(15, 15), expected.Alpha(15, 15));
+}
+
+TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchanged)
+{
+    // The system's pngcrush, zopflipng and optipng; a gradient with alpha to shrink.
+    const PngPicture source = MakePicture(40, 40, [](int x, int y) {
+        return std::uint32_t(x * 6) << 24 | std::uint32_t(y * 6) << 8 | std::uint32_t(x * 3 + y);
+    });
+    const auto replace = [&] {
+        Build(4000);
+        Delete(6);
+        Delete(0); // room for the picture
+        session.Options.FixColors = true;
+        host.messages.clear();
+        host.log.clear();
+        EXPECT_TRUE(ReplaceImage(session, 3, PngFile(source))) << host.LastMessageText().toStdString();
+        return Working(3).NewData.size();
+    };
+    const qsizetype withStandIn = replace();
+    EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
+    const auto shown = session.GetNewImagePicture(3);
+    ASSERT_EQ(shown->Width(), 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(shown->Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(shown->Alpha(x, y), source.Alpha(x, y)) << x << "," << y;
+        }
+
+        // optipng alone: a zopflipng beside the program that leaves the file as it is.
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the rest stands in for zopflipng with a shell script, which Windows does not run";
+#endif
+    const QString doNothing = WriteFile(dir, QStringLiteral("zopflipng"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(doNothing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const qsizetype optipngAlone = replace();
+    EXPECT_LE(withStandIn, optipngAlone);
+}
+
+// External tools replaced by scripts in the tool folder.
+class ToolTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ToolReport report;
+    void SetUp() override
+    {
+#ifdef Q_OS_WIN
+        GTEST_SKIP() << "the stand-in tools are shell scripts, which Windows does not run; scripts/windows/test.sh "
+                        "runs the real tools beside the program";
+#endif
+    }
+    void Tool(const QString& name, const QByteArray& script)
+    {
+        const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Picture() { return WriteFile(dir, QStringLiteral("kor1234.png"), Opaque(3, 3).Save()); }
+    PictureTools Tools() { return PictureTools(PictureToolPaths::Find(dir.path()), report); }
+    QStringList Boxes() const
+    {
+        QStringList boxes;
+        for (const ToolFailure& failure : report.failures)
+            boxes.append(failure.BoxText());
+        return boxes;
+    }
+};
+
+TEST_F(ToolTest, OptimizersAreJudgedByTheirOwnExitCodes)
+{
+    const struct {
+        int optimizerExit;
+        int optipngExit;
+        QStringList boxes;
+    } cases[] = {
+        {1, 0, {}},
+        {0, 0, {QStringLiteral("Error while optimizing image!\r\nError code: 0\r\nMessage: first\r\nsecond\r\n")}},
+        {1,
+         2,
+         {QStringLiteral("Error while optimizing image!\r\nError code: 2\r\nMessage: first\r\nsecond\r\noptipng\r\n")}},
+    };
+    for (const auto& c : cases) {
+        Tool(QStringLiteral("PngOptimizerCL"),
+             QStringLiteral("printf 'first\\r\\nsecond\\n'; exit %1\n").arg(c.optimizerExit).toLatin1());
+        Tool(QStringLiteral("optipng"), QStringLiteral("echo optipng; exit %1\n").arg(c.optipngExit).toLatin1());
+        report = {};
+        Tools().OptimizePng(Picture());
+        EXPECT_EQ(Boxes(), c.boxes);
+    }
+}
+
+TEST_F(ToolTest, ToolsRunInTheFilesFolderWithItsBareName)
+{
+    Tool(QStringLiteral("PngOptimizerCL"), "pwd > where.txt; echo \"$1\" > args.txt; exit 1\n");
+    Tool(QStringLiteral("optipng"), "exit 0\n");
+    Tools().OptimizePng(Picture());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
+              QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("-file:kor1234.png"));
+}
+
+TEST_F(ToolTest, ZopflipngTakesThePlaceOfAMissingPngOptimizer)
+{
+    // No PngOptimizerCL anywhere; zopflipng and optipng replaced by scripts.
+    Tool(QStringLiteral("zopflipng"), "pwd > where.txt; echo \"$@\" > args.txt; exit 3\n");
+    Tool(QStringLiteral("optipng"), "exit 0\n");
+    Tools().OptimizePng(Picture());
+    EXPECT_EQ(report.log, QStringList{QStringLiteral("PngOptimizerCL not found: zopflipng used")});
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("where.txt"))).trimmed(),
+              QDir(dir.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(),
+              QByteArray("-m -y kor1234.png kor1234.png"));
+    // Its failure is reported with its own code.
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: ")});
+}
+
+TEST_F(ToolTest, WithTransparencyEachOptimizerIsToldToKeepTheColourType)
+{
+    // zopflipng in PngOptimizerCL's place: it finds an sBIT chunk it is told to keep.
+    Tool(QStringLiteral("zopflipng"), "echo \"$@\" > zopflipng.txt; grep -c sBIT \"$4\" > sbit.txt; exit 0\n");
+    Tool(QStringLiteral("optipng"), "echo \"$@\" > optipng.txt; exit 0\n");
+    const auto said = [this](const char* file) { return ReadWholeFile(dir.filePath(QLatin1String(file))).trimmed(); };
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("zopflipng.txt"), QByteArray("-m -y --keepchunks=sBIT kor1234.png kor1234.png"));
+    EXPECT_EQ(said("sbit.txt"), QByteArray("1"));
+    EXPECT_EQ(said("optipng.txt"), QByteArray("-o7 -i0 -nc -strip all kor1234.png"));
+    Tool(QStringLiteral("PngOptimizerCL"), "echo \"$@\" > optimizer.txt; exit 1\n");
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("optimizer.txt"), QByteArray("-file:kor1234.png -KeepPixels"));
+    EXPECT_TRUE(report.failures.empty());
+}
+
+TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)
+{
+    Tool(QStringLiteral("pngcrush"), "echo boom; exit 3\n");
+    // A stale ".new" file is removed before the converter runs.
+    WriteFile(dir, QStringLiteral("kor1234.new"), "stale");
+    const QString picture = Picture();
+    Tools().ConvertPngToRgba(picture);
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "Error while converting image to RGBA!\r\nError code: 3\r\nMessage: boom\r\n")});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("kor1234.new"))));
+    const PngPicture converted = PngPicture::Load(AsBytes(ReadWholeFile(picture)));
+    EXPECT_EQ(converted.ColorType(), kColorTypeRgba);
+    EXPECT_EQ(converted.Pixel(1, 2), Opaque(3, 3).Pixel(1, 2));
+}
+
+TEST(RunConsoleToolTest, AProgramThatCannotStartGivesTheLargestCode)
+{
+    const QTemporaryDir dir;
+    QString output = QStringLiteral("kept");
+    EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
+    EXPECT_EQ(output, QStringLiteral("kept"));
+}
+
+TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)
+{
+    TempPngFolder folder;
+    const QString a = folder.MakeTempPngName();
+    const QString b = folder.MakeTempPngName();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith(QLatin1String("kor")));
+    EXPECT_TRUE(a.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(QFile::exists(a));
+#ifdef Q_OS_WIN
+    // Windows gives each user a temporary folder of their own, closed to others by its
+    // access list, which Qt's permission bits do not show.
+    EXPECT_TRUE(a.startsWith(QDir::tempPath() + QLatin1Char('/')));
+#else
+    EXPECT_EQ(QFileInfo(QFileInfo(a).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+#endif
+}
+
+} // namespace
+} // namespace glyphsmith::test

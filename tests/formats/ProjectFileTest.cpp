@@ -1,0 +1,400 @@
+// Project files: the item format, a save and load that give back the same editing
+// state and patch, and damaged files that leave the state as it was.
+#include "../SessionFixture.h"
+#include "core/base/Error.h"
+#include "core/codec/Inflate.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
+#include "core/formats/ProjectFile.h"
+#include "demo/DemoFirmware.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace glyphsmith::test {
+namespace {
+
+QByteArray Deflate(const QByteArray& items) { return CompressToBytes(AsBytes(items), -1); }
+
+QByteArray Inflate(const QByteArray& file) { return InflateAt(AsBytes(file), 0, file.size(), 1 << 30).bytes; }
+
+// Everything of a record but its decoded picture.
+std::string Fields(const TfnImage& r)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 ")
+               .arg(int(r.Kind))
+               .arg(r.Offset)
+               .arg(r.Size)
+               .arg(r.NewSize)
+               .arg(r.Width)
+               .arg(r.Height)
+               .arg(r.Deleted)
+               .arg(r.Replaced)
+               .arg(r.Name)
+               .arg(r.OrigOffset)
+               .toStdString()
+           + r.NewData.toHex().toStdString();
+}
+
+// The changed working records and the shared deleted picture. (Unchanged records differ
+// only in what has been decoded of them so far.)
+std::string Records(const EditSession& s)
+{
+    std::string out = std::to_string(s.GlobalDeletedOffset) + " " + std::to_string(s.GlobalDeletedIndex) + "\n";
+    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i)
+        out += s.IsChanged(static_cast<int>(i)) ? Fields(s.WorkingImages[i]) + "\n" : "-\n";
+    return out;
+}
+
+// All of the editing state a project load may change.
+std::string State(const EditSession& s)
+{
+    std::string out = Records(s) + std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " "
+                      + std::to_string(s.NeedLargest) + " blocks";
+    for (const TFreeBlock& b : s.FreeBlocks)
+        out += " " + std::to_string(b.Offset) + ":" + std::to_string(b.Length);
+    return out;
+}
+
+TEST(ProjectItemTest, LengthFieldsAreTenBytes)
+{
+    EXPECT_EQ(ProjectInt(203).toHex(' '), QByteArray("01 33 20 20 20 20 20 20 20 20 32 30 33"));
+    EXPECT_EQ(ProjectItem(QByteArray(203, 'x')).left(10).toHex(' '), QByteArray("03 32 30 33 20 20 20 20 20 20"));
+    // The length field holds the payload's length: "-1" is two bytes long.
+    EXPECT_EQ(ProjectInt(-1).toHex(' '), QByteArray("01 32 20 20 20 20 20 20 20 20 2d 31"));
+}
+
+TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
+{
+    TfnImage r;
+    r.Kind = TImageKind::ikPng;
+    r.Offset = 100;
+    r.Size = -1;
+    r.NewSize = 7;
+    r.Width = 2;
+    r.Height = 3;
+    r.Deleted = false;
+    r.Replaced = true;
+    r.Name = QStringLiteral("1A2B");
+    r.OrigOffset = 100;
+    EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|0|-1|1A2B|100"));
+    TfnImage back;
+    ParseImageRecordText(ImageRecordText(r), back);
+    EXPECT_EQ(Fields(back), Fields(r));
+
+    // An empty or blank name leaves nine fields.
+    r.Name = QStringLiteral("  ");
+    EXPECT_THROW(ParseImageRecordText(ImageRecordText(r), back), GlyphError);
+}
+
+class ProjectTest : public ::testing::Test, public SessionFixture {
+protected:
+    demo::DemoFirmware demo = demo::BuildDemoFirmware();
+
+    void OpenDemo(const QString& name = QStringLiteral("demo_MAIN.raw"))
+    {
+        Open(demo.raw, name);
+        session.Options.FixColors = false;
+    }
+    int First(TImageKind kind, int after = -1)
+    {
+        for (int i = after + 1;; ++i)
+            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind)
+                return i;
+    }
+    // Replacements, deletions of shared and single entries, and a link.
+    void Edit()
+    {
+        int shared = 0;
+        while (demo.pictures[static_cast<std::size_t>(shared)].sharesEntryWith < 0)
+            ++shared;
+        session.DeleteImages({{0, First(TImageKind::ikPacked)}, {1, shared}}, 2);
+        ASSERT_TRUE(ReplaceImage(session, First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) {
+                                     return 0xFF000000u | std::uint32_t(x);
+                                 }))));
+        ASSERT_TRUE(
+            ReplaceImage(session, First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
+                         PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
+        host.inputAnswers = {Hex6(Original(First(TImageKind::ikBlackWhite)).Offset)};
+        ASSERT_TRUE(session.LinkImage(First(TImageKind::ikPng, First(TImageKind::ikPng))));
+    }
+    QString Save(const QString& name = QStringLiteral("work.imt"))
+    {
+        const QString path = dir.filePath(name);
+        SaveProject(session, path);
+        return path;
+    }
+};
+
+TEST_F(ProjectTest, AnUneditedProjectHoldsOnlyItsFrame)
+{
+    OpenDemo();
+    const QByteArray items = Inflate(ReadWholeFile(Save()));
+    EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
+                         + ProjectInt(-1) + ProjectInt(-1));
+    ASSERT_TRUE(LoadProject(session, dir.filePath(QStringLiteral("work.imt"))));
+    for (int i = 0; i < session.ImageCount(); ++i)
+        ASSERT_FALSE(session.IsChanged(i));
+}
+
+TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
+{
+    OpenDemo();
+    Edit();
+    const QString project = Save();
+    host.saveAnswers = {dir.filePath(QStringLiteral("first.vkp"))};
+    const std::string before = Records(session);
+    session.RebuildFreeBlocks(); // a link leaves the free blocks as they were
+    const TBlockArray blocks = session.FreeBlocks;
+    ASSERT_FALSE(MakeVkpPatch(session).vkpFile.isEmpty());
+
+    // A second session on the same firmware, with no edits, loads the project.
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    other.OpenFirmware(session.FirmwareFileName);
+    ASSERT_TRUE(LoadProject(other, project));
+    // The need counters count every loaded replacement, not only those made after a deletion.
+    EXPECT_EQ(Records(other), before);
+    EXPECT_EQ(other.FreeBlocks, blocks);
+    otherHost.saveAnswers = {dir.filePath(QStringLiteral("second.vkp"))};
+    ASSERT_FALSE(MakeVkpPatch(other).vkpFile.isEmpty());
+    EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))),
+              ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
+}
+
+TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
+{
+    OpenDemo();
+    Edit();
+    const QString project = Save();
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    ASSERT_TRUE(LoadProject(other, project));
+    EXPECT_EQ(other.FirmwareFileName, session.FirmwareFileName);
+    EXPECT_EQ(other.ImageCount(), session.ImageCount());
+    EXPECT_EQ(otherHost.status1, QStringLiteral("%1 images found    ").arg(session.ImageCount()));
+
+    // The project's firmware is gone: say where it was, and load nothing.
+    QByteArray items = Inflate(ReadWholeFile(project));
+    const QByteArray path = session.FirmwareFileName.toLocal8Bit();
+    items.replace(ProjectItem(path), ProjectItem(path + ".gone"));
+    RecordingHost thirdHost;
+    EditSession third(thirdHost);
+    try {
+        LoadProject(third, WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
+        FAIL();
+    } catch (const GlyphError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
+                      .arg(session.FirmwareFileName));
+    }
+    EXPECT_EQ(third.FirmwareFileName, session.FirmwareFileName + QStringLiteral(".gone"));
+    EXPECT_EQ(third.ImageCount(), 0);
+    EXPECT_EQ(thirdHost.begins, thirdHost.ends);
+}
+
+TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
+{
+    OpenDemo();
+    const QString folderBefore = QDir::currentPath();
+    const QFileInfo firmware(session.FirmwareFileName);
+    QDir::setCurrent(firmware.absolutePath());
+    session.OpenFirmware(firmware.fileName());
+    Edit();
+    const QString project = Save();
+    QDir::setCurrent(dir.path());
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    const bool loaded = LoadProject(other, project);
+    QDir::setCurrent(folderBefore);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(other.FirmwareFileName, firmware.absoluteFilePath());
+    EXPECT_EQ(Records(other), Records(session));
+}
+
+TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCase)
+{
+    OpenDemo(QStringLiteral("X100.raw"));
+    const QByteArray frame = ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
+    const QString sameName
+        = WriteFile(dir, QStringLiteral("same.imt"), Deflate(ProjectInt(203) + ProjectItem("D:\\a\\x100.mbn") + frame));
+    EXPECT_TRUE(LoadProject(session, sameName));
+    EXPECT_TRUE(host.questions.isEmpty());
+
+    Edit();
+    const std::string before = State(session);
+    const QString otherName
+        = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
+    host.yesNoAnswers = {false};
+    EXPECT_FALSE(LoadProject(session, otherName));
+    EXPECT_TRUE(host.questions.last().startsWith(QLatin1String("Different firmware file: ")));
+    EXPECT_EQ(State(session), before);
+    host.yesNoAnswers = {true};
+    EXPECT_TRUE(LoadProject(session, otherName));
+    EXPECT_TRUE(session.WorkingImages.size() == static_cast<std::size_t>(session.ImageCount()));
+    EXPECT_FALSE(session.IsChanged(First(TImageKind::ikPng)));
+}
+
+TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
+{
+    OpenDemo();
+    const QByteArray rest
+        = ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
+    const struct {
+        QByteArray version;
+        bool answer;
+        bool loads;
+        bool asks;
+        bool tells;
+    } cases[] = {
+        {"203", true, true, false, false}, {"202", true, true, false, false},  {"150", true, true, false, false},
+        {"abc", true, true, false, false}, {"200", false, false, true, false}, {"200", true, true, true, false},
+        {"204", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        session.ClearFirmware();
+        Edit();
+        const std::string before = State(session);
+        host.questions.clear();
+        host.messages.clear();
+        host.yesNoAnswers = {c.answer};
+        const QString file = WriteFile(dir, QStringLiteral("v.imt"), Deflate(ProjectItem(c.version) + rest));
+        EXPECT_EQ(LoadProject(session, file), c.loads) << c.version.constData();
+        EXPECT_EQ(!host.questions.isEmpty(), c.asks) << c.version.constData();
+        EXPECT_EQ(!host.messages.empty(), c.tells) << c.version.constData();
+        if (c.asks) {
+            EXPECT_TRUE(host.questions[0].contains(QLatin1String("version ") + QLocale().toString(2.0, 'f', 2)));
+        }
+        if (!c.loads) {
+            EXPECT_EQ(State(session), before) << c.version.constData();
+        }
+    }
+}
+
+TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
+{
+    OpenDemo();
+    Edit();
+    const QByteArray good = Inflate(ReadWholeFile(Save()));
+    session.ClearFirmware();
+    Edit();
+    const std::string before = State(session);
+
+    std::vector<std::pair<std::string, QByteArray>> files{
+        {"not zlib", "this is no project"}, {"damaged zlib", ReadWholeFile(Save()).left(40) + QByteArray(40, 'x')}};
+    // Cut off at every item boundary and inside items.
+    for (qsizetype cut = 1; cut < good.size(); cut += std::max<qsizetype>(1, good.size() / 97))
+        files.emplace_back("cut at " + std::to_string(cut), Deflate(good.left(cut)));
+    const auto withRecord = [&](const QByteArray& record) {
+        return Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(1)
+                       + ProjectItem(record) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1));
+    };
+    QByteArray badDigits = good;
+    badDigits[1] = 'x';
+    QByteArray zeroCount = good;
+    zeroCount[0] = 0;
+    QByteArray tenCount = good;
+    tenCount[0] = 10;
+    files.emplace_back("non-digit length", Deflate(badDigits));
+    files.emplace_back("count byte 0", Deflate(zeroCount));
+    files.emplace_back("count byte 10", Deflate(tenCount));
+    files.emplace_back("length past the end", Deflate(QByteArray("\x09"
+                                                                 "999999999",
+                                                                 10)
+                                                      + "short"));
+    files.emplace_back("nine fields", withRecord(QByteArray("0\0"
+                                                            "1\0"
+                                                            "2\0"
+                                                            "3\0"
+                                                            "4\0"
+                                                            "5\0"
+                                                            "0\0"
+                                                            "0\0"
+                                                            "9",
+                                                            17)));
+    files.emplace_back("non-numeric field", withRecord(QByteArray("0\0"
+                                                                  "1\0"
+                                                                  "x2\0"
+                                                                  "3\0"
+                                                                  "4\0"
+                                                                  "5\0"
+                                                                  "0\0"
+                                                                  "0\0"
+                                                                  "AB\0"
+                                                                  "9",
+                                                                  21)));
+    files.emplace_back("non-numeric flag", withRecord(QByteArray("0\0"
+                                                                 "1\0"
+                                                                 "2\0"
+                                                                 "3\0"
+                                                                 "4\0"
+                                                                 "5\0"
+                                                                 "yes\0"
+                                                                 "0\0"
+                                                                 "AB\0"
+                                                                 "9",
+                                                                 22)));
+    files.emplace_back("deleted picture out of range",
+                       Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
+                               + ProjectInt(5) + ProjectInt(99999)));
+
+    for (const auto& [what, bytes] : files) {
+        const QString file = WriteFile(dir, QStringLiteral("bad.imt"), bytes);
+        try {
+            LoadProject(session, file);
+            ADD_FAILURE() << what << " loaded";
+        } catch (const GlyphError& e) {
+            EXPECT_FALSE(e.message().isEmpty()) << what;
+        }
+        EXPECT_EQ(State(session), before) << what;
+        EXPECT_EQ(host.begins, host.ends) << what;
+    }
+}
+
+// Keeps a file from being replaced while it lives: Windows ignores a folder's read-only
+// mark but does not replace a file that is held open, as another program may hold a
+// project; elsewhere the file's folder is made read-only.
+class ReplacingBlocked {
+public:
+    explicit ReplacingBlocked(const QString& path)
+        : held_(path)
+        , folder_(QFileInfo(path).path())
+    {
+#ifdef Q_OS_WIN
+        held_.open(QIODevice::ReadOnly);
+#else
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+#endif
+    }
+    ~ReplacingBlocked() { QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+private:
+    QFile held_;
+    QString folder_;
+};
+
+TEST_F(ProjectTest, AFailedSaveKeepsTheOldFile)
+{
+    OpenDemo();
+    EXPECT_THROW(SaveProject(session, dir.filePath(QStringLiteral("missing/folder/work.imt"))), GlyphError);
+#ifndef Q_OS_WIN
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+#endif
+    const QString path = Save();
+    const QByteArray before = ReadWholeFile(path);
+    {
+        const ReplacingBlocked blocked(path);
+        Edit();
+        EXPECT_THROW(SaveProject(session, path), GlyphError);
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+} // namespace
+} // namespace glyphsmith::test
