@@ -45,6 +45,8 @@ if(GLYPHSMITH_BUILD_GUI)
 endif()
 
 if(GLYPHSMITH_BUILD_GUI AND GLYPHSMITH_BUILD_TESTS)
+  # The plugin's target is known where Qt's Gui package was found; here, to name it.
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
   get_property(gui_test_targets DIRECTORY ${CMAKE_SOURCE_DIR}/tests/gui PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${gui_test_targets})
     get_target_property(type ${target} TYPE)

@@ -176,6 +176,8 @@ diff <(cd "$portable" && find . | LC_ALL=C sort) <(cd "$installed" && find . ! -
 in_install_prefix "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
   | cmp -s - "$scratch/list-linux.txt" || fail "the installed command line lists otherwise"
 [ -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Glyphsmith.lnk" ] || fail "no Start menu entry"
+in_install_prefix reg query "$uninstall_keys\\Glyphsmith" /v QuietUninstallString | grep -q 'uninstall.exe" /S' \
+  || fail "no entry under Settings > Apps"
 # The user's data folder is %APPDATA%\Velmor\Glyphsmith: a names file there is read.
 appdata=$profile/AppData/Roaming
 mkdir -p "$appdata/Velmor/Glyphsmith"

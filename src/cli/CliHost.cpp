@@ -5,14 +5,6 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 namespace glyphsmith::cli {
 
 namespace {
@@ -21,15 +13,15 @@ bool progressShown = false; // a progress line is on the terminal
 
 } // namespace
 
-bool StandardErrorIsTerminal() { return isatty(fileno(stderr)) != 0; }
+bool StandardErrorIsTerminal() { return IsTerminal(stderr); }
 
 void ClearProgressLine()
 {
     if (!progressShown)
         return;
-    std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
     progressShown = false;
+    WriteText(stderr, QStringLiteral("\r\x1b[K"));
+    std::fflush(stderr);
 }
 
 QString TerminalText(QString text)
@@ -97,7 +89,7 @@ void CliHost::ShowProgress()
     QString line = TerminalText(status_).section(QLatin1Char('\n'), 0, 0);
     if (percent_ > 0 && percent_ < 100)
         line += QStringLiteral(" %1%").arg(percent_);
-    std::fputs(("\r" + line + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), stderr);
+    WriteText(stderr, QLatin1Char('\r') + line + QStringLiteral("\x1b[K"));
     std::fflush(stderr);
     progressShown = true;
 }

@@ -3,16 +3,32 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace glyphsmith::cli {
 
+#ifdef Q_OS_WIN
+namespace {
+
+// The console a stream writes to, or nothing when it is redirected.
+HANDLE ConsoleOf(std::FILE* stream, DWORD& mode)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+} // namespace
+#endif
+
 void WriteText(std::FILE* stream, const QString& text)
 {
 #ifdef Q_OS_WIN
-    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
-    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+    if (const HANDLE console = ConsoleOf(stream, mode)) {
         std::fflush(stream);
         DWORD written = 0;
         WriteConsoleW(console, text.utf16(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -20,6 +36,19 @@ void WriteText(std::FILE* stream, const QString& text)
     }
 #endif
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef Q_OS_WIN
+    DWORD mode = 0;
+    const HANDLE console = ConsoleOf(stream, mode);
+    return console
+           && ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING)
+               || SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
 }
 
 } // namespace glyphsmith::cli

@@ -11,4 +11,9 @@ namespace glyphsmith::cli {
 // system's 8-bit encoding.
 void WriteText(std::FILE* stream, const QString& text);
 
+// Whether a stream is a terminal, where a line can be rewritten in place with the escape
+// sequences of a VT100. A Windows console is asked to read those sequences; the null
+// device, which Windows counts among character devices, is no terminal.
+bool IsTerminal(std::FILE* stream);
+
 } // namespace glyphsmith::cli

@@ -154,6 +154,10 @@ QList<QJsonObject> ReadWithPeer(const QList<QByteArray>& patches)
 
 TEST(VkpPeerTest, EveryPatchReadsAsThePeerReadsIt)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the peer parser is a node package installed for the build machine (tests/peer); the reader "
+                    "it checks is the same code in the Linux build, whose tests run it";
+#endif
     PatchGrammar grammar(kSeed);
     QList<QByteArray> patches;
     for (int k = 0; k < kPatches; ++k) {
