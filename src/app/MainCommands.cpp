@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "Application.h"
+#include "CommandGate.h"
 #include "PackReviewDialog.h"
 #include "PicturePanes.h"
 #include "WindowTexts.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QStringListModel>
 
 namespace glyphsmith::gui {
@@ -50,9 +53,19 @@ void TfmMain::cbUseNamesClick()
     if (!cbUseNames->isChecked()) {
         session_.ReleaseNames();
     } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
+        // Names that cannot be read (the message says why) leave the box unticked.
+        const auto untickWithoutNames = qScopeGuard([this] {
+            if (session_.NamesMap)
+                return;
+            const QSignalBlocker block(cbUseNames);
+            cbUseNames->setChecked(false);
+            SyncOptions();
+        });
         BusyScope busy(*this);
         session_.BuildNamesTable();
     }
+    // The filter looks at the readable names too.
+    ApplyFilter();
     lbImages->viewport()->update();
 }
 
@@ -93,9 +106,18 @@ void TfmMain::acSaveAllImagesExecute()
     const std::optional<QString> folder = fileDialogs_.ChoosePackFolder(Tr("Save all images"));
     if (!folder)
         return;
-    if (const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked()))
-        SetText(sbStatusPanel0, TrNoop("%1 images saved in %2"),
-                {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
+    const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked());
+    if (!saved)
+        return;
+    SetText(sbStatusPanel0, TrNNoop("%1 image saved in %2", "%1 images saved in %2"), saved->written,
+            {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
+    if (saved->deletedLeftOut > 0)
+        ShowMessage(Tr("Save all images"),
+                    TrN("%1 deleted picture was left out: it holds no picture of its own.",
+                        "%1 deleted pictures were left out: they hold no pictures of their own.",
+                        saved->deletedLeftOut)
+                        .arg(saved->deletedLeftOut),
+                    MessageIcon::Information);
 }
 
 void TfmMain::acReplaceFromFolderExecute()
@@ -104,9 +126,13 @@ void TfmMain::acReplaceFromFolderExecute()
     if (!folder)
         return;
     const PackReview review = MatchPack(session_, *folder);
-    PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
+    PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), seThumbHeight->value(),
+                            [this](int index) { return PictureAsItStands(index); }, this);
     if (!dialogs_->Exec(dialog))
         return;
+    // A batch: its progress and Stop button in the status bar, the list drawn as it goes.
+    gate_->BeginBatch();
+    const auto endBatch = qScopeGuard([this] { gate_->EndBatch(); });
     session_.ReplaceFromPack(review);
 }
 

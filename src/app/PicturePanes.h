@@ -34,6 +34,8 @@ public:
     void ShowReplacement(const QImage& picture, const TfnImage& working);
     void ClearReplacement();
     void Clear();
+    // The deleted mark in the language now selected; shown with the next picture.
+    void Translate();
     // Raw pixel data shown on one side as a picture.
     void ShowRawPicture(bool replacement, const QImage& picture);
 

@@ -63,7 +63,7 @@ const std::vector<CommandInfo>& Commands()
          {kFirmware, kPicture, {"OUT.png", ValueKind::Png, "The PNG file to write (\".png\" is put on its name)."}},
          {{"raw", "", ValueKind::None,
            "Write PNG pictures exactly as the firmware stores them (red and blue exchanged); without it they come "
-           "out in the colours the phone shows."},
+           "out in the colors the phone shows."},
           kForce,
           kNames},
          {"Writes the picture as the phone shows it, whatever its kind in the firmware."},

@@ -44,7 +44,7 @@ TEST(FreeBlocksTest, StatisticsTurnRedWhenWaitingReplacementsNoLongerFit)
 {
     const TBlockArray oneBlock{{0, 500, 0}};
     const FreeSpaceStatus one = FreeSpaceStatistics(oneBlock, 0, 0, 0);
-    EXPECT_EQ(one.text, QStringLiteral("Free space: 500 bytes in 1 blocks\n\rLargest block: 500 bytes; Smallest block: "
+    EXPECT_EQ(one.text, QStringLiteral("Free space: 500 bytes in 1 block\n\rLargest block: 500 bytes; Smallest block: "
                                        "500 bytes\n\rNeed to replace: 0 images consuming 0 bytes"));
     EXPECT_FALSE(one.red);
 

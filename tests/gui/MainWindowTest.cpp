@@ -169,8 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
-        QVERIFY(!w.main->OpenInProgress());
-        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
 
         // Every row leads to the first picture of its Name.
         for (int row = 0; row < w.Rows().size(); ++row)
@@ -512,53 +511,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("staysBusy");
         QByteArray babe(2048, '\0');
         babe[0] = char(0xBA);
         babe[1] = char(0xBE);
         babe[3] = 3;
         QTest::newRow("empty file") << QStringLiteral("empty.raw") << QByteArray()
-                                    << QStringLiteral("Failed to open RAW file") << true;
+                                    << QStringLiteral("Failed to open RAW file");
         QTest::newRow("no image table") << QStringLiteral("plain.raw") << QByteArray(4096, 'x')
-                                        << QStringLiteral("No image table found") << false;
+                                        << QStringLiteral("No image table found");
         QTest::newRow("not a BABE file") << QStringLiteral("damaged.mbn") << QByteArray(2048, 'x')
-                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!")
-                                         << false;
+                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!");
         QTest::newRow("BABE version 3") << QStringLiteral("old.mbn") << babe
-                                        << QStringLiteral("Not supported BABE version: 3") << false;
+                                        << QStringLiteral("Not supported BABE version: 3");
     }
     void badFilesLeaveAUsableWindow()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QFETCH(bool, staysBusy);
         Window w(names_);
         w.Open(raw_);
+        const QStringList rows = w.Rows();
         w.Open(WriteBytes(Path(name), bytes));
         QVERIFY2(w.dialogs->LastMessage().startsWith(message), qPrintable(w.dialogs->LastMessage()));
-        QCOMPARE(w.Rows().size(), 0);
-        // Nothing of the firmware before stays on show: picture, counts, table data, title.
-        QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
-        QVERIFY(w.Text("lbOrigImageInfo").isEmpty());
-        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: 0"));
-        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
-        QVERIFY(w.Text("lbData").trimmed().isEmpty());
-        QVERIFY(!w.main->windowTitle().contains(QStringLiteral("demo_MAIN")));
-        if (staysBusy) {
-            // A failed open leaves the busy state; the open button ends it.
-            QVERIFY(w.main->Busy());
-            QVERIFY(w.main->OpenInProgress());
-            QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Stop processing"));
-            w.Trigger("acOpen");
-            QCOMPARE(w.dialogs->fileRequests.size(), std::size_t(2)); // no dialog that time
-        }
+        // The firmware open before stays on show, as it was: pictures, counts, table data, title.
+        QCOMPARE(w.Rows(), rows);
+        QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
+        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
+        QVERIFY(w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
+        QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
+        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
         QVERIFY(w.Idle());
-        QVERIFY(!w.Action("acSaveImg")->isEnabled());
-        QVERIFY(!w.Action("acMakeVKP")->isEnabled());
-        // And the window goes on working.
-        w.Open(raw_);
-        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+        QVERIFY(w.Action("acMakeVKP")->isEnabled());
+
+        // Into an empty window: nothing opens, and the window goes on working.
+        Window fresh(names_);
+        fresh.Open(Path(name));
+        QCOMPARE(fresh.Rows().size(), 0);
+        QVERIFY(!fresh.Action("acSaveImg")->isEnabled());
+        QVERIFY(!fresh.Action("acMakeVKP")->isEnabled());
+        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QVERIFY(fresh.Idle());
+        fresh.Open(raw_);
+        QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
     }
 
     void failedCommandShowsItsErrorAndEndsTheBusyState()

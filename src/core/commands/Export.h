@@ -39,13 +39,14 @@ QStringList PackFileNames(const EditSession& session, const std::vector<int>& pi
 struct PackExportResult {
     int written = 0;
     QStringList failures; // "FILE: why" for each picture that could not be written
+    int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
 };
 
 // Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
-// missing, under PackFileNames. When some of those files exist, asks "Rewrite?" once;
-// nothing is written when the answer is No (no result then). A picture that cannot be
-// written does not stop the others; one box lists them. GlyphError when the folder cannot
-// be made.
+// missing, under PackFileNames; deleted pictures are left out and counted. When some of
+// those files exist, asks "Rewrite?" once; nothing is written when the answer is No (no
+// result then). A picture that cannot be written does not stop the others; one box lists
+// them. GlyphError when the folder cannot be made.
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
                                            const QString& folder, bool fixColors);
 

@@ -108,7 +108,9 @@ MakePatchResult EditSession::MakeVkpPatch()
     const std::optional<QString> version = GuessFirmwareVersion();
     if (!version)
         return result;
-    const std::optional<QString> chosen = host_->ChooseSaveFile(Tr(kVkpFilter), std::nullopt);
+    // The patch is named after the firmware it is made for.
+    const std::optional<QString> chosen = host_->ChooseSaveFile(
+        Tr(kVkpFilter), QFileInfo(FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
     if (!chosen)
         return result;
     const std::optional<QString> target = VkpTarget(*chosen, *host_);

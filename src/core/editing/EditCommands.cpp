@@ -128,7 +128,8 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     const auto step = RecordStep(
         [count = deletable.size(),
          name = deletable.size() == 1 ? OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
-            return count == 1 ? Tr("delete image %1").arg(name) : Tr("delete %1 images").arg(count);
+            return count == 1 ? Tr("delete image %1").arg(name)
+                              : TrN("delete %1 image", "delete %1 images", static_cast<qint64>(count)).arg(count);
         });
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
@@ -150,6 +151,18 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
+    // What the selection held that cannot be deleted is said, not passed over.
+    if (const auto kept = static_cast<qint64>(selected.size() - deletable.size()); kept > 0) {
+        busy.End();
+        host_->ShowMessage(Tr("Delete image"),
+                           TrN("%1 black-and-white picture of the selection was not deleted: such pictures cannot "
+                               "be deleted.",
+                               "%1 black-and-white pictures of the selection were not deleted: such pictures cannot "
+                               "be deleted.",
+                               kept)
+                               .arg(kept),
+                           MessageIcon::Warning);
+    }
 }
 
 bool EditSession::RestoreOriginal(int index)
@@ -171,7 +184,7 @@ bool EditSession::RestoreOriginal(int index)
 
 void EditSession::ClearFirmware()
 {
-    const auto step = RecordStep([] { return Tr("Restore RAW"); });
+    const auto step = RecordStep([] { return Tr("restore RAW"); });
     const bool anyChanged = CountChangedUpTo2() > 0;
     WorkingImages.clear();
     FreeBlocks.clear();

@@ -11,6 +11,7 @@
 #include "PatchEdits.h"
 #include "Replacement.h"
 
+#include <QSet>
 #include <optional>
 
 namespace glyphsmith {
@@ -59,7 +60,12 @@ struct SelectedRow {
     int image;
 };
 
-
+// A firmware file read and its image table found, not yet the firmware of a session.
+struct CheckedFirmware {
+    QString fileName;
+    FirmwareBuffer buffer;
+    ImageTableResult table;
+};
 
 // The editing state of one piece of work: the firmware, its image table, the edits and
 // the space they free. Commands are its methods; whatever they must ask, show or log
@@ -79,7 +85,6 @@ public:
     QString FirmwareFileName;
 
     TImageTableInfo TableInfo;
-    QString TableError; // why no image table could be read; empty when one was
     TimArray OriginalImages;
     QStringList ImageNameList;
     std::optional<TNamesMap> NamesMap;
@@ -108,16 +113,17 @@ public:
     // Reset, and the firmware released too.
     void CloseFirmware();
 
-    // The open command without its dialog: resets the state, loads the file and reads the
-    // image table and, with "Use names" on, the names. Runs in the busy state.
-    // GlyphError when the file cannot be read (the busy state then stays).
-    void OpenFirmware(const QString& fileName);
-
-    // Loads the firmware file named by FirmwareFileName; empty after a rejected MBN file.
-    void LoadFirmwareFile();
-    // Reads the image table of the loaded firmware; a missing or damaged table gives an
-    // empty table and a warning.
-    void ReadImageTable();
+    // The open command without its dialog: ReadFirmware, then AdoptFirmware. False when the
+    // file was refused; the firmware, edits and history before then stay as they were, also
+    // when it cannot be read (GlyphError).
+    bool OpenFirmware(const QString& fileName);
+    // The file read and its image table found, the session left as it is. Nothing, after a
+    // warning that names the file, for a rejected MBN file or a firmware without a readable
+    // image table; GlyphError, naming the file and the reason, when it cannot be read.
+    std::optional<CheckedFirmware> ReadFirmware(const QString& fileName);
+    // The checked firmware in place of everything before (Reset): its pictures listed and,
+    // with "Use names" on, their names read.
+    void AdoptFirmware(CheckedFirmware firmware);
     // Finds the names table and fills NamesMap (absent when it is not found).
     void BuildNamesTable();
     void ReleaseNames();
@@ -237,6 +243,7 @@ public:
 private:
     // Name in upper case -> the first picture with it; made with the table.
     QHash<QString, int> firstImageByName_;
+    QSet<QString> toolNotesLogged_; // the picture tools' notes already in the log
     EditHistory history_;
 
     // The free-space line for the blocks as they are, in the colour the state holds.

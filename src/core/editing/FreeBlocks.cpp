@@ -54,14 +54,23 @@ FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t need
         smallest = std::min(smallest, b.Length);
     }
     status.red = total < needBytes || largest < needLargest;
-    status.text = Tr("Free space: %1 bytes in %2 blocks").arg(total).arg(blocks.size()) + QStringLiteral("\n\r")
+    const auto blockCount = static_cast<qint64>(blocks.size());
+    status.text = TrN("Free space: %1 bytes in %2 block", "Free space: %1 bytes in %2 blocks", blockCount)
+                      .arg(total)
+                      .arg(blockCount)
+                  + QStringLiteral("\n\r")
                   + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
                   + QStringLiteral("\n\r")
-                  + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
+                  + TrN("Need to replace: %1 image consuming %2 bytes", "Need to replace: %1 images consuming %2 bytes",
+                        needCount)
+                        .arg(needCount)
+                        .arg(needBytes);
     // The budget: what the waiting replacements need beyond the free space.
     if (needBytes > total)
         status.text += QStringLiteral("\n\r")
-                       + Tr("Short by %1 bytes: delete or reduce pictures").arg(std::int64_t(needBytes) - total);
+                       + TrN("Short by %1 byte: delete or reduce pictures",
+                             "Short by %1 bytes: delete or reduce pictures", std::int64_t(needBytes) - total)
+                             .arg(std::int64_t(needBytes) - total);
     return status;
 }
 
