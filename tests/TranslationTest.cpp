@@ -75,11 +75,19 @@ TEST_F(TranslationTest, CountedTextsTakeTheLanguagesPluralForms)
 {
     const auto files = [](qint64 n) { return TrN("%1 file", "%1 files", n).arg(n); };
     SelectLanguage(QStringLiteral("uk"));
-    const std::pair<qint64, const char*> forms[] = {
-        {1, "1 файл"},   {2, "2 файли"},   {4, "4 файли"},     {5, "5 файлів"},        {11, "11 файлів"},
-        {12, "12 файлів"}, {21, "21 файл"}, {22, "22 файли"}, {111, "111 файлів"}, {0, "0 файлів"},
-        // Beyond what an int holds: the last digits still decide.
-        {3000000001, "3000000001 файл"},  {3000000012, "3000000012 файлів"}};
+    const std::pair<qint64, const char*> forms[] = {{1, "1 файл"},
+                                                    {2, "2 файли"},
+                                                    {4, "4 файли"},
+                                                    {5, "5 файлів"},
+                                                    {11, "11 файлів"},
+                                                    {12, "12 файлів"},
+                                                    {21, "21 файл"},
+                                                    {22, "22 файли"},
+                                                    {111, "111 файлів"},
+                                                    {0, "0 файлів"},
+                                                    // Beyond what an int holds: the last digits still decide.
+                                                    {3000000001, "3000000001 файл"},
+                                                    {3000000012, "3000000012 файлів"}};
     for (const auto& [n, text] : forms)
         EXPECT_EQ(files(n), QString::fromUtf8(text)) << n;
     // English, and any language without the text: singular for one, plural otherwise.

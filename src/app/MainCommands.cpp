@@ -95,7 +95,28 @@ void TfmMain::acReplaceImgExecute()
     const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    session_.ReplaceImage(i, *file);
+    ReplacePicture(i, *file);
+}
+
+void TfmMain::ReplacePicture(int index, const QString& pngFile)
+{
+    if (!session_.ReplaceImage(index, pngFile))
+        return;
+    // Taken as asked; a size other than the picture's own is said at once: it is seldom
+    // meant, and the phone shows the new size wherever the picture appears.
+    const TfnImage& original = session_.OriginalImages.at(static_cast<std::size_t>(index));
+    const TfnImage& replaced = session_.WorkingImages.at(static_cast<std::size_t>(index));
+    if (original.Width > 0 && original.Height > 0
+        && (replaced.Width != original.Width || replaced.Height != original.Height))
+        ShowMessage(Tr("Size changed"),
+                    Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size "
+                       "wherever the picture appears.")
+                        .arg(original.Name)
+                        .arg(original.Width)
+                        .arg(original.Height)
+                        .arg(replaced.Width)
+                        .arg(replaced.Height),
+                    MessageIcon::Warning);
 }
 
 void TfmMain::acSaveAllImagesExecute()
@@ -114,8 +135,7 @@ void TfmMain::acSaveAllImagesExecute()
     if (saved->deletedLeftOut > 0)
         ShowMessage(Tr("Save all images"),
                     TrN("%1 deleted picture was left out: it holds no picture of its own.",
-                        "%1 deleted pictures were left out: they hold no pictures of their own.",
-                        saved->deletedLeftOut)
+                        "%1 deleted pictures were left out: they hold no pictures of their own.", saved->deletedLeftOut)
                         .arg(saved->deletedLeftOut),
                     MessageIcon::Information);
 }
@@ -126,8 +146,9 @@ void TfmMain::acReplaceFromFolderExecute()
     if (!folder)
         return;
     const PackReview review = MatchPack(session_, *folder);
-    PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), seThumbHeight->value(),
-                            [this](int index) { return PictureAsItStands(index); }, this);
+    PackReviewDialog dialog(
+        session_, review, EstimatePackBudget(session_, review), seThumbHeight->value(),
+        [this](int index) { return PictureAsItStands(index); }, this);
     if (!dialogs_->Exec(dialog))
         return;
     // A batch: its progress and Stop button in the status bar, the list drawn as it goes.

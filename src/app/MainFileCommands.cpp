@@ -271,7 +271,7 @@ void TfmMain::dropEvent(QDropEvent* event)
                     return;
                 SetCurrentRow(row);
                 lbImagesClick();
-                session_.ReplaceImage(RowToImageIndex(-2), file);
+                ReplacePicture(RowToImageIndex(-2), file);
             });
         },
         Qt::QueuedConnection);

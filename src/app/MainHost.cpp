@@ -128,8 +128,8 @@ void TfmMain::UpdateCommandAvailability()
         action->setEnabled(pictures);
     const int current = pictures ? RowToImageIndex(-2) : -1;
     const bool row = current >= 0;
-    const TImageKind kind = row ? session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind
-                                : TImageKind::ikUnknown;
+    const TImageKind kind
+        = row ? session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind : TImageKind::ikUnknown;
     for (QAction* action : {acSaveImg, acRestoreOriginal, acCopyId})
         action->setEnabled(row);
     // What the replace command would refuse (a black-and-white picture, one of unknown kind)

@@ -342,8 +342,8 @@ QWidget* TfmMain::CreateTopBar()
     look->addWidget(languageLabel, 2, 0);
     look->addWidget(cbLanguage, 3, 0);
     row->addLayout(look);
-    topBarTabOrder_ += {seThumbHeight,    tbHue,       cbStretchPreview, cbFixColors, cbFitColors, seMinFitQuality,
-                        cbExpertMode, cbAllGraphicsInVKP, cbSkins,          cbLanguage};
+    topBarTabOrder_ += {seThumbHeight,   tbHue,        cbStretchPreview,   cbFixColors, cbFitColors,
+                        seMinFitQuality, cbExpertMode, cbAllGraphicsInVKP, cbSkins,     cbLanguage};
     return bar;
 }
 

@@ -174,6 +174,9 @@ private:
     void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
+    // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
+    // says when the picture takes another size.
+    void ReplacePicture(int index, const QString& pngFile);
     // The pictures a folder's files name, after a review of what it would do.
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
@@ -259,7 +262,7 @@ private:
     PicturePanes* panes_ = nullptr;
 
     bool suppressClick_ = false;
-    bool panesStale_ = false; // the current row changed while a command ran
+    bool panesStale_ = false;  // the current row changed while a command ran
     QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures

@@ -110,7 +110,8 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
-        QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), PackStateText(row.state)};
+        QStringList cells{
+            QString(), QString(), row.fileName, QString(), QString(), QString(), PackStateText(row.state)};
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
             cells[3] = image.Name;
@@ -185,8 +186,8 @@ const QImage& PackReviewDialog::Picture(int row, int column)
         // A file that is no picture shows none; its state says why.
         try {
             const QByteArray bytes = ReadFileBytes(review_.FilePath(packRow));
-            const PngPicture file = PngPicture::Load(
-                Bytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+            const PngPicture file = PngPicture::Load(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                           static_cast<std::size_t>(bytes.size())));
             picture = PictureImage(file).copy();
         } catch (const GlyphError&) {
         } catch (const std::bad_alloc&) {

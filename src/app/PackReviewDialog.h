@@ -31,8 +31,8 @@ public:
     // The picture `index` as it now stands (an empty image when there is none to show).
     using CurrentPicture = std::function<QImage(int index)>;
 
-    PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget,
-                     int thumbnailSize, CurrentPicture currentPicture, QWidget* parent);
+    PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget, int thumbnailSize,
+                     CurrentPicture currentPicture, QWidget* parent);
 
     // The picture of a thumbnail column of `row`, read once: the picture as it stands
     // (column 0) or the file's (column 1); empty where there is none.

@@ -89,8 +89,8 @@ void RowText::Draw(QPainter& painter, const QFont& font, const QString& text, co
         for (head = 0; head < glyphs_.size() && headWidth + glyphs_[head].advance <= room / 2; ++head)
             headWidth += glyphs_[head].advance;
         qreal tailWidth = 0;
-        for (; tail < glyphs_.size() - head
-               && headWidth + tailWidth + glyphs_[glyphs_.size() - 1 - tail].advance <= room;
+        for (;
+             tail < glyphs_.size() - head && headWidth + tailWidth + glyphs_[glyphs_.size() - 1 - tail].advance <= room;
              ++tail)
             tailWidth += glyphs_[glyphs_.size() - 1 - tail].advance;
     }

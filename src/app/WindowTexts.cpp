@@ -26,9 +26,9 @@ void ShowText(QObject* control)
     if (msgid.isEmpty())
         return;
     const QByteArray plural = control->property(kPluralProperty).toByteArray();
-    QString text = plural.isEmpty() ? Tr(msgid.constData())
-                                    : TrN(msgid.constData(), plural.constData(),
-                                          control->property(kCountProperty).toLongLong());
+    QString text = plural.isEmpty()
+                       ? Tr(msgid.constData())
+                       : TrN(msgid.constData(), plural.constData(), control->property(kCountProperty).toLongLong());
     for (const QString& argument : control->property(kArgumentsProperty).toStringList())
         text = text.arg(argument);
     if (auto* label = qobject_cast<QLabel*>(control))

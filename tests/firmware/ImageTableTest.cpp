@@ -120,8 +120,8 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     };
 
     // Refused: no image table, or an MBN file that is no BABE container; a warning says why.
-    for (const auto& [name, bytes] : {std::pair{"plain.raw", QByteArray(500, 'x')},
-                                      std::pair{"damaged.mbn", QByteArray(2048, 'x')}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"plain.raw", QByteArray(500, 'x')}, std::pair{"damaged.mbn", QByteArray(2048, 'x')}}) {
         const QString file = WriteFile(dir, QLatin1String(name), bytes);
         EXPECT_FALSE(session.OpenFirmware(file)) << name;
         EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning) << name;

@@ -217,7 +217,8 @@ private Q_SLOTS:
             QVERIFY(!pictures.empty());
             const QModelIndex row = w.List()->model()->index(w.RowOf(pictures.front()), 0);
             w.List()->scrollTo(row);
-            QVERIFY(!Drop(w.List()->viewport(), w.List()->visualRect(row).center(), Path(QStringLiteral("on-row.png"))));
+            QVERIFY(
+                !Drop(w.List()->viewport(), w.List()->visualRect(row).center(), Path(QStringLiteral("on-row.png"))));
             QVERIFY(!w.Session().IsChanged(pictures.front()));
         }
         QCOMPARE(w.dialogs->messages.size(), said);

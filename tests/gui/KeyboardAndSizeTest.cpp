@@ -129,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(reached, expected);
 
         // The expert tools are on the way.
-        for (const char* tool : {"ToolButton2", "btShowImageAddress", "btLinkImg", "btRestoreGraphicsVKP", "cbUseNames"})
+        for (const char* tool :
+             {"ToolButton2", "btShowImageAddress", "btLinkImg", "btRestoreGraphicsVKP", "cbUseNames"})
             QVERIFY2(chain.contains(w.Find<QWidget>(tool)), tool);
     }
 
@@ -152,8 +153,7 @@ private Q_SLOTS:
 
         // Down or Alt+Down on a button with a menu opens it.
         QCOMPARE(MenuOpenedBy(w.Find<QToolButton>("btOpenFw"), Qt::AltModifier), w.Find<QMenu>("pmRecentFirmware"));
-        QCOMPARE(MenuOpenedBy(w.Find<QToolButton>("btLoadProject"), Qt::NoModifier),
-                 w.Find<QMenu>("pmRecentProjects"));
+        QCOMPARE(MenuOpenedBy(w.Find<QToolButton>("btLoadProject"), Qt::NoModifier), w.Find<QMenu>("pmRecentProjects"));
         QMenu* undo = MenuOpenedBy(w.Find<QToolButton>("btUndo"), Qt::AltModifier);
         QCOMPARE(undo, w.Find<QMenu>("pmUndoHistory"));
         QCOMPARE(undo->actions().size(), 1);
@@ -260,8 +260,8 @@ private Q_SLOTS:
     void messageBoxesAreWideEnoughForTheirCaptions()
     {
         const QString caption = QStringLiteral("Replace from folder");
-        const auto box = NewMessageBox(MessageIcon::Information, caption, QStringLiteral("Done."), QMessageBox::Ok,
-                                       nullptr);
+        const auto box
+            = NewMessageBox(MessageIcon::Information, caption, QStringLiteral("Done."), QMessageBox::Ok, nullptr);
         box->show();
         Settle();
         QFont title = box->font();

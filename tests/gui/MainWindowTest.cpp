@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Replaced);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(64, 48));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
-        QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 images")));
+        QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 image consuming")));
         QVERIFY(w.Idle());
         const auto freeSpaceColour
             = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
@@ -417,7 +417,8 @@ private Q_SLOTS:
         const std::vector<int> png = Pictures(w, TImageKind::ikPng);
         Edit(w, png[0], png[1]);
         w.Run("acMakeVKP", Path(QStringLiteral("patch.txt")));
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, folder_.path()); // the firmware's folder
+        // In the firmware's folder, named after it.
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("demo_MAIN.vkp")));
         const QByteArray vkp = ReadBytes(Path(QStringLiteral("patch.vkp")));
         QVERIFY(vkp.startsWith(";demo\r\n")); // the version from the file name demo_MAIN.raw
         QVERIFY(vkp.contains("\r\n+44140000\r\n"));
@@ -426,14 +427,14 @@ private Q_SLOTS:
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().contains(QStringLiteral("Patch verified")));
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch written and verified: patch.vkp"));
 
-        // The restore patch proposes its own name; the save dialog keeps it for the next patch.
+        // The restore patch proposes its own name, a patch the firmware's, in the folder chosen last.
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         w.dialogs->files.push_back(Path(QStringLiteral("restore.vkp")));
         w.Find<QToolButton>("btRestoreGraphicsVKP")->click();
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore_demo")));
         QVERIFY(ReadBytes(Path(QStringLiteral("restore.vkp"))).startsWith(";demo\r\n;restore original graphics"));
         w.Trigger("acMakeVKP");
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore.vkp")));
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("demo_MAIN.vkp")));
         QVERIFY(w.Idle());
     }
 
@@ -721,13 +722,14 @@ private Q_SLOTS:
         toggle->click();
         QVERIFY(w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(toggle->text(), shownCaption);
-        // Row height; 0 is ignored.
+        // Row height, never below the height of the rows' text.
         w.main->show();
         auto* height = w.Find<QSpinBox>("seThumbHeight");
         height->setValue(64);
         QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), 64);
         height->setValue(0);
-        QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), 64);
+        QCOMPARE(height->value(), w.List()->fontMetrics().height());
+        QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), height->value());
         // Options the commands read.
         w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
         QVERIFY(w.Session().Options.AllGraphicsInVkp);
@@ -888,7 +890,7 @@ private Q_SLOTS:
 
         // And back to English.
         Choose(w.Find<QComboBox>("cbLanguage"), 0);
-        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
         QCOMPARE(w.Find<QGroupBox>("gbOriginal")->title(), QStringLiteral("Original image"));
         QCOMPARE(w.Find<QComboBox>("cbSkins")->itemText(0), QStringLiteral("No skin"));
         QCOMPARE(wait->windowTitle(), QStringLiteral("Wait..."));

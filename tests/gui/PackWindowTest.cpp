@@ -117,8 +117,27 @@ private Q_SLOTS:
         w->dialogs->folders = {pack};
         w->dialogs->whileDialogShown = [&](QDialog& review) {
             QCOMPARE(review.windowTitle(), QStringLiteral("Replace from folder"));
-            cells = Cells(*review.findChild<QTableWidget*>(QStringLiteral("tbPackRows")));
+            auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+            cells = Cells(*table);
             totals = review.findChild<QLabel*>(QStringLiteral("lbPackTotals"))->text();
+            // Each row shows the picture as it stands beside the file's, at the list's size;
+            // a double click shows both at full size.
+            QVERIFY(QTest::qWaitForWindowExposed(&review));
+            int row = 0;
+            while (!table->item(row, 2)->text().startsWith(first.readableName + QStringLiteral(".png")))
+                ++row;
+            QVERIFY(table->rowHeight(row) >= w->Find<QSpinBox>("seThumbHeight")->value());
+            const QImage file(QDir(pack).filePath(first.readableName + QStringLiteral(".png")));
+            const QPoint newCell = table->visualItemRect(table->item(row, 1)).center();
+            QCOMPARE(table->viewport()->grab().toImage().pixelColor(newCell), file.pixelColor(3, 3));
+            const QPoint fileCell = table->visualItemRect(table->item(row, 2)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, fileCell);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, fileCell);
+            auto* pictures = review.findChild<QDialog*>(QStringLiteral("fmPackPictures"));
+            QVERIFY(pictures && pictures->isVisible());
+            QCOMPARE(pictures->findChild<QLabel*>(QStringLiteral("imPackNew"))->pixmap().size(), QSize(126, 126));
+            QVERIFY(!pictures->findChild<QLabel*>(QStringLiteral("imPackCurrent"))->pixmap().isNull());
+            pictures->close();
             auto* replace = review.findChild<QPushButton*>(QStringLiteral("btPackReplace"));
             replaceOffered = replace->isEnabled() && replace->isDefault();
             auto* cancel = review.findChild<QPushButton*>(QStringLiteral("btPackCancel"));
@@ -128,12 +147,13 @@ private Q_SLOTS:
         QCOMPARE(w->dialogs->dialogsShown, QStringList{QStringLiteral("fmPackReview")});
         QVERIFY(w->dialogs->folderRequests.front().startsWith(QStringLiteral("Replace from folder: ")));
         QCOMPARE(cells.size(), 5);
+        // The pictures' columns hold no text.
         QVERIFY(cells.contains(
-            QStringLiteral("%1.png | %2 | %1 | %3 | will replace")
+            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace")
                 .arg(first.readableName, QString::number(first.id, 16).toUpper(),
                      first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
-        QVERIFY(cells.contains(QStringLiteral("readme.txt |  |  |  | not matched")));
-        QVERIFY(cells.contains(QStringLiteral("%1.png | %2 | %3 | Black&White | kind cannot be replaced")
+        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
+        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
         QCOMPARE(totals,
                  QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG"));
@@ -203,7 +223,7 @@ private Q_SLOTS:
 
         QVERIFY(busyMeanwhile);
         QVERIFY(progressMeanwhile >= 17);
-        QCOMPARE(hint, QStringLiteral("Stop processing"));
+        QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         static const QRegularExpression stopped(
             QStringLiteral("^Stopped after (\\d+) of 12 pictures; (\\d+) replaced\\.$"));
@@ -219,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(w->Idle());
         // The open button opens again, and nothing is left asking to stop the next batch.
         QVERIFY(!w->main->StopRequested());
-        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
     }
 
     void saveAllImagesWritesThePicturesTheFilterShows()
@@ -295,8 +315,16 @@ private Q_SLOTS:
             shownResult = dialog.findChild<QLabel*>(QStringLiteral("imFitResult"))->pixmap().size();
             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
         };
-        w.dialogs->whileDialogShown = [&](QDialog& d) { look(d, QDialogButtonBox::Cancel); };
+        // The user looks at it for a while: that time is not the command's.
+        constexpr int kLookingMs = 1500;
+        w.dialogs->whileDialogShown = [&](QDialog& d) {
+            QTest::qSleep(kLookingMs);
+            look(d, QDialogButtonBox::Cancel);
+        };
         w.Run("acReplaceImg", file);
+        static const QRegularExpression finished(QStringLiteral("^Finished in (\\d+) milliseconds, now waiting$"));
+        const QRegularExpressionMatch took = finished.match(w.Text("sbStatusPanel0"));
+        QVERIFY2(took.hasMatch() && took.captured(1).toInt() < kLookingMs, qPrintable(w.Text("sbStatusPanel0")));
         QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
         QVERIFY(!shownOriginal.isEmpty());
         QCOMPARE(shownResult, shownOriginal);
@@ -310,7 +338,7 @@ private Q_SLOTS:
         QVERIFY(r.Fit.has_value());
         QVERIFY(
             w.Text("lbImageInfo")
-                .contains(QStringLiteral("reduced to %1 colours, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
+                .contains(QStringLiteral("reduced to %1 colors, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
         QVERIFY(w.Idle());
     }
 

@@ -96,8 +96,8 @@ private Q_SLOTS:
         // Files that cannot be read: the message names the file and the reason.
         const QString missing = Path(QStringLiteral("nonexistent.raw"));
         const QString empty = WriteBytes(Path(QStringLiteral("empty.raw")), QByteArray());
-        for (const auto& [file, reason] :
-             {std::pair{missing, QStringLiteral("No such file")}, std::pair{empty, QStringLiteral("the file is empty")}}) {
+        for (const auto& [file, reason] : {std::pair{missing, QStringLiteral("No such file")},
+                                           std::pair{empty, QStringLiteral("the file is empty")}}) {
             w.Open(file);
             const auto& said = w.dialogs->messages.back();
             QCOMPARE(said.icon, MessageIcon::Error);
@@ -226,7 +226,8 @@ private Q_SLOTS:
             const qint64 ms = FinishedIn(w);
             QVERIFY2(ms >= 0 && ms < kDialogMs, qPrintable(w.Text("sbStatusPanel0")));
             QVERIFY(!waitShown);
-            QVERIFY2(colours > coloursBefore / 2, qPrintable(QStringLiteral("%1 of %2").arg(colours).arg(coloursBefore)));
+            QVERIFY2(colours > coloursBefore / 2,
+                     qPrintable(QStringLiteral("%1 of %2").arg(colours).arg(coloursBefore)));
         }
         w.dialogs->whileFileDialogShown = nullptr;
         // A patch is named after the firmware.
@@ -303,9 +304,9 @@ private Q_SLOTS:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), s.ImageCount() - deleted);
         QCOMPARE(w.dialogs->LastMessage(),
                  QStringLiteral("%1 deleted pictures were left out: they hold no pictures of their own.").arg(deleted));
-        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("%1 images saved in %2")
-                                               .arg(s.ImageCount() - deleted)
-                                               .arg(QDir::toNativeSeparators(out)));
+        QCOMPARE(
+            w.Text("sbStatusPanel0"),
+            QStringLiteral("%1 images saved in %2").arg(s.ImageCount() - deleted).arg(QDir::toNativeSeparators(out)));
     }
 };
 

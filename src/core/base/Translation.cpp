@@ -92,8 +92,9 @@ QString TrN(const char* singular, const char* plural, qint64 n)
 {
     // The plural rules look at the last digits only: a count beyond int keeps them, and
     // stays plural.
-    const int count = n >= 0 && n <= std::numeric_limits<int>::max() ? static_cast<int>(n)
-                                                                      : 1000000 + static_cast<int>(std::abs(n % 1000000));
+    const int count = n >= 0 && n <= std::numeric_limits<int>::max()
+                          ? static_cast<int>(n)
+                          : 1000000 + static_cast<int>(std::abs(n % 1000000));
     const std::shared_ptr<const Catalogue> c = Current().load();
     if (c->messages)
         if (const char* text = c->messages->get(c->defaultDomain, nullptr, singular, count))

@@ -38,7 +38,7 @@ QStringList PackFileNames(const EditSession& session, const std::vector<int>& pi
 
 struct PackExportResult {
     int written = 0;
-    QStringList failures; // "FILE: why" for each picture that could not be written
+    QStringList failures;   // "FILE: why" for each picture that could not be written
     int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
 };
 

@@ -42,8 +42,7 @@ QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoade
         names += QStringLiteral(", ...");
     return text + QStringLiteral("\n\r")
            + TrN("%1 picture was not loaded: this firmware has no picture at its place (%2).",
-                 "%1 pictures were not loaded: this firmware has no pictures at their places (%2).",
-                 notLoaded.size())
+                 "%1 pictures were not loaded: this firmware has no pictures at their places (%2).", notLoaded.size())
                  .arg(notLoaded.size())
                  .arg(names);
 }

@@ -190,14 +190,13 @@ QString PackReplaceSummary::Text(const EditSession& session) const
         return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
     };
     QStringList lines;
-    lines.append(stopped ? TrN("Stopped after %1 of %2 picture; %3 replaced.",
-                               "Stopped after %1 of %2 pictures; %3 replaced.", planned)
-                               .arg(done)
-                               .arg(planned)
-                               .arg(replaced)
-                         : TrN("Replaced %1 of %2 picture.", "Replaced %1 of %2 pictures.", planned)
-                               .arg(replaced)
-                               .arg(planned));
+    lines.append(
+        stopped ? TrN("Stopped after %1 of %2 picture; %3 replaced.", "Stopped after %1 of %2 pictures; %3 replaced.",
+                      planned)
+                      .arg(done)
+                      .arg(planned)
+                      .arg(replaced)
+                : TrN("Replaced %1 of %2 picture.", "Replaced %1 of %2 pictures.", planned).arg(replaced).arg(planned));
     const auto list = [&](const std::vector<PackProblem>& problems, const char* heading) {
         if (problems.empty())
             return;

@@ -258,8 +258,8 @@ OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
         QString text = TrN("The patch does not match this firmware: %1 line differs.",
-                            "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
-                            .arg(applied.mismatchedLines);
+                           "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
+                           .arg(applied.mismatchedLines);
         for (const VkpMismatch& m : applied.mismatches) {
             host_->Log(QStringLiteral("Line %1, address %2: expected %3, found %4")
                            .arg(m.line)

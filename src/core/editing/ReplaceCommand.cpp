@@ -17,7 +17,6 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
         return true;
     if (ShowRefusal(KindRefusal(OriginalImages.at(static_cast<std::size_t>(index)).Kind)))
         return false;
-    PngSize taken{0, 0};
     {
         const auto step = RecordStep(
             [name = OriginalImages[static_cast<std::size_t>(index)].Name] { return Tr("replace image %1").arg(name); });
@@ -31,25 +30,10 @@ bool EditSession::ReplaceImage(int index, const QString& pngFile)
             return false;
         if (ShowRefusal(ApplyReplacement(index, prepared)))
             return false;
-        taken = prepared.size;
         if (HasGlobalDeletedPicture())
             RebuildFreeBlocks();
     }
     host_->PicturesChanged();
-    // Taken as asked; a size other than the picture's own is said at once, as it is seldom
-    // meant and the phone shows the new size wherever the picture appears.
-    const TfnImage& original = OriginalImages[static_cast<std::size_t>(index)];
-    if (original.Width > 0 && original.Height > 0
-        && (taken.width != original.Width || taken.height != original.Height))
-        host_->ShowMessage(Tr("Size changed"),
-                           Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new "
-                              "size wherever the picture appears.")
-                               .arg(original.Name)
-                               .arg(original.Width)
-                               .arg(original.Height)
-                               .arg(taken.width)
-                               .arg(taken.height),
-                           MessageIcon::Warning);
     return true;
 }
 
