@@ -7,7 +7,7 @@
 
 #include "BenchSupport.h"
 
-#include "core/editing/Replacement.h"
+#include "core/codec/Replacement.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,6 +4,9 @@
 
 #include "BenchSupport.h"
 
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/editing/EditSession.h"
 
 #include <QDir>
@@ -76,7 +79,7 @@ std::string Outcome(EditSession& s)
                 + w.NewData.toHex().toStdString() + "\n";
     text
         += std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " " + std::to_string(s.NeedLargest) + "\n";
-    if (const std::optional<PatchLines> lines = s.BuildPatchedFirmware())
+    if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s))
         lines->AppendLines(0, lines->Count(), text);
     return text;
 }
@@ -99,11 +102,11 @@ void BM_ReplaceFromPack(benchmark::State& state)
         }
         PackReplaceSummary summary;
         bool replaced = true;
-        const double seconds = report.Measure([&] { summary = batch->ReplaceFromPack(review); },
+        const double seconds = report.Measure([&] { summary = ReplaceFromPack(*batch, review); },
                                               [&] {
                                                   for (const PackRow& row : review.rows)
                                                       replaced
-                                                          &= single->ReplaceImage(row.picture, review.FilePath(row));
+                                                          &= ReplaceImage(*single, row.picture, review.FilePath(row));
                                               });
         if (summary.replaced != kReplacements || !replaced || singleHost.messagesShown != 0) {
             state.SkipWithError("a replacement was refused or a tool failed");

@@ -8,6 +8,7 @@
 
 #include "core/base/Translation.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/PatchCommands.h"
 #include "core/editing/EditSession.h"
 #include "core/formats/VkpFile.h"
 
@@ -89,7 +90,7 @@ struct LongRangeFirmware {
         PatchHost host;
         EditSession session(host);
         Open(session);
-        const PatchRange range = session.FindPatchRange();
+        const PatchRange range = FindPatchRange(session);
         rangeBytes = range.last - range.first + 1;
         if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || host.messagesShown != 0)
             throw std::runtime_error("the patched range is not the planned 20 MiB");
@@ -138,7 +139,7 @@ void BM_MakeRestorePatch(benchmark::State& state)
             input.Open(session);
             SettleFiles();
             const auto start = PatchHost::Clock::now();
-            made = session.MakeRestorePatch();
+            made = MakeRestorePatch(session);
             const auto end = PatchHost::Clock::now();
             seconds = std::chrono::duration<double>(end - start).count();
             // Where the time goes: measuring the range (which decodes the last picture),

@@ -7,6 +7,9 @@
 #include "BenchSupport.h"
 
 #include "core/base/Error.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/FirmwareBuffer.h"
 #include "core/formats/PatchLines.h"
@@ -177,7 +180,7 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
             const auto k = static_cast<std::size_t>(step / 2);
             if (step % 2 == 0)
                 session.DeleteImages({{0, packed[k]}}, 1);
-            else if (!session.ReplaceImage(png[k], picture))
+            else if (!ReplaceImage(session, png[k], picture))
                 throw std::runtime_error("a picture was not replaced: " + host.lastMessage.toStdString());
             if (!keepHistory)
                 session.ClearHistory();
@@ -278,11 +281,11 @@ struct EditPatch {
             if (kind == TImageKind::ikPacked && deleted < 100) {
                 session.DeleteImages({{0, i}}, 1);
                 ++deleted;
-            } else if (kind == TImageKind::ikPng && replaced < 100 && session.ReplaceImage(i, picture)) {
+            } else if (kind == TImageKind::ikPng && replaced < 100 && ReplaceImage(session, i, picture)) {
                 ++replaced;
             }
         }
-        const MakePatchResult result = session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(session);
         if (result.vkpFile.isEmpty())
             throw std::runtime_error("no patch was written: " + host.lastMessage.toStdString());
         file = ReadAll(result.vkpFile);
@@ -303,7 +306,7 @@ void BM_OpenPatch(benchmark::State& state)
         double seconds = 0;
         try {
             session.OpenFirmware(RawFilePath());
-            seconds = Seconds([&] { outcome = session.OpenPatchData(input->file); });
+            seconds = Seconds([&] { outcome = OpenPatchData(session, input->file); });
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;

@@ -11,6 +11,9 @@
 #include "core/base/Translation.h"
 #include "core/codec/PictureProcessing.h"
 #include "core/codec/PngPicture.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/editing/EditSession.h"
 
 #include <QDir>
@@ -119,12 +122,12 @@ struct EditedFirmware {
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(next.Save()) < 0)
                     throw std::runtime_error("cannot write the replacement picture");
                 file.close();
-                if (!session.ReplaceImage(i, picture))
+                if (!ReplaceImage(session, i, picture))
                     throw std::runtime_error("picture " + std::to_string(i) + " was not replaced");
                 ++replaced;
                 replacedPacked += p.kind == TImageKind::ikPacked ? 1 : 0;
             }
-            session.SaveProject(projectFile);
+            SaveProject(session, projectFile);
         });
         for (const TFreeBlock& b : session.FreeBlocks)
             freeBytes += b.Length;
@@ -141,7 +144,7 @@ struct EditedFirmware {
     {
         UseBenchOptions(session, toolFolder);
         session.OpenFirmware(RawFilePath());
-        if (!session.LoadProject(projectFile))
+        if (!LoadProject(session, projectFile))
             throw std::runtime_error("the project was not loaded");
     }
 };
@@ -181,7 +184,7 @@ void BM_MakeVkpPatch(benchmark::State& state)
             input.Load(session);
             SettleFiles();
             const auto start = PatchHost::Clock::now();
-            result = session.MakeVkpPatch();
+            result = MakeVkpPatch(session);
             const auto end = PatchHost::Clock::now();
             seconds = std::chrono::duration<double>(end - start).count();
             // Where the time goes: placing, building the patched firmware and its lines,
@@ -249,7 +252,7 @@ void BM_MakeVkpPatchWithPreview(benchmark::State& state)
         try {
             input.Load(session);
             SettleFiles();
-            seconds = Seconds([&] { result = session.MakeVkpPatch(); });
+            seconds = Seconds([&] { result = MakeVkpPatch(session); });
             end = std::chrono::steady_clock::now();
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());

@@ -5,6 +5,10 @@
 #include "core/base/FileBytes.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/firmware/BabeContainer.h"
 #include "core/firmware/FirmwareBuffer.h"
 #include "core/firmware/ImageNames.h"
@@ -69,7 +73,7 @@ QByteArray Patch(DemoSession& d, const char* name, bool mustPass)
 {
     d.host.saveFile = d.Scratch(name);
     try {
-        const MakePatchResult result = d.session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(d.session);
         if (mustPass && !result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
             Broken("a written patch failed its check: " + result.verifyError.toStdString());
         QFile file(result.vkpFile);
@@ -110,7 +114,7 @@ void RunEdit(DemoSession& d, const FuzzEdit& e)
                 }
             SaveFileAtomically(d.Scratch("edit.png"), p.Save());
             s.Options.FixColors = e.op == 5;
-            s.ReplaceImage(e.picture, d.Scratch("edit.png"));
+            ReplaceImage(s, e.picture, d.Scratch("edit.png"));
             break;
         }
         case 2:
@@ -205,7 +209,7 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
         file = CompressToBytes(Bytes(data + 1, size - 1), -1);
     bool loaded = false;
     try {
-        loaded = d.session.LoadProjectData(file);
+        loaded = LoadProjectData(d.session, file);
     } catch (const GlyphError&) {
     }
     if (!loaded) {
@@ -232,7 +236,7 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
         for (int i = 0; i < d.session.ImageCount(); ++i)
             if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == kind) {
                 try {
-                    d.session.ReplaceImage(i, file);
+                    ReplaceImage(d.session, i, file);
                 } catch (const GlyphError&) {
                 }
                 break;
@@ -305,7 +309,7 @@ int FuzzVkp(const std::uint8_t* data, std::size_t size)
     const std::string before = State(d.session);
     OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
     try {
-        outcome = d.session.OpenPatchData(Copy(data, size));
+        outcome = OpenPatchData(d.session, Copy(data, size));
     } catch (const GlyphError&) {
     }
     if (outcome != OpenPatchOutcome::Opened) {

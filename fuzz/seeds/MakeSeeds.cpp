@@ -3,6 +3,9 @@
 // pictures as replacements and a few edit sequences.
 #include "core/base/FileBytes.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "demo/DemoFirmware.h"
 #include "harness/FuzzSession.h"
 
@@ -59,10 +62,10 @@ int main(int argc, char* argv[])
     SaveFileAtomically(picture, PngPicture::Blank(kColorTypeRgba, 5, 3).Save());
     for (int i = 0; i < d.session.ImageCount(); ++i)
         if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == TImageKind::ikPng) {
-            d.session.ReplaceImage(i, picture);
+            ReplaceImage(d.session, i, picture);
             break;
         }
-    d.session.SaveProject(d.Scratch("seed.imt"));
+    SaveProject(d.session, d.Scratch("seed.imt"));
     QFile project(d.Scratch("seed.imt"));
     project.open(QIODevice::ReadOnly);
     const QByteArray imt = project.readAll();
@@ -75,7 +78,7 @@ int main(int argc, char* argv[])
 
     // The patch of the same edits, and a patch of every construct a VKP file may hold.
     d.host.saveFile = d.Scratch("seed.vkp");
-    QFile patch(d.session.MakeVkpPatch().vkpFile);
+    QFile patch(MakeVkpPatch(d.session).vkpFile);
     patch.open(QIODevice::ReadOnly);
     Seed(out, QStringLiteral("vkp"), QStringLiteral("edits.vkp"), patch.readAll());
     Seed(out, QStringLiteral("vkp"), QStringLiteral("constructs.vkp"),

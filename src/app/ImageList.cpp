@@ -389,17 +389,6 @@ void TfmMain::ApplyFilter()
     lbImagesClick();
 }
 
-QString KindWord(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPng: return Tr("PNG");
-    case TImageKind::ikPacked: return Tr("packed");
-    case TImageKind::ikBlackWhite: return Tr("Black&&White").replace(QLatin1String("&&"), QLatin1String("&"));
-    case TImageKind::ikUnknown: break;
-    }
-    return QString();
-}
-
 void TfmMain::lbImagesClick()
 {
     UpdateCommandAvailability();
@@ -413,7 +402,7 @@ void TfmMain::lbImagesClick()
     const auto original = DecodeOriginal(i);
     const TfnImage& o = session_.OriginalImages.at(index);
     panes_->ShowOriginal(original ? PictureImage(*original).copy() : QImage(), o,
-                         std::int64_t(session_.TableInfo.PicBase) + o.Offset);
+                         session_.Layout().PositionOf(PictureOffset{o.Offset}).value);
 
     if (session_.WorkingImages.empty()) {
         panes_->ClearReplacement();

@@ -39,10 +39,6 @@ struct RowColours {
 // pictures) keep their hue and reach a contrast of 4.5 against the selection.
 RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, bool replaced, bool deleted);
 
-// A picture's kind as the panels name it ("PNG", "packed", "Black&White"); empty for an
-// entry of unknown kind.
-QString KindWord(TImageKind kind);
-
 // A decoded picture as an image for painting; it shares the picture's pixels, so the
 // picture must outlive it.
 QImage PictureImage(const PngPicture& picture);

@@ -14,6 +14,9 @@
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -100,7 +103,7 @@ void TfmMain::acReplaceImgExecute()
 
 void TfmMain::ReplacePicture(int index, const QString& pngFile)
 {
-    if (!session_.ReplaceImage(index, pngFile))
+    if (!ReplaceImage(session_, index, pngFile))
         return;
     // Taken as asked; a size other than the picture's own is said at once: it is seldom
     // meant, and the phone shows the new size wherever the picture appears.
@@ -154,7 +157,7 @@ void TfmMain::acReplaceFromFolderExecute()
     // A batch: its progress and Stop button in the status bar, the list drawn as it goes.
     gate_->BeginBatch();
     const auto endBatch = qScopeGuard([this] { gate_->EndBatch(); });
-    session_.ReplaceFromPack(review);
+    ReplaceFromPack(session_, review);
 }
 
 void TfmMain::acDeleteImgExecute()
@@ -179,13 +182,13 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 
 void TfmMain::acMakeVKPExecute()
 {
-    const MakePatchResult made = session_.MakeVkpPatch();
+    const MakePatchResult made = MakeVkpPatch(session_);
     // The log has the details; the status bar keeps what was made in sight.
     if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
         SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
 }
 
-void TfmMain::btRestoreGraphicsVKPClick() { session_.MakeRestorePatch(); }
+void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
 
 void TfmMain::acAboutExecute() { fmAbout->exec(); }
 
@@ -219,7 +222,7 @@ void TfmMain::SaveRawData(bool replacement)
     } else {
         DecodeOriginal(i);
         const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
-        const std::int64_t start = std::int64_t(session_.TableInfo.PicBase) + o.Offset + kEntryHeaderSize;
+        const std::int64_t start = session_.Layout().PositionOf(PictureOffset{o.Offset}).value + kEntryHeaderSize;
         if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
             return;
         entryData = QByteArray(reinterpret_cast<const char*>(session_.Firmware().data() + start), o.Size);

@@ -11,7 +11,10 @@
 #include "core/base/FileBytes.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
-#include "core/editing/Replacement.h"
+#include "core/codec/Replacement.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -109,7 +112,7 @@ void TfmMain::acSaveProjectExecute()
     const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
     if (!MayWrite(target))
         return;
-    session_.SaveProject(target);
+    SaveProject(session_, target);
     recentProjects_->Add(target);
 }
 
@@ -126,7 +129,7 @@ void TfmMain::LoadProjectFile(const QString& fileName)
 {
     if (!MayDiscardEdits())
         return;
-    const bool loaded = session_.LoadProject(fileName);
+    const bool loaded = LoadProject(session_, fileName);
     fileDialogs_.FollowFirmwareFolder(); // it opens its firmware when none is open
     if (!loaded)
         return;
@@ -149,7 +152,7 @@ void TfmMain::OpenPatchFile(const QString& fileName)
 {
     if (!MayDiscardEdits())
         return;
-    if (session_.OpenPatch(fileName) != OpenPatchOutcome::Opened)
+    if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)
         return;
     SetText(sbStatusPanel0, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
     // As after an edit of one picture, the panels show a changed one: the current picture

@@ -10,7 +10,7 @@
 #include "SideBySide.h"
 #include "WindowTexts.h"
 #include "core/base/Translation.h"
-#include "core/editing/Replacement.h"
+#include "core/codec/Replacement.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 #include "core/base/FileBytes.h"
 #include "core/base/Translation.h"
 #include "core/codec/PngPicture.h"
+#include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
 
 #include <QDialogButtonBox>

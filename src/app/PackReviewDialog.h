@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/editing/IconPack.h"
+#include "core/commands/IconPack.h"
 
 #include <QDialog>
 #include <QHash>

@@ -7,7 +7,7 @@
 #include "WindowControls.h"
 #include "WindowTexts.h"
 #include "core/base/Translation.h"
-#include "core/editing/Replacement.h"
+#include "core/codec/Replacement.h"
 #include "core/firmware/ByteReader.h"
 
 #include <QAction>

@@ -24,8 +24,6 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
                                                       : host.LastMessage());
 }
 
-QString KindColumn(TImageKind kind) { return KindLabel(kind).chopped(1); }
-
 int ResolvePicture(const EditSession& session, const QString& picture)
 {
     const int count = session.ImageCount();

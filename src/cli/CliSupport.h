@@ -18,10 +18,6 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
 // readable name when names are loaded.
 int ResolvePicture(const EditSession& session, const QString& picture);
 
-// A kind as the command line's tables show it: the window's label without its closing
-// bracket ("PKI", "PNG", "BWI", "UNK").
-QString KindColumn(TImageKind kind);
-
 // Refuses to overwrite an existing file unless `force` is set.
 void CheckOverwrite(const QString& fileName, bool force);
 

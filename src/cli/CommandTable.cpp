@@ -74,8 +74,10 @@ const std::vector<CommandInfo>& Commands()
          {kFirmware, {"OUTDIR", ValueKind::Folder, "The folder to write into; it is made when it is missing."}},
          {{"raw", "", ValueKind::None, "Write PNG pictures exactly as the firmware stores them."}, kForce, kNames},
          {"Names each file NAME.png, NAME being the picture's readable name with names, else its id: the folder "
-          "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. Pictures of "
-          "the same name get their ids appended (NAME_121D.png). Every character that could steer a path or that "
+          "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. A picture "
+          "whose plain name would name other pictures too gets its id appended (NAME_121D.png), and a number "
+          "after that where it still clashes (NAME_121D_2.png); \"match\" reads each file back as the one "
+          "picture it was written for. Every character that could steer a path or that "
           "a file system refuses becomes \"_\". When files of these names are in the folder already, nothing is "
           "written without --force. A picture that cannot be written is reported and the others are still "
           "written; the command then ends with exit code 1."},
@@ -88,9 +90,10 @@ const std::vector<CommandInfo>& Commands()
           {"size", "BYTES", ValueKind::Number, "The size of the firmware in bytes."},
           {"seed", "N", ValueKind::Number, "The seed of the drawings."},
           {"names-seed", "N", ValueKind::Number,
-           "The seed of the readable names. Demos made with the same names seed give the pictures at the same "
-           "places the same readable names, whatever their other options: a theme made for one carries over to "
-           "the other."}},
+           "The seed of the ids and readable names. Demos made with the same names seed have the same ids and "
+           "readable names at the same places, whatever their other options (where one has fewer pictures, at "
+           "the places both have): each file of a pack exported from one names the picture at the same place "
+           "in the other."}},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},

@@ -4,6 +4,7 @@
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
 #include "demo/DemoFirmware.h"
 
 #include <numeric>

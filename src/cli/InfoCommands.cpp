@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/commands/IconPack.h"
 #include "core/firmware/ByteReader.h"
 
 #include <QJsonArray>
@@ -11,16 +12,6 @@
 namespace glyphsmith::cli {
 
 namespace {
-
-QString KindKey(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPng: return QStringLiteral("png");
-    case TImageKind::ikPacked: return QStringLiteral("packed");
-    case TImageKind::ikBlackWhite: return QStringLiteral("bw");
-    default: return QStringLiteral("unknown");
-    }
-}
 
 // The state of a pack's row as JSON says it.
 QString StateKey(PackState state)
@@ -112,7 +103,7 @@ int RunList(const ParsedArguments& args)
             QJsonObject o;
             o[QStringLiteral("index")] = i;
             o[QStringLiteral("name")] = image.Name;
-            o[QStringLiteral("kind")] = KindKey(image.Kind);
+            o[QStringLiteral("kind")] = KindJsonWord(image.Kind);
             o[QStringLiteral("offset")] = image.Offset;
             o[QStringLiteral("size")] = image.Size;
             o[QStringLiteral("width")] = image.Width;
@@ -156,7 +147,7 @@ int RunMatch(const ParsedArguments& args)
             const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
             o[QStringLiteral("index")] = image ? QJsonValue(row.picture) : QJsonValue();
             o[QStringLiteral("name")] = image ? QJsonValue(image->Name) : QJsonValue();
-            o[QStringLiteral("kind")] = image ? QJsonValue(KindKey(image->Kind)) : QJsonValue();
+            o[QStringLiteral("kind")] = image ? QJsonValue(KindJsonWord(image->Kind)) : QJsonValue();
             o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
             o[QStringLiteral("state")] = StateKey(row.state);
             rows.append(o);

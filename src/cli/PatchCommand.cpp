@@ -3,6 +3,11 @@
 #include "Commands.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,11 +63,11 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("replace")) {
         const auto [picture, file] = SplitAssignment(edit);
-        if (!session.ReplaceImage(ResolvePicture(session, picture), file))
+        if (!ReplaceImage(session, ResolvePicture(session, picture), file))
             Refused(host);
     } else if (edit.option == QLatin1String("replace-dir")) {
         // Its refusals are in its summary; they do not stop the command.
-        session.ReplaceFromPack(MatchPack(session, edit.value));
+        ReplaceFromPack(session, MatchPack(session, edit.value));
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
         host.inputAnswer = address;
@@ -72,7 +77,7 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (session.OpenPatch(edit.value) == OpenPatchOutcome::Declined)
+        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
             Refused(host);
     }
 }
@@ -114,14 +119,14 @@ int RunPatch(const ParsedArguments& args)
     };
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));
-        if (!project.isEmpty() && !session.LoadProject(project))
+        if (!project.isEmpty() && !LoadProject(session, project))
             Refused(host);
         for (const Edit& edit : EditsOf(args))
             ApplyEdit(session, host, edit);
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
             CheckOverwrite(target, host.overwrite);
-            session.SaveProject(target);
+            SaveProject(session, target);
         }
         if (pos.size() == 2) {
             const QString target = WithExtension(pos[1], QStringLiteral(".vkp"));
@@ -132,7 +137,7 @@ int RunPatch(const ParsedArguments& args)
             CheckOverwrite(target, host.overwrite);
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
-            if (session.MakeVkpPatch().vkpFile.isEmpty())
+            if (MakeVkpPatch(session).vkpFile.isEmpty())
                 Refused(host);
         }
     } catch (...) {
@@ -162,7 +167,7 @@ int RunRestorePatch(const ParsedArguments& args)
     const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
     CheckOverwrite(target, host.overwrite);
     host.saveFileAnswer = target;
-    if (!session.MakeRestorePatch())
+    if (!MakeRestorePatch(session))
         Refused(host);
     host.PrintWarnings();
     return 0;

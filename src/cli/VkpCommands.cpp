@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/commands/OpenPatch.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 
@@ -80,8 +81,9 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;
     for (const ByteSpan& s : edits.outside)
-        outside.append(QJsonObject{{QStringLiteral("address"), Number(s.position + std::int64_t(session.ImageBase()))},
-                                   {QStringLiteral("length"), Number(s.length)}});
+        outside.append(QJsonObject{
+            {QStringLiteral("address"), Number(session.Layout().AddressOf(BufferPosition{s.position}).value)},
+            {QStringLiteral("length"), Number(s.length)}});
     o[QStringLiteral("outside")] = outside;
     o[QStringLiteral("notes")] = QJsonArray::fromStringList(edits.notes);
     return o;
@@ -117,7 +119,9 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
     }
     out += QStringLiteral("Bytes outside the pictures: %1\n").arg(edits.outsideBytes);
     for (const ByteSpan& s : edits.outside)
-        out += QStringLiteral("  %1 bytes at %2\n").arg(s.length).arg(AddressText(s.position + session.ImageBase()));
+        out += QStringLiteral("  %1 bytes at %2\n")
+                   .arg(s.length)
+                   .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value));
     for (const QString& note : edits.notes)
         out += note + QLatin1Char('\n');
     return out;
@@ -137,7 +141,7 @@ int RunInspectVkp(const ParsedArguments& args)
         throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
     const VkpPatch patch = ReadVkp(file.readAll());
     const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
-    const PatchEdits edits = session.FindPatchEdits(applied.firmware);
+    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
     if (args.IsSet("json"))
         Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
     else

@@ -210,25 +210,31 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     DemoFirmware fw;
     const int count = options.pictureCount;
 
-    // Pictures: ids, kinds, sizes, shared entries and shared ids.
-    std::set<std::uint32_t> usedIds;
+    // Pictures: ids, kinds, sizes, shared entries and shared ids. Pictures of one id have one
+    // readable name, so with a names seed the ids follow the places too: each is drawn from
+    // that seed, place by place, after the draw from the main seed that leaves the rest of
+    // the demo as it is.
+    const auto drawId = [&fw](Random& from, int i, std::set<std::uint32_t>& drawn) {
+        if (i > 4 && from.Below(100) < 3) // the same id as an earlier picture, with an entry of its own
+            return fw.pictures[static_cast<std::size_t>(from.Below(i))].id;
+        std::uint32_t id;
+        do {
+            // A few ids below 0x1000, as old firmware has them.
+            id = from.Below(100) < 3 ? std::uint32_t(0x0101 + from.Below(0x0E00)) | 0x0001
+                                     : std::uint32_t(0x1000 + from.Below(0xF000));
+        } while (drawn.count(id) || (id & 0xFF) == 0);
+        drawn.insert(id);
+        return static_cast<std::uint16_t>(id);
+    };
+    std::set<std::uint32_t> drawnIds, namesSeedIds;
+    std::set<std::uint32_t>& usedIds = options.namesSeed == 0 ? drawnIds : namesSeedIds;
+    Random idsOfPlaces(options.namesSeed ^ 0x1D5);
     for (int i = 0; i < count; ++i) {
         DemoPicture p;
-        if (i > 4 && random.Below(100) < 3) {
-            // The same id as an earlier picture, with an entry of its own.
-            p.id = fw.pictures[static_cast<std::size_t>(random.Below(i))].id;
-            p.kind = PickKind(random);
-        } else {
-            std::uint32_t id;
-            do {
-                // A few ids below 0x1000, as old firmware has them.
-                id = random.Below(100) < 3 ? std::uint32_t(0x0101 + random.Below(0x0E00)) | 0x0001
-                                           : std::uint32_t(0x1000 + random.Below(0xF000));
-            } while (usedIds.count(id) || (id & 0xFF) == 0);
-            usedIds.insert(id);
-            p.id = static_cast<std::uint16_t>(id);
-            p.kind = PickKind(random);
-        }
+        p.id = drawId(random, i, drawnIds);
+        if (options.namesSeed != 0)
+            p.id = drawId(idsOfPlaces, i, namesSeedIds);
+        p.kind = PickKind(random);
         std::tie(p.width, p.height) = PickSize(random, p.kind == TImageKind::ikBlackWhite);
         if (i > 2 && random.Below(100) < 3) {
             const int target = random.Below(i);

@@ -15,9 +15,10 @@ struct DemoOptions {
     int pictureCount = 320;
     std::int64_t firmwareSize = 6 * 1024 * 1024;
     std::uint64_t seed = 2020;
-    // 0: the readable names are drawn with everything else from the seed. Otherwise they
-    // follow the pictures' places: two demos with the same names seed name the pictures at
-    // the same places alike, whatever else differs, as two versions of one firmware do.
+    // 0: the ids and readable names are drawn with everything else from the seed. Otherwise
+    // they follow the pictures' places: two demos with the same names seed have the same ids
+    // and readable names at the same places (at each place both have), whatever else
+    // differs, as two versions of one firmware do.
     std::uint64_t namesSeed = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
+#include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -147,6 +149,19 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
     EXPECT_TRUE(files.filter(QStringLiteral("..")).isEmpty());
     EXPECT_FALSE(QDir(out.filePath(QStringLiteral("escape"))).exists());
     EXPECT_FALSE(QDir(dir->filePath(QStringLiteral("escape"))).exists());
+
+    // Matched again, every file names the one picture it was written for.
+    const CliRun match = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), folder, QStringLiteral("--names"),
+                              hostile, QStringLiteral("--json")});
+    ASSERT_EQ(match.exitCode, 0) << match.err.toStdString();
+    const QJsonArray rows
+        = QJsonDocument::fromJson(match.out.toUtf8()).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), files.size());
+    QSet<int> pictures;
+    for (const QJsonValue& row : rows)
+        pictures.insert(row.toObject().value(QStringLiteral("index")).toInt(-1));
+    EXPECT_EQ(pictures.size(), files.size());
+    EXPECT_FALSE(pictures.contains(-1));
 
     // Files of these names are there now: one refusal for the whole folder, unless forced.
     const QString one = QDir(folder).filePath(files.first());
@@ -524,7 +539,7 @@ TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
     const int first = alone[0], second = alone[1];
     session.DeleteImages({{0, first}, {1, second}}, 2);
     session.WorkingImages[static_cast<std::size_t>(second)].NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
-    session.SaveProject(Out("contradictory.imt"));
+    SaveProject(session, Out("contradictory.imt"));
 
     WriteFile(out, QStringLiteral("kept.vkp"), "older patch");
     const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("kept.vkp"),
@@ -664,7 +679,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
     RecordingHost host;
     EditSession session(host);
-    ASSERT_TRUE(session.LoadProject(Out("pack.imt")));
+    ASSERT_TRUE(LoadProject(session, Out("pack.imt")));
     const int picture = session.FindImageByName(id);
     EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
     EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);

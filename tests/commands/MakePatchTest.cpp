@@ -2,8 +2,10 @@
 // runs over the demo firmware whose patches are applied and read back.
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/commands/PatchCommands.h"
 #include "core/commands/PatchPreview.h"
 #include "core/commands/PatchVerifier.h"
+#include "core/commands/ReplaceCommand.h"
 #include "demo/DemoFirmware.h"
 
 #include <QFile>
@@ -48,7 +50,7 @@ TEST_F(MakePatchTest, TheVersionComesFromTheFileNameOrIsAsked)
         host.questions.clear();
         host.inputAnswers = {c.answer};
         host.saveAnswers = {Out("patch")};
-        const MakePatchResult result = session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(session);
         ASSERT_FALSE(result.vkpFile.isEmpty()) << c.file;
         EXPECT_TRUE(ReadWholeFile(result.vkpFile).startsWith(c.firstLine)) << c.file;
         const QStringList expectedQuestions
@@ -64,11 +66,11 @@ TEST_F(MakePatchTest, NothingChangedWritesNothing)
 {
     OpenTen(QStringLiteral("a_MAIN.raw"));
     host.saveAnswers = {Out("none.vkp")};
-    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
     EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
     Delete(1);
     session.ClearFirmware();
-    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
     EXPECT_EQ(host.messages.back().text,
               QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
     EXPECT_FALSE(QFile::exists(Out("none.vkp")));
@@ -81,7 +83,7 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     WriteFile(dir, QStringLiteral("patch_preview.png"), "old preview");
     host.saveAnswers = {Out("patch.txt")};
     ASSERT_TRUE(session.HasUnsavedEdits());
-    const MakePatchResult result = session.MakeVkpPatch();
+    const MakePatchResult result = MakeVkpPatch(session);
     EXPECT_FALSE(session.HasUnsavedEdits()); // the verified patch holds the edits
     EXPECT_EQ(result.vkpFile, Out("patch.vkp"));
     EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
@@ -92,7 +94,7 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     host.yesNoAnswers = {false};
     host.saveAnswers = {Out("patch.vkp")};
     const QByteArray before = ReadWholeFile(Out("patch.vkp"));
-    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
     EXPECT_EQ(host.questions.last(), QStringLiteral("Rewrite?: File already exists. Rewrite?"));
     EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), before);
     EXPECT_EQ(host.begins, host.ends);
@@ -105,8 +107,8 @@ TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
     session.Options.FixColors = false;
     const PngPicture replacement
         = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
-    ASSERT_TRUE(session.ReplaceImage(0, PngFile(replacement)));
-    const std::optional<PngPicture> preview = session.BuildPreviewPicture();
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement)));
+    const std::optional<PngPicture> preview = BuildPreviewPicture(session);
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->Width(), 40);
     ASSERT_EQ(preview->Height(), 35);
@@ -141,7 +143,7 @@ TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
         session.DeleteImages(all, count);
         host.questions.clear();
         host.yesNoAnswers = {false};
-        const bool made = session.BuildPreviewPicture().has_value();
+        const bool made = BuildPreviewPicture(session).has_value();
         EXPECT_EQ(made, count == 167);
         EXPECT_EQ(host.questions.size(), count == 167 ? 0 : 1);
         if (count == 168) {
@@ -209,16 +211,17 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     const int linked = FirstOf(TImageKind::ikPacked, replacedPacked);
     const int linkTarget = FirstOf(TImageKind::ikBlackWhite);
     session.DeleteImages({{0, deletedA}, {1, deletedB}}, 2);
-    ASSERT_TRUE(session.ReplaceImage(replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
-                                         return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
-                                     }))));
-    ASSERT_TRUE(session.ReplaceImage(
-        replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y); }))));
+    ASSERT_TRUE(ReplaceImage(session, replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
+                                 return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
+                             }))));
+    ASSERT_TRUE(ReplaceImage(session, replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) {
+                                 return 0xFF000000u | std::uint32_t(x * y);
+                             }))));
     host.inputAnswers = {Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)};
     ASSERT_TRUE(session.LinkImage(linked));
 
     host.saveAnswers = {dir.filePath(QStringLiteral("demo.vkp"))};
-    const MakePatchResult result = session.MakeVkpPatch();
+    const MakePatchResult result = MakeVkpPatch(session);
     ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
     EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
 
@@ -242,7 +245,7 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
 
     // The restore patch over the patched firmware gives back the original picture area.
     host.saveAnswers = {dir.filePath(QStringLiteral("restore"))};
-    ASSERT_TRUE(session.MakeRestorePatch());
+    ASSERT_TRUE(MakeRestorePatch(session));
     EXPECT_EQ(host.proposedNames.back(), QStringLiteral("restore_demo"));
     const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
     // Its old bytes are the original's; written over the patched firmware they put the
@@ -285,7 +288,7 @@ TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
         host.inputAnswers = {Hex6(demo.pictures[static_cast<std::size_t>(target)].offset)};
         ASSERT_TRUE(session.LinkImage(linked));
         host.saveAnswers = {dir.filePath(QStringLiteral("link%1.vkp").arg(linked))};
-        const MakePatchResult result = session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(session);
         ASSERT_FALSE(result.vkpFile.isEmpty()) << linked << ": " << host.LastMessageText().toStdString();
         EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
         const QByteArray patch = ReadWholeFile(result.vkpFile);
@@ -310,7 +313,7 @@ TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
     const QString target = dir.filePath(QStringLiteral("bad.vkp"));
     WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
     host.saveAnswers = {target};
-    const MakePatchResult result = session.MakeVkpPatch();
+    const MakePatchResult result = MakeVkpPatch(session);
     EXPECT_TRUE(result.vkpFile.isEmpty());
     EXPECT_TRUE(result.previewFile.isEmpty());
     EXPECT_FALSE(result.verifyError.isEmpty());
@@ -337,7 +340,7 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
 
     session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
     host.saveAnswers = {dir.filePath(QStringLiteral("after.vkp"))};
-    const MakePatchResult result = session.MakeVkpPatch();
+    const MakePatchResult result = MakeVkpPatch(session);
     ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
     EXPECT_TRUE(result.verifyError.isEmpty());
     EXPECT_FALSE(ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile)).isEmpty());
@@ -348,7 +351,7 @@ TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
     session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
     host.saveAnswers = {dir.filePath(QStringLiteral("t.vkp"))};
-    const MakePatchResult result = session.MakeVkpPatch();
+    const MakePatchResult result = MakeVkpPatch(session);
     ASSERT_TRUE(result.verifyError.isEmpty());
 
     QByteArray file = ReadWholeFile(result.vkpFile);

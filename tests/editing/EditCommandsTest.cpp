@@ -2,6 +2,7 @@
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/EntryEncoder.h"
+#include "core/commands/ProjectCommands.h"
 
 #include <QFile>
 
@@ -184,7 +185,7 @@ TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
     EXPECT_TRUE(session.HasUnsavedEdits());
 
     const QString project = dir.filePath(QStringLiteral("saved.imt"));
-    session.SaveProject(project);
+    SaveProject(session, project);
     EXPECT_FALSE(session.HasUnsavedEdits());
     const EditSession::Revision saved = session.EditRevision();
     Delete({1});
@@ -204,9 +205,9 @@ TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
     EditSession other(host);
     other.Options.ToolFolder = dir.path();
     other.OpenFirmware(WriteFile(dir, QStringLiteral("elsewhere.raw"), fw.bytes));
-    EXPECT_FALSE(other.LoadProject(otherName)); // different firmware name: No
+    EXPECT_FALSE(LoadProject(other, otherName)); // different firmware name: No
     EXPECT_FALSE(other.HasUnsavedEdits());
-    ASSERT_TRUE(session.LoadProject(project));
+    ASSERT_TRUE(LoadProject(session, project));
     EXPECT_FALSE(session.HasUnsavedEdits());
     EXPECT_TRUE(Working(0).Deleted);
 

@@ -3,7 +3,11 @@
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
-#include "core/editing/IconPack.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +69,7 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
 {
     const std::vector<StepCase> cases{
         {"Undo replace image 1300", [](UndoTest&) {},
-         [](UndoTest& t) { ASSERT_TRUE(t.session.ReplaceImage(3, t.pictures[0])); }},
+         [](UndoTest& t) { ASSERT_TRUE(ReplaceImage(t.session, 3, t.pictures[0])); }},
         {"Undo delete 3 images", [](UndoTest&) {},
          [](UndoTest& t) {
              t.Delete({0, 1, 6, 2});
@@ -79,7 +83,7 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
              ASSERT_TRUE(QDir().mkpath(folder));
              for (const char* name : {"1000.png", "1300.png"})
                  QFile::copy(t.pictures[0], folder + QLatin1Char('/') + QLatin1String(name));
-             const PackReplaceSummary summary = t.session.ReplaceFromPack(MatchPack(t.session, folder));
+             const PackReplaceSummary summary = ReplaceFromPack(t.session, MatchPack(t.session, folder));
              ASSERT_EQ(summary.replaced, 2);
          }},
         {"Undo link image 1100", [](UndoTest&) {},
@@ -90,26 +94,26 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
         {"Undo restore RAW",
          [](UndoTest& t) {
              t.Delete({1});
-             ASSERT_TRUE(t.session.ReplaceImage(0, t.pictures[1]));
+             ASSERT_TRUE(ReplaceImage(t.session, 0, t.pictures[1]));
          },
          [](UndoTest& t) { t.session.ClearFirmware(); }},
         {"Undo load project",
          [](UndoTest& t) {
              t.Delete({2});
-             t.session.SaveProject(t.dir.filePath(QStringLiteral("work.imt")));
-             ASSERT_TRUE(t.session.ReplaceImage(0, t.pictures[2]));
+             SaveProject(t.session, t.dir.filePath(QStringLiteral("work.imt")));
+             ASSERT_TRUE(ReplaceImage(t.session, 0, t.pictures[2]));
          },
-         [](UndoTest& t) { ASSERT_TRUE(t.session.LoadProject(t.dir.filePath(QStringLiteral("work.imt")))); }},
+         [](UndoTest& t) { ASSERT_TRUE(LoadProject(t.session, t.dir.filePath(QStringLiteral("work.imt")))); }},
         {"Undo open patch",
          [](UndoTest& t) {
              t.Delete({2, 5});
              t.host.saveAnswers = {t.dir.filePath(QStringLiteral("work.vkp"))};
-             ASSERT_FALSE(t.session.MakeVkpPatch().vkpFile.isEmpty());
+             ASSERT_FALSE(MakeVkpPatch(t.session).vkpFile.isEmpty());
              t.session.ClearFirmware();
-             ASSERT_TRUE(t.session.ReplaceImage(1, t.pictures[0]));
+             ASSERT_TRUE(ReplaceImage(t.session, 1, t.pictures[0]));
          },
          [](UndoTest& t) {
-             ASSERT_EQ(t.session.OpenPatch(t.dir.filePath(QStringLiteral("work.vkp"))), OpenPatchOutcome::Opened);
+             ASSERT_EQ(OpenPatch(t.session, t.dir.filePath(QStringLiteral("work.vkp"))), OpenPatchOutcome::Opened);
          }},
     };
     for (const StepCase& c : cases) {
@@ -144,7 +148,7 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
 TEST_F(UndoTest, RefusedOrEmptyCommandsLeaveNoStep)
 {
     // Without a deleted picture a larger picture does not fit; nothing to restore or discard.
-    ASSERT_FALSE(session.ReplaceImage(0, PngFile(Noise(40, 40, 9), QStringLiteral("big.png"))));
+    ASSERT_FALSE(ReplaceImage(session, 0, PngFile(Noise(40, 40, 9), QStringLiteral("big.png"))));
     session.RestoreOriginal(1);
     session.ClearFirmware();
     host.inputAnswers = {QStringLiteral("ABCDEF")};
@@ -160,7 +164,7 @@ TEST_F(UndoTest, RefusedOrEmptyCommandsLeaveNoStep)
 TEST_F(UndoTest, UndoingBackToWhatWasSavedLeavesNoUnsavedEdits)
 {
     Delete({0});
-    session.SaveProject(dir.filePath(QStringLiteral("saved.imt")));
+    SaveProject(session, dir.filePath(QStringLiteral("saved.imt")));
     EXPECT_FALSE(session.HasUnsavedEdits());
     Delete({1});
     EXPECT_TRUE(session.HasUnsavedEdits());
@@ -177,7 +181,7 @@ TEST_F(UndoTest, UndoingBackToWhatWasSavedLeavesNoUnsavedEdits)
 TEST_F(UndoTest, TheHistoryListsStepsMovesSeveralAtOnceAndStartsAgainWithAnotherFirmware)
 {
     Delete({0});
-    ASSERT_TRUE(session.ReplaceImage(1, pictures[0]));
+    ASSERT_TRUE(ReplaceImage(session, 1, pictures[0]));
     Delete({2});
     EXPECT_EQ(session.History().UndoNames(),
               (QStringList{QStringLiteral("delete image 1200"), QStringLiteral("replace image 1100"),
@@ -191,7 +195,7 @@ TEST_F(UndoTest, TheHistoryListsStepsMovesSeveralAtOnceAndStartsAgainWithAnother
     EXPECT_FALSE(session.Undo());
     EXPECT_TRUE(session.WorkingImages.empty());
     host.saveAnswers = {dir.filePath(QStringLiteral("none.vkp"))};
-    EXPECT_TRUE(session.MakeVkpPatch().vkpFile.isEmpty());
+    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
     EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
     Delete({5});
     EXPECT_FALSE(session.History().CanRedo());
@@ -215,7 +219,7 @@ void RunOp(EditSession& s, RecordingHost& h, const Op& op, const std::vector<QSt
     try {
         switch (op.kind) {
         case Op::Delete: s.DeleteImages({{op.a, op.a}}, s.ImageCount()); break;
-        case Op::Replace: s.ReplaceImage(op.a, pictures[static_cast<std::size_t>(op.b)]); break;
+        case Op::Replace: ReplaceImage(s, op.a, pictures[static_cast<std::size_t>(op.b)]); break;
         case Op::Restore: s.RestoreOriginal(op.a); break;
         case Op::Link:
             h.inputAnswers = {Hex6(s.ShownImages()[static_cast<std::size_t>(op.b)].Offset)};
@@ -239,7 +243,7 @@ void DecodeOriginals(EditSession& s)
 QByteArray Patch(EditSession& s, RecordingHost& h, const QString& file)
 {
     h.saveAnswers = {file};
-    const QString written = s.MakeVkpPatch().vkpFile;
+    const QString written = MakeVkpPatch(s).vkpFile;
     return written.isEmpty() ? QByteArray() : ReadWholeFile(written);
 }
 

@@ -3,6 +3,9 @@
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/formats/ProjectFile.h"
 #include "demo/DemoFirmware.h"
 
@@ -110,19 +113,19 @@ protected:
         while (demo.pictures[static_cast<std::size_t>(shared)].sharesEntryWith < 0)
             ++shared;
         session.DeleteImages({{0, First(TImageKind::ikPacked)}, {1, shared}}, 2);
-        ASSERT_TRUE(session.ReplaceImage(First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) {
-                                             return 0xFF000000u | std::uint32_t(x);
-                                         }))));
-        ASSERT_TRUE(session.ReplaceImage(
-            First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
-            PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
+        ASSERT_TRUE(ReplaceImage(session, First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) {
+                                     return 0xFF000000u | std::uint32_t(x);
+                                 }))));
+        ASSERT_TRUE(
+            ReplaceImage(session, First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
+                         PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
         host.inputAnswers = {Hex6(Original(First(TImageKind::ikBlackWhite)).Offset)};
         ASSERT_TRUE(session.LinkImage(First(TImageKind::ikPng, First(TImageKind::ikPng))));
     }
     QString Save(const QString& name = QStringLiteral("work.imt"))
     {
         const QString path = dir.filePath(name);
-        session.SaveProject(path);
+        SaveProject(session, path);
         return path;
     }
 };
@@ -133,7 +136,7 @@ TEST_F(ProjectTest, AnUneditedProjectHoldsOnlyItsFrame)
     const QByteArray items = Inflate(ReadWholeFile(Save()));
     EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
                          + ProjectInt(-1) + ProjectInt(-1));
-    ASSERT_TRUE(session.LoadProject(dir.filePath(QStringLiteral("work.imt"))));
+    ASSERT_TRUE(LoadProject(session, dir.filePath(QStringLiteral("work.imt"))));
     for (int i = 0; i < session.ImageCount(); ++i)
         ASSERT_FALSE(session.IsChanged(i));
 }
@@ -147,18 +150,18 @@ TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
     const std::string before = Records(session);
     session.RebuildFreeBlocks(); // a link leaves the free blocks as they were
     const TBlockArray blocks = session.FreeBlocks;
-    ASSERT_FALSE(session.MakeVkpPatch().vkpFile.isEmpty());
+    ASSERT_FALSE(MakeVkpPatch(session).vkpFile.isEmpty());
 
     // A second session on the same firmware, with no edits, loads the project.
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(session.FirmwareFileName);
-    ASSERT_TRUE(other.LoadProject(project));
+    ASSERT_TRUE(LoadProject(other, project));
     // The need counters count every loaded replacement, not only those made after a deletion.
     EXPECT_EQ(Records(other), before);
     EXPECT_EQ(other.FreeBlocks, blocks);
     otherHost.saveAnswers = {dir.filePath(QStringLiteral("second.vkp"))};
-    ASSERT_FALSE(other.MakeVkpPatch().vkpFile.isEmpty());
+    ASSERT_FALSE(MakeVkpPatch(other).vkpFile.isEmpty());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))),
               ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
 }
@@ -170,7 +173,7 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     const QString project = Save();
     RecordingHost otherHost;
     EditSession other(otherHost);
-    ASSERT_TRUE(other.LoadProject(project));
+    ASSERT_TRUE(LoadProject(other, project));
     EXPECT_EQ(other.FirmwareFileName, session.FirmwareFileName);
     EXPECT_EQ(other.ImageCount(), session.ImageCount());
     EXPECT_EQ(otherHost.status1, QStringLiteral("%1 images found    ").arg(session.ImageCount()));
@@ -182,7 +185,7 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     RecordingHost thirdHost;
     EditSession third(thirdHost);
     try {
-        third.LoadProject(WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
+        LoadProject(third, WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
         FAIL();
     } catch (const GlyphError& e) {
         EXPECT_EQ(e.message(),
@@ -206,7 +209,7 @@ TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
     QDir::setCurrent(dir.path());
     RecordingHost otherHost;
     EditSession other(otherHost);
-    const bool loaded = other.LoadProject(project);
+    const bool loaded = LoadProject(other, project);
     QDir::setCurrent(folderBefore);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(other.FirmwareFileName, firmware.absoluteFilePath());
@@ -219,7 +222,7 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     const QByteArray frame = ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
     const QString sameName
         = WriteFile(dir, QStringLiteral("same.imt"), Deflate(ProjectInt(203) + ProjectItem("D:\\a\\x100.mbn") + frame));
-    EXPECT_TRUE(session.LoadProject(sameName));
+    EXPECT_TRUE(LoadProject(session, sameName));
     EXPECT_TRUE(host.questions.isEmpty());
 
     Edit();
@@ -227,11 +230,11 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     const QString otherName
         = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
     host.yesNoAnswers = {false};
-    EXPECT_FALSE(session.LoadProject(otherName));
+    EXPECT_FALSE(LoadProject(session, otherName));
     EXPECT_TRUE(host.questions.last().startsWith(QLatin1String("Different firmware file: ")));
     EXPECT_EQ(State(session), before);
     host.yesNoAnswers = {true};
-    EXPECT_TRUE(session.LoadProject(otherName));
+    EXPECT_TRUE(LoadProject(session, otherName));
     EXPECT_TRUE(session.WorkingImages.size() == static_cast<std::size_t>(session.ImageCount()));
     EXPECT_FALSE(session.IsChanged(First(TImageKind::ikPng)));
 }
@@ -249,7 +252,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     EditSession copy(copyHost);
     copy.OpenFirmware(WriteFile(dir, QStringLiteral("other_MAIN.raw"), demo.raw));
     copyHost.yesNoAnswers = {true};
-    ASSERT_TRUE(copy.LoadProject(project));
+    ASSERT_TRUE(LoadProject(copy, project));
     EXPECT_EQ(Records(copy), edited);
     ASSERT_EQ(copyHost.messages.size(), std::size_t(1));
     const QRegularExpressionMatch all = loaded.match(copyHost.messages[0].text);
@@ -266,7 +269,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     const SmallFirmware small = BuildSmallFirmware({entry, entry}, {{0x1001, 1}});
     other.OpenFirmware(WriteFile(dir, QStringLiteral("K750_MAIN.raw"), small.bytes));
     otherHost.yesNoAnswers = {true};
-    EXPECT_FALSE(other.LoadProject(project));
+    EXPECT_FALSE(LoadProject(other, project));
     EXPECT_TRUE(other.WorkingImages.empty());
     EXPECT_FALSE(other.History().CanUndo());
     ASSERT_EQ(otherHost.messages.size(), std::size_t(1));
@@ -305,7 +308,7 @@ TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
         host.messages.clear();
         host.yesNoAnswers = {c.answer};
         const QString file = WriteFile(dir, QStringLiteral("v.imt"), Deflate(ProjectItem(c.version) + rest));
-        EXPECT_EQ(session.LoadProject(file), c.loads) << c.version.constData();
+        EXPECT_EQ(LoadProject(session, file), c.loads) << c.version.constData();
         EXPECT_EQ(!host.questions.isEmpty(), c.asks) << c.version.constData();
         EXPECT_EQ(!host.messages.empty(), c.tells) << c.version.constData();
         if (c.asks) {
@@ -387,7 +390,7 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     for (const auto& [what, bytes] : files) {
         const QString file = WriteFile(dir, QStringLiteral("bad.imt"), bytes);
         try {
-            session.LoadProject(file);
+            LoadProject(session, file);
             ADD_FAILURE() << what << " loaded";
         } catch (const GlyphError& e) {
             EXPECT_FALSE(e.message().isEmpty()) << what;
@@ -400,14 +403,14 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
 TEST_F(ProjectTest, AFailedSaveKeepsTheOldFile)
 {
     OpenDemo();
-    EXPECT_THROW(session.SaveProject(dir.filePath(QStringLiteral("missing/folder/work.imt"))), GlyphError);
+    EXPECT_THROW(SaveProject(session, dir.filePath(QStringLiteral("missing/folder/work.imt"))), GlyphError);
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the superuser";
     const QString path = Save();
     const QByteArray before = ReadWholeFile(path);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     Edit();
-    EXPECT_THROW(session.SaveProject(path), GlyphError);
+    EXPECT_THROW(SaveProject(session, path), GlyphError);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ReadWholeFile(path), before);
 }

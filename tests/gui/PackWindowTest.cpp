@@ -1,5 +1,5 @@
 // Icon packs in the real window, on the demo firmware: "Replace from folder..." with its
-// review, stopping a batch with the open button, and "Save all images..." of the pictures
+// review, stopping a batch with its Stop button, and "Save all images..." of the pictures
 // the filter shows.
 
 #include "../GrainedPicture.h"
@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -197,12 +198,17 @@ private Q_SLOTS:
         const QString pack = Pack(QStringLiteral("long"), named, {});
         auto* progress = w->Find<QProgressBar>("pbProgress");
         auto* open = w->Find<QToolButton>("btOpenFw");
+        auto* stop = w->Find<QPushButton>("btStop");
+        QVERIFY(!stop->isVisible());
         bool busyMeanwhile = false;
         int progressMeanwhile = 0;
+        bool stopShown = false, waitShown = true;
+        int rowColours = 0;
         QString hint;
         QTimer watch;
         watch.setInterval(5);
-        // Once two pictures are done, the user presses the open button ("Stop processing").
+        // Once two pictures are done, the user presses Stop, beside the progress bar; the
+        // list shows the rows meanwhile, with no wait window over them.
         connect(&watch, &QTimer::timeout, this, [&] {
             static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
             const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
@@ -212,7 +218,15 @@ private Q_SLOTS:
             busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
             progressMeanwhile = progress->isVisible() ? progress->value() : -1;
             hint = open->toolTip();
-            QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
+            waitShown = w->main->findChild<TfmWait*>()->isVisible();
+            QSet<QRgb> colours;
+            const QImage rows = w->List()->viewport()->grab().toImage();
+            for (int y = 0; y < rows.height(); y += 2)
+                for (int x = 0; x < rows.width(); x += 2)
+                    colours.insert(rows.pixel(x, y));
+            rowColours = static_cast<int>(colours.size());
+            QTest::mouseClick(stop, Qt::LeftButton);
         });
         w->dialogs->folders = {pack};
         w->dialogs->whileDialogShown = [&watch](QDialog& review) {
@@ -223,6 +237,9 @@ private Q_SLOTS:
 
         QVERIFY(busyMeanwhile);
         QVERIFY(progressMeanwhile >= 17);
+        QVERIFY(stopShown);
+        QVERIFY(!waitShown);
+        QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
         QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         static const QRegularExpression stopped(
@@ -240,6 +257,7 @@ private Q_SLOTS:
         // The open button opens again, and nothing is left asking to stop the next batch.
         QVERIFY(!w->main->StopRequested());
         QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+        QVERIFY(!stop->isVisible());
     }
 
     void saveAllImagesWritesThePicturesTheFilterShows()

@@ -51,4 +51,12 @@ QByteArray PackPicture(const PngPicture& picture)
     return CompressToBytes(Bytes(rgba.data(), rgba.size()), 9);
 }
 
+QByteArray EntryData(TImageKind kind, const QByteArray& png)
+{
+    if (kind == TImageKind::ikPng)
+        return png;
+    return PackPicture(PngPicture::Load(
+        Bytes(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()))));
+}
+
 } // namespace glyphsmith

@@ -20,4 +20,8 @@ QByteArray PictureToRgba(const PngPicture& picture);
 // One zlib stream (level 9) of the picture's RGBA bytes.
 QByteArray PackPicture(const PngPicture& picture);
 
+// The data of a new entry of `kind` made from a PNG stream: the stream itself for a PNG
+// entry, the packed picture for a packed one. GlyphError when the stream is no picture.
+QByteArray EntryData(TImageKind kind, const QByteArray& png);
+
 } // namespace glyphsmith

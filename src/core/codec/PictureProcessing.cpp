@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace glyphsmith {
 
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
@@ -85,6 +87,36 @@ struct ResultBeside {
     }
 };
 
+// Puts an sBIT chunk (every sample significant) behind the header of the PNG file at `path`.
+// zopflipng keeps the colour type of a file that has one when it is told to keep the chunk,
+// the only way to keep it that Debian's version (1.0.3) has.
+void AddSignificantBits(const QString& path)
+{
+    QByteArray png = ReadFileBytes(path);
+    constexpr qsizetype kHeaderEnd = 8 + 8 + 13 + 4; // signature; IHDR: length, type, data, CRC
+    if (png.size() < kHeaderEnd || png.mid(12, 4) != "IHDR")
+        return;
+    const int bitDepth = static_cast<std::uint8_t>(png[24]);
+    const int colorType = static_cast<std::uint8_t>(png[25]);
+    // Samples per pixel in an sBIT chunk, by colour type: grey, -, RGB, palette (RGB),
+    // grey and alpha, -, RGBA.
+    constexpr int kSamples[] = {1, 0, 3, 3, 2, 0, 4};
+    if (colorType > 6 || kSamples[colorType] == 0)
+        return;
+    QByteArray chunk("sBIT");
+    chunk.append(kSamples[colorType], static_cast<char>(colorType == 3 ? 8 : bitDepth));
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), static_cast<uInt>(chunk.size())));
+    const auto bigEndian = [](std::uint32_t value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(static_cast<char>((value >> shift) & 0xFF));
+        return bytes;
+    };
+    png.insert(kHeaderEnd, bigEndian(static_cast<std::uint32_t>(chunk.size() - 4)) + chunk + bigEndian(crc));
+    SaveFileAtomically(path, png);
+}
+
 } // namespace
 
 PictureToolPaths PictureToolPaths::Find(const QString& toolFolder)
@@ -147,7 +179,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
         out.write(fallback);
 }
 
-void PictureTools::OptimizePng(const QString& path)
+void PictureTools::OptimizePng(const QString& path, bool keepAlpha)
 {
     constexpr const char* kText = TrNoop("Error while optimizing image!\r\nError code: ");
     const QFileInfo info(path);
@@ -155,21 +187,30 @@ void PictureTools::OptimizePng(const QString& path)
     const QString name = info.fileName();
     QString output;
     if (!paths_.pngOptimizer.isEmpty()) {
-        const std::uint32_t first
-            = RunConsoleTool(paths_.pngOptimizer, {QStringLiteral("-file:") + name}, folder, output);
+        QStringList arguments{QStringLiteral("-file:") + name};
+        if (keepAlpha)
+            arguments.append(QStringLiteral("-KeepPixels")); // the pixels' format as it is
+        const std::uint32_t first = RunConsoleTool(paths_.pngOptimizer, arguments, folder, output);
         if (first != 1)
             report_.failures.push_back({kText, first, output});
     } else {
         // PngOptimizerCL is a program of another platform. Its place is taken by the lossless
         // zopflipng, given the same bare name in the same folder; its 0 is success.
         report_.log.append(QStringLiteral("PngOptimizerCL not found: zopflipng used"));
-        const std::uint32_t first = RunConsoleTool(
-            paths_.zopflipng, {QStringLiteral("-m"), QStringLiteral("-y"), name, name}, folder, output);
+        QStringList arguments{QStringLiteral("-m"), QStringLiteral("-y")};
+        if (keepAlpha && !paths_.zopflipng.isEmpty()) {
+            AddSignificantBits(path);
+            arguments.append(QStringLiteral("--keepchunks=sBIT"));
+        }
+        const std::uint32_t first
+            = RunConsoleTool(paths_.zopflipng, arguments + QStringList{name, name}, folder, output);
         if (first != 0)
             report_.failures.push_back({kText, first, output});
     }
-    const std::uint32_t second
-        = RunConsoleTool(paths_.optipng, {QStringLiteral("-o7"), QStringLiteral("-i0"), name}, folder, output);
+    QStringList arguments{QStringLiteral("-o7"), QStringLiteral("-i0")};
+    if (keepAlpha) // no colour type reduction; the sBIT chunk is dropped with the other metadata
+        arguments += {QStringLiteral("-nc"), QStringLiteral("-strip"), QStringLiteral("all")};
+    const std::uint32_t second = RunConsoleTool(paths_.optipng, arguments + QStringList{name}, folder, output);
     if (second != 0)
         report_.failures.push_back({kText, second, output});
 }
@@ -204,18 +245,25 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     return quality;
 }
 
-std::vector<QualityRange> FitQualityRanges(int floor)
+QByteArray PictureTools::WithAlphaOf(QByteArray png, const QByteArray& reference)
 {
-    std::vector<QualityRange> ranges;
-    for (int step = 0;; ++step) {
-        const int min = 95 - 10 * step;
-        const int max = 100 - 5 * step;
-        if (min <= floor) {
-            ranges.push_back({floor, std::max(floor, max)});
-            return ranges;
-        }
-        ranges.push_back({min, max});
+    const auto asBytes = [](const QByteArray& a) {
+        return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
+    };
+    const PngPicture meant = PngPicture::Load(asBytes(reference), PngPicture::Transparency::Keep);
+    bool same = false;
+    try {
+        const PngPicture shown = PngPicture::Load(asBytes(png));
+        same = shown.Width() == meant.Width() && shown.Height() == meant.Height();
+        for (std::size_t k = 3; same && k < shown.Rgba().size(); k += 4)
+            same = shown.Rgba()[k] == meant.Rgba()[k];
+    } catch (const GlyphError&) {
+        // what the tools left is no picture at all
     }
+    if (same)
+        return png;
+    report_.log.append(QStringLiteral("The optimized picture lost its transparency: it is stored unoptimized"));
+    return HasChunkTransparency(asBytes(reference)) ? ConvertToRgbaPng(reference) : reference;
 }
 
 QByteArray ConvertToRgbaPng(const QByteArray& png)

@@ -51,11 +51,6 @@ struct QualityRange {
     bool operator==(const QualityRange&) const = default;
 };
 
-// The ranges "Reduce colors to fit" tries, best first: 95-100, 85-95, 75-90, 65-85 and on
-// in the same steps, the last one's lower end being `floor` (0-100) where the steps would
-// pass below it.
-std::vector<QualityRange> FitQualityRanges(int floor);
-
 // A tool that failed: what its error box says.
 struct ToolFailure {
     const char* text; // the box's first words, untranslated
@@ -84,14 +79,22 @@ public:
     // the file instead.
     void ConvertPngToRgba(const QString& path);
     // Shrinks the PNG file at `path` in place: PngOptimizerCL, or zopflipng where there is
-    // no PngOptimizerCL, then optipng.
-    void OptimizePng(const QString& path);
+    // no PngOptimizerCL, then optipng. With `keepAlpha` (a picture with transparency), each is
+    // told to keep the file's colour type: a palette or a transparent colour with a tRNS
+    // chunk in place of the alpha channel would show opaque on the phone.
+    void OptimizePng(const QString& path, bool keepAlpha = false);
 
     // Reduces the PNG file at `path` in place to a palette of at most 256 colours
     // (pngquant), keeping at least the lower quality of `range` (0-100). Gives the quality
     // reached, or nothing when the range cannot be kept; a tool that fails is reported and
     // gives nothing too, leaving the file as it was.
     std::optional<int> ReduceColors(const QString& path, const QualityRange& range);
+
+    // `png` when, read as the phone reads a PNG entry (its alpha channel only), it keeps the
+    // transparency of `reference`; else (a tool made a palette or a transparent colour of the
+    // alpha channel after all, or left no picture) `reference` with its transparency in an
+    // alpha channel, which the report's log tells.
+    QByteArray WithAlphaOf(QByteArray png, const QByteArray& reference);
 
 private:
     PictureToolPaths paths_;

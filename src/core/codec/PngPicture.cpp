@@ -152,6 +152,15 @@ bool EncodeRgba(PngIo& io, const PngPicture& picture, std::vector<png_const_byte
     return true;
 }
 
+// Whether some of the RGBA pixels is not fully opaque.
+bool AnyTransparent(const std::vector<std::uint8_t>& rgba)
+{
+    for (std::size_t k = 3; k < rgba.size(); k += 4)
+        if (rgba[k] != 0xFF)
+            return true;
+    return false;
+}
+
 GlyphError PngError(const PngIo& io)
 {
     return GlyphError(Tr("Invalid PNG image: %1").arg(QString::fromUtf8(io.message)));
@@ -196,11 +205,27 @@ PngPicture PngPicture::Load(Bytes png, Transparency transparency)
         throw PngError(io);
     PngPicture picture(header.colorType, static_cast<int>(header.width), static_cast<int>(header.height));
     picture.rgba_ = std::move(pixels);
-    if (transparency == Transparency::Expand)
+    // The rows hold every kind of transparency as alpha; the mode decides what counts.
+    if (transparency == Transparency::Expand
+        || (transparency == Transparency::Keep && !picture.HasAlpha() && picture.HasTransparentPixels()))
         picture.colorType_ = kColorTypeRgba;
     else if (!picture.HasAlpha())
         picture.AddAlphaBytes(); // only a real alpha channel counts
     return picture;
+}
+
+bool PngPicture::HasTransparentPixels() const { return AnyTransparent(rgba_); }
+
+bool HasChunkTransparency(Bytes png)
+{
+    PngIo io;
+    io.input = png;
+    DecodedHeader header;
+    std::vector<std::uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    if (!DecodeRgba(io, header, pixels, rows, false))
+        throw PngError(io);
+    return (header.colorType & PNG_COLOR_MASK_ALPHA) == 0 && AnyTransparent(pixels);
 }
 
 PngSize ReadPngSize(Bytes png)

@@ -15,8 +15,8 @@ inline constexpr int kColorTypeRgba = 6;
 // A picture of 8-bit samples, as the PNG codec gives and takes it. Pixels are held as
 // red, green, blue and alpha bytes; a picture without alpha keeps 255 there.
 // `ColorType` is the PNG colour type of the header: 2 or 6 for pictures made here, the
-// source file's own (0, 2, 3, 4 or 6) for a loaded one. Only colour types 4 and 6 carry
-// alpha: transparency given by a palette or a transparent colour is not kept.
+// source file's own (0, 2, 3, 4 or 6) for a loaded one, unless its transparency was taken
+// into an alpha channel (Transparency below). Only colour types 4 and 6 carry alpha.
 class PngPicture {
 public:
     // A black picture; for colour type 6 also fully transparent. Width and height must
@@ -24,7 +24,10 @@ public:
     static PngPicture Blank(int colorType, int width, int height);
     // How a loaded picture treats transparency that is not an alpha channel.
     enum class Transparency {
-        AlphaChannelOnly, // a palette's or colour key's transparency is dropped (opaque)
+        AlphaChannelOnly, // a palette's or colour key's transparency is dropped (opaque), as
+                          // the phone reads a PNG entry
+        Keep,             // it becomes alpha, the picture colour type 6, where it makes a pixel
+                          // see-through
         Expand,           // it becomes alpha, and the picture colour type 6
     };
     // Decodes a PNG stream; GlyphError with the codec's message when it is rejected.
@@ -34,6 +37,8 @@ public:
     int Height() const { return height_; }
     int ColorType() const { return colorType_; }
     bool HasAlpha() const { return colorType_ == kColorTypeGrayAlpha || colorType_ == kColorTypeRgba; }
+    // Whether some pixel is not fully opaque.
+    bool HasTransparentPixels() const;
 
     // Colour as 0x00BBGGRR.
     std::uint32_t Pixel(int x, int y) const;
@@ -72,6 +77,11 @@ struct PngSize {
     int height;
 };
 PngSize ReadPngSize(Bytes png);
+
+// Whether some pixel of a PNG stream is see-through by a tRNS chunk (a palette's or a
+// transparent colour's transparency) rather than by an alpha channel: a reader of the alpha
+// channel only, as the phone is for a PNG entry, shows it opaque. GlyphError when it is no PNG.
+bool HasChunkTransparency(Bytes png);
 
 // The most bytes a picture may take without the data to fill it: a header that claims
 // more than this must bring the data along.

@@ -1,12 +1,16 @@
 // The patch commands: the VKP patch of every edit, with its preview beside it, and the
 // restore patch that writes the original picture area back.
+#include "PatchCommands.h"
+
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "../editing/Placement.h"
 #include "../formats/VkpFile.h"
+#include "PatchPreview.h"
 #include "PatchVerifier.h"
 
 #include <QFileInfo>
@@ -36,95 +40,178 @@ void NothingToWrite(Host& host)
 
 } // namespace
 
-PatchRange EditSession::FindPatchRange()
+TimArray PlaceNewData(EditSession& session)
 {
-    ProgressSteps progress(*host_);
+    Host& host = session.host();
+    host.Log(QStringLiteral("--------------- Trying to place images ---------------"));
+    TimArray candidates;
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        const TfnImage& w = session.WorkingImages[i];
+        if ((w.Replaced && !w.Deleted) || static_cast<std::int32_t>(i) == session.GlobalDeletedIndex) {
+            if (static_cast<std::int32_t>(i) == session.GlobalDeletedIndex)
+                g = candidates.size();
+            candidates.push_back(w);
+        }
+    }
+    if (candidates.empty())
+        return candidates;
+    std::swap(candidates[g], candidates[0]);
+
+    const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
+    // The shared deleted entry moves with its first placement, even when a later one fails.
+    if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
+        session.GlobalDeletedOffset = outcome.firstOffset;
+    return candidates;
+}
+
+std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
+{
+    Host& host = session.host();
+    const TimArray placed = PlaceNewData(session);
+    if (placed.empty())
+        return std::nullopt;
+
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+        byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+    for (const TfnImage& p : placed)
+        for (std::size_t k : byOrigin.value(p.OrigOffset))
+            session.WorkingImages[k].Offset = p.Offset;
+
+    const Bytes original = session.Firmware();
+    std::vector<std::uint8_t> patched(original.begin(), original.end());
+    const auto require = [&patched](std::int64_t pos, std::int64_t length) {
+        if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
+            throw GlyphError(
+                Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
+    };
+
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        TfnImage& w = session.WorkingImages[i];
+        if (!w.Replaced)
+            continue;
+        if (w.Deleted && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
+            w.Offset = session.GlobalDeletedOffset;
+        if (w.Offset == session.OriginalImages[i].Offset)
+            continue;
+        if (w.Offset < 0 || w.Offset > 0xFFFFFF)
+            throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
+        const std::int64_t slot = std::int64_t(session.TableInfo.OffsetTable) + 3 * std::int64_t(i);
+        require(slot, 3);
+        patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
+        patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
+        patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
+    }
+    const FirmwareLayout layout = session.Layout();
+    for (const TFreeBlock& b : session.FreeBlocks) {
+        const std::int64_t at = layout.PositionOf(PictureOffset{b.Offset}).value;
+        require(at, b.Length);
+        std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
+    }
+    for (const TfnImage& p : placed) {
+        const std::int64_t at = layout.PositionOf(PictureOffset{p.Offset}).value;
+        require(at, p.NewData.size());
+        std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
+    }
+    host.SetProgress(0);
+    const PatchRange range = FindPatchRange(session);
+    return MakePatchLines(original, Bytes(patched.data(), patched.size()), range,
+                          session.Options.ExpertMode && session.Options.AllGraphicsInVkp, host);
+}
+
+PatchRange FindPatchRange(EditSession& session)
+{
+    Host& host = session.host();
+    ProgressSteps progress(host);
     std::size_t last = 0;
-    for (std::size_t i = 0; i < OriginalImages.size(); ++i) {
-        if (OriginalImages[i].OrigOffset > OriginalImages[last].OrigOffset)
+    for (std::size_t i = 0; i < session.OriginalImages.size(); ++i) {
+        if (session.OriginalImages[i].OrigOffset > session.OriginalImages[last].OrigOffset)
             last = i;
-        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(OriginalImages.size()));
+        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(session.OriginalImages.size()));
     }
     PatchRange range;
-    range.first = TableInfo.OffsetTable;
-    if (OriginalImages.empty())
+    range.first = session.TableInfo.OffsetTable;
+    if (session.OriginalImages.empty())
         return range;
     // Only the entry's length is needed: measured as decoding would, without the pixels.
-    MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(last));
-    const TfnImage& l = OriginalImages[last];
-    const std::int64_t entry = std::int64_t(TableInfo.PicBase) + l.OrigOffset;
-    range.last = entry + l.Size + (l.Kind == TImageKind::ikBlackWhite ? 6 : 11);
+    MeasureImage(session.Firmware(), session.TableInfo.PicBase, session.OriginalImages, static_cast<int>(last));
+    const TfnImage& l = session.OriginalImages[last];
+    const BufferPosition entry = session.Layout().PositionOf(PictureOffset{l.OrigOffset});
+    range.last = entry.value + KindOf(l.Kind).headerSize + l.Size - 1;
     return range;
 }
 
-std::optional<QString> EditSession::GuessFirmwareVersion()
+std::optional<QString> GuessFirmwareVersion(EditSession& session)
 {
-    if (Options.FirmwareVersion)
-        return Options.FirmwareVersion;
-    const QString name = QFileInfo(FirmwareFileName).fileName();
+    Host& host = session.host();
+    if (session.Options.FirmwareVersion)
+        return session.Options.FirmwareVersion;
+    const QString name = QFileInfo(session.FirmwareFileName).fileName();
     const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
     if (main >= 0)
         return name.left(main);
-    return host_->InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"), name);
+    return host.InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"), name);
 }
 
-MakePatchResult EditSession::MakeVkpPatch()
+MakePatchResult MakeVkpPatch(EditSession& session)
 {
+    Host& host = session.host();
     MakePatchResult result;
-    host_->SetStatusText(0, Tr("Generating patch..."));
+    host.SetStatusText(0, Tr("Generating patch..."));
     bool anyChanged = false;
-    for (std::size_t i = 0; i < WorkingImages.size() && !anyChanged; ++i)
-        anyChanged = IsChanged(static_cast<int>(i));
+    for (std::size_t i = 0; i < session.WorkingImages.size() && !anyChanged; ++i)
+        anyChanged = session.IsChanged(static_cast<int>(i));
     if (!anyChanged) {
-        host_->EndProcessing();
-        NothingToWrite(*host_);
+        host.EndProcessing();
+        NothingToWrite(host);
         return result;
     }
 
-    BusyScope busy(*host_);
+    BusyScope busy(host);
     // Pictures of one original entry follow the first of them that was changed.
     QHash<std::int32_t, std::size_t> firstChanged;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        const std::int32_t origin = WorkingImages[i].OrigOffset;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        const std::int32_t origin = session.WorkingImages[i].OrigOffset;
         if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd()) {
-            GetImagePicture(static_cast<int>(i));
-            const QString ownName = WorkingImages[i].Name;
-            WorkingImages[i] = WorkingImages[a.value()];
-            WorkingImages[i].Name = ownName.left(10);
-        } else if (IsChanged(static_cast<int>(i))) {
+            session.GetImagePicture(static_cast<int>(i));
+            const QString ownName = session.WorkingImages[i].Name;
+            session.WorkingImages[i] = session.WorkingImages[a.value()];
+            session.WorkingImages[i].Name = ownName.left(10);
+        } else if (session.IsChanged(static_cast<int>(i))) {
             firstChanged.insert(origin, i);
         }
     }
-    RebuildFreeBlocks();
+    session.RebuildFreeBlocks();
 
-    const std::optional<PatchLines> lines = BuildPatchedFirmware();
+    const std::optional<PatchLines> lines = BuildPatchedFirmware(session);
     if (!lines)
         return result;
     if (lines->IsEmpty()) {
         busy.End();
-        NothingToWrite(*host_);
+        NothingToWrite(host);
         return result;
     }
-    const std::optional<QString> version = GuessFirmwareVersion();
+    const std::optional<QString> version = GuessFirmwareVersion(session);
     if (!version)
         return result;
     // The patch is named after the firmware it is made for.
-    const std::optional<QString> chosen = host_->ChooseSaveFile(
-        Tr(kVkpFilter), QFileInfo(FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
+    const std::optional<QString> chosen = host.ChooseSaveFile(
+        Tr(kVkpFilter), QFileInfo(session.FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
     if (!chosen)
         return result;
-    const std::optional<QString> target = VkpTarget(*chosen, *host_);
+    const std::optional<QString> target = VkpTarget(*chosen, host);
     if (!target)
         return result;
 
-    host_->Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(ImageBase())));
+    host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
     // What gets flashed is checked before it is committed: a patch that fails is never
     // left under the chosen name, and an older file there stays as it was.
-    PatchVerifier verifier(*this);
-    result.verifyError = WriteVkpFile(*target, VkpPatchHeader(*version, ImageBase()), *lines, *host_, &verifier);
+    PatchVerifier verifier(session);
+    result.verifyError = WriteVkpFile(*target, VkpPatchHeader(*version, session.ImageBase()), *lines, host, &verifier);
     if (!result.verifyError.isEmpty()) {
         busy.End();
-        host_->ShowMessage(
+        host.ShowMessage(
             Tr("Patch verification failed"),
             Tr("The patch does not give the expected firmware: %1.\r\nNothing was written.").arg(result.verifyError),
             MessageIcon::Error);
@@ -132,57 +219,58 @@ MakePatchResult EditSession::MakeVkpPatch()
     }
     result.vkpFile = *target;
     int changed = 0;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-        changed += IsChanged(static_cast<int>(i)) ? 1 : 0;
-    host_->Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
-    EditsSaved();
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+        changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
+    host.Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    session.MarkEditsSaved();
 
-    if (!Options.MakePreview)
+    if (!session.Options.MakePreview)
         return result;
-    host_->SetStatusText(0, Tr("Generating preview..."));
-    host_->ProcessEvents();
+    host.SetStatusText(0, Tr("Generating preview..."));
+    host.ProcessEvents();
     try {
-        if (const std::optional<PngPicture> preview = BuildPreviewPicture()) {
+        if (const std::optional<PngPicture> preview = BuildPreviewPicture(session)) {
             const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
             SaveFileAtomically(previewFile, preview->Save());
             result.previewFile = previewFile;
         }
     } catch (const std::exception&) {
-        host_->ShowMessage(QStringLiteral("Cannot generate preview"),
-                           QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
-                                          "images\r\nHowever, the .vkp should be ok!"),
-                           MessageIcon::Warning);
+        host.ShowMessage(QStringLiteral("Cannot generate preview"),
+                         QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
+                                        "images\r\nHowever, the .vkp should be ok!"),
+                         MessageIcon::Warning);
     }
     return result;
 }
 
-bool EditSession::MakeRestorePatch()
+bool MakeRestorePatch(EditSession& session)
 {
-    if (OriginalImages.empty())
+    Host& host = session.host();
+    if (session.OriginalImages.empty())
         return false;
-    BusyScope busy(*host_);
-    host_->SetStatusText(0, Tr("Generating patch..."));
-    host_->ProcessEvents();
-    host_->Log(QStringLiteral("-------------- Generating restore patch --------------"));
-    host_->Log(QStringLiteral("Table start: ") + Hex8(TableInfo.OffsetTable));
-    const PatchRange range = FindPatchRange();
-    host_->Log(QStringLiteral("Last image end: ") + Hex8(range.last));
+    BusyScope busy(host);
+    host.SetStatusText(0, Tr("Generating patch..."));
+    host.ProcessEvents();
+    host.Log(QStringLiteral("-------------- Generating restore patch --------------"));
+    host.Log(QStringLiteral("Table start: ") + Hex8(session.TableInfo.OffsetTable));
+    const PatchRange range = FindPatchRange(session);
+    host.Log(QStringLiteral("Last image end: ") + Hex8(range.last));
     // Every byte of the range goes into the file: the lines are made as it is written.
-    const RestoreLines lines(Firmware(), range);
+    const RestoreLines lines(session.Firmware(), range);
 
-    const std::optional<QString> version = GuessFirmwareVersion();
+    const std::optional<QString> version = GuessFirmwareVersion(session);
     if (!version)
         return false;
-    const std::optional<QString> chosen = host_->ChooseSaveFile(Tr(kVkpFilter), QStringLiteral("restore_") + *version);
+    const std::optional<QString> chosen = host.ChooseSaveFile(Tr(kVkpFilter), QStringLiteral("restore_") + *version);
     if (!chosen)
         return false;
-    const std::optional<QString> target = VkpTarget(*chosen, *host_);
+    const std::optional<QString> target = VkpTarget(*chosen, host);
     if (!target)
         return false;
-    host_->SetStatusText(0, Tr("Saving..."));
-    host_->ProcessEvents();
-    host_->Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(ImageBase())));
-    WriteVkpFile(*target, RestorePatchHeader(*version, ImageBase()), lines, *host_);
+    host.SetStatusText(0, Tr("Saving..."));
+    host.ProcessEvents();
+    host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
+    WriteVkpFile(*target, RestorePatchHeader(*version, session.ImageBase()), lines, host);
     return true;
 }
 

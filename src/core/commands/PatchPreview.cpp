@@ -55,21 +55,23 @@ void PastePicture(PngPicture& target, const PngPicture& source, int column, int 
     }
 }
 
-std::optional<PngPicture> EditSession::BuildPreviewPicture()
+std::optional<PngPicture> BuildPreviewPicture(EditSession& session)
 {
+    Host& host = session.host();
     std::vector<PreviewColumn> columns;
     std::int64_t n = 0, ho = 0, hr = 0, w = 0;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        if (!IsChanged(static_cast<int>(i)))
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        if (!session.IsChanged(static_cast<int>(i)))
             continue;
-        host_->ProcessEvents();
+        host.ProcessEvents();
         ++n;
-        const TfnImage& original = OriginalImages[i];
-        const TfnImage& working = WorkingImages[i];
+        const TfnImage& original = session.OriginalImages[i];
+        const TfnImage& working = session.WorkingImages[i];
         ho = std::max<std::int64_t>(ho, original.Height);
         hr = std::max<std::int64_t>(hr, working.Height);
         w += std::max(working.Width, original.Width) + 10;
-        columns.push_back({GetImagePicture(static_cast<int>(i)), GetNewImagePicture(static_cast<int>(i))});
+        columns.push_back(
+            {session.GetImagePicture(static_cast<int>(i)), session.GetNewImagePicture(static_cast<int>(i))});
     }
     if (n > 1)
         w -= 10;
@@ -84,14 +86,13 @@ std::optional<PngPicture> EditSession::BuildPreviewPicture()
     }
     const std::int64_t width = std::max(w, needed);
     if (w > kLargePreviewWidth
-        && !host_->AskYesNo(
-            Tr("Too big preview"),
-            Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is "
-               "large (%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview "
-               "anyway?")
-                .arg(width)
-                .arg(ho + hr + 10),
-            MessageIcon::Warning, true))
+        && !host.AskYesNo(Tr("Too big preview"),
+                          Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is "
+                             "large (%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview "
+                             "anyway?")
+                              .arg(width)
+                              .arg(ho + hr + 10),
+                          MessageIcon::Warning, true))
         return std::nullopt;
 
     const std::int64_t height = ho + hr + 13;
@@ -101,7 +102,7 @@ std::optional<PngPicture> EditSession::BuildPreviewPicture()
     FillRect(preview, 0, 0, 2, ph - 1);
     int x = 3;
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        host_->ProcessEvents();
+        host.ProcessEvents();
         const PngPicture& o = *columns[k].original;
         const PngPicture& r = *columns[k].replacement;
         PastePicture(preview, o, x + (r.Width() > o.Width() ? (r.Width() - o.Width()) / 2 : 0),

@@ -32,6 +32,7 @@ QString PatchVerifier::Finish()
 {
     EditSession& session = session_;
     const Bytes firmware = session.Firmware();
+    const FirmwareLayout layout = session.Layout();
     std::vector<std::uint8_t> patched;
     try {
         const VkpApplication applied = ApplyVkp(ReadVkp(text_), firmware, session.ImageBase());
@@ -81,10 +82,11 @@ QString PatchVerifier::Finish()
         } catch (const GlyphError&) {
             // Broken in the firmware already: only its header can be compared.
         }
-        const std::int64_t entry = std::int64_t(session.TableInfo.PicBase) + original.Offset;
+        const BufferPosition entry = layout.PositionOf(PictureOffset{original.Offset});
         const std::int64_t extent = EntryExtent(original);
-        if (Fits(firmware, entry, extent)
-            && std::memcmp(firmware.data() + entry, result.data() + entry, static_cast<std::size_t>(extent)) != 0)
+        if (layout.Contains(entry, extent)
+            && std::memcmp(firmware.data() + entry.value, result.data() + entry.value, static_cast<std::size_t>(extent))
+                   != 0)
             return describe(i, Tr("is unchanged, but its entry was overwritten"));
     }
     return {};

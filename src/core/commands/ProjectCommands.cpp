@@ -1,4 +1,6 @@
 // Saving the edits as a project file and loading them again.
+#include "ProjectCommands.h"
+
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
@@ -49,62 +51,65 @@ QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoade
 
 } // namespace
 
-void EditSession::SaveProject(const QString& fileName)
+void SaveProject(EditSession& session, const QString& fileName)
 {
-    BusyScope busy(*host_);
+    Host& host = session.host();
+    BusyScope busy(host);
     // The full path, so the project finds its firmware from any folder.
-    const QString firmware = QFileInfo(FirmwareFileName).absoluteFilePath();
-    SaveFileAtomically(fileName, BuildProjectFile(firmware, WorkingImages, GlobalDeletedOffset, GlobalDeletedIndex));
-    EditsSaved();
+    const QString firmware = QFileInfo(session.FirmwareFileName).absoluteFilePath();
+    SaveFileAtomically(fileName, BuildProjectFile(firmware, session.WorkingImages, session.GlobalDeletedOffset,
+                                                  session.GlobalDeletedIndex));
+    session.MarkEditsSaved();
 }
 
-bool EditSession::LoadProject(const QString& fileName)
+bool LoadProject(EditSession& session, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return LoadProjectData(file.readAll());
+    return LoadProjectData(session, file.readAll());
 }
 
-bool EditSession::LoadProjectData(const QByteArray& file)
+bool LoadProjectData(EditSession& session, const QByteArray& file)
 {
+    Host& host = session.host();
     // What a project replaces, so that a load which fails or is declined can put it back.
-    const auto step = RecordStep([] { return Tr("load project"); });
-    BusyScope busy(*host_);
-    const EditState before = *this;
-    const QString firmwareBefore = FirmwareFileName;
+    const auto step = session.RecordStep([] { return Tr("load project"); });
+    BusyScope busy(host);
+    const EditState before = session;
+    const QString firmwareBefore = session.FirmwareFileName;
     QString report; // what was loaded, when that is to be said
     MessageIcon reportIcon = MessageIcon::Information;
     bool openedFirmware = false;
     const auto restore = [&] {
         if (openedFirmware) {
-            CloseFirmware();
-            FirmwareFileName = firmwareBefore;
+            session.CloseFirmware();
+            session.FirmwareFileName = firmwareBefore;
         }
-        static_cast<EditState&>(*this) = before;
+        static_cast<EditState&>(session) = before;
     };
 
     try {
-        NeedCount = NeedBytes = NeedLargest = 0;
+        session.NeedCount = session.NeedBytes = session.NeedLargest = 0;
         ProjectItemReader reader(InflateProjectFile(file));
 
         const std::int32_t version = reader.ReadVersion();
         if (version == 200
-            && !host_->AskYesNo(Tr("Error"),
-                                Tr("This project was created with version %1 of software which has bugs that prevent "
-                                   "it's normal usage. Load anyway?")
-                                    .arg(VersionText(version)),
-                                MessageIcon::Question, false)) {
+            && !host.AskYesNo(Tr("Error"),
+                              Tr("This project was created with version %1 of software which has bugs that prevent "
+                                 "it's normal usage. Load anyway?")
+                                  .arg(VersionText(version)),
+                              MessageIcon::Question, false)) {
             restore();
             return false;
         }
         if (version > kProjectFormatVersion) {
-            host_->ShowMessage(Tr("Error"),
-                               Tr("This project was created with version %1 of software which is newer than current "
-                                  "software and thus cannot be loaded.\n\rPlease download new version from ")
-                                       .arg(VersionText(version))
-                                   + Options.DownloadPage,
-                               MessageIcon::Question);
+            host.ShowMessage(Tr("Error"),
+                             Tr("This project was created with version %1 of software which is newer than current "
+                                "software and thus cannot be loaded.\n\rPlease download new version from ")
+                                     .arg(VersionText(version))
+                                 + session.Options.DownloadPage,
+                             MessageIcon::Question);
             restore();
             return false;
         }
@@ -122,19 +127,20 @@ bool EditSession::LoadProjectData(const QByteArray& file)
             const QByteArray data = reader.ReadProjectItem();
             r.NewData = data == "0" ? QByteArray() : data;
             records.push_back(r);
-            host_->ProcessEvents();
+            host.ProcessEvents();
         }
         const std::int32_t globalDeletedOffset = reader.ReadInt();
         const std::int32_t globalDeletedIndex = reader.ReadInt();
 
         bool otherFirmware = false;
-        if (!Firmware().empty()) {
-            otherFirmware = BareName(storedFirmware).compare(BareName(FirmwareFileName), Qt::CaseInsensitive) != 0;
+        if (!session.Firmware().empty()) {
+            otherFirmware
+                = BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0;
             if (otherFirmware
-                && !host_->AskYesNo(Tr("Different firmware file"),
-                                    Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
-                                       "project with incorrect firmware can crash program. Load anyway?"),
-                                    MessageIcon::Question, false)) {
+                && !host.AskYesNo(Tr("Different firmware file"),
+                                  Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
+                                     "project with incorrect firmware can crash program. Load anyway?"),
+                                  MessageIcon::Question, false)) {
                 restore();
                 return false;
             }
@@ -144,21 +150,21 @@ bool EditSession::LoadProjectData(const QByteArray& file)
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
             }
-            std::optional<CheckedFirmware> firmware = ReadFirmware(storedFirmware);
+            std::optional<CheckedFirmware> firmware = session.ReadFirmware(storedFirmware);
             if (!firmware) {
                 restore();
                 return false;
             }
             openedFirmware = true;
-            AdoptFirmware(std::move(*firmware));
+            session.AdoptFirmware(std::move(*firmware));
         }
-        if (globalDeletedIndex < -1 || globalDeletedIndex >= ImageCount() || globalDeletedOffset < -1)
+        if (globalDeletedIndex < -1 || globalDeletedIndex >= session.ImageCount() || globalDeletedOffset < -1)
             throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
 
-        WorkingImages = OriginalImages;
+        session.WorkingImages = session.OriginalImages;
         QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-        for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-            byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+        for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+            byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
         QStringList notLoaded; // the records no picture of this firmware has an entry for
         for (const TfnImage& record : records) {
             if (!byOrigin.contains(record.OrigOffset)) {
@@ -166,17 +172,17 @@ bool EditSession::LoadProjectData(const QByteArray& file)
                 continue;
             }
             for (std::size_t i : byOrigin.value(record.OrigOffset)) {
-                GetImagePicture(static_cast<int>(i));
-                const QString ownName = WorkingImages[i].Name;
-                WorkingImages[i] = record;
-                WorkingImages[i].Name = ownName.left(10);
+                session.GetImagePicture(static_cast<int>(i));
+                const QString ownName = session.WorkingImages[i].Name;
+                session.WorkingImages[i] = record;
+                session.WorkingImages[i].Name = ownName.left(10);
             }
             const auto length = static_cast<std::int32_t>(record.NewData.size());
             if (!record.Deleted) {
-                ++NeedCount;
-                NeedBytes += length;
+                ++session.NeedCount;
+                session.NeedBytes += length;
             }
-            NeedLargest = std::max(NeedLargest, length);
+            session.NeedLargest = std::max(session.NeedLargest, length);
         }
         const auto total = static_cast<qint64>(records.size());
         const qint64 loaded = total - notLoaded.size();
@@ -184,14 +190,14 @@ bool EditSession::LoadProjectData(const QByteArray& file)
         if (loaded == 0 && total > 0) {
             restore();
             busy.End();
-            host_->ShowMessage(Tr("Load project"), ProjectLoadText(0, total, notLoaded), MessageIcon::Warning);
+            host.ShowMessage(Tr("Load project"), ProjectLoadText(0, total, notLoaded), MessageIcon::Warning);
             return false;
         }
-        GlobalDeletedOffset = globalDeletedOffset;
-        GlobalDeletedIndex = globalDeletedIndex;
+        session.GlobalDeletedOffset = globalDeletedOffset;
+        session.GlobalDeletedIndex = globalDeletedIndex;
         // The edits are those of the file.
-        EditsChanged();
-        EditsSaved();
+        session.MarkEditsChanged();
+        session.MarkEditsSaved();
         // Into another firmware, what was taken and what not is said.
         if (otherFirmware || !notLoaded.isEmpty()) {
             report = ProjectLoadText(loaded, total, notLoaded);
@@ -203,12 +209,12 @@ bool EditSession::LoadProjectData(const QByteArray& file)
     }
 
     busy.End();
-    host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
-    host_->PicturesChanged();
-    FreeBlocks.clear();
-    RebuildFreeBlocks();
+    host.SetStatusText(1, ImagesFoundText(session.ImageNameList.size()));
+    host.PicturesChanged();
+    session.FreeBlocks.clear();
+    session.RebuildFreeBlocks();
     if (!report.isEmpty())
-        host_->ShowMessage(Tr("Load project"), report, reportIcon);
+        host.ShowMessage(Tr("Load project"), report, reportIcon);
     return true;
 }
 

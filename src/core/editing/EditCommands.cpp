@@ -91,13 +91,6 @@ std::optional<Refusal> EditSession::UndoChangeOfEntry(std::int32_t origOffset, i
     return std::nullopt;
 }
 
-bool EditSession::ShowRefusal(const std::optional<Refusal>& refusal)
-{
-    if (refusal)
-        host_->ShowMessage(refusal->caption, refusal->text, refusal->icon);
-    return refusal.has_value();
-}
-
 void EditSession::DeleteEntry(int index)
 {
     GetImagePicture(index);
@@ -123,7 +116,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     // Black-and-white pictures are never deleted.
     std::vector<SelectedRow> deletable;
     for (const SelectedRow& s : selected)
-        if (OriginalImages.at(static_cast<std::size_t>(s.image)).Kind != TImageKind::ikBlackWhite)
+        if (KindOf(OriginalImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             deletable.push_back(s);
     const auto step = RecordStep(
         [count = deletable.size(),
@@ -142,12 +135,11 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     host_->ProcessEvents();
     ProgressSteps progress(*host_);
     for (const SelectedRow& s : selected) {
-        // Black-and-white pictures are never deleted.
-        if (WorkingImages.at(static_cast<std::size_t>(s.image)).Kind == TImageKind::ikBlackWhite)
+        if (!KindOf(WorkingImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             continue;
         progress.Update(s.row, rowCount);
         DeleteEntry(s.image);
-        EditsChanged();
+        MarkEditsChanged();
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
@@ -173,10 +165,10 @@ bool EditSession::RestoreOriginal(int index)
         [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
-    if (ShowRefusal(UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
+    if (ShowRefusal(*host_, UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
         return false;
     if (wasChanged)
-        EditsChanged();
+        MarkEditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
     return true;
@@ -191,7 +183,7 @@ void EditSession::ClearFirmware()
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
     if (anyChanged)
-        EditsChanged();
+        MarkEditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
 }
@@ -224,19 +216,19 @@ bool EditSession::LinkImage(int index)
     bool linked = false;
     if (target < 0) {
         host_->ShowMessage(Tr("Error"), Tr("There is no image at address you entered"), MessageIcon::Error);
-    } else if (IsChanged(target) || WorkingImages[static_cast<std::size_t>(target)].Kind == TImageKind::ikUnknown) {
+    } else if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.
         host_->ShowMessage(Tr("Error"),
                            Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
                               "restore it first"),
                            MessageIcon::Error);
-    } else if (!ShowRefusal(ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
+    } else if (!ShowRefusal(*host_, ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
         // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
         // replacing it, that ends it, and only while it is the one edit.
         GetWorkingImagePicture(target);
         CopyToSharers(LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset));
-        EditsChanged();
+        MarkEditsChanged();
         linked = true;
     }
     host_->PicturesChanged();
@@ -251,11 +243,13 @@ TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset
     link.Replaced = true;
     link.Picture.reset();
     // The copy always takes Size + 12 bytes, whatever the target's kind.
-    const std::int64_t entry = std::int64_t(TableInfo.PicBase) + link.Offset;
+    const FirmwareLayout layout = Layout();
+    const BufferPosition entry = layout.PositionOf(PictureOffset{link.Offset});
     const std::int64_t length = std::int64_t(link.Size) + kEntryHeaderSize;
-    if (!Fits(Firmware(), entry, length))
-        throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(Hex8(entry)));
-    link.NewData = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry), static_cast<qsizetype>(length));
+    if (!layout.Contains(entry, length))
+        throw GlyphError(Tr("The entry at %1 lies outside the firmware").arg(entry.Text()));
+    link.NewData
+        = QByteArray(reinterpret_cast<const char*>(Firmware().data() + entry.value), static_cast<qsizetype>(length));
     return link;
 }
 
@@ -276,7 +270,7 @@ void EditSession::RebuildFreeBlocks()
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
         // block in place of the real one.
-        if (OriginalImages[i].Size < 0 && OriginalImages[i].Kind != TImageKind::ikUnknown)
+        if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
             MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
         FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
     }

@@ -27,8 +27,8 @@ void EditSession::Reset()
     FreeBlocks.clear();
     history_.Clear();
     // Nothing is edited, so nothing is unsaved.
-    EditsChanged();
-    EditsSaved();
+    MarkEditsChanged();
+    MarkEditsSaved();
 }
 
 bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "../codec/PngPicture.h"
+#include "../codec/Replacement.h"
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
-#include "../formats/PatchLines.h"
+#include "../firmware/Positions.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
-#include "IconPack.h"
 #include "PatchEdits.h"
-#include "Replacement.h"
 
 #include <QSet>
 #include <optional>
@@ -33,20 +32,6 @@ struct SessionOptions {
     bool MakePreview = true;                                                  // the preview picture beside a patch
 };
 
-// What the patch command left behind.
-struct MakePatchResult {
-    QString vkpFile;     // empty when no patch was written
-    QString previewFile; // empty when no preview was written
-    QString verifyError; // empty when the written patch was verified
-};
-
-// How a command prepares its replacement files: the options as it starts and the tools.
-struct PreparationOptions {
-    bool fixColors = true;       // "Fix colors and optimize image"
-    std::optional<int> fitFloor; // "Reduce colors to fit" on: the lowest fit quality
-    PictureToolPaths tools;
-};
-
 // Where a new entry for a picture goes, as the size rule judges it: the entry's kind and the
 // most data bytes it may hold (nothing: any size, while the shared deleted picture stays).
 struct ReplacementTarget {
@@ -68,9 +53,10 @@ struct CheckedFirmware {
 };
 
 // The editing state of one piece of work: the firmware, its image table, the edits and
-// the space they free. Commands are its methods; whatever they must ask, show or log
-// goes through the host. Every command that changes the edits is one step of the
-// history, which undo and redo move along.
+// the space they free, with the primitive edits that keep its rules and the history that
+// undo and redo move along. Whatever it must ask, show or log goes through the host.
+// Every other capability (replacing from a file, packs, patches, projects, export,
+// opening patches) is a unit of its own in commands/ that takes the session.
 class EditSession : public EditState {
 public:
     explicit EditSession(Host& host);
@@ -83,6 +69,9 @@ public:
     std::int32_t FirmwareSize() const { return buffer_.size(); }
     std::uint32_t ImageBase() const { return buffer_.imageBase(); }
     QString FirmwareFileName;
+    // Where the firmware and its picture area lie: the conversions between offsets from the
+    // picture base, buffer positions and phone addresses.
+    FirmwareLayout Layout() const { return {TableInfo.PicBase, FirmwareSize(), ImageBase()}; }
 
     TImageTableInfo TableInfo;
     TimArray OriginalImages;
@@ -143,33 +132,35 @@ public:
     // Whether working record i is changed; false while there is no working table.
     bool IsChanged(int index) const;
 
-    // Edit commands. Those that can refuse return false after telling the user why.
-    // Replacing a picture is its preparation (PrepareReplacement) followed by ApplyReplacement.
-    bool ReplaceImage(int index, const QString& pngFile);
-    // What preparing `pngFile` for picture `index` depends on, as the editing state now
-    // stands. Decodes the original, whose size the replacement needs, and makes the working
-    // entry ready.
-    ReplacementRequest ReplacementRequestFor(int index, const QString& pngFile, const PreparationOptions& options);
-    // The session's options and tools, for a command that starts now.
-    PreparationOptions CurrentPreparationOptions() const;
-    // The entry a replacement of picture `index` makes and the size rule it must keep, as
-    // the state now stands (the working entry made ready): the limit the preparation fits
-    // into is the one ApplyReplacement checks.
-    ReplacementTarget ReplacementTargetOf(int index) const;
-    // The second half of a replacement, on the window's thread: the size rule, the new entry
-    // for the picture and every picture sharing its entry, and the need counters. `prepared`
-    // answers ReplacementRequestFor as the state now stands. Returns why it was refused, or
-    // nothing; GlyphError when the file was no picture. The caller rebuilds the free blocks.
-    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared);
-    // Replaces every picture the review will replace, in its order, as one command: the
-    // files are prepared on worker threads while the window repaints, and each is applied as
-    // ReplaceImage would, one by one. Refusals do not stop it; the host's stop request ends
-    // it once the running tools are done. One box tells how it went.
-    PackReplaceSummary ReplaceFromPack(const PackReview& review);
+    // The primitive edits: every change of the edits goes through them, and they keep the
+    // rules of shared entries, the shared deleted picture and the need counters. Those that
+    // can refuse return false after telling the user why. The first four are whole commands,
+    // each one undoable step.
     void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
     bool RestoreOriginal(int index);
     void ClearFirmware(); // "Restore RAW": every edit is discarded
     bool LinkImage(int index);
+    // The entry a replacement of picture `index` makes and the size rule it must keep, as
+    // the state now stands (the working entry made ready): the limit the preparation fits
+    // into is the one ApplyReplacement checks.
+    ReplacementTarget ReplacementTargetOf(int index) const;
+    // The second half of a replacement (commands/ReplaceCommand.h), on the window's thread:
+    // the size rule, the new entry for the picture and every picture sharing its entry, and
+    // the need counters. `prepared` answers ReplacementRequestFor as the state now stands.
+    // Returns why it was refused, or nothing; GlyphError when the file was no picture. The
+    // caller records the step and rebuilds the free blocks.
+    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared);
+    // The edits a patch makes (commands/OpenPatch.h), in place of the edits before:
+    // deletions first, as the delete command makes them, then links and replacements. The
+    // caller records the step.
+    void InstallPatchEdits(const PatchEdits& edits);
+    // The edits changed: a new revision. They were saved (a project written, a patch
+    // verified): the revision is the saved one. A command that sets the edits without a
+    // primitive edit (loading a project) marks them itself.
+    void MarkEditsChanged() { EditValues::Revision = ++lastRevision_; }
+    void MarkEditsSaved() { savedRevision_ = EditValues::Revision; }
+
+    // Logs the picture's offset and length.
     void ShowImageAddress(int index);
 
     // Undo and redo: each moves the given number of steps (as far as there are any) and
@@ -188,47 +179,6 @@ public:
     void RebuildFreeBlocks();
     void ShowFreeSpace();
     void LogFreeSpace();
-
-    // VKP patches opened as edits. FindPatchEdits compares the firmware a patch leaves
-    // (ApplyVkp over Firmware() and ImageBase()) with the loaded one picture by picture and
-    // changes nothing of the edits; GlyphError when a picture the patch changes cannot be
-    // read after it.
-    PatchEdits FindPatchEdits(const PatchedFirmware& patched);
-    // The open-patch command: reads the patch, applies it to a copy of the firmware, asks
-    // before going on over lines whose old bytes differ, and makes the pictures it changes
-    // the edits of this session, in place of the edits before, as one undoable step. Says
-    // when there is nothing to open and when the patch changes bytes outside the pictures.
-    // GlyphError for a patch that cannot be read or writes outside the firmware.
-    OpenPatchOutcome OpenPatch(const QString& fileName);
-    OpenPatchOutcome OpenPatchData(const QByteArray& file);
-
-    // The new entries with their chosen places: the shared deleted entry first, then the
-    // others by best fit. Empty when placement failed or there was nothing to place.
-    TimArray PlaceNewData();
-    // Places every new entry into the free blocks and returns the data lines of the
-    // patched firmware; nothing when placement failed or there was nothing to place.
-    std::optional<PatchLines> BuildPatchedFirmware();
-    // From the offset table to the last byte of the entry furthest into the picture area.
-    PatchRange FindPatchRange();
-
-    // Project files (".imt"): the edits of this firmware, saved and loaded again.
-    // SaveProject writes the file whole or not at all (GlyphError). LoadProject asks and
-    // tells through the host and opens the project's firmware when none is open; it
-    // returns false when the user declined or the file was refused. A load that fails
-    // part-way leaves the editing state exactly as it was and raises GlyphError.
-    void SaveProject(const QString& fileName);
-    bool LoadProject(const QString& fileName);
-    // LoadProject over the file's bytes.
-    bool LoadProjectData(const QByteArray& file);
-
-    // The patch commands; see MakePatchResult.
-    MakePatchResult MakeVkpPatch();
-    bool MakeRestorePatch();
-    // The firmware version from the file name (the part before "_MAIN"), or asked for.
-    std::optional<QString> GuessFirmwareVersion();
-    // Every changed picture once, original above replacement; nothing when the user
-    // declines a very large one.
-    std::optional<PngPicture> BuildPreviewPicture();
 
     // The readable name of a picture Name when names are on and known, else empty.
     QString ReadableName(const QString& name) const;
@@ -259,8 +209,6 @@ private:
     TfnImage LinkRecord(const TfnImage& target, std::int32_t origOffset) const;
     // A replacement made while the shared deleted picture exists waits to be placed.
     void CountWaitingReplacement(const TfnImage& record);
-    // The edits a patch makes, in place of the edits before.
-    void InstallPatchEdits(const PatchEdits& edits);
 
     // Changed working records counted in table order, stopping once more than one.
     int CountChangedUpTo2() const;
@@ -274,16 +222,6 @@ private:
     // Gives every picture of one original entry its original record back, within the rule
     // above.
     std::optional<Refusal> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
-    // Shows a replacement whose colours were reduced to fit beside the original and asks
-    // whether to take it.
-    bool ConfirmFit(int index, const PreparedReplacement& prepared);
-    // Shows the refusal, when there is one; true when there was.
-    bool ShowRefusal(const std::optional<Refusal>& refusal);
-
-    // The edits changed: a new revision. They were saved: the revision is the saved one.
-    void EditsChanged() { EditValues::Revision = ++lastRevision_; }
-    void EditsSaved() { savedRevision_ = EditValues::Revision; }
-
     Host* host_;
     FirmwareBuffer buffer_;
     Revision savedRevision_ = 0;

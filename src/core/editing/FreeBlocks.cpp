@@ -36,7 +36,7 @@ void NormalizeFreeBlocks(TBlockArray& blocks)
 
 std::int32_t FreedLength(const TfnImage& original)
 {
-    return original.Size + (original.Kind == TImageKind::ikBlackWhite ? 5 : 11);
+    return original.Size + static_cast<std::int32_t>(KindOf(original.Kind).headerSize) - 1;
 }
 
 FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes,

@@ -37,8 +37,8 @@ void DeleteBlock(TBlockArray& blocks, std::size_t k);
 // Sorted by offset, duplicates dropped, neighbours one byte apart merged.
 void NormalizeFreeBlocks(TBlockArray& blocks);
 
-// The span a picture's own entry gives up: Size + 5 for a black-and-white entry, Size + 11
-// for every other kind (the entry without its last byte).
+// The span a picture's own entry gives up: its header and Size data bytes without the last
+// byte (Size + 5 for a black-and-white entry, Size + 11 for every other kind).
 std::int32_t FreedLength(const TfnImage& original);
 
 struct FreeSpaceStatus {

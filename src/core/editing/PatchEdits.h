@@ -31,10 +31,4 @@ struct PatchEdits {
     QStringList notes; // log lines on pictures of one entry that the patch treats differently
 };
 
-enum class OpenPatchOutcome {
-    Opened,        // the patch's pictures are the edits now
-    NothingToOpen, // it holds no data, the firmware holds it already, or it changes no picture
-    Declined,      // the user did not go on over lines that do not match
-};
-
 } // namespace glyphsmith

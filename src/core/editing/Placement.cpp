@@ -4,12 +4,9 @@
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
-#include "../formats/PatchLines.h"
-#include "EditSession.h"
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 
 namespace glyphsmith {
 
@@ -130,87 +127,6 @@ PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray freeBlocks, H
                 host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
         }
     return outcome;
-}
-
-TimArray EditSession::PlaceNewData()
-{
-    host_->Log(QStringLiteral("--------------- Trying to place images ---------------"));
-    TimArray candidates;
-    std::size_t g = 0;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        const TfnImage& w = WorkingImages[i];
-        if ((w.Replaced && !w.Deleted) || static_cast<std::int32_t>(i) == GlobalDeletedIndex) {
-            if (static_cast<std::int32_t>(i) == GlobalDeletedIndex)
-                g = candidates.size();
-            candidates.push_back(w);
-        }
-    }
-    if (candidates.empty())
-        return candidates;
-    std::swap(candidates[g], candidates[0]);
-
-    const PlacementOutcome outcome = PlaceCandidates(candidates, FreeBlocks, *host_);
-    // The shared deleted entry moves with its first placement, even when a later one fails.
-    if (outcome.firstPlaced && HasGlobalDeletedPicture())
-        GlobalDeletedOffset = outcome.firstOffset;
-    return candidates;
-}
-
-} // namespace glyphsmith
-
-namespace glyphsmith {
-
-std::optional<PatchLines> EditSession::BuildPatchedFirmware()
-{
-    const TimArray placed = PlaceNewData();
-    if (placed.empty())
-        return std::nullopt;
-
-    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
-    for (const TfnImage& p : placed)
-        for (std::size_t k : byOrigin.value(p.OrigOffset))
-            WorkingImages[k].Offset = p.Offset;
-
-    const Bytes original = Firmware();
-    std::vector<std::uint8_t> patched(original.begin(), original.end());
-    const auto require = [&patched](std::int64_t pos, std::int64_t length) {
-        if (!Fits(Bytes(patched.data(), patched.size()), pos, length))
-            throw GlyphError(
-                Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
-    };
-
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        TfnImage& w = WorkingImages[i];
-        if (!w.Replaced)
-            continue;
-        if (w.Deleted && static_cast<std::int32_t>(i) != GlobalDeletedIndex)
-            w.Offset = GlobalDeletedOffset;
-        if (w.Offset == OriginalImages[i].Offset)
-            continue;
-        if (w.Offset < 0 || w.Offset > 0xFFFFFF)
-            throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
-        const std::int64_t slot = std::int64_t(TableInfo.OffsetTable) + 3 * std::int64_t(i);
-        require(slot, 3);
-        patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
-        patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
-        patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
-    }
-    for (const TFreeBlock& b : FreeBlocks) {
-        const std::int64_t at = std::int64_t(TableInfo.PicBase) + b.Offset;
-        require(at, b.Length);
-        std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
-    }
-    for (const TfnImage& p : placed) {
-        const std::int64_t at = std::int64_t(TableInfo.PicBase) + p.Offset;
-        require(at, p.NewData.size());
-        std::memcpy(patched.data() + at, p.NewData.constData(), static_cast<std::size_t>(p.NewData.size()));
-    }
-    host_->SetProgress(0);
-    const PatchRange range = FindPatchRange();
-    return MakePatchLines(original, Bytes(patched.data(), patched.size()), range,
-                          Options.ExpertMode && Options.AllGraphicsInVkp, *host_);
 }
 
 } // namespace glyphsmith

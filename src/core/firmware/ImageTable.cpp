@@ -2,20 +2,11 @@
 
 #include "../base/Translation.h"
 #include "MarkerSearch.h"
+#include "Positions.h"
 
 #include <algorithm>
 
 namespace glyphsmith {
-
-QString KindLabel(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPacked: return QStringLiteral("PKI)");
-    case TImageKind::ikPng: return QStringLiteral("PNG)");
-    case TImageKind::ikBlackWhite: return QStringLiteral("BWI)");
-    default: return QStringLiteral("UNK)");
-    }
-}
 
 std::int64_t FindImageTableMarker(Bytes firmware)
 {
@@ -25,8 +16,7 @@ std::int64_t FindImageTableMarker(Bytes firmware)
 
 std::int64_t EntryExtent(const TfnImage& record)
 {
-    const std::int64_t header = record.Kind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize;
-    return header + std::max<std::int64_t>(record.Size, 0);
+    return KindOf(record.Kind).headerSize + std::max<std::int64_t>(record.Size, 0);
 }
 
 TImageKind EntryKindAt(Bytes firmware, std::int64_t pos)
@@ -82,13 +72,15 @@ ImageTableResult ReadImageTable(Bytes firmware)
     info.NamesStart = static_cast<std::int32_t>(namesStart);
     info.OffsetTable = static_cast<std::int32_t>(offsetTable);
 
+    // Only the picture area matters here: where the firmware lies in the phone does not.
+    const FirmwareLayout area{info.PicBase, static_cast<std::int64_t>(firmware.size())};
     result.images.resize(static_cast<std::size_t>(count));
     result.names.reserve(count);
     for (std::int64_t i = 0; i < count; ++i) {
         TfnImage& image = result.images[static_cast<std::size_t>(i)];
         const auto e = static_cast<std::int32_t>(ReadLe24(firmware, offsetTable + 3 * i));
         image.Offset = image.OrigOffset = e;
-        image.Kind = EntryKindAt(firmware, std::int64_t(info.PicBase) + e);
+        image.Kind = EntryKindAt(firmware, area.PositionOf(PictureOffset{e}).value);
         image.Name = ImageName(ReadLe16(firmware, namesStart + 2 * i));
         result.names.append(image.Name);
     }

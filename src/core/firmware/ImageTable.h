@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteReader.h"
+#include "PictureKinds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,12 +13,6 @@
 namespace glyphsmith {
 
 class PngPicture;
-
-// Kind of a picture entry; the numeric values are fixed.
-enum class TImageKind : std::uint8_t { ikPng = 0, ikPacked = 1, ikBlackWhite = 2, ikUnknown = 3 };
-
-// The list label suffix: "PKI)", "PNG)", "BWI)" or "UNK)".
-QString KindLabel(TImageKind kind);
 
 using TByteArray = QByteArray;
 
@@ -74,8 +69,6 @@ inline constexpr std::int64_t kNamesOffset = 72;
 inline constexpr std::uint8_t kEntryMark = 0xAA;
 inline constexpr std::uint8_t kPngDataByte = 0x89;
 inline constexpr std::uint8_t kPackedDataByte = 0x5A;
-inline constexpr std::int64_t kEntryHeaderSize = 12;
-inline constexpr std::int64_t kBlackWhiteHeaderSize = 7;
 
 // Position of the first "ICON_16BIT_V2" in the firmware, or -1.
 std::int64_t FindImageTableMarker(Bytes firmware);

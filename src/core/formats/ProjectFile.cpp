@@ -16,16 +16,6 @@ constexpr qsizetype kLengthField = 10;
 // No real project comes near this; a file that inflates further is refused.
 constexpr std::int64_t kMaxInflatedProject = 1024LL * 1024 * 1024;
 
-QByteArray KindText(TImageKind kind)
-{
-    switch (kind) {
-    case TImageKind::ikPacked: return "0";
-    case TImageKind::ikPng: return "1";
-    case TImageKind::ikBlackWhite: return "2";
-    default: return "3"; // the code this program gives pictures of unknown kind
-    }
-}
-
 QByteArray BoolText(bool value) { return value ? "-1" : "0"; }
 
 std::int32_t ParseInt(const QByteArray& text)
@@ -80,7 +70,7 @@ QByteArray ProjectInt(std::int32_t value) { return ProjectItem(QByteArray::numbe
 
 QByteArray ImageRecordText(const TfnImage& r)
 {
-    const QList<QByteArray> fields{KindText(r.Kind),
+    const QList<QByteArray> fields{QByteArray(1, KindOf(r.Kind).projectCode),
                                    QByteArray::number(r.Offset),
                                    QByteArray::number(r.Size),
                                    QByteArray::number(r.NewSize),
@@ -98,14 +88,9 @@ void ParseImageRecordText(const QByteArray& text, TfnImage& r)
     const QList<QByteArray> f = SplitFields(text);
     if (f.size() < 10)
         throw GlyphError(Tr("Error loading image"));
-    if (f[0] == "0")
-        r.Kind = TImageKind::ikPacked;
-    else if (f[0] == "1")
-        r.Kind = TImageKind::ikPng;
-    else if (f[0] == "2")
-        r.Kind = TImageKind::ikBlackWhite;
-    else if (f[0] == "3")
-        r.Kind = TImageKind::ikUnknown;
+    // A code of no kind leaves the kind as it was.
+    if (const std::optional<TImageKind> kind = KindOfProjectCode(f[0]))
+        r.Kind = *kind;
     r.Offset = ParseInt(f[1]);
     r.Size = ParseInt(f[2]);
     r.NewSize = ParseInt(f[3]);

@@ -5,6 +5,10 @@
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PackFileNames.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +175,7 @@ QStringList State(EditSession& s)
     for (const TFreeBlock& b : s.FreeBlocks)
         state.append(QStringLiteral("free %1 %2").arg(b.Offset).arg(b.Length));
     std::string lines;
-    if (const std::optional<PatchLines> patch = s.BuildPatchedFirmware())
+    if (const std::optional<PatchLines> patch = BuildPatchedFirmware(s))
         patch->AppendLines(0, patch->Count(), lines);
     state.append(QString::fromStdString(lines));
     return state;
@@ -198,10 +202,10 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 
         const PackReview review = MatchPack(session, pack);
         ASSERT_EQ(review.Count(PackState::WillReplace), 9);
-        const PackReplaceSummary summary = session.ReplaceFromPack(review);
+        const PackReplaceSummary summary = ReplaceFromPack(session, review);
         for (const PackRow& row : review.rows)
             if (row.state == PackState::WillReplace)
-                oneByOne.ReplaceImage(row.picture, review.FilePath(row));
+                ReplaceImage(oneByOne, row.picture, review.FilePath(row));
 
         EXPECT_EQ(summary.done, 9);
         EXPECT_EQ(summary.replaced, withDeletion ? 9 : 8);
@@ -225,7 +229,7 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     PackFile(QStringLiteral("3000.png"), broken);
 
     const PackReview review = MatchPack(session, pack);
-    const PackReplaceSummary summary = session.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 7);
     ASSERT_EQ(summary.refusals.size(), 2u);
     EXPECT_EQ(summary.refusals[0].fileName, QStringLiteral("3000.png"));
@@ -254,7 +258,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();
     host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 9")); };
-    const PackReplaceSummary summary = session.ReplaceFromPack(MatchPack(session, pack));
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
     EXPECT_EQ(summary.replaced, 3);
@@ -270,43 +274,43 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(host.begins, host.ends);
 }
 
-TEST(PackNamesTest, NamesStayInsideTheFolderOnEveryFileSystem)
-{
-    const struct {
-        const char* text;
-        const char* safe;
-    } cases[] = {
-        {"DESKTOP_ICN_1", "DESKTOP_ICN_1"},
-        {"Иконка рабочего стола", "Иконка рабочего стола"},
-        {"../../escape/x", "_.__._escape_x"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
-        {"tab\there\nline", "tab_here_line"},
-        {"bidi\u202Eexe.png", "bidi_exe.png"},
-        {".hidden", "_hidden"},
-        {"..", "__"},
-        {"ends with dot.", "ends with dot_"},
-        {"ends with blank ", "ends with blank_"},
-        {"con", "_con"},
-        {"LPT1.txt", "_LPT1.txt"},
-        {"CONSOLE", "CONSOLE"},
-        {"", "_"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SafeFileName(QString::fromUtf8(c.text)), QString::fromUtf8(c.safe)) << c.text;
-    const QString longName = SafeFileName(QString(400, QChar(0x0416)));
-    EXPECT_LE(longName.toUtf8().size(), 150);
-    EXPECT_EQ(longName, QString(75, QChar(0x0416)));
-}
-
 TEST_F(IconPackTest, ExportNamesAreReadableNamesOrIdsWithIdsWhereTheyClash)
 {
     Names({{QStringLiteral("1000"), QStringLiteral("DESKTOP")},
            {QStringLiteral("2000"), QStringLiteral("desktop")},
            {QStringLiteral("3000"), QStringLiteral("3001")},
            {QStringLiteral("6000"), QStringLiteral("../up")}});
-    EXPECT_EQ(PackFileNames(session, {0, 1, 2, 3, 4, 7, 10}),
-              (QStringList{"DESKTOP_1000.png", "desktop_2000.png", "2001.png", "3001_3000.png", "3001_3001.png",
-                           "_._up.png", "DESKTOP_1000_2.png"}));
+    const PackFileNames names(session);
+    QStringList written;
+    for (const int i : {0, 1, 2, 3, 4, 7, 10})
+        written.append(names.FileName(i));
+    EXPECT_EQ(written, (QStringList{"DESKTOP_1000.png", "desktop_2000.png", "2001.png", "3001_3000.png",
+                                    "3001_3001.png", "_._up.png", "DESKTOP_1000_2.png"}));
+    // Each is read back as its own picture alone, in any letter case; the plain names still
+    // mean every picture they name.
+    const struct {
+        const char* file;
+        std::vector<int> pictures;
+    } cases[] = {
+        {"DESKTOP_1000.png", {0}},
+        {"desktop_1000_2.PNG", {10}},
+        {"desktop_2000.png", {1}},
+        {"3001_3000.png", {3}},
+        {"3001_3001.png", {4}},
+        {"_._up.png", {7}},
+        {"desktop.png", {0, 1, 10}},
+        {"3001.png", {3, 4}},
+        {"1000.png", {0, 10}},
+        {"DESKTOP_1000_3.png", {}},
+        {"DESKTOP_1000", {}},
+        // Names written so in another firmware: the picture of that name and id here.
+        {"2001_2001.png", {2}},
+        {"_._UP_06000.png", {7}},
+        {"2001_2001_2.png", {}},
+        {"2001_2002.png", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.Pictures(QString::fromUtf8(c.file)), c.pictures) << c.file;
 }
 
 TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
@@ -315,7 +319,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     // asked once for the whole folder.
     session.Options.FixColors = true;
     WritePack();
-    session.ReplaceFromPack(MatchPack(session, pack));
+    ReplaceFromPack(session, MatchPack(session, pack));
     const std::vector<int> pictures{0, 3, 7, 9};
     const QString out = dir.filePath(QStringLiteral("out"));
     const std::optional<PackExportResult> written = ExportPack(session, pictures, out, true);
@@ -339,10 +343,12 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     EditSession other(otherHost);
     other.Options = session.Options;
     other.OpenFirmware(session.FirmwareFileName);
-    const PackReplaceSummary again = other.ReplaceFromPack(MatchPack(other, out));
-    EXPECT_EQ(again.replaced, 4); // 1000.png: both pictures of the id
-    for (const int i : {0, 3, 7, 10})
+    const PackReplaceSummary again = ReplaceFromPack(other, MatchPack(other, out));
+    // Picture 0 went out as 1000_1000.png, which leaves the other picture of its id alone.
+    EXPECT_EQ(again.replaced, 3);
+    for (const int i : {0, 3, 7})
         EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
+    EXPECT_FALSE(other.IsChanged(10));
 }
 
 } // namespace

@@ -5,10 +5,16 @@
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PackFileNames.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace glyphsmith::test {
 namespace {
@@ -73,7 +79,7 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     int kindsDiffer = 0;
     for (std::size_t k = 0; k < themed.size(); ++k) {
         const auto [from, to] = themed[k];
-        ASSERT_TRUE(a.ReplaceImage(from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
+        ASSERT_TRUE(ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
             << firstHost.LastMessageText().toStdString();
         kindsDiffer += first.pictures[std::size_t(from)].kind != second.pictures[std::size_t(to)].kind;
     }
@@ -91,10 +97,10 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     const PackReview review = MatchPack(b, pack);
     // (Pictures sharing a themed picture's entry in the first came along, under their names.)
     ASSERT_GE(review.Count(PackState::WillReplace), 8);
-    const PackReplaceSummary summary = b.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(b, review);
     ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << secondHost.LastMessageText().toStdString();
     secondHost.saveAnswers = {dir.filePath(QStringLiteral("theme.vkp"))};
-    const MakePatchResult patch = b.MakeVkpPatch();
+    const MakePatchResult patch = MakeVkpPatch(b);
     ASSERT_FALSE(patch.vkpFile.isEmpty()) << secondHost.LastMessageText().toStdString();
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));
@@ -104,6 +110,65 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
         const auto theme = a.GetNewImagePicture(from);
         EXPECT_EQ(shown->Width(), 10) << to;
         EXPECT_EQ(shown->Rgba(), theme->Rgba()) << second.pictures[std::size_t(to)].readableName.toStdString();
+    }
+}
+
+TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOverFileForFile)
+{
+    // Everything but the names seed differs: drawings, kinds, sizes, the number of pictures.
+    QTemporaryDir dir;
+    const demo::DemoOptions from{320, 6 * 1024 * 1024, 2020, 7};
+    const demo::DemoFirmware a = demo::BuildDemoFirmware(from);
+    const auto open = [&dir](EditSession& s, const demo::DemoFirmware& fw, const QString& folder) {
+        QDir(dir.path()).mkdir(folder);
+        s.Options.UseNames = true;
+        s.Options.NamesFile = WriteFile(dir, folder + QStringLiteral("/IconsHash.xml"), fw.namesXml);
+        s.OpenFirmware(WriteFile(dir, folder + QStringLiteral("/demo_MAIN.raw"), fw.raw));
+        ASSERT_TRUE(s.NamesMap);
+    };
+    RecordingHost hostA;
+    EditSession sessionA(hostA);
+    open(sessionA, a, QStringLiteral("a"));
+    std::vector<int> all(a.pictures.size());
+    std::iota(all.begin(), all.end(), 0);
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    ASSERT_TRUE(ExportPack(sessionA, all, pack, true));
+
+    for (const demo::DemoOptions& options :
+         {demo::DemoOptions{320, 4 * 1024 * 1024, 11, 7}, demo::DemoOptions{200, 2 * 1024 * 1024, 12, 7},
+          demo::DemoOptions{400, 8 * 1024 * 1024, 13, 7}}) {
+        SCOPED_TRACE(options.seed);
+        const demo::DemoFirmware b = demo::BuildDemoFirmware(options);
+        ASSERT_NE(b.raw.mid(static_cast<qsizetype>(b.picBase), 4096),
+                  a.raw.mid(static_cast<qsizetype>(a.picBase), 4096));
+        RecordingHost hostB;
+        EditSession sessionB(hostB);
+        open(sessionB, b, QString::number(options.seed));
+        // The program reads the same readable names at the same places.
+        const int places = std::min(sessionA.ImageCount(), sessionB.ImageCount());
+        int differ = 0;
+        for (int i = 0; i < places; ++i)
+            differ += sessionA.ReadableName(sessionA.OriginalImages[std::size_t(i)].Name)
+                      != sessionB.ReadableName(sessionB.OriginalImages[std::size_t(i)].Name);
+        EXPECT_EQ(differ, 0);
+
+        // Every file of the first's pack names the picture at its own place in the second;
+        // past the first's last picture, also the second's pictures of the same name and id
+        // (a file replaces every picture it names); past the second's last, nothing.
+        const PackFileNames names(sessionA);
+        const auto id = [&sessionB](int i) { return sessionB.OriginalImages[std::size_t(i)].Name; };
+        int wrong = 0, notMatched = 0;
+        for (const PackRow& row : MatchPack(sessionB, pack).rows) {
+            const int place = static_cast<int>(
+                std::find_if(all.begin(), all.end(), [&](int i) { return names.FileName(i) == row.fileName; })
+                - all.begin());
+            if (row.picture < 0)
+                notMatched += place < places ? 1 : 0;
+            else if (row.picture != place)
+                wrong += place >= places || row.picture < places || id(row.picture) != id(place) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(notMatched, 0);
     }
 }
 

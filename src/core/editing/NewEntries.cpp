@@ -1,6 +1,5 @@
-// Replacing a picture with a PNG file: the file prepared (Replacement.h), then applied.
+// Giving pictures new entries: a prepared replacement, and the edits a patch makes.
 #include "../base/Error.h"
-#include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
@@ -10,56 +9,6 @@
 #include <algorithm>
 
 namespace glyphsmith {
-
-bool EditSession::ReplaceImage(int index, const QString& pngFile)
-{
-    if (index < 0)
-        return true;
-    if (ShowRefusal(KindRefusal(OriginalImages.at(static_cast<std::size_t>(index)).Kind)))
-        return false;
-    {
-        const auto step = RecordStep(
-            [name = OriginalImages[static_cast<std::size_t>(index)].Name] { return Tr("replace image %1").arg(name); });
-        BusyScope busy(*host_);
-        host_->SetStatusText(0, Tr("Reading file..."));
-        const PreparedReplacement prepared
-            = PrepareReplacement(ReplacementRequestFor(index, pngFile, CurrentPreparationOptions()));
-        for (const ToolFailure& failure : prepared.tools.failures)
-            host_->ShowToolError(failure.BoxText());
-        if (prepared.fit && !prepared.failure && !prepared.refusal && !ConfirmFit(index, prepared))
-            return false;
-        if (ShowRefusal(ApplyReplacement(index, prepared)))
-            return false;
-        if (HasGlobalDeletedPicture())
-            RebuildFreeBlocks();
-    }
-    host_->PicturesChanged();
-    return true;
-}
-
-PreparationOptions EditSession::CurrentPreparationOptions() const
-{
-    return {Options.FixColors,
-            Options.FitColors ? std::optional<int>(std::clamp(Options.MinFitQuality, 0, 100)) : std::nullopt,
-            PictureToolPaths::Find(Options.ToolFolder)};
-}
-
-ReplacementRequest EditSession::ReplacementRequestFor(int index, const QString& pngFile,
-                                                      const PreparationOptions& options)
-{
-    // The size rule needs the picture's own size: decoding measures it. (The window has
-    // decoded the current picture already to show it.)
-    GetImagePicture(index);
-    PrepareWorkingEntry(index);
-    const auto i = static_cast<std::size_t>(index);
-    ReplacementRequest request{
-        pngFile, OriginalImages.at(i).Kind, WorkingImages.at(i).Kind, options.fixColors, options.tools, {}};
-    const ReplacementTarget target = ReplacementTargetOf(index);
-    // Under the shared deleted picture every size is accepted: nothing needs reducing.
-    if (options.fitFloor && target.sizeLimit)
-        request.fit = FitRequest{target.kind, *target.sizeLimit, *options.fitFloor};
-    return request;
-}
 
 ReplacementTarget EditSession::ReplacementTargetOf(int index) const
 {
@@ -73,23 +22,6 @@ ReplacementTarget EditSession::ReplacementTargetOf(int index) const
     if (HasGlobalDeletedPicture() && !releasesShared)
         return {entry.Kind, std::nullopt};
     return {entry.Kind, entry.Size};
-}
-
-bool EditSession::ConfirmFit(int index, const PreparedReplacement& prepared)
-{
-    const auto i = static_cast<std::size_t>(index);
-    const ReplacementTarget target = ReplacementTargetOf(index);
-    // The fitted picture as the phone will show it: decoded from the entry it makes.
-    TimArray entry{OriginalImages.at(i)};
-    entry[0].Kind = target.kind;
-    entry[0].Picture.reset();
-    BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), Firmware(), TableInfo.PicBase);
-    const std::shared_ptr<const PngPicture> fitted = glyphsmith::GetNewImagePicture(entry, 0);
-    // Beside it the file as given, so that the user sees what reducing its colours cost.
-    const QByteArray file = ReadFileBytes(prepared.request.pngFile);
-    const PngPicture original = PngPicture::Load(
-        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())));
-    return host_->ConfirmFit({OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
 }
 
 std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
@@ -116,7 +48,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
         r = OriginalImages[i];
         if (std::optional<Refusal> refusal = UndoChangeOfEntry(r.OrigOffset, changed))
             return refusal;
-        EditsChanged(); // the old replacement is gone even when the new one is refused
+        MarkEditsChanged(); // the old replacement is gone even when the new one is refused
     }
 
     const QByteArray data = EntryData(target.kind, prepared.bytes);
@@ -145,7 +77,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     CountWaitingReplacement(r);
     WorkingImages[i] = r;
     CopyToSharers(r);
-    EditsChanged();
+    MarkEditsChanged();
     return std::nullopt;
 }
 
@@ -156,6 +88,43 @@ void EditSession::CountWaitingReplacement(const TfnImage& record)
     ++NeedCount;
     NeedBytes += static_cast<std::int32_t>(record.NewData.size());
     NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(record.NewData.size()));
+}
+
+void EditSession::InstallPatchEdits(const PatchEdits& edits)
+{
+    WorkingImages = OriginalImages;
+    NeedCount = NeedBytes = NeedLargest = 0;
+    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    // Deletions first, as the delete command makes them: the first deleted picture in
+    // table order becomes the shared deleted picture, and replacements made after it wait
+    // to be placed.
+    for (const PatchPictureEdit& e : edits.pictures)
+        if (e.kind == PatchEditKind::Deleted)
+            DeleteEntry(e.image);
+    for (const PatchPictureEdit& e : edits.pictures) {
+        if (e.kind == PatchEditKind::Linked) {
+            GetImagePicture(e.linkTarget);
+            CopyToSharers(LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
+                                     OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset));
+        } else if (e.kind == PatchEditKind::Replaced) {
+            GetImagePicture(e.image);
+            TfnImage r = OriginalImages[static_cast<std::size_t>(e.image)];
+            // The kind is the new entry's: it decides how the entry decodes.
+            r.Kind = e.entryKind;
+            r.Width = e.width;
+            r.Height = e.height;
+            r.NewData = e.entry;
+            r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
+            r.Replaced = true;
+            r.Deleted = false;
+            r.Picture.reset();
+            CountWaitingReplacement(r);
+            CopyToSharers(r);
+        }
+    }
+    MarkEditsChanged();
+    RebuildFreeBlocks();
+    host_->PicturesChanged();
 }
 
 } // namespace glyphsmith

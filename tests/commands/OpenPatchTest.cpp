@@ -4,6 +4,9 @@
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/firmware/FirmwareBuffer.h"
 #include "demo/DemoFirmware.h"
 
@@ -44,7 +47,7 @@ protected:
     }
     qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 6 + 3 * picture; }
     qint64 Entry(int entry) const { return fw.picBase + fw.entryOffsets[static_cast<std::size_t>(entry)]; }
-    OpenPatchOutcome OpenText(const QByteArray& lines) { return session.OpenPatchData("+44140000\r\n" + lines); }
+    OpenPatchOutcome OpenText(const QByteArray& lines) { return OpenPatchData(session, "+44140000\r\n" + lines); }
     // Points picture p's slot at entry e.
     QByteArray PointAt(int picture, int entry) const
     {
@@ -226,11 +229,11 @@ protected:
         const int linked = First(TImageKind::ikPacked, packed);
         const int target = First(TImageKind::ikBlackWhite);
         s.DeleteImages({{0, deletedB}, {1, deletedA}}, 2);
-        ASSERT_TRUE(s.ReplaceImage(packed, PngFile(MakePicture(14, 9, [](int x, int y) {
-                                       return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);
-                                   }))));
-        ASSERT_TRUE(s.ReplaceImage(
-            png, PngFile(MakePicture(10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); }))));
+        ASSERT_TRUE(ReplaceImage(s, packed, PngFile(MakePicture(14, 9, [](int x, int y) {
+                                     return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);
+                                 }))));
+        ASSERT_TRUE(ReplaceImage(
+            s, png, PngFile(MakePicture(10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); }))));
         h.inputAnswers = {Hex6(s.OriginalImages[static_cast<std::size_t>(target)].Offset)};
         ASSERT_TRUE(s.LinkImage(linked));
     }
@@ -238,7 +241,7 @@ protected:
     QByteArray MakePatch(EditSession& s, RecordingHost& h, const char* name)
     {
         h.saveAnswers = {dir.filePath(QLatin1String(name))};
-        const MakePatchResult result = s.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(s);
         EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
         return ReadWholeFile(result.vkpFile);
     }
@@ -250,7 +253,7 @@ protected:
         RecordingHost otherHost;
         EditSession other(otherHost);
         other.OpenFirmware(firmware);
-        ASSERT_EQ(other.OpenPatchData(patch), OpenPatchOutcome::Opened) << otherHost.LastMessageText().toStdString();
+        ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened) << otherHost.LastMessageText().toStdString();
         const QByteArray again = MakePatch(other, otherHost, "again.vkp");
         ASSERT_FALSE(again.isEmpty()) << otherHost.LastMessageText().toStdString();
         const QByteArray first = ApplyVkp(raw, patch);
@@ -283,7 +286,7 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(session.FirmwareFileName);
-    ASSERT_EQ(other.OpenPatchData(patch), OpenPatchOutcome::Opened);
+    ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened);
     for (int i = 0; i < other.ImageCount(); ++i) {
         const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
         EXPECT_EQ(w.Deleted, session.WorkingImages[static_cast<std::size_t>(i)].Deleted) << i;
@@ -313,13 +316,13 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
 
     Open(patched, QStringLiteral("patched_MAIN.raw"));
     host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
-    ASSERT_TRUE(session.MakeRestorePatch());
+    ASSERT_TRUE(MakeRestorePatch(session));
     const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
 
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(original);
-    ASSERT_EQ(other.OpenPatchData(restore), OpenPatchOutcome::Opened);
+    ASSERT_EQ(OpenPatchData(other, restore), OpenPatchOutcome::Opened);
     ASSERT_EQ(otherHost.questions.size(), 1);
     EXPECT_TRUE(otherHost.questions[0].startsWith(QLatin1String("Patch does not match: ")));
     const QByteArray again = MakePatch(other, otherHost, "again.vkp");

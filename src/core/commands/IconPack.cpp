@@ -4,13 +4,12 @@
 
 #include "../base/Error.h"
 #include "../base/Translation.h"
-#include "EditSession.h"
+#include "../editing/EditSession.h"
+#include "PackFileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -18,23 +17,6 @@
 namespace glyphsmith {
 
 namespace {
-
-const QString kPngSuffix = QStringLiteral(".png");
-
-// The value of a hexadecimal id written with any letter case and any number of leading
-// zeros; nothing when the text is no such number or too large for any id.
-std::optional<std::uint32_t> IdValue(const QString& text)
-{
-    qsizetype first = 0;
-    while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
-        ++first;
-    const QString digits = text.mid(first);
-    // Plain digits only: no sign, no "0x", no digits of other scripts.
-    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
-    if (!hexadecimal.match(digits).hasMatch())
-        return std::nullopt;
-    return digits.toUInt(nullptr, 16);
-}
 
 // Whether the file starts as a PNG picture does: the signature, then the header chunk.
 bool StartsAsPng(const QString& path)
@@ -46,37 +28,6 @@ bool StartsAsPng(const QString& path)
     const QByteArray head = file.read(16);
     return head.size() == 16 && head.startsWith(kStart) && head.mid(12, 4) == "IHDR";
 }
-
-// The pictures a base name names: by readable name and by id, in table order.
-class PictureNames {
-public:
-    explicit PictureNames(const EditSession& session)
-    {
-        for (int i = 0; i < session.ImageCount(); ++i) {
-            const QString& name = session.OriginalImages[static_cast<std::size_t>(i)].Name;
-            if (const std::optional<std::uint32_t> id = IdValue(name))
-                byId_[*id].push_back(i);
-            if (const QString readable = session.ReadableName(name); !readable.isEmpty())
-                byReadableName_[readable.toCaseFolded()].push_back(i);
-        }
-    }
-
-    std::vector<int> Named(const QString& baseName) const
-    {
-        std::vector<int> pictures = byReadableName_.value(baseName.toCaseFolded());
-        if (const std::optional<std::uint32_t> id = IdValue(baseName)) {
-            const std::vector<int> ided = byId_.value(*id);
-            pictures.insert(pictures.end(), ided.begin(), ided.end());
-        }
-        std::sort(pictures.begin(), pictures.end());
-        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-        return pictures;
-    }
-
-private:
-    QHash<std::uint32_t, std::vector<int>> byId_;
-    QHash<QString, std::vector<int>> byReadableName_;
-};
 
 // At most this many problems of each sort are listed in the box; the log has them all.
 constexpr std::size_t kListedProblems = 10;
@@ -161,10 +112,9 @@ PackReview MatchPack(const EditSession& session, const QString& folder)
     });
 
     PackReview review{folder, {}};
-    const PictureNames names(session);
+    const PackFileNames names(session);
     for (const QString& file : files) {
-        const bool png = file.endsWith(kPngSuffix, Qt::CaseInsensitive);
-        const std::vector<int> pictures = png ? names.Named(file.chopped(kPngSuffix.size())) : std::vector<int>();
+        const std::vector<int> pictures = names.Pictures(file);
         if (pictures.empty()) {
             review.rows.push_back({file, -1, PackState::NotMatched});
             continue;
@@ -209,6 +159,7 @@ QString PackReplaceSummary::Text(const EditSession& session) const
     };
     list(refusals, TrNoop("Refused %1:"));
     list(toolFailures, TrNoop("The picture tools failed on %1 of them; those replacements went on:"));
+    list(warnings, TrNoop("Warnings on %1 of them:"));
     return lines.join(QStringLiteral("\n\r"));
 }
 

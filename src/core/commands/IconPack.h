@@ -1,11 +1,15 @@
 #pragma once
 
-// Icon packs: a folder of PNG files, each named after the pictures it replaces. A file's
-// base name (the name without ".png", in any letter case) is a picture's readable name,
-// when names are on, or its id in hexadecimal, letter case and leading zeros aside. A
-// file replaces every picture it names; nothing is guessed.
+// Icon packs: a folder of PNG files, each named after the pictures it replaces
+// (PackFileNames.h). A file replaces every picture it names; nothing is guessed.
+//
+// A pack is matched against the pictures (MatchPack), reviewed with its budget
+// (EstimatePackBudget), then replaced as one command (ReplaceFromPack); ExportPack writes
+// a pack that matches back. Matching and export are IconPack.cpp and PackExport.cpp; the
+// batch, with its worker threads, is PackReplace.cpp.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -78,9 +82,30 @@ struct PackReplaceSummary {
     bool stopped = false;
     std::vector<PackProblem> refusals;
     std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
+    std::vector<PackProblem> warnings;     // made, with something the user should know
 
     // The text of the box that ends the batch; the log gets every problem.
     QString Text(const EditSession& session) const;
 };
+
+// Replaces every picture the review will replace, in its order, as one undoable command: the
+// files are prepared on worker threads while the window repaints, and each is applied as
+// ReplaceImage would, one by one, on the calling thread. Refusals do not stop it; the host's
+// stop request ends it once the running tools are done. One box tells how it went.
+PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review);
+
+struct PackExportResult {
+    int written = 0;
+    QStringList failures;   // "FILE: why" for each picture that could not be written
+    int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
+};
+
+// Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
+// missing, each under its name in a pack (PackFileNames::FileName); deleted pictures are
+// left out and counted. When some of those files exist, asks "Rewrite?"
+// once; nothing is written when the answer is No (no result then). A picture that cannot be written does not stop the
+// others; one box lists them. GlyphError when the folder cannot be made.
+std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
+                                           const QString& folder, bool fixColors);
 
 } // namespace glyphsmith

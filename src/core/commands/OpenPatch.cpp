@@ -1,10 +1,13 @@
 // Opening a VKP patch as edits: the patch applied to a copy of the firmware, and the
 // pictures it changes found by comparing that copy with the loaded firmware.
+#include "OpenPatch.h"
+
 #include "../base/Error.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
-#include "EditSession.h"
+#include "../editing/EditSession.h"
+#include "PatchCommands.h"
 
 #include <QFile>
 #include <QHash>
@@ -61,25 +64,26 @@ QString HexBytes(const QByteArray& bytes)
 
 } // namespace
 
-PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
+PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
 {
     PatchEdits result;
     const std::vector<ByteSpan> changed = patched.ChangedSpans();
     std::vector<ByteSpan> covered;
-    if (!changed.empty() && !OriginalImages.empty()) {
+    if (!changed.empty() && !session.OriginalImages.empty()) {
         const std::vector<std::uint8_t> copy = patched.Materialize();
         const Bytes after(copy.data(), copy.size());
-        const std::int64_t picBase = TableInfo.PicBase;
-        const PatchRange range = FindPatchRange();
+        const FirmwareLayout layout = session.Layout();
+        const auto entryAt = [&layout](std::int32_t offset) { return layout.PositionOf(PictureOffset{offset}).value; };
+        const PatchRange range = FindPatchRange(session);
         covered.push_back({range.first, range.last + 1 - range.first});
 
         // The pictures of each original entry, in table order of their first picture.
         QHash<std::int32_t, std::vector<int>> byOrigin;
         std::vector<std::int32_t> origins;
-        for (int i = 0; i < ImageCount(); ++i) {
-            auto& members = byOrigin[OriginalImages[static_cast<std::size_t>(i)].OrigOffset];
+        for (int i = 0; i < session.ImageCount(); ++i) {
+            auto& members = byOrigin[session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset];
             if (members.empty())
-                origins.push_back(OriginalImages[static_cast<std::size_t>(i)].OrigOffset);
+                origins.push_back(session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset);
             members.push_back(i);
         }
         std::vector<std::int32_t> starts = origins;
@@ -93,14 +97,15 @@ PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
             if (const auto known = entryChanged.constFind(origin); known != entryChanged.constEnd())
                 return known.value();
             const auto next = std::upper_bound(starts.begin(), starts.end(), origin);
-            const std::int64_t from = picBase + origin;
-            const std::int64_t to = next == starts.end() ? patched.Size() : picBase + *next;
+            const std::int64_t from = entryAt(origin);
+            const std::int64_t to = next == starts.end() ? patched.Size() : entryAt(*next);
             bool changes = Meets(changed, from, to);
             if (changes) {
                 const int first = byOrigin.value(origin).front();
                 try {
-                    GetImagePicture(first);
-                    changes = Meets(changed, from, from + EntryExtent(OriginalImages[static_cast<std::size_t>(first)]));
+                    session.GetImagePicture(first);
+                    changes = Meets(changed, from,
+                                    from + EntryExtent(session.OriginalImages[static_cast<std::size_t>(first)]));
                 } catch (const GlyphError&) {
                     // Broken in the firmware already: its stretch counts as its entry.
                 }
@@ -115,7 +120,7 @@ PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
             int representative = -1;
             for (const int k : members) {
                 offsets.push_back(static_cast<std::int32_t>(
-                    ReadLe24(after, std::int64_t(TableInfo.OffsetTable) + 3 * std::int64_t(k))));
+                    ReadLe24(after, std::int64_t(session.TableInfo.OffsetTable) + 3 * std::int64_t(k))));
                 if (representative < 0 && offsets.back() != origin)
                     representative = k;
             }
@@ -131,33 +136,33 @@ PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
                     result.notes.append(
                         QStringLiteral("Image %1 shares its entry with image %2, but the patch points it at %3, "
                                        "not %4: it takes the edit of image %2")
-                            .arg(OriginalImages[static_cast<std::size_t>(members[m])].Name,
-                                 OriginalImages[static_cast<std::size_t>(representative)].Name, Hex6(offsets[m]),
-                                 Hex6(offset)));
+                            .arg(session.OriginalImages[static_cast<std::size_t>(members[m])].Name,
+                                 session.OriginalImages[static_cast<std::size_t>(representative)].Name,
+                                 Hex6(offsets[m]), Hex6(offset)));
 
             // The entry the pictures use after the patch, measured by decoding it.
-            const QString name = OriginalImages[static_cast<std::size_t>(first)].Name;
+            const QString name = session.OriginalImages[static_cast<std::size_t>(first)].Name;
             TimArray probe(1);
             probe[0].Offset = probe[0].OrigOffset = offset;
-            probe[0].Kind = EntryKindAt(after, picBase + offset);
+            probe[0].Kind = EntryKindAt(after, entryAt(offset));
             std::shared_ptr<const PngPicture> picture;
             try {
-                if (probe[0].Kind == TImageKind::ikUnknown)
+                if (!KindOf(probe[0].Kind).decodable)
                     throw GlyphError(Tr("its entry is of unknown kind"));
-                picture = glyphsmith::GetImagePicture(after, picBase, probe, 0);
+                picture = glyphsmith::GetImagePicture(after, layout.picBase, probe, 0);
             } catch (const GlyphError& e) {
                 throw GlyphError(Tr("Image %1 cannot be read after the patch: %2").arg(name, e.message()));
             }
             const std::int64_t extent = EntryExtent(probe[0]);
-            covered.push_back({picBase + offset, extent});
+            covered.push_back({entryAt(offset), extent});
 
             PatchPictureEdit edit;
             edit.image = first;
             edit.offset = offset;
             bool emptyBefore = false;
             try {
-                emptyBefore
-                    = IsEmptyPicture(*GetImagePicture(first), OriginalImages[static_cast<std::size_t>(first)].Kind);
+                emptyBefore = IsEmptyPicture(*session.GetImagePicture(first),
+                                             session.OriginalImages[static_cast<std::size_t>(first)].Kind);
             } catch (const GlyphError&) {
             }
             const auto target = byOrigin.constFind(offset);
@@ -169,7 +174,7 @@ PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
             } else {
                 edit.kind = PatchEditKind::Replaced;
                 edit.entryKind = probe[0].Kind;
-                edit.entry = QByteArray(reinterpret_cast<const char*>(after.data() + picBase + offset),
+                edit.entry = QByteArray(reinterpret_cast<const char*>(after.data() + entryAt(offset)),
                                         static_cast<qsizetype>(extent));
                 edit.width = probe[0].Width;
                 edit.height = probe[0].Height;
@@ -183,77 +188,40 @@ PatchEdits EditSession::FindPatchEdits(const PatchedFirmware& patched)
     return result;
 }
 
-void EditSession::InstallPatchEdits(const PatchEdits& edits)
-{
-    WorkingImages = OriginalImages;
-    NeedCount = NeedBytes = NeedLargest = 0;
-    GlobalDeletedOffset = GlobalDeletedIndex = -1;
-    // Deletions first, as the delete command makes them: the first deleted picture in
-    // table order becomes the shared deleted picture, and replacements made after it wait
-    // to be placed.
-    for (const PatchPictureEdit& e : edits.pictures)
-        if (e.kind == PatchEditKind::Deleted)
-            DeleteEntry(e.image);
-    for (const PatchPictureEdit& e : edits.pictures) {
-        if (e.kind == PatchEditKind::Linked) {
-            GetImagePicture(e.linkTarget);
-            CopyToSharers(LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
-                                     OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset));
-        } else if (e.kind == PatchEditKind::Replaced) {
-            GetImagePicture(e.image);
-            TfnImage r = OriginalImages[static_cast<std::size_t>(e.image)];
-            // The kind is the new entry's: it decides how the entry decodes.
-            r.Kind = e.entryKind;
-            r.Width = e.width;
-            r.Height = e.height;
-            r.NewData = e.entry;
-            r.NewSize = static_cast<std::int32_t>(
-                e.entry.size() - (e.entryKind == TImageKind::ikBlackWhite ? kBlackWhiteHeaderSize : kEntryHeaderSize));
-            r.Replaced = true;
-            r.Deleted = false;
-            r.Picture.reset();
-            CountWaitingReplacement(r);
-            CopyToSharers(r);
-        }
-    }
-    EditsChanged();
-    RebuildFreeBlocks();
-    host_->PicturesChanged();
-}
-
-OpenPatchOutcome EditSession::OpenPatch(const QString& fileName)
+OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return OpenPatchData(file.readAll());
+    return OpenPatchData(session, file.readAll());
 }
 
-OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
+OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
 {
-    if (Firmware().empty())
+    Host& host = session.host();
+    if (session.Firmware().empty())
         throw GlyphError(Tr("Open a firmware before opening a patch for it"));
-    BusyScope busy(*host_);
-    host_->SetStatusText(0, Tr("Opening patch..."));
-    host_->ProcessEvents();
+    BusyScope busy(host);
+    host.SetStatusText(0, Tr("Opening patch..."));
+    host.ProcessEvents();
     const VkpPatch patch = ReadVkp(file);
-    host_->Log(QStringLiteral("-------------------- Opening patch -------------------"));
-    host_->Log(QStringLiteral("Data lines: %1").arg(patch.writes.size()));
+    host.Log(QStringLiteral("-------------------- Opening patch -------------------"));
+    host.Log(QStringLiteral("Data lines: %1").arg(patch.writes.size()));
     for (const VkpPragma& p : patch.pragmas)
-        host_->Log(
+        host.Log(
             QStringLiteral("Line %1: #pragma %2 %3%4")
                 .arg(p.line)
                 .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name,
                      p.name == QLatin1String(kOldEqualFf) ? QString() : QStringLiteral(" (steers a flasher only)")));
     const auto nothing = [&](const QString& text) {
         busy.End();
-        host_->ShowMessage(Tr("Nothing to open"), text, MessageIcon::Information);
+        host.ShowMessage(Tr("Nothing to open"), text, MessageIcon::Information);
         return OpenPatchOutcome::NothingToOpen;
     };
     if (patch.writes.empty())
         return nothing(Tr("The patch holds no data lines."));
 
-    const VkpApplication applied = ApplyVkp(patch, Firmware(), ImageBase());
+    const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
     if (applied.alreadyHeld)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
@@ -261,39 +229,39 @@ OpenPatchOutcome EditSession::OpenPatchData(const QByteArray& file)
                            "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
                            .arg(applied.mismatchedLines);
         for (const VkpMismatch& m : applied.mismatches) {
-            host_->Log(QStringLiteral("Line %1, address %2: expected %3, found %4")
-                           .arg(m.line)
-                           .arg(AddressText(m.address), HexBytes(m.expected), HexBytes(m.found)));
+            host.Log(QStringLiteral("Line %1, address %2: expected %3, found %4")
+                         .arg(m.line)
+                         .arg(AddressText(m.address), HexBytes(m.expected), HexBytes(m.found)));
             text += QStringLiteral("\n\r")
                     + Tr("Line %1, address %2: expected %3, found %4")
                           .arg(m.line)
                           .arg(AddressText(m.address), HexBytes(m.expected), HexBytes(m.found));
         }
         text += QStringLiteral("\n\r") + Tr("Open it anyway?");
-        if (!host_->AskYesNo(Tr("Patch does not match"), text, MessageIcon::Warning, false))
+        if (!host.AskYesNo(Tr("Patch does not match"), text, MessageIcon::Warning, false))
             return OpenPatchOutcome::Declined;
     }
 
-    const PatchEdits edits = FindPatchEdits(applied.firmware);
+    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
     for (const QString& note : edits.notes)
-        host_->Log(note);
+        host.Log(note);
     for (const ByteSpan& s : edits.outside)
-        host_->Log(QStringLiteral("Not a picture: %1 bytes at %2")
-                       .arg(s.length)
-                       .arg(AddressText(s.position + std::int64_t(ImageBase()))));
+        host.Log(QStringLiteral("Not a picture: %1 bytes at %2")
+                     .arg(s.length)
+                     .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value)));
     if (!edits.pictures.empty()) {
-        const auto step = RecordStep([] { return Tr("open patch"); });
-        InstallPatchEdits(edits);
+        const auto step = session.RecordStep([] { return Tr("open patch"); });
+        session.InstallPatchEdits(edits);
     }
-    host_->Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));
+    host.Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));
     busy.End();
     if (edits.outsideBytes > 0)
-        host_->ShowMessage(Tr("Open patch"),
-                           TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
-                               "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
-                               edits.outsideBytes)
-                               .arg(edits.outsideBytes),
-                           MessageIcon::Information);
+        host.ShowMessage(Tr("Open patch"),
+                         TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
+                             "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
+                             edits.outsideBytes)
+                             .arg(edits.outsideBytes),
+                         MessageIcon::Information);
     if (edits.pictures.empty())
         return nothing(Tr("The patch changes no picture of this firmware."));
     return OpenPatchOutcome::Opened;

@@ -5,6 +5,7 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"
+#include "core/commands/ReplaceCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
 {
     const int size = PackedSize(replacement);
     Build(size);
-    ASSERT_TRUE(session.ReplaceImage(0, PngFile(replacement))) << host.LastMessageText().toStdString();
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
     EXPECT_EQ(Working(0).NewSize, size);
     EXPECT_EQ(Working(0).NewData.size(), size + 12);
     EXPECT_EQ(Working(0).Width, 9);
@@ -58,7 +59,7 @@ TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
     EXPECT_EQ(shown->Pixel(3, 2), FixPngColors(replacement).Pixel(3, 2));
 
     Build(size - 1);
-    EXPECT_FALSE(session.ReplaceImage(0, PngFile(replacement)));
+    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(replacement)));
     EXPECT_EQ(host.LastMessageText(),
               QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
                   .arg(size)
@@ -71,13 +72,13 @@ TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
 {
     Build(40);
     Delete(6);
-    ASSERT_TRUE(session.ReplaceImage(0, PngFile(Opaque(40, 40))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(40, 40))));
     EXPECT_EQ(session.NeedCount, 1);
     EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
     EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
     // Replacing again starts from the original; both replacements are counted.
     const qsizetype first = Working(0).NewData.size();
-    ASSERT_TRUE(session.ReplaceImage(0, PngFile(Opaque(3, 3))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))));
     EXPECT_EQ(session.NeedCount, 2);
     EXPECT_EQ(session.NeedBytes, first + Working(0).NewData.size());
     EXPECT_EQ(Working(0).Width, 3);
@@ -87,7 +88,7 @@ TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
 TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
 {
     Build(500);
-    ASSERT_TRUE(session.ReplaceImage(2, PngFile(Opaque(4, 4))));
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
     for (int i : {1, 2}) {
         EXPECT_TRUE(Working(i).Replaced) << i;
         EXPECT_EQ(Working(i).NewData, Working(2).NewData) << i;
@@ -101,12 +102,12 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedOnlyWhenItIsTheLastEdit)
     Build(500);
     Delete(6);
     Delete(0);
-    EXPECT_FALSE(session.ReplaceImage(6, PngFile(Opaque(2, 2))));
+    EXPECT_FALSE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
     EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
     EXPECT_TRUE(Working(6).Deleted);
 
     session.RestoreOriginal(0);
-    ASSERT_TRUE(session.ReplaceImage(6, PngFile(Opaque(2, 2))));
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
     EXPECT_FALSE(Working(6).Deleted);
     EXPECT_TRUE(Working(6).Replaced);
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
@@ -117,7 +118,7 @@ TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
 {
     Build(500);
     const QString file = PngFile(Opaque(4, 4));
-    ASSERT_TRUE(session.ReplaceImage(3, file));
+    ASSERT_TRUE(ReplaceImage(session, 3, file));
     EXPECT_EQ(Working(3).NewData.mid(12), ReadWholeFile(file));
     EXPECT_EQ(static_cast<std::uint8_t>(Working(3).NewData[11]), 0x89);
 }
@@ -125,12 +126,12 @@ TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
 TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
 {
     Build(500);
-    EXPECT_FALSE(session.ReplaceImage(4, PngFile(Opaque(2, 2)))); // black and white
-    EXPECT_FALSE(session.ReplaceImage(5, PngFile(Opaque(2, 2)))); // unknown kind
-    EXPECT_FALSE(session.ReplaceImage(
-        0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
+    EXPECT_FALSE(ReplaceImage(session, 4, PngFile(Opaque(2, 2)))); // black and white
+    EXPECT_FALSE(ReplaceImage(session, 5, PngFile(Opaque(2, 2)))); // unknown kind
+    EXPECT_FALSE(ReplaceImage(
+        session, 0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
     EXPECT_TRUE(host.LastMessageText().contains(QLatin1String("70000 x 1")));
-    EXPECT_THROW(session.ReplaceImage(0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
+    EXPECT_THROW(ReplaceImage(session, 0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
     EXPECT_EQ(host.begins, host.ends);
     for (int i = 0; i < session.ImageCount(); ++i)
         EXPECT_FALSE(session.IsChanged(i)) << i;
@@ -141,7 +142,7 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
     // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
-    ASSERT_TRUE(session.ReplaceImage(0, file));
+    ASSERT_TRUE(ReplaceImage(session, 0, file));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
     EXPECT_TRUE(host.messages[0].text.startsWith(
@@ -165,7 +166,7 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         session.Options.FixColors = true;
         host.messages.clear();
         host.log.clear();
-        EXPECT_TRUE(session.ReplaceImage(3, PngFile(source))) << host.LastMessageText().toStdString();
+        EXPECT_TRUE(ReplaceImage(session, 3, PngFile(source))) << host.LastMessageText().toStdString();
         return Working(3).NewData.size();
     };
     const qsizetype withStandIn = replace();
@@ -255,6 +256,22 @@ TEST_F(ToolTest, ZopflipngTakesThePlaceOfAMissingPngOptimizer)
               QByteArray("-m -y kor1234.png kor1234.png"));
     // Its failure is reported with its own code.
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral("Error while optimizing image!\r\nError code: 3\r\nMessage: ")});
+}
+
+TEST_F(ToolTest, WithTransparencyEachOptimizerIsToldToKeepTheColourType)
+{
+    // zopflipng in PngOptimizerCL's place: it finds an sBIT chunk it is told to keep.
+    Tool(QStringLiteral("zopflipng"), "echo \"$@\" > zopflipng.txt; grep -c sBIT \"$4\" > sbit.txt; exit 0\n");
+    Tool(QStringLiteral("optipng"), "echo \"$@\" > optipng.txt; exit 0\n");
+    const auto said = [this](const char* file) { return ReadWholeFile(dir.filePath(QLatin1String(file))).trimmed(); };
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("zopflipng.txt"), QByteArray("-m -y --keepchunks=sBIT kor1234.png kor1234.png"));
+    EXPECT_EQ(said("sbit.txt"), QByteArray("1"));
+    EXPECT_EQ(said("optipng.txt"), QByteArray("-o7 -i0 -nc -strip all kor1234.png"));
+    Tool(QStringLiteral("PngOptimizerCL"), "echo \"$@\" > optimizer.txt; exit 1\n");
+    Tools().OptimizePng(Picture(), true);
+    EXPECT_EQ(said("optimizer.txt"), QByteArray("-file:kor1234.png -KeepPixels"));
+    EXPECT_TRUE(report.failures.empty());
 }
 
 TEST_F(ToolTest, AFailingConverterIsReportedAndTheBuiltInConversionTakesOver)

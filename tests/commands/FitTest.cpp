@@ -5,6 +5,9 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PatchCommands.h"
+#include "core/commands/ReplaceCommand.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
@@ -61,7 +64,7 @@ protected:
     QByteArray Patch(const char* name)
     {
         host.saveAnswers = {dir.filePath(QLatin1String(name))};
-        const MakePatchResult result = session.MakeVkpPatch();
+        const MakePatchResult result = MakeVkpPatch(session);
         EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
         EXPECT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
         return ReadWholeFile(result.vkpFile);
@@ -79,11 +82,11 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         const QString file = GrainedFile(picture);
 
         session.Options.FitColors = false;
-        ASSERT_FALSE(session.ReplaceImage(picture, file));
+        ASSERT_FALSE(ReplaceImage(session, picture, file));
         EXPECT_TRUE(host.LastMessageText().startsWith(QLatin1String("Image is too big, can't replace")));
 
         session.Options.FitColors = true;
-        ASSERT_TRUE(session.ReplaceImage(picture, file)) << host.LastMessageText().toStdString();
+        ASSERT_TRUE(ReplaceImage(session, picture, file)) << host.LastMessageText().toStdString();
         const TfnImage& fitted = Working(picture);
         ASSERT_TRUE(fitted.Fit.has_value());
         EXPECT_LE(fitted.Fit->colors, 256);
@@ -113,7 +116,7 @@ TEST_F(FitTest, TheUserMayDeclineTheFittedPicture)
     session.Options.FitColors = true;
     const int picture = Largest(TImageKind::ikPng);
     host.fitAnswers = {false};
-    EXPECT_FALSE(session.ReplaceImage(picture, GrainedFile(picture)));
+    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
     EXPECT_EQ(host.fitPreviews.size(), 1);
     EXPECT_FALSE(session.IsChanged(picture));
     EXPECT_TRUE(host.fitsApplied.isEmpty());
@@ -125,7 +128,7 @@ TEST_F(FitTest, BelowTheLowestQualityTheRefusalStandsWithTheSmallestSizeReached)
     session.Options.FitColors = true;
     session.Options.MinFitQuality = 100;
     const int picture = Largest(TImageKind::ikPng);
-    EXPECT_FALSE(session.ReplaceImage(picture, GrainedFile(picture)));
+    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
     const QString text = host.LastMessageText();
     EXPECT_TRUE(text.startsWith(QLatin1String("Image is too big, can't replace\n\rImage size: ")))
         << text.toStdString();
@@ -137,7 +140,7 @@ TEST_F(FitTest, WhatFittingDidIsKeptByUndoAndRedoAndGoneWithADelete)
 {
     session.Options.FitColors = true;
     const int picture = Largest(TImageKind::ikPng);
-    ASSERT_TRUE(session.ReplaceImage(picture, GrainedFile(picture)));
+    ASSERT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)));
     const std::optional<ColorFit> fit = Working(picture).Fit;
     ASSERT_TRUE(fit.has_value());
     ASSERT_TRUE(session.Undo());
@@ -158,7 +161,7 @@ TEST_F(FitTest, WithTheOptionOffOrNotNeededPatchesAreByteIdentical)
                       QStringLiteral("small.png"));
         session.DeleteImages({{0, Largest(TImageKind::ikPacked)}}, 1);
         for (int picture : {Largest(TImageKind::ikPng), Largest(TImageKind::ikPacked, Largest(TImageKind::ikPacked))})
-            EXPECT_TRUE(session.ReplaceImage(picture, small));
+            EXPECT_TRUE(ReplaceImage(session, picture, small));
         for (int i = 0; i < session.ImageCount(); ++i)
             EXPECT_FALSE(Working(i).Fit.has_value()) << i;
     };
@@ -201,7 +204,7 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
               QStringLiteral("New data: about %1 bytes; free: 0 bytes\nReducing colors to fit saves up to %2 bytes")
                   .arg(files)
                   .arg(saving));
-    const PackReplaceSummary summary = session.ReplaceFromPack(review);
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
     EXPECT_TRUE(host.fitPreviews.isEmpty()); // the batch asks nothing per picture
     EXPECT_EQ(host.fitsApplied.size(), 1);   // the other fits as it is
@@ -211,7 +214,7 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
     std::vector<int> order{png, packed}; // as the batch goes: the files sorted by name
     std::sort(order.begin(), order.end(), [this](int a, int b) { return Original(a).Name < Original(b).Name; });
     for (int i : order)
-        ASSERT_TRUE(session.ReplaceImage(i, pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")));
+        ASSERT_TRUE(ReplaceImage(session, i, pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")));
     EXPECT_EQ(DescribeEditState(session), batch);
 }
 
@@ -232,7 +235,7 @@ TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
     f.session.Options.MinFitQuality = 60;
     const QString file = f.PngFile(picture);
 
-    ASSERT_TRUE(f.session.ReplaceImage(0, file)) << f.host.LastMessageText().toStdString();
+    ASSERT_TRUE(ReplaceImage(f.session, 0, file)) << f.host.LastMessageText().toStdString();
     const TfnImage& fitted = f.Working(0);
     ASSERT_TRUE(fitted.Fit.has_value());
     EXPECT_LE(fitted.Fit->colors, 16);

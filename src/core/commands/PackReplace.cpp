@@ -5,7 +5,9 @@
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
-#include "EditSession.h"
+#include "../editing/EditSession.h"
+#include "IconPack.h"
+#include "ReplaceCommand.h"
 
 #include <QHash>
 #include <QThread>
@@ -144,39 +146,40 @@ private:
 
 } // namespace
 
-PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
+PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review)
 {
+    Host& host = session.host();
     // The whole batch is one step: one undo takes back every replacement it made.
-    const auto step = RecordStep([] { return Tr("replace from folder"); });
+    const auto step = session.RecordStep([] { return Tr("replace from folder"); });
     std::vector<Planned> plan;
     for (const PackRow& row : review.rows)
         if (row.state == PackState::WillReplace)
             plan.push_back({row.fileName, review.FilePath(row), row.picture});
     PackReplaceSummary summary;
     summary.planned = static_cast<int>(plan.size());
-    const auto problem = [this](std::vector<PackProblem>& list, const Planned& p, const QString& reason) {
+    const auto problem = [&session, &host](std::vector<PackProblem>& list, const Planned& p, const QString& reason) {
         list.push_back({p.fileName, p.picture, OneLine(reason)});
-        host_->Log(
-            QStringLiteral("%1 -> %2: %3")
-                .arg(p.fileName, OriginalImages.at(static_cast<std::size_t>(p.picture)).Name, list.back().reason));
+        host.Log(QStringLiteral("%1 -> %2: %3")
+                     .arg(p.fileName, session.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name,
+                          list.back().reason));
     };
     {
-        BusyScope busy(*host_);
-        host_->SetStatusText(0, Tr("Replacing from folder..."));
+        BusyScope busy(host);
+        host.SetStatusText(0, Tr("Replacing from folder..."));
         // The options as the command starts: the window may change them while it runs.
-        const PreparationOptions options = CurrentPreparationOptions();
+        const PreparationOptions options = CurrentPreparationOptions(session);
         Preparations preparations(plan.size(), [&](std::size_t k) -> std::optional<ReplacementRequest> {
             try {
-                return ReplacementRequestFor(plan[k].picture, plan[k].path, options);
+                return ReplacementRequestFor(session, plan[k].picture, plan[k].path, options);
             } catch (const GlyphError&) {
                 return std::nullopt; // its turn tells why
             }
         });
-        ProgressSteps progress(*host_);
+        ProgressSteps progress(host);
         for (std::size_t k = 0; k < plan.size(); ++k) {
             std::optional<PreparedReplacement> prepared;
-            if (!host_->StopRequested())
-                prepared = preparations.Take(k, *host_);
+            if (!host.StopRequested())
+                prepared = preparations.Take(k, host);
             if (!prepared) {
                 summary.stopped = true;
                 break;
@@ -186,33 +189,37 @@ PackReplaceSummary EditSession::ReplaceFromPack(const PackReview& review)
                 // An earlier replacement of the batch can change what this one depends on (a
                 // deleted picture whose entry another file replaced): it is then prepared
                 // again, as the state now stands.
-                const ReplacementRequest now = ReplacementRequestFor(p.picture, p.path, options);
+                const ReplacementRequest now = ReplacementRequestFor(session, p.picture, p.path, options);
                 if (!(prepared->request == now))
                     prepared = PrepareReplacement(now);
                 for (const ToolFailure& failure : prepared->tools.failures) {
                     problem(summary.toolFailures, p, Tr(failure.text) + QString::number(failure.code));
-                    host_->Log(OneLine(failure.BoxText()));
+                    host.Log(OneLine(failure.BoxText()));
                 }
-                if (const std::optional<Refusal> refusal = ApplyReplacement(p.picture, *prepared))
+                if (const std::optional<Refusal> refusal = session.ApplyReplacement(p.picture, *prepared)) {
                     problem(summary.refusals, p, refusal->text);
-                else
+                } else {
                     ++summary.replaced;
+                    for (const QString& warning : prepared->warnings)
+                        problem(summary.warnings, p, warning);
+                }
             } catch (const GlyphError& e) {
                 problem(summary.refusals, p, e.message());
             }
             ++summary.done;
-            host_->SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(summary.done).arg(summary.planned));
+            host.SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(summary.done).arg(summary.planned));
             progress.Update(summary.done, summary.planned);
         }
-        preparations.Finish(*host_);
+        preparations.Finish(host);
         // The free-space line once, as the last of the replacements would have left it.
-        if (HasGlobalDeletedPicture())
-            RebuildFreeBlocks();
+        if (session.HasGlobalDeletedPicture())
+            session.RebuildFreeBlocks();
     }
-    host_->PicturesChanged();
-    const bool clean = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty();
-    host_->ShowMessage(Tr("Replace from folder"), summary.Text(*this),
-                       clean ? MessageIcon::Information : MessageIcon::Warning);
+    host.PicturesChanged();
+    const bool clean
+        = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty() && summary.warnings.empty();
+    host.ShowMessage(Tr("Replace from folder"), summary.Text(session),
+                     clean ? MessageIcon::Information : MessageIcon::Warning);
     return summary;
 }
 

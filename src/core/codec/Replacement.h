@@ -2,13 +2,15 @@
 
 // The first half of replacing a picture: a PNG file made ready for the picture's kind.
 // It reads the file and runs the picture tools on private temporary copies; it touches no
-// editing state and no host, so several files can be prepared at once on other threads.
-// The editing state takes the result on the window's thread (EditSession::ApplyReplacement).
+// editing state and no host, so several files can be prepared at once on worker threads.
+// It lives below the editing state, which cannot be reached from here: the editing state
+// takes the result on the window's thread (EditSession::ApplyReplacement).
 
 #include "../base/Host.h"
-#include "../codec/PictureProcessing.h"
-#include "../codec/PngPicture.h"
 #include "../firmware/ImageTable.h"
+#include "Fitting.h"
+#include "PictureProcessing.h"
+#include "PngPicture.h"
 
 #include <optional>
 
@@ -19,16 +21,6 @@ struct Refusal {
     QString caption;
     QString text;
     MessageIcon icon = MessageIcon::Error;
-};
-
-// "Reduce colors to fit": the entry the file must fit into, and how far its colours may be
-// reduced to make it fit.
-struct FitRequest {
-    TImageKind entryKind = TImageKind::ikPng; // the kind of the new entry
-    std::int32_t sizeLimit = 0;               // the most data bytes the entry may hold
-    int minQuality = kDefaultMinFitQuality;   // "Lowest fit quality"
-
-    bool operator==(const FitRequest&) const = default;
 };
 
 // Everything a preparation depends on: equal requests prepare equal bytes.
@@ -51,6 +43,7 @@ struct PreparedReplacement {
     std::optional<QString> failure; // the file cannot be read or holds no picture: the command fails
     std::optional<Refusal> refusal; // the picture cannot be used
     ToolReport tools;               // what the external tools reported
+    QStringList warnings;           // what the user is told although the picture is taken
     std::optional<ColorFit> fit;    // the colours were reduced to make it fit
     // Nothing reduced down to the lowest quality fitted: the smallest entry size reached.
     std::optional<std::int64_t> smallestFitSize;
@@ -58,23 +51,20 @@ struct PreparedReplacement {
 
 // Prepares the file of `request`: reads it, checks that it is a picture a firmware entry can
 // hold, converts a packed picture's file to RGBA, fixes the colours and optimises a PNG
-// entry's file. With a fit request, an entry over its size limit is made again from the
-// picture reduced to a palette (PictureTools::ReduceColors) at falling quality ranges,
-// the first that fits being taken: a PNG entry's file then optimised as before, a packed
-// one's converted back to RGBA. Any further step that reworks the file belongs here, with what it needs to
+// entry's file. Transparency of any kind (an alpha channel, or a tRNS chunk of a palette,
+// grey or RGB file) ends in an alpha channel, the only transparency the phone shows: the
+// optimisers are told to keep it, and their result is not taken where they did not. With
+// the colour fix off a PNG entry's file is taken as it is, with a warning where its
+// transparency is a tRNS chunk. With a fit request, an entry over its size limit is fitted
+// (FitToSize). Any further step that reworks the file belongs here, with what it needs to
 // know of the picture in the request.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request);
-
-// The data of a new entry of `kind` made from a prepared PNG stream: the stream itself for a
-// PNG entry, the packed picture for a packed one. GlyphError when the stream is no picture.
-QByteArray EntryData(TImageKind kind, const QByteArray& png);
-
-// What reducing colours did to a replacement, as the list and the information panel say it:
-// "reduced to N colours, quality Q".
-QString FitDescription(const ColorFit& fit);
 
 // Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
 // that can.
 std::optional<Refusal> KindRefusal(TImageKind kind);
+
+// Shows the refusal in its box, when there is one; true when there was.
+bool ShowRefusal(Host& host, const std::optional<Refusal>& refusal);
 
 } // namespace glyphsmith

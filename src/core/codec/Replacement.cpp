@@ -1,0 +1,117 @@
+#include "Replacement.h"
+
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Translation.h"
+#include "EntryDecoder.h"
+#include "EntryEncoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace glyphsmith {
+
+namespace {
+
+Bytes AsBytes(const QByteArray& a)
+{
+    return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
+}
+
+// The bytes left in `path` after `tool` worked on a copy of `bytes` there.
+template <class Tool>
+QByteArray Processed(const QString& path, const QByteArray& bytes, Tool&& tool)
+{
+    SaveFileAtomically(path, bytes);
+    tool(path);
+    QByteArray result = ReadFileBytes(path);
+    QFile::remove(path);
+    return result;
+}
+
+} // namespace
+
+std::optional<Refusal> KindRefusal(TImageKind kind)
+{
+    if (KindOf(kind).replaceable)
+        return std::nullopt;
+    return Refusal{Tr("Error"),
+                   kind == TImageKind::ikBlackWhite ? Tr("Black-and-white images cannot be replaced")
+                                                    : Tr("This image is of unknown kind and cannot be replaced"),
+                   MessageIcon::Error};
+}
+
+bool ShowRefusal(Host& host, const std::optional<Refusal>& refusal)
+{
+    if (refusal)
+        host.ShowMessage(refusal->caption, refusal->text, refusal->icon);
+    return refusal.has_value();
+}
+
+PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
+{
+    PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}, {}};
+    try {
+        QByteArray bytes = ReadFileBytes(request.pngFile);
+        prepared.size = ReadPngSize(AsBytes(bytes));
+        PngPicture::Load(AsBytes(bytes)); // the whole file must be a picture, not just its header
+        if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
+            prepared.refusal
+                = Refusal{Tr("Error"),
+                          Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
+                              .arg(prepared.size.width)
+                              .arg(prepared.size.height),
+                          MessageIcon::Error};
+            return prepared;
+        }
+
+        TempPngFolder temp;
+        PictureTools tools(request.tools, prepared.tools);
+        if (request.originalKind == TImageKind::ikPacked)
+            bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
+        QByteArray fitSource = bytes; // what colour reduction starts from
+        if (request.fixColors) {
+            std::optional<PngPicture> picture;
+            try {
+                picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
+            } catch (const GlyphError& e) {
+                prepared.refusal = Refusal{Tr("Error"),
+                                           Tr("Error while working with image!\r\nLooks like it's broken")
+                                               + QStringLiteral("\n\r") + Tr("Message: ") + e.message(),
+                                           MessageIcon::Error};
+                return prepared;
+            }
+            const bool optimize = request.workingKind == TImageKind::ikPng;
+            const bool transparent = picture->HasTransparentPixels();
+            fitSource = FixPngColors(*picture).Save();
+            bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
+                if (optimize)
+                    tools.OptimizePng(t, transparent);
+            });
+            if (optimize && transparent)
+                bytes = tools.WithAlphaOf(std::move(bytes), fitSource);
+        }
+        prepared.bytes = bytes;
+        if (request.fit) {
+            FitOutcome fitted
+                = FitToSize(*request.fit, prepared.bytes, fitSource, request.fixColors, tools, prepared.tools, temp);
+            if (fitted.bytes)
+                prepared.bytes = std::move(*fitted.bytes);
+            prepared.fit = fitted.fit;
+            prepared.smallestFitSize = fitted.smallestSize;
+        }
+        // Taken as it is, a PNG entry's file keeps what the phone does not show.
+        if (request.originalKind == TImageKind::ikPng && HasChunkTransparency(AsBytes(prepared.bytes)))
+            prepared.warnings.append(
+                Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
+                   "colors and optimize image\" to keep it as an alpha channel.")
+                    .arg(QFileInfo(request.pngFile).fileName()));
+    } catch (const GlyphError& e) {
+        prepared.failure = e.message();
+    }
+    return prepared;
+}
+
+} // namespace glyphsmith

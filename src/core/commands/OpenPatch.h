@@ -1,0 +1,36 @@
+#pragma once
+
+// Opening a VKP patch as edits: the patch applied to a copy of the firmware, and the
+// pictures it changes found by comparing that copy with the loaded firmware.
+
+#include "../editing/PatchEdits.h"
+#include "../formats/VkpApply.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace glyphsmith {
+
+class EditSession;
+
+enum class OpenPatchOutcome {
+    Opened,        // the patch's pictures are the edits now
+    NothingToOpen, // it holds no data, the firmware holds it already, or it changes no picture
+    Declined,      // the user did not go on over lines that do not match
+};
+
+// Compares the firmware a patch leaves (ApplyVkp over Firmware() and ImageBase()) with the
+// loaded one picture by picture and changes nothing of the edits; GlyphError when a picture
+// the patch changes cannot be read after it.
+PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched);
+
+// The open-patch command: reads the patch, applies it to a copy of the firmware, asks before
+// going on over lines whose old bytes differ, and makes the pictures it changes the edits of
+// the session, in place of the edits before, as one undoable step. Says when there is
+// nothing to open and when the patch changes bytes outside the pictures. GlyphError for a
+// patch that cannot be read or writes outside the firmware.
+OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName);
+// OpenPatch over the file's bytes.
+OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file);
+
+} // namespace glyphsmith

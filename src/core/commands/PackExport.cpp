@@ -1,0 +1,81 @@
+// Writing pictures as a pack: one file for each, named so that the pack matches back.
+#include "../base/Error.h"
+#include "../base/FileBytes.h"
+#include "../base/Host.h"
+#include "../base/Translation.h"
+#include "../editing/EditSession.h"
+#include "Export.h"
+#include "IconPack.h"
+#include "PackFileNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace glyphsmith {
+
+std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& requested,
+                                           const QString& folder, bool fixColors)
+{
+    Host& host = session.host();
+    // A deleted picture's entry is the shared empty one: there is nothing of it to write.
+    std::vector<int> pictures;
+    for (const int i : requested)
+        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted)
+            pictures.push_back(i);
+    const PackFileNames packNames(session);
+    QStringList names;
+    for (const int i : pictures)
+        names.append(packNames.FileName(i));
+    const QDir dir(folder);
+    const auto existing = std::count_if(names.begin(), names.end(),
+                                        [&dir](const QString& name) { return QFileInfo::exists(dir.filePath(name)); });
+    if (existing > 0
+        && !host.AskYesNo(Tr("Rewrite?"),
+                          TrN("%1 of these files already exists in the folder. Rewrite it?",
+                              "%1 of these files already exist in the folder. Rewrite them?", existing)
+                              .arg(existing),
+                          MessageIcon::Question, true))
+        return std::nullopt;
+    if (!QDir().mkpath(folder))
+        throw GlyphError(Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+
+    PackExportResult result;
+    result.deletedLeftOut = static_cast<int>(requested.size() - pictures.size());
+    BusyScope busy(host);
+    host.SetStatusText(0, Tr("Saving images..."));
+    ProgressSteps progress(host);
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        const int i = pictures[k];
+        const QString& name = names[static_cast<qsizetype>(k)];
+        // Pictures decoded only for this are let go again: one at a time in memory.
+        const bool decoded = session.OriginalImages.at(static_cast<std::size_t>(i)).Picture != nullptr;
+        try {
+            SaveFileAtomically(dir.filePath(name), ExportedCurrentPng(session, i, fixColors));
+            ++result.written;
+        } catch (const GlyphError& e) {
+            result.failures.append(name + QStringLiteral(": ") + e.message());
+        }
+        if (!decoded)
+            session.ForgetImagePicture(i);
+        progress.Update(static_cast<qint64>(k) + 1, static_cast<qint64>(pictures.size()));
+    }
+    busy.End();
+    if (!result.failures.isEmpty()) {
+        constexpr qsizetype kListed = 10;
+        const auto count = static_cast<qint64>(pictures.size());
+        QStringList lines{TrN("%1 of %2 image could not be saved:", "%1 of %2 images could not be saved:", count)
+                              .arg(result.failures.size())
+                              .arg(count)};
+        lines += result.failures.mid(0, kListed);
+        if (result.failures.size() > kListed)
+            lines.append(Tr("...and %1 more; the log lists them all.").arg(result.failures.size() - kListed));
+        for (const QString& failure : result.failures)
+            host.Log(failure);
+        host.ShowMessage(Tr("Save all images"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+    }
+    return result;
+}
+
+} // namespace glyphsmith

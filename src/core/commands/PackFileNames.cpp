@@ -1,0 +1,163 @@
+#include "PackFileNames.h"
+
+#include "../editing/EditSession.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+namespace glyphsmith {
+
+namespace {
+
+const QString kPngSuffix = QStringLiteral(".png");
+
+constexpr qsizetype kMaxFileNameBytes = 150;
+
+// Characters no file name may hold somewhere: separators, and what Windows refuses.
+bool Forbidden(char32_t c)
+{
+    return c == U'/' || c == U'\\' || c == U':' || c == U'*' || c == U'?' || c == U'"' || c == U'<' || c == U'>'
+           || c == U'|' || !QChar::isPrint(c);
+}
+
+// The value of a hexadecimal id written with any letter case and any number of leading
+// zeros; nothing when the text is no such number or too large for any id.
+std::optional<std::uint32_t> IdValue(const QString& text)
+{
+    qsizetype first = 0;
+    while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
+        ++first;
+    const QString digits = text.mid(first);
+    // Plain digits only: no sign, no "0x", no digits of other scripts.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
+    if (!hexadecimal.match(digits).hasMatch())
+        return std::nullopt;
+    return digits.toUInt(nullptr, 16);
+}
+
+} // namespace
+
+QString SafeFileName(const QString& text)
+{
+    QString safe;
+    qsizetype bytes = 0; // the UTF-8 length of the characters taken so far
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        bytes += character.toUtf8().size();
+        if (bytes > kMaxFileNameBytes)
+            break;
+        safe += Forbidden(c) ? QStringLiteral("_") : character;
+    }
+    // No run of dots ("..") and no dot first (a hidden file, or the folder above).
+    for (qsizetype k = 0; k < safe.size(); ++k)
+        if (safe[k] == QLatin1Char('.') && (k == 0 || (k + 1 < safe.size() && safe[k + 1] == QLatin1Char('.'))))
+            safe[k] = QLatin1Char('_');
+    // Windows drops dots and blanks at the end of a name.
+    for (qsizetype k = safe.size() - 1; k >= 0 && (safe[k] == QLatin1Char('.') || safe[k] == QLatin1Char(' ')); --k)
+        safe[k] = QLatin1Char('_');
+    // Names of devices on Windows, also with blanks or anything after a dot behind them.
+    static const QRegularExpression device(
+        QStringLiteral(
+            "^(CON|PRN|AUX|NUL|COM[0-9\u00B9\u00B2\u00B3]|LPT[0-9\u00B9\u00B2\u00B3]|CONIN\\$|CONOUT\\$) *(\\.|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (safe.isEmpty() || device.match(safe).hasMatch())
+        safe.prepend(QLatin1Char('_'));
+    return safe;
+}
+
+PackFileNames::PackFileNames(const EditSession& session)
+{
+    const auto count = static_cast<std::size_t>(session.ImageCount());
+    std::vector<QString> plain; // the readable name or the id, made safe
+    plain.reserve(count);
+    ids_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString& id = session.OriginalImages[i].Name;
+        ids_.push_back(IdValue(id));
+        if (ids_.back())
+            byId_[*ids_.back()].push_back(static_cast<int>(i));
+        const QString readable = session.ReadableName(id);
+        if (!readable.isEmpty())
+            byReadableName_[readable.toCaseFolded()].push_back(static_cast<int>(i));
+        plain.push_back(SafeFileName(readable.isEmpty() ? id : readable));
+        byPlainName_[plain.back().toCaseFolded()].push_back(static_cast<int>(i));
+    }
+
+    written_.reserve(count);
+    QHash<QString, int> nextNumber; // folded "NAME_ID" -> the number to try next
+    for (std::size_t i = 0; i < count; ++i) {
+        const int index = static_cast<int>(i);
+        QString name = plain[i];
+        if (!FreeFor(name, index)) {
+            const QString withId = plain[i] + QLatin1Char('_') + session.OriginalImages[i].Name;
+            name = withId;
+            int& next = nextNumber[withId.toCaseFolded()];
+            next = std::max(next, 2);
+            while (!FreeFor(name, index))
+                name = withId + QLatin1Char('_') + QString::number(next++);
+        }
+        writtenBy_.insert(name.toCaseFolded(), index);
+        written_.push_back(name);
+    }
+}
+
+QString PackFileNames::FileName(int index) const { return written_.at(static_cast<std::size_t>(index)) + kPngSuffix; }
+
+std::vector<int> PackFileNames::Pictures(const QString& fileName) const
+{
+    if (!fileName.endsWith(kPngSuffix, Qt::CaseInsensitive))
+        return {};
+    const QString baseName = fileName.chopped(kPngSuffix.size());
+    std::vector<int> pictures = Named(baseName);
+    if (!pictures.empty())
+        return pictures;
+    // A name written with an id or a number appended names nothing else.
+    if (const auto it = writtenBy_.constFind(baseName.toCaseFolded()); it != writtenBy_.constEnd())
+        return {it.value()};
+    return WrittenElsewhere(baseName);
+}
+
+std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
+{
+    // NAME_ID, then NAME_ID_N: the first, or the N-th, picture of that plain name and id.
+    static const QRegularExpression withId(QStringLiteral("^(.+)_([0-9A-Fa-f]{2,8})$"));
+    static const QRegularExpression numbered(QStringLiteral("^(.+)_([0-9A-Fa-f]{2,8})_([1-9][0-9]{0,5})$"));
+    for (const QRegularExpression* form : {&withId, &numbered}) {
+        const QRegularExpressionMatch match = form->match(baseName);
+        if (!match.hasMatch())
+            continue;
+        const std::optional<std::uint32_t> id = IdValue(match.captured(2));
+        const int wanted = form == &numbered ? match.captured(3).toInt() : 1;
+        if (!id || (form == &numbered && wanted == 1))
+            continue;
+        int seen = 0;
+        for (const int i : byPlainName_.value(match.captured(1).toCaseFolded()))
+            if (ids_[static_cast<std::size_t>(i)] == id && ++seen == wanted)
+                return {i};
+    }
+    return {};
+}
+
+std::vector<int> PackFileNames::Named(const QString& baseName) const
+{
+    std::vector<int> pictures = byReadableName_.value(baseName.toCaseFolded());
+    if (const std::optional<std::uint32_t> id = IdValue(baseName)) {
+        const std::vector<int> ided = byId_.value(*id);
+        pictures.insert(pictures.end(), ided.begin(), ided.end());
+    }
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    return pictures;
+}
+
+bool PackFileNames::FreeFor(const QString& baseName, int index) const
+{
+    if (writtenBy_.contains(baseName.toCaseFolded()))
+        return false;
+    const std::vector<int> named = Named(baseName);
+    return named.empty() || named == std::vector<int>{index};
+}
+
+} // namespace glyphsmith
