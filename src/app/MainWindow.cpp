@@ -397,6 +397,7 @@ QWidget* TfmMain::CreateRightArea()
                                  "entirely at your own risk."));
     lbNoWarranty->setAlignment(Qt::AlignCenter);
     lbNoWarranty->setWordWrap(true);
+    KeepWrappedLines(lbNoWarranty);
     about->addWidget(lbNoWarranty);
     layout->addWidget(pnAbout);
     lbFreeBlocks = NewLabel("lbFreeBlocks", area);

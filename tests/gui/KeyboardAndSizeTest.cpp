@@ -224,8 +224,12 @@ private Q_SLOTS:
             const QString language = LanguageCodes().value(k);
             for (const bool expert : {false, true}) {
                 w.Find<QCheckBox>("cbExpertMode")->setChecked(expert);
-                w.main->resize(0, 0);
-                Settle();
+                // Wrapped captions take their height only once laid out at their width: the
+                // window's minimum follows a round later.
+                for (int round = 0; round < 3; ++round) {
+                    w.main->resize(0, 0);
+                    Settle();
+                }
                 // A 1024 x 600 screen, with room for the window's frame and title bar.
                 const QSize least = w.main->size();
                 if (least.width() > 1016 || least.height() > 560)
@@ -233,8 +237,15 @@ private Q_SLOTS:
                                         .arg(language, expert ? QStringLiteral(", expert") : QString())
                                         .arg(least.width())
                                         .arg(least.height()));
-                // The pictures keep room to be seen.
+                // The pictures keep room to be seen, below every line of their information.
                 QVERIFY(w.Find<QWidget>("imOriginal")->height() >= 48);
+                for (const char* part : {"sPanel3", "lbOrigImageInfo", "pnAbout"}) {
+                    const QWidget* widget = w.Find<QWidget>(part);
+                    if (widget->isVisible() && widget->height() < widget->minimumSizeHint().height())
+                        tooLarge.append(
+                            QStringLiteral("%1%2: %3 squeezed")
+                                .arg(language, expert ? QStringLiteral(", expert") : QString(), QLatin1String(part)));
+                }
             }
             // The list widened as far as it goes: every developer tool stays in reach.
             splitter->setSizes({w.main->width(), 0});

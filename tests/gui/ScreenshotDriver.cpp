@@ -413,8 +413,10 @@ int main(int argc, char** argv)
     window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(0);
 
     // The keyboard focus on a top bar button, reached by Tab from the open button.
+    window.activateWindow();
+    ok &= QTest::qWaitForWindowActive(&window);
     window.findChild<QToolButton*>(QStringLiteral("btOpenFw"))->setFocus(Qt::TabFocusReason);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3 && QApplication::focusWidget(); ++k)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ok &= Shot(window, out, QStringLiteral("focus-BlueGauze"));
     list.setFocus();
