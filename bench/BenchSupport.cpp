@@ -115,7 +115,7 @@ void RatioReport::Publish(benchmark::State& state, double targetRatio) const
     state.counters["ratio"] = ratio;
     state.counters["target"] = targetRatio;
     char label[64];
-    std::snprintf(label, sizeof label, "ratio target <= %.1f: %s", targetRatio,
+    std::snprintf(label, sizeof label, "ratio target <= %.2f: %s", targetRatio,
                   ratio <= targetRatio ? "met" : "MISSED");
     state.SetLabel(label);
 }

@@ -4,7 +4,7 @@
 // files made from it, a host that says nothing, and the reporting of a subject against
 // a baseline timed in the same run.
 
-#include "core/base/Host.h"
+#include "core/base/NullHost.h"
 #include "core/firmware/ByteReader.h"
 #include "demo/DemoFirmware.h"
 
@@ -35,30 +35,6 @@ const QString& MbnFilePath();   // the same in a BABE container
 const QString& NamesFilePath(); // the demo's names file
 // Writes `bytes` as file `name` in that folder and returns its path.
 QString WriteBenchFile(const QString& name, const QByteArray& bytes);
-
-// Answers every question with "no" and shows nothing; counts the messages it was asked
-// to show, and keeps the last, so a benchmark can tell that a command went wrong.
-class SilentHost : public Host {
-public:
-    int messagesShown = 0;
-    QString lastMessage;
-
-    void Log(const QString&) override { }
-    void AppendToLastLogLine(const QString&) override { }
-    void SetStatusText(int, const QString&) override { }
-    void SetProgress(int) override { }
-    void ProcessEvents() override { }
-    void ShowMessage(const QString& caption, const QString& text, MessageIcon) override
-    {
-        ++messagesShown;
-        lastMessage = caption + QStringLiteral(": ") + text;
-    }
-    bool AskYesNo(const QString&, const QString&, MessageIcon, bool) override { return false; }
-    std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override { return {}; }
-    void BeginProcessing() override { }
-    void EndProcessing() override { }
-};
 
 // A buffer with the bytes of `source` in which one byte value never occurs, and that
 // value: memchr for it reads the whole buffer, the fastest a full scan can be. The
@@ -148,7 +124,7 @@ private:
 // answered No and counted, as are messages, so a benchmark can tell that a command went
 // another way than planned. Notes when each log line and status text came, so a
 // benchmark can tell the steps of a command apart.
-class PatchHost : public SilentHost {
+class PatchHost : public NullHost {
 public:
     using Clock = std::chrono::steady_clock;
     QString savePath;

@@ -123,7 +123,7 @@ void BM_PageThroughList(benchmark::State& state)
         // Untimed: a fresh window and a fresh session, neither with a picture decoded
         // beyond what opening the window painted.
         std::unique_ptr<OpenWindow> open;
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         try {
             open = std::make_unique<OpenWindow>();

@@ -49,7 +49,7 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
     std::int64_t largest = 0;
     const double fileMiB = static_cast<double>(QFile(path).size()) / kMiB;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         malloc_trim(0);
@@ -69,7 +69,7 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
                 if (PlainRead(path) <= 0)
                     error = QStringLiteral("the plain read failed");
             });
-        if (!error.isEmpty() || session.ImageCount() != kPictureCount || host.messagesShown != 0) {
+        if (!error.isEmpty() || session.ImageCount() != kPictureCount || !host.messages.isEmpty()) {
             state.SkipWithError("the firmware did not open with all its pictures");
             return;
         }

@@ -60,7 +60,7 @@ struct PackInput {
 };
 
 // An editing state on the demo firmware with the colour fix on and one picture deleted.
-std::unique_ptr<EditSession> Edited(SilentHost& host, int deleted)
+std::unique_ptr<EditSession> Edited(NullHost& host, int deleted)
 {
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
@@ -91,8 +91,8 @@ void BM_ReplaceFromPack(benchmark::State& state)
         return;
     RatioReport report;
     for (auto _ : state) {
-        SilentHost batchHost;
-        SilentHost singleHost;
+        NullHost batchHost;
+        NullHost singleHost;
         const auto batch = Edited(batchHost, prepared->deleted);
         const auto single = Edited(singleHost, prepared->deleted);
         const PackReview review = MatchPack(*batch, prepared->pack);
@@ -108,7 +108,7 @@ void BM_ReplaceFromPack(benchmark::State& state)
                                                       replaced
                                                           &= ReplaceImage(*single, row.picture, review.FilePath(row));
                                               });
-        if (summary.replaced != kReplacements || !replaced || singleHost.messagesShown != 0) {
+        if (summary.replaced != kReplacements || !replaced || !singleHost.messages.isEmpty()) {
             state.SkipWithError("a replacement was refused or a tool failed");
             return;
         }

@@ -91,7 +91,7 @@ void BM_PlaceCandidates(benchmark::State& state)
         // Copies of the input are not timed.
         TimArray fast = input.candidates;
         TimArray literal = input.candidates;
-        SilentHost host;
+        NullHost host;
         bool fastPlaced = false;
         bool literalPlaced = false;
         const double seconds = report.Measure([&] { fastPlaced = PlaceCandidates(fast, input.blocks, host).allPlaced; },
@@ -101,7 +101,7 @@ void BM_PlaceCandidates(benchmark::State& state)
             state.SkipWithError(difference->c_str());
             return;
         }
-        if (host.messagesShown != 0) {
+        if (!host.messages.isEmpty()) {
             state.SkipWithError("the placement showed a message");
             return;
         }

@@ -92,7 +92,7 @@ struct LongRangeFirmware {
         Open(session);
         const PatchRange range = FindPatchRange(session);
         rangeBytes = range.last - range.first + 1;
-        if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || host.messagesShown != 0)
+        if (range.first != offsetTable || std::abs(rangeBytes - kRangeBytes) > 64 * 1024 || !host.messages.isEmpty())
             throw std::runtime_error("the patched range is not the planned 20 MiB");
     }
 
@@ -151,7 +151,7 @@ void BM_MakeRestorePatch(benchmark::State& state)
             state.SkipWithError(e.what());
             return;
         }
-        if (!made || host.messagesShown != 0 || host.otherQuestions != 0) {
+        if (!made || !host.messages.isEmpty() || host.otherQuestions != 0) {
             state.SkipWithError("the restore patch was not written as planned");
             return;
         }

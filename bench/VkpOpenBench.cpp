@@ -153,7 +153,7 @@ struct EditRun {
 
 EditRun RunEdits(bool keepHistory, const QString& picture)
 {
-    SilentHost host;
+    NullHost host;
     EditSession session(host);
     session.Options.FixColors = false;
     session.Options.UseNames = false;
@@ -181,7 +181,7 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
             if (step % 2 == 0)
                 session.DeleteImages({{0, packed[k]}}, 1);
             else if (!ReplaceImage(session, png[k], picture))
-                throw std::runtime_error("a picture was not replaced: " + host.lastMessage.toStdString());
+                throw std::runtime_error("a picture was not replaced: " + host.LastMessage().toStdString());
             if (!keepHistory)
                 session.ClearHistory();
         }
@@ -287,7 +287,7 @@ struct EditPatch {
         }
         const MakePatchResult result = MakeVkpPatch(session);
         if (result.vkpFile.isEmpty())
-            throw std::runtime_error("no patch was written: " + host.lastMessage.toStdString());
+            throw std::runtime_error("no patch was written: " + host.LastMessage().toStdString());
         file = ReadAll(result.vkpFile);
     }
 };
@@ -299,7 +299,7 @@ void BM_OpenPatch(benchmark::State& state)
         return;
     int changed = 0;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
         OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
@@ -312,7 +312,7 @@ void BM_OpenPatch(benchmark::State& state)
             return;
         }
         if (outcome != OpenPatchOutcome::Opened) {
-            state.SkipWithError(("the patch did not open: " + host.lastMessage).toStdString().c_str());
+            state.SkipWithError(("the patch did not open: " + host.LastMessage()).toStdString().c_str());
             return;
         }
         changed = 0;

@@ -132,7 +132,7 @@ struct EditedFirmware {
         for (const TFreeBlock& b : session.FreeBlocks)
             freeBytes += b.Length;
         needBytes = session.NeedBytes;
-        toolMessages = host.messagesShown;
+        toolMessages = static_cast<int>(host.messages.size());
         // The patch file exists before every measured run, so each one is asked to rewrite it.
         QFile existing(patchFile);
         if (!existing.open(QIODevice::WriteOnly))
@@ -153,12 +153,12 @@ struct EditedFirmware {
 std::optional<std::string> Failure(const MakePatchResult& result, const PatchHost& host, bool previewWanted)
 {
     if (result.vkpFile.isEmpty())
-        return "no patch was written; last message: " + host.lastMessage.toStdString();
+        return "no patch was written; last message: " + host.LastMessage().toStdString();
     if (!result.verifyError.isEmpty())
         return "the patch failed its verification: " + result.verifyError.toStdString();
-    if (host.messagesShown != 0 || host.otherQuestions != 0)
+    if (!host.messages.isEmpty() || host.otherQuestions != 0)
         return "the patch command showed a message or asked an unexpected question; last message: "
-               + host.lastMessage.toStdString();
+               + host.LastMessage().toStdString();
     if (result.previewFile.isEmpty() == previewWanted)
         return previewWanted ? "no preview was written" : "a preview was written although it was declined";
     return std::nullopt;

@@ -22,7 +22,9 @@ corpus="$build/corpus"
 # The seeds are written (again) into every corpus; what the fuzzers added stays.
 "$build/bin/glyphsmith_fuzz_seeds" "$corpus" "$here/tests/data/pngsuite"
 for target in firmware names project replace patch vkp; do
-  cp "$here"/tests/data/regress/"$target"/* "$corpus/$target/" 2>/dev/null || true
+  for input in "$here"/tests/data/regress/"$target"/*; do
+    case "$input" in *.expected) ;; *) cp "$input" "$corpus/$target/" 2>/dev/null || true ;; esac
+  done
 done
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

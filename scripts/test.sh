@@ -1,20 +1,53 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds and runs every test, checks the installation of that
 # build (scripts/check-install.sh) and the sources' layout and lint (scripts/lint.sh); then
-# builds the core and its tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# builds the engine once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# its tests. At the end it prints each phase's time: wall clock, and the processor time
+# (user + system) of everything the phase ran.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$here/scripts/setup.sh"
 
-"$here/scripts/build.sh" "$here/build"
-(cd "$here/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
-"$here/scripts/check-install.sh" "$here/build"
-"$here/scripts/lint.sh" "$here/build"
+phases=()
+ticks=$(getconf CLK_TCK)
+# The processor time of this shell's finished children, in hundredths of a second.
+children_cpu() {
+  local stat
+  read -r -a stat < /proc/$$/stat
+  echo $(((stat[15] + stat[16]) * 100 / ticks))
+}
+seconds() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
+# Runs a phase and notes its times.
+phase() {
+  local name=$1 start cpu
+  shift
+  start=$(date +%s%N)
+  cpu=$(children_cpu)
+  "$@"
+  phases+=("$(printf '%-15s %9s s wall %9s s cpu' "$name" "$(seconds $((($(date +%s%N) - start) / 10000000)))" \
+    "$(seconds $(($(children_cpu) - cpu)))")")
+}
+started=$(date +%s%N)
+report() {
+  echo "== times"
+  printf '%s\n' "${phases[@]}"
+  printf '%-15s %9s s wall %9s s cpu\n' total "$(seconds $((($(date +%s%N) - started) / 10000000)))" \
+    "$(seconds "$(children_cpu)")"
+}
+trap report EXIT
 
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-"$here/scripts/build.sh" "$here/build-sanitize" -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-  -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
-(cd "$here/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs")
+phase setup "$here/scripts/setup.sh"
+
+# The tests need no debug information, and it would take a third of the compile time.
+release=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+phase build "$here/scripts/build.sh" "$here/build" "$release"
+phase test bash -c "cd '$here/build' && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $jobs"
+phase install "$here/scripts/check-install.sh" "$here/build"
+phase lint "$here/scripts/lint.sh" "$here/build"
+
+# The engine and the command line instrumented; the rest is compiled as above, and ccache
+# gives it back.
+phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" "$release" -DGLYPHSMITH_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
+phase sanitize-test bash -c "cd '$here/build-sanitize' && ASAN_OPTIONS=detect_leaks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $jobs"

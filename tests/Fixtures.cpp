@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "core/base/Error.h"
+#include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/firmware/ImageTable.h"
 
@@ -95,22 +97,13 @@ QByteArray ReadWholeFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace glyphsmith::test
-
-#include "SessionFixture.h"
-
-#include "core/base/Error.h"
-#include "core/codec/EntryDecoder.h"
-
-namespace glyphsmith::test {
-
 QByteArray StoredZlibStream(int length)
 {
     const QByteArray data(length - 11, '\x5C');
     return CompressToBytes(AsBytes(data), 0);
 }
 
-QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase)
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase, OldBytes oldBytes)
 {
     QByteArray result = firmware;
     qint64 offset = 0;
@@ -124,9 +117,10 @@ QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint
         }
         const QList<QByteArray> parts = line.split(' ');
         const qint64 address = offset + parts.at(0).chopped(1).toLongLong(nullptr, 16) - imageBase;
-        const QByteArray oldBytes = QByteArray::fromHex(parts.at(1));
+        const QByteArray expected = QByteArray::fromHex(parts.at(1));
         const QByteArray newBytes = QByteArray::fromHex(parts.at(2));
-        if (address < 0 || result.mid(address, oldBytes.size()) != oldBytes)
+        if (address < 0 || address + newBytes.size() > result.size()
+            || (oldBytes == OldBytes::Checked && result.mid(address, expected.size()) != expected))
             return {};
         result.replace(address, newBytes.size(), newBytes);
     }
@@ -149,37 +143,6 @@ QStringList DecodedPictures(const QByteArray& firmware)
         } catch (const GlyphError& e) {
             out.append(e.message());
         }
-    }
-    return out;
-}
-
-QString DescribeEditState(const EditSession& s)
-{
-    QString out = QStringLiteral("need %1/%2/%3 deleted %4/%5 red %6 blocks")
-                      .arg(s.NeedCount)
-                      .arg(s.NeedBytes)
-                      .arg(s.NeedLargest)
-                      .arg(s.GlobalDeletedOffset)
-                      .arg(s.GlobalDeletedIndex)
-                      .arg(s.FreeSpaceRed);
-    for (const TFreeBlock& b : s.FreeBlocks)
-        out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
-    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i) {
-        const TfnImage& r = s.WorkingImages[i];
-        out += QStringLiteral("\n#%1 %2 kind %3 at %4 size %5/%6 %7x%8 %9%10 from %11 entry %12")
-                   .arg(i)
-                   .arg(r.Name)
-                   .arg(int(r.Kind))
-                   .arg(r.Offset)
-                   .arg(r.Size)
-                   .arg(r.NewSize)
-                   .arg(r.Width)
-                   .arg(r.Height)
-                   .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
-                   .arg(r.OrigOffset)
-                   .arg(QString::fromLatin1(r.NewData.toHex()));
-        if (r.Fit)
-            out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
     }
     return out;
 }

@@ -56,6 +56,22 @@ PngPicture MakePicture(int width, int height, F color)
     return p;
 }
 
+// A stored (uncompressed) zlib stream of exactly `length` bytes (at least 11), so a test
+// can give an entry any Size it needs.
+QByteArray StoredZlibStream(int length);
+
+// The bytes of a VKP file applied to `firmware`, which starts at phone address
+// `imageBase`: the test's own reading of the format. Empty when a line lies outside or,
+// with the old bytes checked, when an old part differs. A restore patch is applied over a
+// patched firmware with its old bytes ignored.
+enum class OldBytes { Checked, Ignored };
+QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase = 0x44140000,
+                    OldBytes oldBytes = OldBytes::Checked);
+
+// Every picture of a firmware as it decodes: one text per picture with its size and a
+// digest of its pixels, or the decoding error.
+QStringList DecodedPictures(const QByteArray& firmware);
+
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 QByteArray ReadWholeFile(const QString& path);
 

@@ -1,5 +1,6 @@
 // Every input that ever broke an entry point, replayed through the same harness the
-// fuzzers use. An input that breaks a promise again aborts this test.
+// fuzzers use. An input that breaks a promise again aborts this test; one that says
+// anything else than the outcome stated beside it (NAME.expected) fails it.
 #include "harness/Harnesses.h"
 
 #include <QDir>
@@ -14,7 +15,15 @@ struct Target {
     int (*harness)(const std::uint8_t*, std::size_t);
 };
 
-TEST(RegressionTest, SavedInputsRunThroughTheirEntryPoints)
+constexpr char kExpected[] = ".expected";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(RegressionTest, SavedInputsGiveTheOutcomeStatedBesideThem)
 {
     const Target targets[]
         = {{"firmware", fuzz::FuzzFirmware}, {"names", fuzz::FuzzNames}, {"project", fuzz::FuzzProject},
@@ -23,13 +32,20 @@ TEST(RegressionTest, SavedInputsRunThroughTheirEntryPoints)
     for (const Target& t : targets) {
         const QDir folder(QStringLiteral(REGRESS_DIR "/") + QLatin1String(t.folder));
         for (const QString& name : folder.entryList(QDir::Files)) {
-            QFile file(folder.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-            const QByteArray input = file.readAll();
+            if (name.endsWith(QLatin1String(kExpected)))
+                continue;
             SCOPED_TRACE(std::string(t.folder) + "/" + name.toStdString());
+            const QByteArray input = ReadAll(folder.filePath(name));
+            ASSERT_FALSE(input.isEmpty());
             EXPECT_EQ(t.harness(reinterpret_cast<const std::uint8_t*>(input.constData()),
                                 static_cast<std::size_t>(input.size())),
                       0);
+            const std::string outcome = fuzz::LastOutcome().join(QLatin1Char('\n')).toStdString();
+            const QString expected = folder.filePath(name + QLatin1String(kExpected));
+            if (!QFile::exists(expected))
+                ADD_FAILURE() << "no " << name.toStdString() << kExpected << " beside the input; it says:\n" << outcome;
+            else
+                EXPECT_EQ(outcome, QString::fromUtf8(ReadAll(expected)).trimmed().toStdString());
             ++replayed;
         }
     }

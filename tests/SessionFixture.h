@@ -39,18 +39,6 @@ private:
     int opened_ = 0;
 };
 
-// A stored (uncompressed) zlib stream of exactly `length` bytes (at least 11), so a test
-// can give an entry any Size it needs.
-QByteArray StoredZlibStream(int length);
-
-// The bytes of a VKP file applied to `firmware`, which starts at phone address
-// `imageBase`; the test's own reading of the format. Empty when an old part differs.
-QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint32_t imageBase = 0x44140000);
-
-// Every picture of a firmware as it decodes: one text per picture with its size and a
-// digest of its pixels, or the decoding error.
-QStringList DecodedPictures(const QByteArray& firmware);
-
 // Every part of the edit state, one line per working record, for comparing two states.
 QString DescribeEditState(const EditSession& session);
 

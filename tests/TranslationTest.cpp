@@ -61,7 +61,7 @@ TEST_F(TranslationTest, TextsFollowTheSelectedLanguageAtOnce)
     EXPECT_EQ(Tr("Not in any catalogue"), QStringLiteral("Not in any catalogue"));
     // The core's own messages are translated too.
     const TBlockArray blocks{{0, 10, 0}};
-    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0, 0).text.startsWith(QStringLiteral("Вільно: 10 байт у 1 блоці")));
+    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0).startsWith(QStringLiteral("Вільно: 10 байт у 1 блоці")));
 
     SelectLanguage(QStringLiteral("hu"));
     EXPECT_EQ(Tr("Error"), QStringLiteral("Hiba"));

@@ -29,6 +29,47 @@ namespace {
     std::abort();
 }
 
+QStringList& StoredOutcome()
+{
+    static QStringList outcome;
+    return outcome;
+}
+
+// Makes what `host` is shown during one run the outcome of the run, on every way out.
+class Outcome {
+public:
+    Outcome(NullHost& host, QString scratch)
+        : host_(host)
+        , scratch_(std::move(scratch))
+    {
+        host_.messages.clear();
+    }
+    ~Outcome()
+    {
+        QStringList& outcome = StoredOutcome();
+        outcome.clear();
+        for (QString line : host_.messages) {
+            if (!scratch_.isEmpty())
+                line.replace(scratch_, QStringLiteral("SCRATCH"));
+            for (const char* lineBreak : {"\r\n", "\n\r", "\n", "\r"})
+                line.replace(QLatin1String(lineBreak), QLatin1String(" | "));
+            outcome.append(line);
+        }
+    }
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+
+private:
+    NullHost& host_;
+    QString scratch_;
+};
+
+// A failure is told through the host, as a front end tells it.
+void Failed(Host& host, const GlyphError& e)
+{
+    host.ShowMessage(QStringLiteral("Failed"), e.message(), MessageIcon::Error);
+}
+
 QByteArray Copy(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -79,7 +120,8 @@ QByteArray Patch(DemoSession& d, const char* name, bool mustPass)
         QFile file(result.vkpFile);
         if (!result.vkpFile.isEmpty() && file.open(QIODevice::ReadOnly))
             return file.readAll();
-    } catch (const GlyphError&) {
+    } catch (const GlyphError& e) {
+        Failed(d.host, e);
     }
     return {};
 }
@@ -124,17 +166,21 @@ void RunEdit(DemoSession& d, const FuzzEdit& e)
         case 3: s.RestoreOriginal(e.picture); break;
         default: s.ClearFirmware();
         }
-    } catch (const GlyphError&) {
+    } catch (const GlyphError& error) {
+        Failed(d.host, error);
     }
 }
 
 } // namespace
 
+QStringList LastOutcome() { return StoredOutcome(); }
+
 int FuzzFirmware(const std::uint8_t* data, std::size_t size)
 {
+    NullHost host = YesHost();
+    const Outcome outcome(host, {});
     if (size == 0)
         return 0;
-    FuzzHost host;
     FirmwareBuffer buffer;
     Bytes firmware(data + 1, size - 1);
     if (data[0] & 1) {
@@ -152,7 +198,8 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
         decoded.insert(table.images[i].Offset);
         try {
             GetImagePicture(firmware, table.info.PicBase, table.images, static_cast<int>(i));
-        } catch (const GlyphError&) {
+        } catch (const GlyphError& e) {
+            Failed(host, e);
         }
     }
     // The same bytes as the new entry of a record of each kind.
@@ -164,7 +211,8 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
         records[0].NewData = Copy(data + 1, size - 1);
         try {
             GetNewImagePicture(records, 0);
-        } catch (const GlyphError&) {
+        } catch (const GlyphError& e) {
+            Failed(host, e);
         }
     }
     return 0;
@@ -172,13 +220,16 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
 
 int FuzzNames(const std::uint8_t* data, std::size_t size)
 {
+    NullHost host;
+    const Outcome outcome(host, {});
     if (size < 2)
         return 0;
     const std::size_t xmlLength = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
     TKnownIdsMap known;
     try {
         known = ParseNamesFile(Copy(data + 2, xmlLength), QStringLiteral("fuzz"));
-    } catch (const GlyphError&) {
+    } catch (const GlyphError& e) {
+        Failed(host, e);
     }
     const Bytes firmware(data + 2 + xmlLength, size - 2 - xmlLength);
     QSet<QString> ids;
@@ -197,9 +248,10 @@ int FuzzNames(const std::uint8_t* data, std::size_t size)
 
 int FuzzProject(const std::uint8_t* data, std::size_t size)
 {
+    DemoSession& d = Demo();
+    const Outcome outcome(d.host, d.folder.path());
     if (size == 0)
         return 0;
-    DemoSession& d = Demo();
     ResetEdits(d.session);
     const std::string before = State(d.session);
     // First byte 'I': the rest is the inflated item stream, compressed here, so the fuzzer
@@ -210,7 +262,8 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
     bool loaded = false;
     try {
         loaded = LoadProjectData(d.session, file);
-    } catch (const GlyphError&) {
+    } catch (const GlyphError& e) {
+        Failed(d.host, e);
     }
     if (!loaded) {
         if (State(d.session) != before)
@@ -223,9 +276,10 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
 
 int FuzzReplace(const std::uint8_t* data, std::size_t size)
 {
+    DemoSession& d = Demo();
+    const Outcome outcome(d.host, d.folder.path());
     if (size == 0)
         return 0;
-    DemoSession& d = Demo();
     ResetEdits(d.session);
     d.session.Options.FixColors = data[0] & 1;
     const QString file = d.Scratch("replace.png");
@@ -237,7 +291,8 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
             if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == kind) {
                 try {
                     ReplaceImage(d.session, i, file);
-                } catch (const GlyphError&) {
+                } catch (const GlyphError& e) {
+                    Failed(d.host, e);
                 }
                 break;
             }
@@ -249,6 +304,7 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
 int FuzzPatch(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
+    const Outcome outcome(d.host, d.folder.path());
     ResetEdits(d.session);
     EditSession& s = d.session;
     const int count = s.ImageCount();
@@ -295,6 +351,7 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
     // The same net edits done directly give the same patch, byte for byte.
     DemoSession& r = ReplayDemo();
     ResetEdits(r.session);
+    r.host.messages.clear(); // the same as the first session's
     for (const FuzzEdit& e : net)
         RunEdit(r, e);
     if (Patch(r, "patch.vkp", true) != patch)
@@ -305,14 +362,16 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
 int FuzzVkp(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
+    const Outcome outcome(d.host, d.folder.path());
     ResetEdits(d.session);
     const std::string before = State(d.session);
-    OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
+    OpenPatchOutcome opened = OpenPatchOutcome::NothingToOpen;
     try {
-        outcome = OpenPatchData(d.session, Copy(data, size));
-    } catch (const GlyphError&) {
+        opened = OpenPatchData(d.session, Copy(data, size));
+    } catch (const GlyphError& e) {
+        Failed(d.host, e);
     }
-    if (outcome != OpenPatchOutcome::Opened) {
+    if (opened != OpenPatchOutcome::Opened) {
         if (State(d.session) != before)
             Broken("a patch that was not opened changed the editing state");
         return 0;

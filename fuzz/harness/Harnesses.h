@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +10,12 @@
 // a broken promise (an edit that leaves state behind after a failed load, a patch that
 // fails its own check) aborts, so both the fuzzer and the test see it.
 namespace glyphsmith::fuzz {
+
+// What the last run of an entry point said, in order: every message its commands showed
+// ("caption: text") and every failure it met ("Failed: why"), each on one line (its line
+// breaks written " | "), the scratch folder written SCRATCH. The regression test holds each
+// saved input to the outcome stated beside it.
+QStringList LastOutcome();
 
 // First byte even: the rest is a RAW firmware; odd: an MBN file. The image table is read
 // and every picture decoded.

@@ -18,12 +18,8 @@ std::optional<QString> FailureOf(const std::function<void()>& work)
 {
     try {
         work();
-    } catch (const GlyphError& e) {
-        return e.message();
-    } catch (const std::bad_alloc&) {
-        return OutOfMemoryText();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return FailureText(std::current_exception());
     }
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "WindowControls.h"
 #include "WindowTexts.h"
 #include "core/base/ProgramFiles.h"
+#include "core/codec/PreparationCache.h"
 #include "core/base/Translation.h"
 
 #include <QAction>
@@ -90,6 +91,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     // the about window's addresses.
     session_.Options.DownloadPage
         = QSettings().value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
+    // Replacement files prepared before are taken from the user's cache folder.
+    session_.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
 
     gate_ = new CommandGate(this, [this](const QString& message) { ShowError(message); });
     dialogs_->SetGate(gate_);

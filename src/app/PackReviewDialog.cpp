@@ -26,22 +26,11 @@
 
 namespace glyphsmith::gui {
 
-QString PackTotalsText(const PackReview& review)
-{
-    return TrN("%1 file: %2 will replace, %3 not matched, %4 kind cannot be replaced, %5 not a PNG",
-               "%1 files: %2 will replace, %3 not matched, %4 kind cannot be replaced, %5 not a PNG",
-               review.FileCount())
-        .arg(review.FileCount())
-        .arg(review.Count(PackState::WillReplace))
-        .arg(review.Count(PackState::NotMatched))
-        .arg(review.Count(PackState::KindCannotBeReplaced))
-        .arg(review.Count(PackState::NotPng));
-}
-
 namespace {
 
 constexpr int kCurrentColumn = 0;
 constexpr int kNewColumn = 1;
+constexpr int kStateColumn = 6;
 
 // Draws a thumbnail column: the row's picture fitted into the cell, proportions kept.
 class ThumbnailDelegate : public QStyledItemDelegate {
@@ -111,8 +100,14 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
-        QStringList cells{
-            QString(), QString(), row.fileName, QString(), QString(), QString(), PackStateText(row.state)};
+        QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), row.Text()};
+        // A file the space would not take, by the dry run of the budget.
+        std::optional<SpaceVerdict::Unplaced> unplaced;
+        if (row.state == PackState::WillReplace)
+            unplaced = budget.estimate.UnplacedOf(session, row.picture);
+        if (unplaced)
+            cells[kStateColumn]
+                += QStringLiteral("; ") + Tr("may not place, about %1 bytes short").arg(unplaced->bytesShort);
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
             cells[3] = image.Name;
@@ -125,6 +120,8 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
             auto* item = new QTableWidgetItem(cells[c]);
             if (row.state != PackState::WillReplace)
                 item->setForeground(dimmed);
+            if (unplaced && c == kStateColumn)
+                item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
             rows_->setItem(r, c, item);
         }
     }
@@ -134,7 +131,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     rows_->horizontalHeader()->setStretchLastSection(true);
     connect(rows_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ShowPictures(row); });
 
-    totals_ = new QLabel(PackTotalsText(review), this);
+    totals_ = new QLabel(review.TotalsText(), this);
     totals_->setObjectName(QStringLiteral("lbPackTotals"));
     totals_->setWordWrap(true);
 

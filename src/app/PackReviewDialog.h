@@ -20,8 +20,9 @@ namespace glyphsmith::gui {
 
 // What replacing from a folder would do, shown before anything changes: one row for each
 // file and picture it names (the picture as it now stands beside the file's, the file,
-// the picture's id, readable name and kind, and the state), the totals, and Replace and
-// Cancel. Replace is offered only when some picture will be replaced.
+// the picture's id, readable name and kind, and the state, marked where the budget's dry run
+// finds that the file may not place), the totals, and Replace and Cancel. Replace is offered
+// only when some picture will be replaced.
 //
 // The pictures are thumbnails at the list's size, read when their row is first drawn; a
 // double click on a row shows both at full size.
@@ -49,8 +50,5 @@ private:
     QLabel* totals_;
     QPushButton* replace_;
 };
-
-// The totals of a review: "%1 files: %2 will replace, ...".
-QString PackTotalsText(const PackReview& review);
 
 } // namespace glyphsmith::gui

@@ -29,18 +29,20 @@ namespace {
 constexpr int kArrowWidth = 60;
 constexpr int kRestoreButtonLeft = 13;
 
-// The lines of a record; the address line only for the original.
+// The lines of a record; the address line only for the original: the phone address of its
+// entry, and the offset from the picture base that the offset table holds.
 // A size that decoding measures; an entry of unknown form has none.
 QString Measured(std::int64_t bytes) { return bytes < 0 ? Tr("unknown") : QString::number(bytes); }
 
-QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
+QString ImageInfoText(const TfnImage& r, std::optional<PhoneAddress> address)
 {
     const QString next = QStringLiteral("\n\r  ");
     QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
                    + QString::number(r.Width) + QStringLiteral("x") + QString::number(r.Height) + next
                    + Tr("Bytes size: ") + Measured(r.NewSize) + next + Tr("Space for image: ") + Measured(r.Size);
     if (address)
-        text += next + Tr("Image address: ") + Hex8(*address);
+        text += next + Tr("Image address: ") + address->Text() + QLatin1Char(' ')
+                + Tr("(offset %1)").arg(PictureOffset{r.Offset}.Text());
     return text;
 }
 
@@ -141,7 +143,7 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     return group;
 }
 
-void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, std::int64_t address)
+void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, PhoneAddress address)
 {
     imOriginal->SetPicture(picture);
     lbOrigImageInfo->setText(ShownText(ImageInfoText(original, address)));

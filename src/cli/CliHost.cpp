@@ -4,30 +4,102 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 namespace glyphsmith::cli {
+
+namespace {
+
+bool progressShown = false; // a progress line is on the terminal
+
+} // namespace
+
+bool StandardErrorIsTerminal() { return isatty(fileno(stderr)) != 0; }
+
+void ClearProgressLine()
+{
+    if (!progressShown)
+        return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    progressShown = false;
+}
 
 QString TerminalText(QString text)
 {
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    // Any other control character is shown, not sent to the terminal.
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x")
+                     + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
-void PrintError(const QString& text)
+void PutText(const QString& text, std::FILE* stream)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
+    ClearProgressLine();
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
+
+void PrintError(const QString& text) { PutText(text + QLatin1Char('\n'), stderr); }
 
 void CliHost::FitApplied(const QString& picture, const QString& description)
 {
-    std::fputs((picture + QStringLiteral(": ") + description + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    PutText(picture + QStringLiteral(": ") + description + QLatin1Char('\n'), stdout);
 }
 
-void CliHost::PrintWarnings()
+void CliHost::PrintWarnings(const QString& error)
 {
+    const QString ending = TerminalText(error);
     for (; printed_ < messages_.size(); ++printed_)
-        PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+        if (messages_[printed_] != ending)
+            PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+}
+
+void CliHost::SetStatusText(int panel, const QString& text)
+{
+    if (panel != 0 || text == status_)
+        return;
+    status_ = text;
+    percent_ = 0;
+    ShowProgress();
+}
+
+void CliHost::SetProgress(int percent)
+{
+    percent_ = percent;
+    ShowProgress();
+}
+
+void CliHost::EndProcessing() { ClearProgressLine(); }
+
+void CliHost::ShowProgress()
+{
+    // A few times a second is enough to read, and keeps a terminal from slowing the work.
+    constexpr qint64 kEveryMs = 100;
+    if (!progress || status_.isEmpty() || (shown_.isValid() && shown_.elapsed() < kEveryMs))
+        return;
+    shown_.start();
+    QString line = TerminalText(status_).section(QLatin1Char('\n'), 0, 0);
+    if (percent_ > 0 && percent_ < 100)
+        line += QStringLiteral(" %1%").arg(percent_);
+    std::fputs(("\r" + line + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    progressShown = true;
 }
 
 void CliHost::Log(const QString& line)
@@ -50,7 +122,7 @@ void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
 {
     // What a command tells when it went as asked is its output, not a warning.
     if (icon == MessageIcon::Information) {
-        std::fputs((TerminalText(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        PutText(TerminalText(text) + QLatin1Char('\n'), stdout);
         return;
     }
     messages_.append(TerminalText(text));

@@ -2,7 +2,9 @@
 
 #include "core/base/Host.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <cstdio>
 
 namespace glyphsmith::cli {
 
@@ -18,6 +20,8 @@ public:
     std::optional<QString> inputAnswer;    // input boxes: this text, or cancel
     std::optional<QString> saveFileAnswer; // save dialogs: this name, or cancel
     bool verbose = false;                  // echo log lines to standard error
+    // Keep a count of the work done on one line of standard error (StandardErrorIsTerminal).
+    bool progress = false;
 
     const QStringList& LogLines() const { return log_; }
     // The text of the last message shown, or empty.
@@ -25,13 +29,14 @@ public:
     // Why a command that gave up did so: the last message shown, or the question answered
     // No after it, with the option that answers Yes. Empty when there was neither.
     QString LastRefusal() const { return lastRefusal_; }
-    // Prints the messages shown so far as warnings, once.
-    void PrintWarnings();
+    // Prints the messages shown so far as warnings, once; but for `error`, the message the
+    // command ends with, which is printed as its error.
+    void PrintWarnings(const QString& error = QString());
 
     void Log(const QString& line) override;
     void AppendToLastLogLine(const QString& text) override;
-    void SetStatusText(int, const QString&) override { }
-    void SetProgress(int) override { }
+    void SetStatusText(int panel, const QString& text) override;
+    void SetProgress(int percent) override;
     void ProcessEvents() override { }
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
     void ShowToolError(const QString& text) override;
@@ -41,20 +46,34 @@ public:
     // Prints "PICTURE: reduced to N colours, quality Q" on standard output.
     void FitApplied(const QString& picture, const QString& description) override;
     void BeginProcessing() override { }
-    void EndProcessing() override { }
+    void EndProcessing() override;
 
 private:
     QStringList log_;
     QStringList messages_;
     QString lastRefusal_;
     qsizetype printed_ = 0;
+    QString status_;
+    int percent_ = 0;
+    QElapsedTimer shown_; // when the progress line was last written
+
+    void ShowProgress();
 };
+
+// Whether standard error is a terminal, where a progress line can be rewritten in place.
+bool StandardErrorIsTerminal();
 
 // A message text as one terminal line per line: the system's texts break lines with
 // LF CR or CR LF.
 QString TerminalText(QString text);
 
+// Writes the whole text, in the terminal's encoding, to a stream, after the progress line
+// is cleared.
+void PutText(const QString& text, std::FILE* stream);
 // Writes a line to standard error.
 void PrintError(const QString& text);
+
+// Clears the progress line, if one is shown, before other output.
+void ClearProgressLine();
 
 } // namespace glyphsmith::cli

@@ -56,6 +56,6 @@ void CheckOverwrite(const QString& fileName, bool force)
         throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
 }
 
-void Print(const QString& text) { std::fputs(text.toLocal8Bit().constData(), stdout); }
+void Print(const QString& text) { PutText(text, stdout); }
 
 } // namespace glyphsmith::cli

@@ -115,6 +115,12 @@ ParsedArguments::ParsedArguments(const CommandInfo& command, const QStringList& 
         given_.append({name, value.value_or(QString())});
     }
 
+    for (const Given& given : given_) {
+        const OptionInfo* option = command.FindOption(given.option);
+        if (option->needs && !IsSet(option->needs))
+            throw UsageError(QStringLiteral("--%1 needs --%2").arg(given.option, QLatin1String(option->needs)));
+    }
+
     const auto required = std::count_if(command.arguments.begin(), command.arguments.end(),
                                         [](const ArgumentInfo& a) { return !a.optional; });
     if (positional_.size() < required)
@@ -166,6 +172,16 @@ QString OptionText(const OptionInfo& option)
     return text;
 }
 
+QString OptionHelp(const OptionInfo& option)
+{
+    QString help = QLatin1String(option.help);
+    if (option.repeatable)
+        help += QStringLiteral(" May be given more than once.");
+    if (option.needs)
+        help += QStringLiteral(" Only with --%1.").arg(QLatin1String(option.needs));
+    return help;
+}
+
 QStringList SynopsisParts(const CommandInfo& command)
 {
     QStringList parts{QLatin1String(command.name)};
@@ -203,9 +219,7 @@ QString CommandHelp(const CommandInfo& command)
     }
     text += QStringLiteral("Options:\n");
     for (const OptionInfo& option : command.options)
-        text += Entry(OptionText(option),
-                      QLatin1String(option.help)
-                          + (option.repeatable ? QStringLiteral(" May be given more than once.") : QString()));
+        text += Entry(OptionText(option), OptionHelp(option));
     text += Entry(QStringLiteral("--help"), QStringLiteral("Show this help."));
     if (!command.examples.empty()) {
         text += QStringLiteral("\nExamples:\n");

@@ -39,6 +39,7 @@ struct OptionInfo {
     ValueKind kind;
     const char* help;
     bool repeatable = false; // may be given more than once, each time counted
+    const char* needs = nullptr; // another option it is given with only, without the dashes
 };
 
 struct ExampleInfo {
@@ -125,5 +126,8 @@ QString ProgramHelp();
 QStringList SynopsisParts(const CommandInfo& command);
 // An option as the usage shows it: "--names FILE".
 QString OptionText(const OptionInfo& option);
+// What an option does, as help and the manual page say it, with whether it may be given
+// more than once and the option it needs.
+QString OptionHelp(const OptionInfo& option);
 
 } // namespace glyphsmith::cli

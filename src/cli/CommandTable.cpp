@@ -19,6 +19,9 @@ const OptionInfo kNames{"names", "FILE", ValueKind::NamesFile,
                         "program's files are, when there is one."};
 const OptionInfo kJson{"json", "", ValueKind::None, "Print JSON instead of a table."};
 const OptionInfo kForce{"force", "", ValueKind::None, "Overwrite existing files."};
+const OptionInfo kQuiet{"quiet", "", ValueKind::None,
+                        "Show no progress count. Without it, a count of the work done is kept on one line of "
+                        "standard error while that is a terminal."};
 const OptionInfo kVersion{"version", "TEXT", ValueKind::Text,
                           "The firmware version for the patch's first line. Without it, the version is the part "
                           "of the firmware's file name before \"_MAIN\"."};
@@ -52,10 +55,15 @@ const std::vector<CommandInfo>& Commands()
          {"A file's name without \".png\" (in any letter case) names the pictures it replaces: a readable name "
           "when names are loaded, or an id in hexadecimal, letter case and leading zeros aside. A file replaces "
           "every picture it names; nothing is guessed.",
-          "Prints one row for each file and picture it names, the files sorted by name and each file's pictures "
-          "in table order, as \"patch --replace-dir\" replaces them: the file, the picture's index, id, kind and "
-          "readable name, and the state: will replace, not matched, kind cannot be replaced (black and white or "
-          "unknown) or not a PNG. The totals follow."},
+          "Each file that names pictures is read: a file whose picture is the picture there now, as its entry "
+          "would store it, is unchanged and replaces nothing. When several files would replace one picture, or "
+          "pictures that share one entry, the first of them by name wins and the others are skipped.",
+          "Prints one row for each entry of the folder and picture it names, sorted by name (letter case "
+          "ignored first) and each file's pictures in table order, as \"patch --replace-dir\" replaces them: the "
+          "file, the picture's index, id, kind and readable name, and the state: will replace, unchanged, not "
+          "matched, kind cannot be replaced (black and white or unknown), not a PNG, cannot be read, not a file "
+          "(a folder, a link to one or to nothing, a special file), hidden, or skipped for another file, with "
+          "the reason. The totals follow."},
          {{"match demo/demo_MAIN.raw theme --names demo/IconsHash.xml", "What the folder theme would replace:"}},
          RunMatch},
         {"export",
@@ -72,7 +80,10 @@ const std::vector<CommandInfo>& Commands()
         {"export-all",
          "Write every picture as a PNG file into a folder.",
          {kFirmware, {"OUTDIR", ValueKind::Folder, "The folder to write into; it is made when it is missing."}},
-         {{"raw", "", ValueKind::None, "Write PNG pictures exactly as the firmware stores them."}, kForce, kNames},
+         {{"raw", "", ValueKind::None, "Write PNG pictures exactly as the firmware stores them."},
+          kForce,
+          kNames,
+          kQuiet},
          {"Names each file NAME.png, NAME being the picture's readable name with names, else its id: the folder "
           "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. A picture "
           "whose plain name would name other pictures too gets its id appended (NAME_121D.png), and a number "
@@ -105,13 +116,16 @@ const std::vector<CommandInfo>& Commands()
            "The patch to write (\".vkp\" is put on its name); it may be left out with --save-project.", true}},
          {{"replace", "PICTURE=FILE.png", ValueKind::PictureFile, "Replace the picture with the PNG file.", true},
           {"replace-dir", "DIR", ValueKind::Folder,
-           "Replace every picture a file of the folder names, as \"match\" shows. A picture that cannot be "
+           "Replace every picture a file of the folder names, as \"match\" shows. Unchanged files are left "
+           "alone; every file skipped is named with its reason in a warning, and a picture that cannot be "
            "replaced is listed as a warning and does not stop the others.",
            true},
           {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
           {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
           {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
-           "Point the picture at the entry at this offset from the picture base (hexadecimal).", true},
+           "Point the picture at the entry at this place (hexadecimal): an offset from the picture base, or a phone "
+           "address at or above the image base.",
+           true},
           {"restore-all", "", ValueKind::None, "Discard every edit made so far.", true},
           {"apply-vkp", "IN.vkp", ValueKind::Patch,
            "Open a VKP patch as edits: the pictures it changes become deleted, linked or replaced, in place of the "
@@ -122,10 +136,16 @@ const std::vector<CommandInfo>& Commands()
            "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
            "order and no optimiser runs."},
           {"fit", "", ValueKind::None,
-           "Turn on \"Reduce colors to fit\": a replacement too big for its entry is reduced to a palette of at "
-           "most 256 colors (pngquant) at falling quality until it fits. One line is printed for each picture "
-           "reduced."},
-          {"min-quality", "N", ValueKind::Number, "The lowest quality (0-100) --fit goes down to; 60 unless given."},
+           "Turn on \"Reduce colors to fit\": a replacement too big for its entry, or that leaves too little "
+           "space for the edits to be placed, is reduced to a palette of at most 256 colors (pngquant) at falling "
+           "quality until it fits; of --replace-dir, the largest pictures first, while the edits do not place. "
+           "One line is printed for each picture reduced. Needs pngquant."},
+          {"min-quality", "N", ValueKind::Number, "The lowest quality (0-100) --fit goes down to; 60 unless given.",
+           false, "fit"},
+          {"no-cache", "", ValueKind::None,
+           "Prepare every replacement file anew. Without it, files prepared before by the same tools with the "
+           "same options are taken from the user's cache folder, which holds at most 256 MiB."},
+          kQuiet,
           {"all-graphics", "", ValueKind::None, "List every byte of the patched range, changed or not."},
           kNames,
           {"log", "FILE", ValueKind::AnyFile, "Write the log of the run to this file."},
@@ -144,7 +164,9 @@ const std::vector<CommandInfo>& Commands()
           "a patch that fails is not written and any older file of that name is kept.",
           "A refused edit (\"Image is too big, can't replace\", \"Not enough free blocks\", \"Nothing to write\", "
           "...) prints its text after \"error: \" and leaves no patch behind; of --replace-dir, only the pictures "
-          "refused are left out, and the summary says which."},
+          "refused are left out, and the summary says which. When the edits do not place, the error names the "
+          "picture where placing stopped and the bytes it lacks; the warnings printed before it name every "
+          "picture that does not place."},
          {{"patch demo/demo_MAIN.raw my.vkp --delete '#0' --replace '#7=icon.png' --log my.log",
            "Delete picture #0, replace #7 with icon.png and keep the log:"},
           {"patch demo/demo_MAIN.raw theme.vkp --names demo/IconsHash.xml --replace-dir theme",
@@ -165,8 +187,9 @@ const std::vector<CommandInfo>& Commands()
          {kFirmware, {"IN.vkp", ValueKind::Patch, "The patch to read."}},
          {kJson},
          {"Reads the patch as the flashers of the platform do, applies it to a copy of the firmware and lists the "
-          "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, and the "
-          "bytes it changes outside the pictures."},
+          "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, the lines "
+          "without old bytes (not checked), the lines that write bytes an earlier line wrote, and the bytes it "
+          "changes outside the pictures."},
          {{"inspect-vkp demo/demo_MAIN.raw theme.vkp", "What theme.vkp does to the demo firmware:"}},
          RunInspectVkp},
     };

@@ -29,6 +29,7 @@ int RunExportAll(const ParsedArguments& args)
     const QStringList& pos = args.Positional();
     CliHost host;
     host.overwrite = args.IsSet("force");
+    host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     std::vector<int> pictures(static_cast<std::size_t>(session.ImageCount()));

@@ -18,9 +18,14 @@ QString StateKey(PackState state)
 {
     switch (state) {
     case PackState::WillReplace: return QStringLiteral("will_replace");
+    case PackState::Unchanged: return QStringLiteral("unchanged");
     case PackState::NotMatched: return QStringLiteral("not_matched");
     case PackState::KindCannotBeReplaced: return QStringLiteral("kind_cannot_be_replaced");
     case PackState::NotPng: return QStringLiteral("not_png");
+    case PackState::CannotBeRead: return QStringLiteral("cannot_be_read");
+    case PackState::NotAFile: return QStringLiteral("not_a_file");
+    case PackState::Hidden: return QStringLiteral("hidden");
+    case PackState::Superseded: return QStringLiteral("superseded");
     }
     return QString();
 }
@@ -136,8 +141,9 @@ int RunMatch(const ParsedArguments& args)
     EditSession session(host);
     OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
     const PackReview review = MatchPack(session, args.Positional().at(1));
-    const PackState states[]
-        = {PackState::WillReplace, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng};
+    const PackState states[] = {PackState::WillReplace, PackState::Unchanged,  PackState::NotMatched,
+                                PackState::KindCannotBeReplaced, PackState::NotPng, PackState::CannotBeRead,
+                                PackState::NotAFile, PackState::Hidden, PackState::Superseded};
 
     if (args.IsSet("json")) {
         QJsonArray rows;
@@ -150,6 +156,7 @@ int RunMatch(const ParsedArguments& args)
             o[QStringLiteral("kind")] = image ? QJsonValue(KindJsonWord(image->Kind)) : QJsonValue();
             o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
             o[QStringLiteral("state")] = StateKey(row.state);
+            o[QStringLiteral("reason")] = row.Text();
             rows.append(o);
         }
         QJsonObject totals;
@@ -177,12 +184,9 @@ int RunMatch(const ParsedArguments& args)
                    .arg(image ? image->Name : QString(), -5)
                    .arg(image ? KindColumn(image->Kind) : QString(), -5)
                    .arg(image ? session.ReadableName(image->Name) : QString(), -24)
-                   .arg(PackStateText(row.state));
+                   .arg(row.Text());
     }
-    QStringList totals;
-    for (const PackState state : states)
-        totals.append(QStringLiteral("%1 %2").arg(review.Count(state)).arg(PackStateText(state)));
-    out += QStringLiteral("%1 files: %2\n").arg(review.FileCount()).arg(totals.join(QStringLiteral(", ")));
+    out += review.TotalsText() + QLatin1Char('\n');
     Print(out);
     return 0;
 }

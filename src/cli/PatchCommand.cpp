@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/PatchCommands.h"
@@ -66,8 +67,12 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         if (!ReplaceImage(session, ResolvePicture(session, picture), file))
             Refused(host);
     } else if (edit.option == QLatin1String("replace-dir")) {
-        // Its refusals are in its summary; they do not stop the command.
-        ReplaceFromPack(session, MatchPack(session, edit.value));
+        // What the folder holds that is skipped, and why; its refusals are in its summary.
+        // Neither stops the command.
+        const PackReview review = MatchPack(session, edit.value);
+        for (const QString& skipped : review.SkippedLines())
+            PrintError(QStringLiteral("warning: ") + skipped);
+        ReplaceFromPack(session, review);
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
         host.inputAnswer = address;
@@ -99,7 +104,10 @@ int RunPatch(const ParsedArguments& args)
     host.verbose = args.IsSet("verbose");
     host.answerYes = args.IsSet("yes");
     host.overwrite = host.goOnOverMismatch = args.IsSet("force");
+    host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
+    if (!args.IsSet("no-cache"))
+        session.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
     session.Options.FixColors = !args.IsSet("raw");
     session.Options.FitColors = args.IsSet("fit");
     if (args.IsSet("min-quality")) {
@@ -140,6 +148,11 @@ int RunPatch(const ParsedArguments& args)
             if (MakeVkpPatch(session).vkpFile.isEmpty())
                 Refused(host);
         }
+    } catch (const GlyphError& e) {
+        // What was said on the way still matters: a batch's refusals, a picture that does not place.
+        writeLog();
+        host.PrintWarnings(e.message());
+        throw;
     } catch (...) {
         writeLog();
         throw;

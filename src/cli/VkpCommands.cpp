@@ -51,6 +51,10 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
                                    {QStringLiteral("name"), p.name},
                                    {QStringLiteral("enable"), p.enable}});
     o[QStringLiteral("pragmas")] = pragmas;
+    QJsonArray warnings;
+    for (const VkpWarning& w : patch.warnings)
+        warnings.append(QJsonObject{{QStringLiteral("line"), Number(w.line)}, {QStringLiteral("text"), w.text}});
+    o[QStringLiteral("warnings")] = warnings;
     o[QStringLiteral("already_held")] = applied.alreadyHeld;
     o[QStringLiteral("mismatched_lines")] = Number(applied.mismatchedLines);
     QJsonArray mismatches;
@@ -60,6 +64,19 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
                                       {QStringLiteral("expected"), HexText(m.expected)},
                                       {QStringLiteral("found"), HexText(m.found)}});
     o[QStringLiteral("mismatches")] = mismatches;
+    o[QStringLiteral("unchecked_lines")] = Number(applied.uncheckedLines);
+    QJsonArray unchecked;
+    for (const VkpUnchecked& u : applied.unchecked)
+        unchecked.append(
+            QJsonObject{{QStringLiteral("line"), Number(u.line)}, {QStringLiteral("address"), Number(u.address)}});
+    o[QStringLiteral("unchecked")] = unchecked;
+    o[QStringLiteral("overlapping_lines")] = Number(applied.overlappingLines);
+    QJsonArray overlaps;
+    for (const VkpOverlap& v : applied.overlaps)
+        overlaps.append(QJsonObject{{QStringLiteral("line"), Number(v.line)},
+                                    {QStringLiteral("address"), Number(v.address)},
+                                    {QStringLiteral("earlier_line"), Number(v.earlierLine)}});
+    o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
         QJsonObject image{{QStringLiteral("index"), e.image},
@@ -96,6 +113,8 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
         out += QStringLiteral("Line %1: #pragma %2 %3\n")
                    .arg(p.line)
                    .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name);
+    for (const VkpWarning& w : patch.warnings)
+        out += QStringLiteral("Line %1: %2\n").arg(w.line).arg(w.text);
     if (applied.alreadyHeld)
         out += QStringLiteral("The firmware already holds every byte of the patch.\n");
     out += QStringLiteral("Lines that do not match the firmware: %1\n").arg(applied.mismatchedLines);
@@ -103,6 +122,15 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
         out += QStringLiteral("  line %1, address %2: expected %3, found %4\n")
                    .arg(m.line)
                    .arg(AddressText(m.address), HexText(m.expected), HexText(m.found));
+    out += QStringLiteral("Lines not checked (no old bytes): %1\n").arg(applied.uncheckedLines);
+    for (const VkpUnchecked& u : applied.unchecked)
+        out += QStringLiteral("  line %1, address %2\n").arg(u.line).arg(AddressText(u.address));
+    out += QStringLiteral("Lines that overlap earlier lines: %1\n").arg(applied.overlappingLines);
+    for (const VkpOverlap& v : applied.overlaps)
+        out += QStringLiteral("  line %1 writes again at %2 what line %3 wrote\n")
+                   .arg(v.line)
+                   .arg(AddressText(v.address))
+                   .arg(v.earlierLine);
     out += QStringLiteral("Images changed: %1\n").arg(edits.pictures.size());
     for (const PatchPictureEdit& e : edits.pictures) {
         const auto name = [&session](int i) { return session.OriginalImages[static_cast<std::size_t>(i)].Name; };

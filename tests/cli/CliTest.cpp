@@ -208,6 +208,38 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     }
 }
 
+TEST_F(CliTest, MemoryThatRunsOutIsAnErrorNeverAnAbort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#endif
+#endif
+    // Each command runs in a shell whose address space is limited to about 400 MB.
+    const auto limited = [](const QStringList& args) {
+        return Cli(QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\" \"$@\""),
+                               QStringLiteral(CLI_PATH)}
+                       + args,
+                   QStringLiteral("/bin/bash"));
+    };
+    QTemporaryDir out;
+    // A firmware file larger than the limit (sparse: it takes no disk).
+    QFile big(out.filePath(QStringLiteral("big.raw")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(600ll << 20));
+    big.close();
+    const CliRun info = limited({QStringLiteral("info"), big.fileName()});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.err, QStringLiteral("error: There is not enough memory for this.\n"));
+
+    // Ten million blank lines: a patch claims no memory by its count of lines.
+    const QString blank = WriteFile(out, QStringLiteral("blank.vkp"), QByteArray(20000000, '\n').replace(0, 2, "\r\n"));
+    const CliRun inspect = limited({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), blank});
+    EXPECT_EQ(inspect.exitCode, 0) << inspect.err.toStdString();
+    EXPECT_TRUE(inspect.out.startsWith(QLatin1String("Data lines: 0\n"))) << inspect.out.toStdString();
+}
+
 TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
 {
     const CliRun help = Cli({QStringLiteral("--help")});
@@ -462,6 +494,71 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     EXPECT_EQ(Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("101")})
                   .exitCode,
               2);
+    // The lowest quality means nothing without fitting: a usage error.
+    const CliRun alone = Cli(edit + QStringList{QStringLiteral("--min-quality"), QStringLiteral("60")});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
+    // Fitting without pngquant: one clear error, and no patch.
+    QFile::remove(Out("fit.vkp"));
+    const CliRun noTool
+        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
+              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+    EXPECT_EQ(noTool.exitCode, 1);
+    EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
+    EXPECT_FALSE(QFile::exists(Out("fit.vkp")));
+}
+
+TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSaysWhatItRefused)
+{
+    const CliRun exported = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), Out("all")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    // Nothing edited: no tool runs, nothing is replaced, and there is nothing to write.
+    const CliRun again = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("again.vkp"),
+                              QStringLiteral("--replace-dir"), Out("all")});
+    EXPECT_EQ(again.exitCode, 1);
+    static const QRegularExpression unchanged(
+        QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
+    const QRegularExpressionMatch counted = unchanged.match(again.out);
+    ASSERT_TRUE(counted.hasMatch()) << again.out.toStdString();
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    EXPECT_EQ(counted.captured(1).toInt(), std::count_if(fw.pictures.begin(), fw.pictures.end(), [](const auto& p) {
+                  return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
+              }));
+    EXPECT_TRUE(again.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+        << again.err.toStdString();
+
+    // A file too big for its entry is refused; the patch then has nothing to write, and the
+    // refusal is still said before the error.
+    const auto first = std::find_if(fw.pictures.begin(), fw.pictures.end(),
+                                    [](const demo::DemoPicture& p) { return p.kind == TImageKind::ikPng; });
+    const QString png = QString::number(first->id, 16).toUpper();
+    QDir(out.path()).mkdir(QStringLiteral("big"));
+    WriteFile(out, QStringLiteral("big/%1.png").arg(png),
+              MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    const CliRun refused = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("big.vkp"), QStringLiteral("--raw"),
+                                QStringLiteral("--replace-dir"), Out("big")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+}
+
+TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
+{
+    // Run under a terminal of its own; --quiet keeps it silent.
+    for (const bool quiet : {false, true}) {
+        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force")
+                              .arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
+        if (quiet)
+            command += QStringLiteral(" --quiet");
+        const CliRun run
+            = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QLatin1String("\rSaving images...")), !quiet) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String("pictures written to"))) << run.out.toStdString();
+    }
 }
 
 TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
@@ -623,12 +720,33 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
     EXPECT_TRUE(forced.err.contains(QLatin1String("warning: The patch does not match this firmware")));
 
-    // A patch that cannot be read names its line.
-    WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: XX 00\r\n");
+    // A line written twice (as when patches are joined) and a line without old bytes: both
+    // named, the first as an overlap that still matches the firmware.
+    const QByteArray original = ReadWholeFile(Out("first.vkp"));
+    const qsizetype lineStart = original.indexOf("\r\n+44140000\r\n") + 13;
+    const QByteArray firstLine = original.mid(lineStart, original.indexOf("\r\n", lineStart) + 2 - lineStart);
+    WriteFile(out, QStringLiteral("joined.vkp"),
+              original + firstLine + firstLine.left(firstLine.indexOf(' ')) + " 00\r\n");
+    const QJsonObject joined = inspect(Out("joined.vkp"));
+    EXPECT_EQ(joined.value(QStringLiteral("mismatched_lines")).toInt(), 0);
+    EXPECT_EQ(joined.value(QStringLiteral("overlapping_lines")).toInt(), 2);
+    EXPECT_EQ(joined.value(QStringLiteral("unchecked_lines")).toInt(), 1);
+    const CliRun joinedText = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("joined.vkp")});
+    EXPECT_TRUE(joinedText.out.contains(QLatin1String("Lines not checked (no old bytes): 1\n  line ")))
+        << joinedText.out.toStdString();
+
+    // A patch that cannot be read names its line; the message is whole, however the line
+    // is broken.
+    WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: 00 XX\r\n");
     const CliRun broken = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("broken.vkp")});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
         << broken.err.toStdString();
+    WriteFile(out, QStringLiteral("binary.vkp"), QByteArray("+44140000\r\n00001000: AA\0BB\r\n", 28));
+    const CliRun binary = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("binary.vkp")});
+    EXPECT_EQ(binary.err,
+              QStringLiteral("error: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the line holds a "
+                             "control character\n"));
 }
 
 TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
@@ -664,8 +782,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(table.out.endsWith(
-        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG\n")))
+    EXPECT_TRUE(
+        table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
         << table.out.toStdString();
 
     // After a deletion of the same picture, in the order given: it ends replaced.
@@ -675,7 +793,9 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
                               QStringLiteral("--save-project"), Out("pack.imt")});
     ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
     EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
-    EXPECT_TRUE(patch.err.isEmpty()) << patch.err.toStdString();
+    // Every file skipped, and why.
+    EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
+                             .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
     EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
     RecordingHost host;
     EditSession session(host);

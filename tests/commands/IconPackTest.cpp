@@ -111,25 +111,34 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
 
     const PackReview review = MatchPack(session, pack);
     EXPECT_EQ(Rows(review), (QStringList{
+                                ".hidden.png: -1 hidden",
                                 "0000001000.png: 0 will replace", // leading zeros; both pictures of the id
                                 "0000001000.png: 10 will replace",
                                 "0x1000.png: -1 not matched", // plain hexadecimal digits only
                                 "1000.jpg: -1 not matched",
+                                "2000.png: -1 not a file", // a folder named like a picture
                                 "2001.png: 2 will replace",
                                 "3001.png: 4 not a PNG",
                                 "bw_icn.png: 9 kind cannot be replaced",
-                                "cafe.png: 3 will replace",        // the readable name, and the id CAFE none has
-                                "desktop_icn.PNG: 0 will replace", // letter case aside
-                                "desktop_icn.PNG: 10 will replace",
+                                "cafe.png: 3 will replace", // the readable name, and the id CAFE none has
+                                // letter case aside, the same pictures: the first file by name wins
+                                "desktop_icn.PNG: 0 another file wins",
+                                "desktop_icn.PNG: 10 another file wins",
                                 "readme.txt: -1 not matched",
                                 "unknown.png: -1 not matched",
                                 "Z.png: -1 not matched",
                                 "z.png: -1 not matched",
                                 QString::fromUtf8("\u0661\u0660\u0660\u0660.png: -1 not matched"),
                             }));
-    EXPECT_EQ(review.FileCount(), 13);
-    EXPECT_EQ(review.Count(PackState::WillReplace), 6);
-    EXPECT_EQ(review.FilePath(review.rows[0]), QDir(pack).filePath(QStringLiteral("0000001000.png")));
+    EXPECT_EQ(review.FileCount(), 15);
+    EXPECT_EQ(review.Count(PackState::WillReplace), 4);
+    EXPECT_EQ(review.FilePath(review.rows[1]), QDir(pack).filePath(QStringLiteral("0000001000.png")));
+    // Every row skipped says why, as the review and the command line's warnings show it.
+    const QStringList skipped = review.SkippedLines();
+    EXPECT_TRUE(skipped.contains(QStringLiteral("2000.png: not a file: a folder")));
+    EXPECT_TRUE(skipped.contains(QStringLiteral("desktop_icn.PNG: skipped: 0000001000.png replaces the same picture")));
+    EXPECT_TRUE(skipped.filter(QStringLiteral("3001.png: not a PNG: ")).size() == 1) << skipped.join('\n').toStdString();
+    EXPECT_EQ(skipped.size(), 13);
 
     // A readable name that is an id as well names both pictures; without names only ids count.
     Names({{QStringLiteral("3001"), QStringLiteral("3000")}});
@@ -201,20 +210,22 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
         }
 
         const PackReview review = MatchPack(session, pack);
-        ASSERT_EQ(review.Count(PackState::WillReplace), 9);
+        // Of 3001.png and 003001.PNG, and of 6000.png and 6001.png (one entry), the first wins.
+        ASSERT_EQ(review.Count(PackState::WillReplace), 7);
+        ASSERT_EQ(review.Count(PackState::Superseded), 2);
         const PackReplaceSummary summary = ReplaceFromPack(session, review);
         for (const PackRow& row : review.rows)
             if (row.state == PackState::WillReplace)
                 ReplaceImage(oneByOne, row.picture, review.FilePath(row));
 
-        EXPECT_EQ(summary.done, 9);
-        EXPECT_EQ(summary.replaced, withDeletion ? 9 : 8);
+        EXPECT_EQ(summary.done, 7);
+        EXPECT_EQ(summary.replaced, withDeletion ? 7 : 6);
         // The tools ran, on the worker threads, and failed nowhere.
         EXPECT_TRUE(summary.toolFailures.empty());
         EXPECT_EQ(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")), withDeletion);
         EXPECT_EQ(State(session), State(oneByOne));
-        // Picture 3001 took the later file; the shared entries went along.
-        EXPECT_EQ(session.WorkingImages[4].Width, 6);
+        // Picture 3001 took the first file; the shared entries went along.
+        EXPECT_EQ(session.WorkingImages[4].Width, 5);
         EXPECT_EQ(session.WorkingImages[1].NewData, session.WorkingImages[2].NewData);
         EXPECT_EQ(host.begins, host.ends);
     }
@@ -223,32 +234,32 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
     WritePack();
-    // A file whose header is a PNG's and whose data is not.
+    // A file whose header is a PNG's and whose data is not: skipped with the codec's reason.
     QByteArray broken = Drawing(4, 4, 20).Save();
     broken.truncate(40);
     PackFile(QStringLiteral("3000.png"), broken);
 
     const PackReview review = MatchPack(session, pack);
+    EXPECT_EQ(review.Count(PackState::NotPng), 1);
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
-    EXPECT_EQ(summary.replaced, 7);
-    ASSERT_EQ(summary.refusals.size(), 2u);
-    EXPECT_EQ(summary.refusals[0].fileName, QStringLiteral("3000.png"));
+    EXPECT_EQ(summary.planned, 6);
+    EXPECT_EQ(summary.replaced, 5);
+    ASSERT_EQ(summary.refusals.size(), 1u);
     EXPECT_FALSE(session.IsChanged(3));
-    EXPECT_EQ(summary.refusals[1].picture, 5);
-    EXPECT_TRUE(summary.refusals[1].reason.startsWith(QLatin1String("Image is too big, can't replace Image size: ")))
-        << summary.refusals[1].reason.toStdString();
+    EXPECT_EQ(summary.refusals[0].picture, 5);
+    EXPECT_TRUE(summary.refusals[0].reason.startsWith(QLatin1String("Image is too big, can't replace Image size: ")))
+        << summary.refusals[0].reason.toStdString();
 
     // One box, and nothing stopped the rest.
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Replace from folder"));
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QStringLiteral("Replaced 7 of 9 pictures."));
-    EXPECT_EQ(lines[1], QStringLiteral("Refused 2:"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("3000.png \u2192 3000: "))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
-    EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[1].reason));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
+    EXPECT_EQ(lines[1], QStringLiteral("Refused 1:"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[0].reason));
     EXPECT_TRUE(session.IsChanged(4));
 }
 
@@ -257,7 +268,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();
-    host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 9")); };
+    host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 7")); };
     const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
@@ -270,7 +281,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(session.NeedCount, 3);
     EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Stopped after 3 of 9 pictures; 3 replaced."));
+    EXPECT_EQ(host.messages[0].text, QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced."));
     EXPECT_EQ(host.begins, host.ends);
 }
 

@@ -250,21 +250,8 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
     // Its old bytes are the original's; written over the patched firmware they put the
     // original back.
-    QByteArray undone = patched;
-    qint64 offset = 0;
-    for (const QByteArray& raw : restoreFile.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (line.startsWith('+')) {
-            offset = line.mid(1).toLongLong(nullptr, 16);
-            continue;
-        }
-        const QList<QByteArray> parts = line.split(' ');
-        undone.replace(offset + parts[0].chopped(1).toLongLong(nullptr, 16) - base, parts[2].size() / 2,
-                       QByteArray::fromHex(parts[2]));
-    }
-    EXPECT_TRUE(undone == demo.raw);
+    EXPECT_TRUE(ApplyVkp(demo.raw, restoreFile, base) == demo.raw);
+    EXPECT_TRUE(ApplyVkp(patched, restoreFile, base, OldBytes::Ignored) == demo.raw);
 }
 
 TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)

@@ -51,6 +51,14 @@ TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
     ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
     EXPECT_EQ(Working(0).NewSize, size);
     EXPECT_EQ(Working(0).NewData.size(), size + 12);
+    // Taken by the size rule, yet its entry is one byte longer than the block its old one frees:
+    // the user is told at once, and the free-space line says so in red.
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: 1 bytes "
+                                                     "short. Delete an image or reduce colors."));
+    EXPECT_TRUE(host.freeSpaceRed);
+    EXPECT_TRUE(host.freeSpaceText.endsWith(
+        QStringLiteral("\n\rShort by 1 bytes: 1000 does not place. Delete an image or reduce colors.")))
+        << host.freeSpaceText.toStdString();
     EXPECT_EQ(Working(0).Width, 9);
     EXPECT_TRUE(Working(0).Replaced);
     EXPECT_EQ(session.NeedCount, 0);
@@ -163,6 +171,7 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
     const auto replace = [&] {
         Build(4000);
         Delete(6);
+        Delete(0); // room for the picture
         session.Options.FixColors = true;
         host.messages.clear();
         host.log.clear();

@@ -48,12 +48,13 @@ protected:
     static constexpr int kPngEntry = 0;
     static constexpr int kPackedEntry = 1;
 
-    // Picture 0 a PNG entry, 1 a packed one; 2 deleted, so that any size is taken.
+    // Picture 0 a PNG entry, 1 a packed one; 2 deleted, so that any size is taken, with room
+    // enough for every replacement to be placed.
     void SetUp() override
     {
         const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 4, 4)).Save();
         Open(BuildSmallFirmware({PngEntry(png), HeadedEntry(4, 4, 0x5A, StoredZlibStream(300)),
-                                 HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
+                                 HeadedEntry(4, 4, 0x5A, StoredZlibStream(30000))},
                                 {{0x1000, 0}, {0x2000, 1}, {0x3000, 2}})
                  .bytes);
         session.DeleteImages({{2, 2}}, 1);

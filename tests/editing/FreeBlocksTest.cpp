@@ -40,24 +40,15 @@ TEST(FreeBlocksTest, TheExchangeSortLeavesEqualKeysInItsOwnOrder)
     EXPECT_EQ(order, "xyba");
 }
 
-TEST(FreeBlocksTest, StatisticsTurnRedWhenWaitingReplacementsNoLongerFit)
+TEST(FreeBlocksTest, StatisticsSayTheFreeSpaceItsBlocksAndWhatWaits)
 {
-    const TBlockArray oneBlock{{0, 500, 0}};
-    const FreeSpaceStatus one = FreeSpaceStatistics(oneBlock, 0, 0, 0);
-    EXPECT_EQ(one.text, QStringLiteral("Free space: 500 bytes in 1 block\n\rLargest block: 500 bytes; Smallest block: "
-                                       "500 bytes\n\rNeed to replace: 0 images consuming 0 bytes"));
-    EXPECT_FALSE(one.red);
-
-    const TBlockArray total900{{0, 550, 0}, {1000, 350, 0}};
-    const FreeSpaceStatus shortOf = FreeSpaceStatistics(total900, 1, 1000, 0); // not enough bytes
-    EXPECT_TRUE(shortOf.red);
-    EXPECT_TRUE(shortOf.text.endsWith(QLatin1String("\n\rShort by 100 bytes: delete or reduce pictures")));
-    const FreeSpaceStatus noLargeBlock = FreeSpaceStatistics(total900, 1, 800, 600);
-    EXPECT_TRUE(noLargeBlock.red);
-    EXPECT_FALSE(noLargeBlock.text.contains(QLatin1String("Short by"))); // the bytes are there
-    const TBlockArray withLarge{{0, 700, 0}, {1000, 200, 0}};
-    EXPECT_FALSE(FreeSpaceStatistics(withLarge, 1, 800, 600).red);
-    EXPECT_TRUE(FreeSpaceStatistics({}, 0, 0, 0).text.isEmpty());
+    EXPECT_EQ(FreeSpaceStatistics({{0, 500, 0}}, 0, 0),
+              QStringLiteral("Free space: 500 bytes in 1 block\n\rLargest block: 500 bytes; Smallest block: "
+                             "500 bytes\n\rNeed to replace: 0 images consuming 0 bytes"));
+    EXPECT_TRUE(
+        FreeSpaceStatistics({{0, 550, 0}, {1000, 350, 0}}, 1, 1000)
+            .endsWith(QLatin1String("Smallest block: 350 bytes\n\rNeed to replace: 1 image consuming 1000 bytes")));
+    EXPECT_TRUE(FreeSpaceStatistics({}, 0, 0).isEmpty());
 }
 
 TEST(FreeBlocksTest, LogListsBlocksWithSixDigitOffsets)

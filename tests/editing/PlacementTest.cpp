@@ -91,7 +91,7 @@ TEST(PlacementTest, DuplicatesPointAtTheFirstPlacedCopy)
     EXPECT_EQ(host.log[1], QStringLiteral("Image: X2 is a duplicate of X1, offset: %1").arg(Hex6(c[1].Offset)));
 }
 
-TEST(PlacementTest, NotEnoughSpaceFailsWithItsMessageAndAnEmptyResult)
+TEST(PlacementTest, NotEnoughSpaceFailsWithAnEmptyResultAndSaysWhatIsMissing)
 {
     // The entry of an unchanged-size replacement is one byte longer than its own block.
     TimArray c{Candidate(QStringLiteral("A"), 312, 1)};
@@ -99,8 +99,9 @@ TEST(PlacementTest, NotEnoughSpaceFailsWithItsMessageAndAnEmptyResult)
     const PlacementOutcome outcome = PlaceCandidates(c, {{0, 311, 0}}, host);
     EXPECT_FALSE(outcome.firstPlaced);
     EXPECT_TRUE(c.empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Not enough free blocks"));
+    ASSERT_EQ(outcome.unplaced.size(), 1u);
+    EXPECT_EQ(outcome.unplaced[0].name, QStringLiteral("A"));
+    EXPECT_EQ(outcome.unplaced[0].bytesShort, 1);
     EXPECT_EQ(host.log.last(), QStringLiteral("----------------------- Failed -----------------------"));
 
     // A later failure still reports where the first candidate went.
@@ -109,6 +110,36 @@ TEST(PlacementTest, NotEnoughSpaceFailsWithItsMessageAndAnEmptyResult)
     EXPECT_TRUE(late.firstPlaced);
     EXPECT_FALSE(late.allPlaced);
     EXPECT_EQ(late.firstOffset, 40);
+}
+
+TEST(PlacementTest, TheDryRunPlacesAsThePlacementAndGoesOnPastEachFailure)
+{
+    // Blocks of 100 and 60; a shared deleted entry of 120 bytes, then entries of 30, 80 and 90.
+    // The placement stops at once; the dry run leaves the first out and goes on: 30 takes the
+    // block of 60, 80 the block of 100, and 90 finds 29 bytes at most.
+    const TimArray candidates{Candidate(QStringLiteral("DEL"), 120, 1), Candidate(QStringLiteral("C90"), 90, 2),
+                              Candidate(QStringLiteral("C30"), 30, 3), Candidate(QStringLiteral("C80"), 80, 4)};
+    const TBlockArray blocks{{0, 100, 0}, {500, 60, 0}};
+    RecordingHost host;
+    TimArray placed = candidates;
+    const PlacementOutcome real = PlaceCandidates(placed, blocks, host);
+    EXPECT_TRUE(placed.empty());
+    ASSERT_EQ(real.unplaced.size(), 1u);
+    EXPECT_EQ(real.unplaced[0].name, QStringLiteral("DEL"));
+    EXPECT_EQ(real.unplaced[0].bytesShort, 20);
+
+    TimArray dry = candidates;
+    const PlacementOutcome trial = DryPlaceCandidates(dry, blocks);
+    EXPECT_FALSE(trial.allPlaced);
+    ASSERT_EQ(trial.unplaced.size(), 2u);
+    EXPECT_EQ(trial.unplaced[0].name, QStringLiteral("DEL"));
+    EXPECT_EQ(trial.unplaced[0].bytesShort, 20);
+    EXPECT_EQ(trial.unplaced[1].name, QStringLiteral("C90"));
+    EXPECT_EQ(trial.unplaced[1].bytesShort, 61);
+    EXPECT_EQ(dry[1].Name, QStringLiteral("C30"));
+    EXPECT_EQ(dry[1].Offset, 500);
+    EXPECT_EQ(dry[2].Offset, 0);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("----------------------- Failed -----------------------")});
 }
 
 TEST(PlacementTest, NestedEntriesAreReported)

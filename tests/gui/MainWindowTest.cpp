@@ -180,8 +180,9 @@ private Q_SLOTS:
         const TfnImage& first = w.Session().OriginalImages[0];
         QVERIFY(w.Text("lbOrigImageInfo").startsWith(QStringLiteral("  Image type: ")));
         QVERIFY(w.Text("lbOrigImageInfo")
-                    .endsWith(QStringLiteral("\n  Image address: ")
-                              + Hex8(std::int64_t(w.Session().TableInfo.PicBase) + first.Offset)));
+                    .endsWith(QStringLiteral("\n  Image address: %1 (offset %2)")
+                                  .arg(w.Session().Layout().AddressOf(PictureOffset{first.Offset}).Text(),
+                                       Hex6(first.Offset))));
         QVERIFY(w.Text("lbImageInfo").isEmpty());
         QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
@@ -580,7 +581,7 @@ private Q_SLOTS:
             << QStringLiteral("Ä bad file");
         QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << OutOfMemoryText();
         QTest::newRow("any other") << std::function<void()>([] { throw std::invalid_argument("stoi"); })
-                                   << QStringLiteral("stoi");
+                                   << FailureText(std::make_exception_ptr(std::invalid_argument("stoi")));
         QTest::newRow("none") << std::function<void()>([] {}) << QString();
     }
     void failuresAreShownInTheirOwnWords()
@@ -602,12 +603,28 @@ private Q_SLOTS:
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().endsWith(
             QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(r.Name, Hex6(r.Offset)).arg(r.Size)));
 
-        // Link to the entry of another picture: the row turns replaced.
+        // Link to the entry of another picture, typed as its panel shows it: the row turns
+        // replaced, and the log says how the number was read.
         const TfnImage& target = w.Session().OriginalImages[static_cast<std::size_t>(png[1])];
-        w.dialogs->inputs.push_back(Hex6(target.Offset));
-        w.Find<QToolButton>("btLinkImg")->click();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Replaced);
-        QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
+        w.SelectPictures({png[1]});
+        const QRegularExpressionMatch shown
+            = QRegularExpression(QStringLiteral("Image address: ([0-9A-F]{8}) \\(offset ([0-9A-F]{6})\\)$"))
+                  .match(w.Text("lbOrigImageInfo"));
+        QVERIFY2(shown.hasMatch(), qPrintable(w.Text("lbOrigImageInfo")));
+        QCOMPARE(shown.captured(2), Hex6(target.Offset));
+        w.SelectPictures({png[0]});
+        for (const QString& typed : {shown.captured(1), shown.captured(2)}) {
+            w.Action("acRestoreOriginal")->trigger();
+            w.dialogs->inputs.push_back(typed);
+            w.Find<QToolButton>("btLinkImg")->click();
+            QCOMPARE(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Offset, target.Offset);
+            QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
+        }
+        const QStringList log = w.Find<QPlainTextEdit>("meLog")->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is a phone address: picture offset %3")
+                                 .arg(r.Name, shown.captured(1), shown.captured(2))));
+        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is an offset from the picture base: phone address %3")
+                                 .arg(r.Name, shown.captured(2), shown.captured(1))));
 
         // A text that is no number is the command's error, shown in the error box.
         w.dialogs->inputs.push_back(QStringLiteral("xyz"));

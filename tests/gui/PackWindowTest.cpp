@@ -5,6 +5,9 @@
 #include "../GrainedPicture.h"
 #include "GuiTest.h"
 #include "core/base/Translation.h"
+#include "core/commands/Export.h"
+#include "core/commands/PackFileNames.h"
+#include "core/editing/SpaceCheck.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCheckBox>
@@ -156,8 +159,7 @@ private Q_SLOTS:
         QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
-        QCOMPARE(totals,
-                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced, 0 not a PNG"));
+        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
@@ -357,6 +359,107 @@ private Q_SLOTS:
         QVERIFY(
             w.Text("lbImageInfo")
                 .contains(QStringLiteral("reduced to %1 colors, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
+        QVERIFY(w.Idle());
+    }
+
+    void aBatchSaysWhatItDidToEveryPicture()
+    {
+        // A demo whose largest PNG entry takes a grained copy of its picture only reduced, and
+        // a pack with that copy and the picture of another PNG entry as it stands.
+        const QString dir = Path(QStringLiteral("said"));
+        QDir().mkpath(dir);
+        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
+        const demo::DemoFirmware demo = demo::BuildDemoFirmware(options);
+        demo::WriteDemoFiles(dir, options);
+        const int grained = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng);
+        const int same = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng, grained);
+        int smallestPacked = -1;
+        for (int i = 0; i < int(demo.pictures.size()); ++i) {
+            const demo::DemoPicture& p = demo.pictures[std::size_t(i)];
+            if (p.kind == TImageKind::ikPacked && p.sharesEntryWith < 0
+                && (smallestPacked < 0 || p.dataSize < demo.pictures[std::size_t(smallestPacked)].dataSize))
+                smallestPacked = i;
+        }
+        Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
+        w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
+        EditSession& s = w.Session();
+        const QString pack = QDir(dir).filePath(QStringLiteral("pack"));
+        QDir().mkpath(pack);
+        const QString grainedFile = PackFileNames(s).FileName(grained);
+        WriteBytes(QDir(pack).filePath(grainedFile),
+                   glyphsmith::test::Grained(demo.pictures[std::size_t(grained)]).Save());
+        WriteBytes(QDir(pack).filePath(PackFileNames(s).FileName(same)),
+                   ExportedCurrentPng(s, same, s.Options.FixColors));
+        const QString grainedRow
+            = grainedFile + QStringLiteral(" \u2192 ") + s.PictureLabel(grained) + QStringLiteral(": ");
+
+        // The batch run through its review: the state the review gives the grained file, and
+        // the lines of the summary.
+        QString reviewState;
+        bool reviewMarked = false;
+        const auto batch = [&] {
+            w.dialogs->folders = {pack};
+            w.dialogs->whileDialogShown = [&](QDialog& review) {
+                auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+                for (int r = 0; r < table->rowCount(); ++r)
+                    if (table->item(r, 2)->text() == grainedFile) {
+                        reviewState = table->item(r, 6)->text();
+                        reviewMarked = !table->item(r, 6)->icon().isNull();
+                    }
+                QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+            };
+            w.Trigger("acReplaceFromFolder");
+            return w.dialogs->messages.back().text.split(QStringLiteral("\n\r"));
+        };
+
+        // Reduced to fit, and the unchanged file left alone.
+        auto* fit = w.Find<QCheckBox>("cbFitColors");
+        QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
+        QVERIFY(s.Options.FitColors);
+        QStringList lines = batch();
+        const std::optional<ColorFit> reduced = s.WorkingImages.at(std::size_t(grained)).Fit;
+        QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(
+            lines,
+            (QStringList{
+                QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("1 unchanged, left as they are."),
+                QStringLiteral("Reduced to fit, 1 picture:"),
+                grainedRow
+                    + QStringLiteral("reduced to %1 colors, quality %2").arg(reduced->colors).arg(reduced->quality)}));
+        QCOMPARE(reviewState, QStringLiteral("will replace"));
+        QVERIFY(!reviewMarked);
+
+        // Refused: without fitting the copy is too big for its entry.
+        w.Trigger("acUndo");
+        QVERIFY(!s.IsChanged(grained));
+        QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
+        QVERIFY(!s.Options.FitColors);
+        lines = batch();
+        QVERIFY(!s.IsChanged(grained));
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
+                              QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Refused 1:")}));
+        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("Image is too big")),
+                 qPrintable(lines.value(3)));
+
+        // Unplaced: under a deleted picture any size is taken, but the space does not hold it.
+        // The review marks the file before anything changes; the summary names it after.
+        w.SelectPictures({smallestPacked});
+        w.Trigger("acDeleteImg");
+        lines = batch();
+        QVERIFY(s.IsChanged(grained));
+        const SpaceVerdict verdict = CheckSpace(s);
+        QVERIFY(verdict.Unplaces(s, grained));
+        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; may not place, about ")),
+                 qPrintable(reviewState));
+        QVERIFY(reviewMarked);
+        QCOMPARE(lines.value(0), QStringLiteral("Replaced 1 of 1 picture."));
+        QVERIFY2(lines.contains(QStringLiteral("The new image fits its entry but not the free space: %1 bytes short. "
+                                               "Delete an image or reduce colors.")
+                                    .arg(verdict.BytesShort())),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.last(), grainedRow + QStringLiteral("%1 bytes short").arg(verdict.unplaced[0].bytesShort));
+        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
         QVERIFY(w.Idle());
     }
 

@@ -6,7 +6,10 @@
 #include "GuiTest.h"
 #include "app/PictureBox.h"
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -307,6 +310,55 @@ private Q_SLOTS:
         QCOMPARE(
             w.Text("sbStatusPanel0"),
             QStringLiteral("%1 images saved in %2").arg(s.ImageCount() - deleted).arg(QDir::toNativeSeparators(out)));
+    }
+
+    void aTransparencyThePhoneWouldNotShowIsSaidAtOnce()
+    {
+        Window w(names_);
+        w.Open(raw_);
+        EditSession& s = w.Session();
+        const std::vector<int> png = PicturesOfKind(s, TImageKind::ikPng);
+        // Taken as it is, the file keeps a tRNS chunk, which the phone shows opaque. (A
+        // deleted picture lifts the size rule, so that the file is taken whatever its size.)
+        auto* fixColors = w.Find<QCheckBox>("cbFixColors");
+        fixColors->setChecked(false);
+        QVERIFY(!s.Options.FixColors);
+        w.SelectPictures({PicturesOfKind(s, TImageKind::ikPacked).front()});
+        w.Trigger("acDeleteImg");
+        const QString file = QStringLiteral(GLYPHSMITH_SOURCE_DIR "/tests/data/pngsuite/tbrn2c08.png");
+        const auto warning = [](const QString& name) {
+            return QStringLiteral(
+                       "The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn "
+                       "on \"Fix colors and optimize image\" to keep it as an alpha channel.")
+                .arg(name);
+        };
+
+        // One picture: its own box, as the replacement is made.
+        w.SelectPictures({png[0]});
+        w.dialogs->messages.clear();
+        w.Run("acReplaceImg", file);
+        QVERIFY(s.IsChanged(png[0]));
+        QVERIFY(std::any_of(w.dialogs->messages.begin(), w.dialogs->messages.end(), [&](const auto& m) {
+            return m.icon == MessageIcon::Warning && m.text == warning(QStringLiteral("tbrn2c08.png"));
+        }));
+
+        // A batch: the summary lists it under the file and picture it belongs to.
+        const QString pack = Path(QStringLiteral("transparent"));
+        QDir(pack).removeRecursively();
+        QDir().mkpath(pack);
+        const QString packFile = s.OriginalImages[std::size_t(png[1])].Name + QStringLiteral(".png");
+        QFile::copy(file, QDir(pack).filePath(packFile));
+        w.dialogs->folders = {pack};
+        w.dialogs->whileDialogShown = [](QDialog& review) {
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        w.Trigger("acReplaceFromFolder");
+        QVERIFY(s.IsChanged(png[1]));
+        const QStringList summary = w.dialogs->messages.back().text.split(QStringLiteral("\n\r"));
+        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
+        QVERIFY2(summary.contains(
+                     QStringLiteral("%1 \u2192 %2: %3").arg(packFile, s.PictureLabel(png[1]), warning(packFile))),
+                 qPrintable(summary.join(QLatin1Char('\n'))));
     }
 };
 

@@ -172,8 +172,7 @@ QString CliManualPage(const QString& dataFolder)
             page += Term(Italic(QLatin1String(argument.name)), QLatin1String(argument.help));
         for (const OptionInfo& option : command.options)
             page += Term(OptionTerm(option),
-                         QLatin1String(option.help)
-                             + (option.repeatable ? QStringLiteral(" May be given more than once.") : QString()));
+                         OptionHelp(option));
     }
     page += QStringLiteral(".SH EXIT STATUS\n");
     for (const ExitCodeInfo& exit : ExitCodes())

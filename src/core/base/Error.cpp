@@ -2,8 +2,26 @@
 
 #include "Translation.h"
 
+#include <new>
+#include <utility>
+
 namespace glyphsmith {
 
 QString OutOfMemoryText() { return Tr("There is not enough memory for this."); }
+
+QString FailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const GlyphError& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryText();
+    } catch (const std::exception& e) {
+        return Tr("The command failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return Tr("The command failed for a reason the program does not know.");
+    }
+}
 
 } // namespace glyphsmith

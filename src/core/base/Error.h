@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace glyphsmith {
@@ -22,5 +23,10 @@ private:
 
 // What a front end says when a command or a picture needed more memory than there was.
 QString OutOfMemoryText();
+
+// The one text every front end shows for a failure, whatever was thrown: the message of a
+// GlyphError, OutOfMemoryText() for memory that ran out, and a sentence around the text of
+// any other exception. Call it in a catch block with std::current_exception().
+QString FailureText(std::exception_ptr failure);
 
 } // namespace glyphsmith

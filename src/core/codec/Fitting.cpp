@@ -53,11 +53,13 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
                      PictureTools& tools, const ToolReport& report, TempPngFolder& temp)
 {
     FitOutcome outcome;
-    std::int64_t smallest = EntryData(fit.entryKind, prepared).size();
-    if (smallest <= fit.sizeLimit)
+    const std::int64_t unreduced = EntryData(fit.entryKind, prepared).size();
+    if (unreduced <= fit.target)
         return outcome;
     const std::size_t failuresBefore = report.failures.size();
     const bool transparent = PngPicture::Load(AsBytes(source), PngPicture::Transparency::Keep).HasTransparentPixels();
+    std::optional<QByteArray> smallest;
+    std::optional<ColorFit> smallestFit;
     for (const QualityRange& range : FitQualityRanges(fit.minQuality)) {
         const QString path = temp.MakeTempPngName();
         SaveFileAtomically(path, source);
@@ -84,14 +86,24 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
         if (fit.entryKind == TImageKind::ikPng && transparent)
             bytes = tools.WithAlphaOf(std::move(bytes), reduced);
         const std::int64_t size = EntryData(fit.entryKind, bytes).size();
-        if (size <= fit.sizeLimit) {
+        if (size <= fit.target) {
             outcome.bytes = std::move(bytes);
             outcome.fit = ColorFit{colors, *quality};
             return outcome;
         }
-        smallest = std::min(smallest, size);
+        if (!outcome.smallestSize || size < *outcome.smallestSize) {
+            outcome.smallestSize = size;
+            smallest = std::move(bytes);
+            smallestFit = ColorFit{colors, *quality};
+        }
     }
-    outcome.smallestSize = smallest;
+    // Down to the lowest quality the target is out of reach: the smallest reduction still
+    // brings the picture nearer, where it is smaller and keeps the size rule.
+    outcome.fellShort = true;
+    if (smallest && *outcome.smallestSize < unreduced && (!fit.sizeLimit || *outcome.smallestSize <= *fit.sizeLimit)) {
+        outcome.bytes = std::move(smallest);
+        outcome.fit = smallestFit;
+    }
     return outcome;
 }
 

@@ -16,11 +16,14 @@
 
 namespace glyphsmith {
 
-// The entry a file must fit into, and how far its colours may be reduced to make it fit.
+// The space a file must fit into, and how far its colours may be reduced to make it fit.
 struct FitRequest {
     TImageKind entryKind = TImageKind::ikPng; // the kind of the new entry
-    std::int32_t sizeLimit = 0;               // the most data bytes the entry may hold
-    int minQuality = kDefaultMinFitQuality;   // "Lowest fit quality"
+    // The most data bytes the entry may hold by the size rule (nothing: any size); a file over
+    // it is refused unless reduced.
+    std::optional<std::int32_t> sizeLimit;
+    std::int64_t target = 0;                // the data bytes that place with the other edits
+    int minQuality = kDefaultMinFitQuality; // "Lowest fit quality"
 
     bool operator==(const FitRequest&) const = default;
 };
@@ -31,17 +34,22 @@ std::vector<QualityRange> FitQualityRanges(int floor);
 
 // What fitting reached.
 struct FitOutcome {
-    std::optional<QByteArray> bytes; // the reduced PNG stream that fits; nothing when none did
-    std::optional<ColorFit> fit;     // with it, the colours kept and the quality reached
-    // Nothing fitted down to the lowest quality: the smallest entry size reached.
+    // The reduced PNG stream taken: the first, best quality first, whose entry reaches the
+    // target; else the smallest reached down to the lowest quality, when it keeps the size
+    // rule. Nothing when no reduction was taken.
+    std::optional<QByteArray> bytes;
+    std::optional<ColorFit> fit; // with it, the colours kept and the quality reached
+    // The entry was over the target and no reduction reached it: the smallest entry a
+    // reduction made, or nothing when the tool could keep the lowest quality in no range.
+    bool fellShort = false;
     std::optional<std::int64_t> smallestSize;
 };
 
-// Fits `prepared` (the PNG stream made ready for the entry) into `fit` when it is over the
-// limit: `source` (the picture it was made from, colours fixed) is reduced at falling
-// quality ranges until the entry made from it fits. A PNG entry's file is then optimised
-// (when `optimize`), a packed one's or one with transparency converted to RGBA. A failing
-// tool ends the search; its failure is in the tools' report.
+// Fits `prepared` (the PNG stream made ready for the entry) into `fit` when its entry is over
+// the target: `source` (the picture it was made from, colours fixed) is reduced at falling
+// quality ranges until the entry made from it reaches the target. A PNG entry's file is then
+// optimised (when `optimize`), a packed one's or one with transparency converted to RGBA. A
+// failing tool ends the search; its failure is in the tools' report.
 FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QByteArray& source, bool optimize,
                      PictureTools& tools, const ToolReport& report, TempPngFolder& temp);
 

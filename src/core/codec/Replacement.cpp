@@ -5,6 +5,7 @@
 #include "../base/Translation.h"
 #include "EntryDecoder.h"
 #include "EntryEncoder.h"
+#include "PreparationCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,17 @@ QByteArray Processed(const QString& path, const QByteArray& bytes, Tool&& tool)
     return result;
 }
 
+// What the user is told although the picture is taken.
+void AddWarnings(PreparedReplacement& prepared)
+{
+    // Taken as it is, a PNG entry's file keeps what the phone does not show.
+    if (prepared.request.originalKind == TImageKind::ikPng && HasChunkTransparency(AsBytes(prepared.bytes)))
+        prepared.warnings.append(
+            Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
+               "colors and optimize image\" to keep it as an alpha channel.")
+                .arg(QFileInfo(prepared.request.pngFile).fileName()));
+}
+
 } // namespace
 
 std::optional<Refusal> KindRefusal(TImageKind kind)
@@ -50,11 +62,37 @@ bool ShowRefusal(Host& host, const std::optional<Refusal>& refusal)
     return refusal.has_value();
 }
 
-PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
+PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors)
 {
-    PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}, {}};
+    if (fixColors)
+        return PngPicture::Load(png, PngPicture::Transparency::Keep);
+    // Stored as it is: the entry shows red and blue exchanged.
+    return FixPngColors(PngPicture::Load(png, entryKind == TImageKind::ikPng ? PngPicture::Transparency::AlphaChannelOnly
+                                                                            : PngPicture::Transparency::Expand));
+}
+
+QString FitShortText(const PreparedReplacement& prepared)
+{
+    if (!prepared.fitShort || !prepared.request.fit)
+        return {};
+    if (prepared.smallestFitSize)
+        return Tr("Smallest size with reduced colors: ") + QString::number(*prepared.smallestFitSize);
+    return Tr("Smallest size with reduced colors: none, pngquant could not keep quality %1")
+        .arg(prepared.request.fit->minQuality);
+}
+
+PreparedReplacement PrepareReplacement(const ReplacementRequest& request, PreparationCache* cache)
+{
+    PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}, false, {}};
     try {
-        QByteArray bytes = ReadFileBytes(request.pngFile);
+        const QByteArray file = ReadFileBytes(request.pngFile);
+        if (cache)
+            if (std::optional<PreparedReplacement> kept = cache->Find(request, file)) {
+                kept->request = request;
+                AddWarnings(*kept);
+                return *kept;
+            }
+        QByteArray bytes = file;
         prepared.size = ReadPngSize(AsBytes(bytes));
         PngPicture::Load(AsBytes(bytes)); // the whole file must be a picture, not just its header
         if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
@@ -100,14 +138,12 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request)
             if (fitted.bytes)
                 prepared.bytes = std::move(*fitted.bytes);
             prepared.fit = fitted.fit;
+            prepared.fitShort = fitted.fellShort;
             prepared.smallestFitSize = fitted.smallestSize;
         }
-        // Taken as it is, a PNG entry's file keeps what the phone does not show.
-        if (request.originalKind == TImageKind::ikPng && HasChunkTransparency(AsBytes(prepared.bytes)))
-            prepared.warnings.append(
-                Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
-                   "colors and optimize image\" to keep it as an alpha channel.")
-                    .arg(QFileInfo(request.pngFile).fileName()));
+        if (cache && prepared.tools.failures.empty())
+            cache->Store(request, file, prepared);
+        AddWarnings(prepared);
     } catch (const GlyphError& e) {
         prepared.failure = e.message();
     }

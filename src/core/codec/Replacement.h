@@ -16,6 +16,8 @@
 
 namespace glyphsmith {
 
+class PreparationCache;
+
 // Why an edit was not made, as the user is told: the caption, text and icon of its box.
 struct Refusal {
     QString caption;
@@ -45,7 +47,9 @@ struct PreparedReplacement {
     ToolReport tools;               // what the external tools reported
     QStringList warnings;           // what the user is told although the picture is taken
     std::optional<ColorFit> fit;    // the colours were reduced to make it fit
-    // Nothing reduced down to the lowest quality fitted: the smallest entry size reached.
+    // A fit was asked and reduced colours did not reach its target: the smallest entry size a
+    // reduction made, or nothing when pngquant could not keep the lowest quality at all.
+    bool fitShort = false;
     std::optional<std::int64_t> smallestFitSize;
 };
 
@@ -58,7 +62,19 @@ struct PreparedReplacement {
 // transparency is a tRNS chunk. With a fit request, an entry over its size limit is fitted
 // (FitToSize). Any further step that reworks the file belongs here, with what it needs to
 // know of the picture in the request.
-PreparedReplacement PrepareReplacement(const ReplacementRequest& request);
+// With a cache, a request prepared before from the same file bytes by the same tools is
+// taken from it, and a preparation the tools did without failing is kept in it.
+PreparedReplacement PrepareReplacement(const ReplacementRequest& request, PreparationCache* cache = nullptr);
+
+// "Smallest size with reduced colors: ..." for a fit that fell short, or empty.
+QString FitShortText(const PreparedReplacement& prepared);
+
+// The picture a PNG file makes in an entry of `entryKind`, as the phone shows it: what the
+// entry decodes to once the file is prepared, found without the tools, which keep every
+// pixel. With the colour fix on, the file's picture with its transparency kept; with it off,
+// the file taken in the firmware's channel order (and a PNG entry's transparency read from
+// its alpha channel only). GlyphError when the file is no picture.
+PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors);
 
 // Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
 // that can.

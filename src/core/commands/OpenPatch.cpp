@@ -213,6 +213,8 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
                 .arg(p.line)
                 .arg(p.enable ? QStringLiteral("enable") : QStringLiteral("disable"), p.name,
                      p.name == QLatin1String(kOldEqualFf) ? QString() : QStringLiteral(" (steers a flasher only)")));
+    for (const VkpWarning& w : patch.warnings)
+        host.Log(QStringLiteral("Line %1: %2").arg(w.line).arg(w.text));
     const auto nothing = [&](const QString& text) {
         busy.End();
         host.ShowMessage(Tr("Nothing to open"), text, MessageIcon::Information);
@@ -222,6 +224,13 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
         return nothing(Tr("The patch holds no data lines."));
 
     const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
+    if (applied.uncheckedLines > 0)
+        host.Log(QStringLiteral("Lines without old bytes, not checked: %1").arg(applied.uncheckedLines));
+    for (const VkpOverlap& v : applied.overlaps)
+        host.Log(QStringLiteral("Line %1 writes again at %2 what line %3 wrote")
+                     .arg(v.line)
+                     .arg(AddressText(v.address))
+                     .arg(v.earlierLine));
     if (applied.alreadyHeld)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {

@@ -5,11 +5,14 @@
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
+#include "../codec/EntryEncoder.h"
 #include "../editing/EditSession.h"
+#include "../editing/SpaceCheck.h"
 #include "IconPack.h"
 #include "ReplaceCommand.h"
 
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -46,9 +49,10 @@ public:
     // is about to start; nothing where none can be made.
     using RequestFor = std::function<std::optional<ReplacementRequest>(std::size_t)>;
 
-    Preparations(std::size_t planned, RequestFor requestFor)
+    Preparations(std::size_t planned, RequestFor requestFor, std::shared_ptr<PreparationCache> cache)
         : planned_(planned)
         , requestFor_(std::move(requestFor))
+        , cache_(std::move(cache))
     {
         const int threads = std::max(1, QThread::idealThreadCount());
         pool_.setMaxThreadCount(threads);
@@ -125,9 +129,9 @@ private:
             auto promise = std::make_shared<std::promise<PreparedReplacement>>();
             jobOf_.push_back(jobs_.size());
             jobs_.push_back({*request, promise->get_future(), {}});
-            pool_.start([request = *request, promise] {
+            pool_.start([request = *request, promise, cache = cache_] {
                 try {
-                    promise->set_value(PrepareReplacement(request));
+                    promise->set_value(PrepareReplacement(request, cache.get()));
                 } catch (...) {
                     promise->set_exception(std::current_exception());
                 }
@@ -137,12 +141,53 @@ private:
 
     std::size_t planned_;
     RequestFor requestFor_;
+    std::shared_ptr<PreparationCache> cache_;
     QThreadPool pool_;
     std::size_t ahead_ = 2;
     std::vector<Job> jobs_;
     std::vector<std::size_t> jobOf_; // planned replacement -> job, for those started
     std::size_t released_ = 0;       // jobs before it hold no result any more
 };
+
+// With "Reduce colors to fit", while the edits do not place: the largest pictures the batch
+// replaced and did not reduce, one after another, reduced to the most bytes that place (as
+// far as the lowest quality goes), until they place or none is left. The tools' failures go
+// to `toolFailures` with the planned replacement they belong to.
+void ReduceUntilPlaced(EditSession& session, const std::vector<Planned>& plan, const std::vector<bool>& made,
+                       const PreparationOptions& options,
+                       const std::function<void(std::size_t, const PreparedReplacement&)>& toolFailures)
+{
+    Host& host = session.host();
+    const auto record = [&session](int picture) -> const TfnImage& {
+        return session.WorkingImages.at(static_cast<std::size_t>(picture));
+    };
+    std::vector<std::size_t> reducible; // one planned replacement for each entry
+    QSet<std::int32_t> entries;
+    for (std::size_t k = 0; k < plan.size(); ++k)
+        if (made[k] && !record(plan[k].picture).Fit && !entries.contains(record(plan[k].picture).OrigOffset)) {
+            entries.insert(record(plan[k].picture).OrigOffset);
+            reducible.push_back(k);
+        }
+    std::stable_sort(reducible.begin(), reducible.end(), [&](std::size_t a, std::size_t b) {
+        return record(plan[a].picture).NewSize > record(plan[b].picture).NewSize;
+    });
+    SpaceVerdict verdict = CheckSpace(session);
+    for (const std::size_t k : reducible) {
+        if (verdict.Places() || host.StopRequested())
+            return;
+        const int picture = plan[k].picture;
+        const std::int32_t data = record(picture).NewSize;
+        host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session.PictureLabel(picture)));
+        const std::optional<std::int64_t> budget = SpaceBudget(session, picture, data - 1);
+        const PreparedReplacement prepared = PrepareWhileRepainting(
+            ReplacementRequestFor(session, picture, plan[k].path, options, budget.value_or(0)), options, host);
+        toolFailures(k, prepared);
+        if (prepared.fit && !prepared.failure && !prepared.refusal
+            && EntryData(record(picture).Kind, prepared.bytes).size() < data
+            && !session.ReduceReplacement(picture, prepared))
+            verdict = CheckSpace(session);
+    }
+}
 
 } // namespace
 
@@ -157,24 +202,35 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
             plan.push_back({row.fileName, review.FilePath(row), row.picture});
     PackReplaceSummary summary;
     summary.planned = static_cast<int>(plan.size());
+    summary.unchanged = review.Count(PackState::Unchanged);
+    std::vector<bool> made(plan.size(), false);
     const auto problem = [&session, &host](std::vector<PackProblem>& list, const Planned& p, const QString& reason) {
         list.push_back({p.fileName, p.picture, OneLine(reason)});
         host.Log(QStringLiteral("%1 -> %2: %3")
                      .arg(p.fileName, session.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name,
                           list.back().reason));
     };
+    const auto toolFailures = [&](std::size_t k, const PreparedReplacement& prepared) {
+        for (const ToolFailure& failure : prepared.tools.failures) {
+            problem(summary.toolFailures, plan[k], Tr(failure.text) + QString::number(failure.code));
+            host.Log(OneLine(failure.BoxText()));
+        }
+    };
     {
         BusyScope busy(host);
         host.SetStatusText(0, Tr("Replacing from folder..."));
         // The options as the command starts: the window may change them while it runs.
         const PreparationOptions options = CurrentPreparationOptions(session);
-        Preparations preparations(plan.size(), [&](std::size_t k) -> std::optional<ReplacementRequest> {
-            try {
-                return ReplacementRequestFor(session, plan[k].picture, plan[k].path, options);
-            } catch (const GlyphError&) {
-                return std::nullopt; // its turn tells why
-            }
-        });
+        Preparations preparations(
+            plan.size(),
+            [&](std::size_t k) -> std::optional<ReplacementRequest> {
+                try {
+                    return ReplacementRequestFor(session, plan[k].picture, plan[k].path, options);
+                } catch (const GlyphError&) {
+                    return std::nullopt; // its turn tells why
+                }
+            },
+            options.cache);
         ProgressSteps progress(host);
         for (std::size_t k = 0; k < plan.size(); ++k) {
             std::optional<PreparedReplacement> prepared;
@@ -191,15 +247,13 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
                 // again, as the state now stands.
                 const ReplacementRequest now = ReplacementRequestFor(session, p.picture, p.path, options);
                 if (!(prepared->request == now))
-                    prepared = PrepareReplacement(now);
-                for (const ToolFailure& failure : prepared->tools.failures) {
-                    problem(summary.toolFailures, p, Tr(failure.text) + QString::number(failure.code));
-                    host.Log(OneLine(failure.BoxText()));
-                }
+                    prepared = PrepareReplacement(now, options.cache.get());
+                toolFailures(k, *prepared);
                 if (const std::optional<Refusal> refusal = session.ApplyReplacement(p.picture, *prepared)) {
                     problem(summary.refusals, p, refusal->text);
                 } else {
                     ++summary.replaced;
+                    made[k] = true;
                     for (const QString& warning : prepared->warnings)
                         problem(summary.warnings, p, warning);
                 }
@@ -211,13 +265,31 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
             progress.Update(summary.done, summary.planned);
         }
         preparations.Finish(host);
+        if (options.fitFloor && !summary.stopped)
+            ReduceUntilPlaced(session, plan, made, options, toolFailures);
+        // The pictures taken with their colors reduced, by their own fit or to place the batch.
+        for (std::size_t k = 0; k < plan.size(); ++k)
+            if (made[k])
+                if (const std::optional<ColorFit>& fit
+                    = session.WorkingImages.at(static_cast<std::size_t>(plan[k].picture)).Fit)
+                    summary.reduced.push_back({plan[k].fileName, plan[k].picture, FitDescription(*fit)});
+        // What still does not place, named by the file that made it.
+        const SpaceVerdict verdict = CheckSpace(session);
+        summary.bytesShort = verdict.BytesShort();
+        for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
+            const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
+            Planned by{QString(), QString(), u.picture};
+            for (std::size_t k = 0; k < plan.size(); ++k)
+                if (made[k] && session.OriginalImages[static_cast<std::size_t>(plan[k].picture)].OrigOffset == origin)
+                    by = plan[k];
+            problem(summary.unplaced, by, Tr("%1 bytes short").arg(u.bytesShort));
+        }
         // The free-space line once, as the last of the replacements would have left it.
-        if (session.HasGlobalDeletedPicture())
-            session.RebuildFreeBlocks();
+        session.RebuildFreeBlocks();
     }
     host.PicturesChanged();
-    const bool clean
-        = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty() && summary.warnings.empty();
+    const bool clean = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty()
+                       && summary.warnings.empty() && summary.unplaced.empty();
     host.ShowMessage(Tr("Replace from folder"), summary.Text(session),
                      clean ? MessageIcon::Information : MessageIcon::Warning);
     return summary;

@@ -44,24 +44,29 @@ TimArray PlaceNewData(EditSession& session)
 {
     Host& host = session.host();
     host.Log(QStringLiteral("--------------- Trying to place images ---------------"));
-    TimArray candidates;
-    std::size_t g = 0;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
-        const TfnImage& w = session.WorkingImages[i];
-        if ((w.Replaced && !w.Deleted) || static_cast<std::int32_t>(i) == session.GlobalDeletedIndex) {
-            if (static_cast<std::int32_t>(i) == session.GlobalDeletedIndex)
-                g = candidates.size();
-            candidates.push_back(w);
-        }
-    }
+    TimArray candidates = PlacementCandidates(session.WorkingImages, session.GlobalDeletedIndex);
     if (candidates.empty())
         return candidates;
-    std::swap(candidates[g], candidates[0]);
-
     const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
     // The shared deleted entry moves with its first placement, even when a later one fails.
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
         session.GlobalDeletedOffset = outcome.firstOffset;
+    if (!outcome.unplaced.empty()) {
+        // The picture where placement stopped, and what it lacks.
+        const UnplacedCandidate& first = outcome.unplaced.front();
+        int picture = 0;
+        while (session.WorkingImages[static_cast<std::size_t>(picture)].OrigOffset != first.origOffset)
+            ++picture;
+        host.ShowMessage(
+            Tr("Not enough free blocks"),
+            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
+               "or delete one or more images to get free space.")
+                + QStringLiteral("\r\n")
+                + Tr("%1 does not place: %2 bytes short.")
+                      .arg(session.PictureLabel(picture))
+                      .arg(first.bytesShort),
+            MessageIcon::Error);
+    }
     return candidates;
 }
 
@@ -170,17 +175,11 @@ MakePatchResult MakeVkpPatch(EditSession& session)
 
     BusyScope busy(host);
     // Pictures of one original entry follow the first of them that was changed.
-    QHash<std::int32_t, std::size_t> firstChanged;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
-        const std::int32_t origin = session.WorkingImages[i].OrigOffset;
-        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd()) {
-            session.GetImagePicture(static_cast<int>(i));
-            const QString ownName = session.WorkingImages[i].Name;
-            session.WorkingImages[i] = session.WorkingImages[a.value()];
-            session.WorkingImages[i].Name = ownName.left(10);
-        } else if (session.IsChanged(static_cast<int>(i))) {
-            firstChanged.insert(origin, i);
-        }
+    for (const auto& [picture, source] : SharerCopies(session.WorkingImages)) {
+        session.GetImagePicture(static_cast<int>(picture));
+        const QString ownName = session.WorkingImages[picture].Name;
+        session.WorkingImages[picture] = session.WorkingImages[source];
+        session.WorkingImages[picture].Name = ownName.left(10);
     }
     session.RebuildFreeBlocks();
 

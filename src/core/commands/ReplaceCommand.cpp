@@ -1,14 +1,19 @@
 // Replacing a picture with a PNG file: the file prepared (codec/Replacement.h), then applied.
 #include "ReplaceCommand.h"
 
+#include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
+#include "../codec/PreparationCache.h"
 #include "../editing/EditSession.h"
+#include "../editing/SpaceCheck.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace glyphsmith {
 
@@ -35,7 +40,37 @@ bool ConfirmFit(EditSession& session, int index, const PreparedReplacement& prep
         {session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
 }
 
+// With "Reduce colors to fit", a prepared replacement that keeps the size rule but leaves the
+// edits unplaceable is made again, reduced to the most bytes that place (or as far as the
+// lowest quality goes). Returns the new preparation, or nothing when there is none to make.
+std::optional<PreparedReplacement> FitToSpace(EditSession& session, int index, const PreparationOptions& options,
+                                              const PreparedReplacement& prepared)
+{
+    if (!options.fitFloor || prepared.failure || prepared.refusal)
+        return std::nullopt;
+    const ReplacementTarget target = session.ReplacementTargetOf(index);
+    const std::int64_t data = EntryData(target.kind, prepared.bytes).size();
+    if ((target.sizeLimit && data > *target.sizeLimit) || CheckSpace(session, {{index, data}}).Places())
+        return std::nullopt;
+    const std::optional<std::int64_t> budget = SpaceBudget(session, index, data - 1);
+    const ReplacementRequest request
+        = ReplacementRequestFor(session, index, prepared.request.pngFile, options, budget.value_or(0));
+    if (request == prepared.request)
+        return std::nullopt;
+    return PrepareWhileRepainting(request, options, session.host());
+}
+
 } // namespace
+
+PreparedReplacement PrepareWhileRepainting(const ReplacementRequest& request, const PreparationOptions& options,
+                                           Host& host)
+{
+    std::future<PreparedReplacement> preparing = std::async(
+        std::launch::async, [request, cache = options.cache] { return PrepareReplacement(request, cache.get()); });
+    while (preparing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        host.ProcessEvents();
+    return preparing.get();
+}
 
 bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
 {
@@ -50,18 +85,32 @@ bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
         });
         BusyScope busy(host);
         host.SetStatusText(0, Tr("Reading file..."));
-        const PreparedReplacement prepared
-            = PrepareReplacement(ReplacementRequestFor(session, index, pngFile, CurrentPreparationOptions(session)));
+        const PreparationOptions options = CurrentPreparationOptions(session);
+        PreparedReplacement prepared
+            = PrepareWhileRepainting(ReplacementRequestFor(session, index, pngFile, options), options, host);
         for (const ToolFailure& failure : prepared.tools.failures)
             host.ShowToolError(failure.BoxText());
+        if (std::optional<PreparedReplacement> fitted = FitToSpace(session, index, options, prepared)) {
+            prepared = std::move(*fitted);
+            for (const ToolFailure& failure : prepared.tools.failures)
+                host.ShowToolError(failure.BoxText());
+        }
         if (prepared.fit && !prepared.failure && !prepared.refusal && !ConfirmFit(session, index, prepared))
             return false;
+        const SpaceVerdict before = CheckSpace(session);
         if (ShowRefusal(host, session.ApplyReplacement(index, prepared)))
             return false;
         for (const QString& warning : prepared.warnings)
             host.ShowMessage(Tr("Warning"), warning, MessageIcon::Warning);
-        if (session.HasGlobalDeletedPicture())
-            session.RebuildFreeBlocks();
+        // The free-space line after every replacement: it says whether the edits still place.
+        session.RebuildFreeBlocks();
+        const SpaceVerdict after = CheckSpace(session);
+        if (!after.Places() && (before.Places() || after.Unplaces(session, index)))
+            host.ShowMessage(Tr("Warning"),
+                             Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an "
+                                "image or reduce colors.")
+                                 .arg(after.BytesShort()),
+                             MessageIcon::Warning);
     }
     host.PicturesChanged();
     return true;
@@ -70,13 +119,19 @@ bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
 PreparationOptions CurrentPreparationOptions(const EditSession& session)
 {
     const SessionOptions& options = session.Options;
-    return {options.FixColors,
-            options.FitColors ? std::optional<int>(std::clamp(options.MinFitQuality, 0, 100)) : std::nullopt,
-            PictureToolPaths::Find(options.ToolFolder)};
+    PreparationOptions preparation{
+        options.FixColors,
+        options.FitColors ? std::optional<int>(std::clamp(options.MinFitQuality, 0, 100)) : std::nullopt,
+        PictureToolPaths::Find(options.ToolFolder), nullptr};
+    if (preparation.fitFloor && preparation.tools.pngquant.isEmpty())
+        throw GlyphError(Tr("pngquant was not found: install it to reduce colors"));
+    if (!options.PreparationCacheFolder.isEmpty())
+        preparation.cache = std::make_shared<PreparationCache>(options.PreparationCacheFolder);
+    return preparation;
 }
 
 ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const QString& pngFile,
-                                         const PreparationOptions& options)
+                                         const PreparationOptions& options, std::optional<std::int64_t> fitTarget)
 {
     // The size rule needs the picture's own size: decoding measures it. (The window has
     // decoded the current picture already to show it.)
@@ -87,9 +142,13 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
         pngFile, session.OriginalImages.at(i).Kind, session.WorkingImages.at(i).Kind, options.fixColors, options.tools,
         {}};
     const ReplacementTarget target = session.ReplacementTargetOf(index);
-    // Under the shared deleted picture every size is accepted: nothing needs reducing.
-    if (options.fitFloor && target.sizeLimit)
-        request.fit = FitRequest{target.kind, *target.sizeLimit, *options.fitFloor};
+    if (!fitTarget && target.sizeLimit)
+        fitTarget = std::int64_t(*target.sizeLimit) - 1;
+    // Under the shared deleted picture every size is accepted: only the space asks for less.
+    if (options.fitFloor && fitTarget)
+        request.fit = FitRequest{target.kind, target.sizeLimit,
+                                 std::min<std::int64_t>(*fitTarget, target.sizeLimit.value_or(*fitTarget)),
+                                 *options.fitFloor};
     return request;
 }
 

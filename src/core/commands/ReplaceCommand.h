@@ -10,31 +10,45 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace glyphsmith {
 
 class EditSession;
 
-// How a command prepares its replacement files: the options as it starts and the tools.
+// How a command prepares its replacement files: the options as it starts, the tools and
+// the results kept from earlier runs.
 struct PreparationOptions {
     bool fixColors = true;       // "Fix colors and optimize image"
     std::optional<int> fitFloor; // "Reduce colors to fit" on: the lowest fit quality
     PictureToolPaths tools;
+    std::shared_ptr<PreparationCache> cache; // nothing: every file is prepared anew
 };
 
-// The session's options and tools, for a command that starts now.
+// The session's options and tools, for a command that starts now. GlyphError "pngquant was
+// not found: install it to reduce colors" when "Reduce colors to fit" is on without it.
 PreparationOptions CurrentPreparationOptions(const EditSession& session);
 
-// What preparing `pngFile` for picture `index` depends on, as the editing state now stands,
-// with the fit request when "Reduce colors to fit" is on and the entry has a size limit.
-// Decodes the original, whose size the replacement needs, and makes the working entry ready.
+// What preparing `pngFile` for picture `index` depends on, as the editing state now stands.
+// With "Reduce colors to fit" on, the fit aims at `fitTarget` data bytes, or else, under the
+// size rule, at what the picture's own freed entry takes (Size - 1: a new entry is one byte
+// longer than the block its old one frees). Decodes the original, whose size the replacement
+// needs, and makes the working entry ready.
 ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const QString& pngFile,
-                                         const PreparationOptions& options);
+                                         const PreparationOptions& options,
+                                         std::optional<std::int64_t> fitTarget = std::nullopt);
 
-// The replace command: one undoable step. A replacement whose colours were reduced to fit is
-// shown beside the file as given and taken only when the user accepts it. Returns false
-// after telling the user why it was refused; GlyphError when the file is no picture.
+// Prepares on a worker thread while the window repaints, with the options' cache.
+PreparedReplacement PrepareWhileRepainting(const ReplacementRequest& request, const PreparationOptions& options,
+                                           Host& host);
+
+// The replace command: one undoable step. With "Reduce colors to fit" the quality steps down
+// until the edits place (SpaceCheck.h), never below the lowest fit quality; a replacement
+// whose colours were reduced is shown beside the file as given and taken only when the user
+// accepts it. A replacement that keeps the size rule but leaves the edits unplaceable is
+// taken with a warning that says how many bytes are missing. Returns false after telling the
+// user why it was refused; GlyphError when the file is no picture.
 bool ReplaceImage(EditSession& session, int index, const QString& pngFile);
 
 } // namespace glyphsmith

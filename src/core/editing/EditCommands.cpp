@@ -7,8 +7,12 @@
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"
+#include "SpaceCheck.h"
 
 #include <QRegularExpression>
+
+#include <optional>
+#include <variant>
 
 namespace glyphsmith {
 
@@ -207,15 +211,33 @@ bool EditSession::LinkImage(int index)
     static const QRegularExpression plainHex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
     if (!plainHex.match(digits).hasMatch())
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
-    const qlonglong address = digits.toLongLong(nullptr, 16);
+    const auto number = static_cast<std::uint32_t>(digits.toULongLong(nullptr, 16));
+
+    // The offset the number names, and a line that says how it was read: the panel shows
+    // phone addresses, the offset table holds offsets from the picture base.
+    const FirmwareLayout layout = Layout();
+    std::optional<PictureOffset> offset;
+    QString meaning;
+    if (const auto typed = layout.Typed(number); const auto* address = std::get_if<PhoneAddress>(&typed)) {
+        offset = layout.OffsetOf(*address);
+        meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(address->Text(), offset->Text())
+                         : Tr("%1 is a phone address outside the picture area").arg(address->Text());
+    } else {
+        offset = std::get<PictureOffset>(typed);
+        meaning = Tr("%1 is an offset from the picture base: phone address %2")
+                      .arg(offset->Text(), layout.AddressOf(*offset).Text());
+    }
+    host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
 
     int target = -1;
-    for (std::size_t t = 0; t < WorkingImages.size() && target < 0; ++t)
-        if (WorkingImages[t].Offset == address)
+    for (std::size_t t = 0; offset && t < WorkingImages.size() && target < 0; ++t)
+        if (WorkingImages[t].Offset == offset->value)
             target = static_cast<int>(t);
     bool linked = false;
     if (target < 0) {
-        host_->ShowMessage(Tr("Error"), Tr("There is no image at address you entered"), MessageIcon::Error);
+        host_->ShowMessage(Tr("Error"),
+                           Tr("There is no image at address you entered") + QStringLiteral("\n\r") + meaning,
+                           MessageIcon::Error);
     } else if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.
@@ -261,35 +283,46 @@ void EditSession::ShowImageAddress(int index)
     host_->Log(QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(p.Name, Hex6(p.Offset)).arg(p.Size));
 }
 
-void EditSession::RebuildFreeBlocks()
+TBlockArray EditSession::FreedBlocks(const TimArray& working)
 {
-    FreeBlocks.clear();
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i) {
-        if (!WorkingImages[i].Deleted && !WorkingImages[i].Replaced)
+    TBlockArray blocks;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        if (!working[i].Deleted && !working[i].Replaced)
             continue;
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
         // block in place of the real one.
         if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
             MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
-        FreeBlocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+        blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
     }
+    return blocks;
+}
+
+void EditSession::RebuildFreeBlocks()
+{
+    FreeBlocks = FreedBlocks(WorkingImages);
     ShowFreeSpace();
 }
 
 void EditSession::ShowFreeSpace()
 {
-    if (!FreeBlocks.empty()) {
-        NormalizeFreeBlocks(FreeBlocks);
-        FreeSpaceRed = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).red;
-    }
+    NormalizeFreeBlocks(FreeBlocks);
     ShowFreeSpaceLine();
 }
 
 void EditSession::ShowFreeSpaceLine()
 {
-    const QString text
-        = FreeBlocks.empty() ? QString() : FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes, NeedLargest).text;
+    if (FreeBlocks.empty()) {
+        host_->ShowFreeSpace(QString(), FreeSpaceRed);
+        return;
+    }
+    // Red, and the line that says what is missing, when a patch would not place the edits.
+    const SpaceVerdict verdict = CheckSpace(*this);
+    FreeSpaceRed = !verdict.Places();
+    QString text = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes);
+    if (!verdict.Places())
+        text += QStringLiteral("\n\r") + ShortOfSpaceText(*this, verdict);
     host_->ShowFreeSpace(text, FreeSpaceRed);
 }
 

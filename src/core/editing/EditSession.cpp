@@ -155,6 +155,13 @@ QString EditSession::ReadableName(const QString& name) const
     return glyphsmith::ReadableName(*NamesMap, name);
 }
 
+QString EditSession::PictureLabel(int index) const
+{
+    const QString& name = OriginalImages.at(static_cast<std::size_t>(index)).Name;
+    const QString readable = ReadableName(name);
+    return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
+}
+
 int EditSession::FindImageByName(const QString& name) const
 {
     // Names are uppercase hexadecimal, so the name itself is tried before its upper case.

@@ -27,6 +27,9 @@ struct SessionOptions {
     bool AllGraphicsInVkp = false;             // "Include all graphics in VKP"
     QString NamesFile;                         // the names file; empty: "IconsHash.xml" where the program's files are
     QString ToolFolder; // where the external picture tools are looked for first; empty: beside the program
+    // Where prepared replacements are kept between runs (codec/PreparationCache.h); empty:
+    // nowhere, every file is prepared anew.
+    QString PreparationCacheFolder;
     std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
     QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
     bool MakePreview = true;                                                  // the preview picture beside a patch
@@ -139,6 +142,8 @@ public:
     void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
     bool RestoreOriginal(int index);
     void ClearFirmware(); // "Restore RAW": every edit is discarded
+    // Asks for the entry to link to: a number at or above the image base is a phone address,
+    // below it an offset from the picture base; the log says how it was read.
     bool LinkImage(int index);
     // The entry a replacement of picture `index` makes and the size rule it must keep, as
     // the state now stands (the working entry made ready): the limit the preparation fits
@@ -150,6 +155,10 @@ public:
     // Returns why it was refused, or nothing; GlyphError when the file was no picture. The
     // caller records the step and rebuilds the free blocks.
     std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared);
+    // A smaller preparation of a replacement the same command made (a batch fitting its
+    // pictures to the free space), applied as ApplyReplacement does, the picture still
+    // counted once among the replacements waiting to be placed.
+    std::optional<Refusal> ReduceReplacement(int index, const PreparedReplacement& prepared);
     // The edits a patch makes (commands/OpenPatch.h), in place of the edits before:
     // deletions first, as the delete command makes them, then links and replacements. The
     // caller records the step.
@@ -175,13 +184,19 @@ public:
     // has changed anything.
     HistoryStep RecordStep(StepName name) { return HistoryStep(history_, *this, std::move(name)); }
 
-    // Free space: rebuilt from the flags of the working table, shown and logged.
+    // Free space: rebuilt from the flags of the working table, shown and logged. The line
+    // shows whether a patch would place the edits (SpaceCheck.h), and what is missing.
     void RebuildFreeBlocks();
+    // The blocks the changed records of `working` free, as RebuildFreeBlocks makes them
+    // before they are normalised.
+    TBlockArray FreedBlocks(const TimArray& working);
     void ShowFreeSpace();
     void LogFreeSpace();
 
     // The readable name of a picture Name when names are on and known, else empty.
     QString ReadableName(const QString& name) const;
+    // Picture `index` as messages name it: "ID (readable name)", or the id alone.
+    QString PictureLabel(int index) const;
 
     // The first picture with this Name (letter case ignored), or -1.
     int FindImageByName(const QString& name) const;

@@ -39,12 +39,10 @@ std::int32_t FreedLength(const TfnImage& original)
     return original.Size + static_cast<std::int32_t>(KindOf(original.Kind).headerSize) - 1;
 }
 
-FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes,
-                                    std::int32_t needLargest)
+QString FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes)
 {
-    FreeSpaceStatus status;
     if (blocks.empty())
-        return status;
+        return {};
     std::int64_t total = 0;
     std::int32_t largest = blocks.front().Length;
     std::int32_t smallest = blocks.front().Length;
@@ -53,25 +51,16 @@ FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t need
         largest = std::max(largest, b.Length);
         smallest = std::min(smallest, b.Length);
     }
-    status.red = total < needBytes || largest < needLargest;
     const auto blockCount = static_cast<qint64>(blocks.size());
-    status.text = TrN("Free space: %1 bytes in %2 block", "Free space: %1 bytes in %2 blocks", blockCount)
-                      .arg(total)
-                      .arg(blockCount)
-                  + QStringLiteral("\n\r")
-                  + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
-                  + QStringLiteral("\n\r")
-                  + TrN("Need to replace: %1 image consuming %2 bytes", "Need to replace: %1 images consuming %2 bytes",
-                        needCount)
-                        .arg(needCount)
-                        .arg(needBytes);
-    // The budget: what the waiting replacements need beyond the free space.
-    if (needBytes > total)
-        status.text += QStringLiteral("\n\r")
-                       + TrN("Short by %1 byte: delete or reduce pictures",
-                             "Short by %1 bytes: delete or reduce pictures", std::int64_t(needBytes) - total)
-                             .arg(std::int64_t(needBytes) - total);
-    return status;
+    return TrN("Free space: %1 bytes in %2 block", "Free space: %1 bytes in %2 blocks", blockCount)
+               .arg(total)
+               .arg(blockCount)
+           + QStringLiteral("\n\r") + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
+           + QStringLiteral("\n\r")
+           + TrN("Need to replace: %1 image consuming %2 bytes", "Need to replace: %1 images consuming %2 bytes",
+                 needCount)
+                 .arg(needCount)
+                 .arg(needBytes);
 }
 
 QStringList FreeSpaceLogLines(const TBlockArray& blocks)

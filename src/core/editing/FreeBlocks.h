@@ -41,14 +41,9 @@ void NormalizeFreeBlocks(TBlockArray& blocks);
 // byte (Size + 5 for a black-and-white entry, Size + 11 for every other kind).
 std::int32_t FreedLength(const TfnImage& original);
 
-struct FreeSpaceStatus {
-    QString text; // empty when there are no free blocks
-    bool red = false;
-};
-
-// The statistics line over normalised blocks, red when the waiting replacements no longer fit.
-FreeSpaceStatus FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes,
-                                    std::int32_t needLargest);
+// The statistics lines over normalised blocks: the free space, the largest and smallest
+// block, the replacements waiting. Empty when there are no blocks.
+QString FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, std::int32_t needBytes);
 
 // The "Free space log" lines over blocks sorted by offset.
 QStringList FreeSpaceLogLines(const TBlockArray& blocks);

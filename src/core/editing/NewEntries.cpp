@@ -55,9 +55,8 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     if (target.sizeLimit && data.size() > *target.sizeLimit) {
         QString text = Tr("Image is too big, can't replace\n\rImage size: ") + QString::number(data.size())
                        + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(*target.sizeLimit);
-        if (prepared.smallestFitSize)
-            text += QStringLiteral("\n\r") + Tr("Smallest size with reduced colors: ")
-                    + QString::number(*prepared.smallestFitSize);
+        if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
+            text += QStringLiteral("\n\r") + fitShort;
         return Refusal{Tr("Error"), text, MessageIcon::Error};
     }
     r.Width = prepared.size.width;
@@ -78,6 +77,20 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     WorkingImages[i] = r;
     CopyToSharers(r);
     MarkEditsChanged();
+    return std::nullopt;
+}
+
+std::optional<Refusal> EditSession::ReduceReplacement(int index, const PreparedReplacement& prepared)
+{
+    const EditValues before = *this;
+    const auto oldLength = static_cast<std::int32_t>(WorkingImages.at(static_cast<std::size_t>(index)).NewData.size());
+    std::optional<Refusal> refusal = ApplyReplacement(index, prepared);
+    if (refusal || !HasGlobalDeletedPicture())
+        return refusal;
+    const auto newLength = static_cast<std::int32_t>(WorkingImages[static_cast<std::size_t>(index)].NewData.size());
+    NeedCount = before.NeedCount;
+    NeedBytes = before.NeedBytes - oldLength + newLength;
+    NeedLargest = std::max(before.NeedLargest, newLength);
     return std::nullopt;
 }
 

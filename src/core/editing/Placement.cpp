@@ -1,8 +1,6 @@
 #include "Placement.h"
 
-#include "../base/Error.h"
 #include "../base/Host.h"
-#include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
 
 #include <QHash>
@@ -14,15 +12,90 @@ namespace {
 
 std::int32_t EntryLength(const TfnImage& candidate) { return static_cast<std::int32_t>(candidate.NewData.size()); }
 
-void Fail(TimArray& candidates, Host& host)
+// What a candidate lacks: the longest block left is the last of the sorted list.
+UnplacedCandidate Unplaced(const TfnImage& candidate, const PlacementBlocks& blocks)
 {
-    host.ShowMessage(
-        Tr("Not enough free blocks"),
-        Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
-           "or delete one or more images to get free space."),
-        MessageIcon::Error);
-    candidates.clear();
-    host.Log(QStringLiteral("----------------------- Failed -----------------------"));
+    const std::int64_t longest = blocks.Blocks().empty() ? 0 : std::max(0, blocks.Blocks().back().Length);
+    return {candidate.Name, candidate.OrigOffset, EntryLength(candidate) - longest};
+}
+
+// The one placement; with a host it logs and stops at the first candidate without a block,
+// without one it is a silent dry run that goes on.
+PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
+{
+    PlacementOutcome outcome;
+    const auto log = [host](const QString& line) {
+        if (host)
+            host->Log(line);
+    };
+    const auto fail = [&](const TfnImage& candidate, const PlacementBlocks& blocks) {
+        outcome.unplaced.push_back(Unplaced(candidate, blocks));
+        if (!host)
+            return false;
+        candidates.clear();
+        log(QStringLiteral("----------------------- Failed -----------------------"));
+        return true;
+    };
+    if (candidates.empty()) {
+        outcome.allPlaced = true;
+        return outcome;
+    }
+    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
+    PlacementBlocks blocks(std::move(freeBlocks));
+
+    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
+    if (first < 0) {
+        if (fail(candidates[0], blocks))
+            return outcome;
+    } else {
+        candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
+        blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
+        outcome.firstPlaced = true;
+        outcome.firstOffset = candidates[0].Offset;
+    }
+
+    // The first placed candidate of each original entry; candidate 0 is never among them.
+    QHash<std::int32_t, std::size_t> placedByOrigin;
+    for (std::size_t c = 1; c < candidates.size(); ++c) {
+        TfnImage& candidate = candidates[c];
+        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
+            const TfnImage& original = candidates[d.value()];
+            candidate.Offset = original.Offset;
+            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
+                + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
+            continue;
+        }
+        blocks.Resort();
+        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
+        if (k >= 0) {
+            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
+            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
+                + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
+            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
+        }
+        placedByOrigin.insert(candidate.OrigOffset, c);
+        if (k < 0 && fail(candidate, blocks))
+            return outcome;
+    }
+    outcome.allPlaced = outcome.unplaced.empty();
+    if (!host)
+        return outcome;
+
+    std::int64_t total = 0;
+    for (const TFreeBlock& b : blocks.Blocks())
+        total += b.Length;
+    log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
+    log(QStringLiteral("------------------------- Ok -------------------------"));
+
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            const TfnImage& a = candidates[i];
+            const TfnImage& b = candidates[j];
+            if (b.Offset >= a.Offset
+                && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
+                log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
+        }
+    return outcome;
 }
 
 } // namespace
@@ -69,64 +142,46 @@ void PlacementBlocks::Take(std::size_t k, std::int32_t length)
     taken_ = static_cast<std::ptrdiff_t>(k);
 }
 
-PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray freeBlocks, Host& host)
+TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeletedIndex)
 {
-    PlacementOutcome outcome;
-    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
-    PlacementBlocks blocks(std::move(freeBlocks));
-
-    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
-    if (first < 0) {
-        Fail(candidates, host);
-        return outcome;
-    }
-    candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
-    blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
-    outcome.firstPlaced = true;
-    outcome.firstOffset = candidates[0].Offset;
-
-    // The first placed candidate of each original entry; candidate 0 is never among them.
-    QHash<std::int32_t, std::size_t> placedByOrigin;
-    for (std::size_t c = 1; c < candidates.size(); ++c) {
-        TfnImage& candidate = candidates[c];
-        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
-            const TfnImage& original = candidates[d.value()];
-            candidate.Offset = original.Offset;
-            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
-                     + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
-            continue;
-        }
-        blocks.Resort();
-        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
-        if (k >= 0) {
-            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
-            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
-                     + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
-            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
-        }
-        placedByOrigin.insert(candidate.OrigOffset, c);
-        if (k < 0) {
-            Fail(candidates, host);
-            return outcome;
+    TimArray candidates;
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const TfnImage& w = working[i];
+        const bool isGlobalDeleted = static_cast<std::int32_t>(i) == globalDeletedIndex;
+        if ((w.Replaced && !w.Deleted) || isGlobalDeleted) {
+            if (isGlobalDeleted)
+                g = candidates.size();
+            candidates.push_back(w);
         }
     }
+    if (!candidates.empty())
+        std::swap(candidates[g], candidates[0]);
+    return candidates;
+}
 
-    std::int64_t total = 0;
-    for (const TFreeBlock& b : blocks.Blocks())
-        total += b.Length;
-    host.Log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
-    host.Log(QStringLiteral("------------------------- Ok -------------------------"));
-    outcome.allPlaced = true;
+std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& working)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> copies;
+    QHash<std::int32_t, std::size_t> firstChanged;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const std::int32_t origin = working[i].OrigOffset;
+        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd())
+            copies.emplace_back(i, a.value());
+        else if (working[i].Replaced || working[i].Deleted)
+            firstChanged.insert(origin, i);
+    }
+    return copies;
+}
 
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
-            const TfnImage& a = candidates[i];
-            const TfnImage& b = candidates[j];
-            if (b.Offset >= a.Offset
-                && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
-                host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
-        }
-    return outcome;
+PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host)
+{
+    return Place(candidates, std::move(blocks), &host);
+}
+
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks)
+{
+    return Place(candidates, std::move(blocks), nullptr);
 }
 
 } // namespace glyphsmith

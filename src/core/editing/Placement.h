@@ -27,17 +27,39 @@ private:
     std::ptrdiff_t taken_ = -1; // the block changed since the last sort
 };
 
+// A candidate that found no block long enough.
+struct UnplacedCandidate {
+    QString name;               // its Name
+    std::int32_t origOffset;    // its original entry
+    std::int64_t bytesShort;    // its entry's length beyond the longest block left at its turn
+};
+
 // How placing the candidates went.
 struct PlacementOutcome {
     bool firstPlaced = false;     // candidate 0 found a block
     std::int32_t firstOffset = 0; // and this place
     bool allPlaced = false;
+    // The candidates without a block, in the order placement met them: a placement stops at
+    // the first; a dry run goes on past each, which then takes no space.
+    std::vector<UnplacedCandidate> unplaced;
 };
+
+// The candidates of a placement in the working table: every replaced picture that is not
+// deleted, and the shared deleted picture (`globalDeletedIndex`, -1 when there is none),
+// which goes first; the others in table order.
+TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeletedIndex);
+
+// Pictures of one original entry follow the first of them that was changed, as a patch
+// makes them: (picture, the picture whose record it takes), in table order.
+std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& working);
 
 // Places the candidates (candidate 0 first, the rest smallest first) into the blocks by
 // best fit and writes the chosen places into their Offsets. Candidates that come from one
-// original entry are placed once. Logs every step; on failure tells the user and leaves
-// `candidates` empty.
+// original entry are placed once. Logs every step; on failure logs it and leaves
+// `candidates` empty: the caller tells the user.
 PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host);
+// The same placement, silent and going on past every candidate that finds no block, to
+// find them all: the dry run that tells whether the edits place.
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks);
 
 } // namespace glyphsmith

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <map>
 
 namespace glyphsmith {
 
@@ -104,34 +106,94 @@ QString AddressText(std::int64_t address)
                        : Hex(static_cast<std::uint64_t>(address), 8);
 }
 
+std::vector<VkpOverlap> FindOverlaps(const VkpPatch& patch)
+{
+    // The bytes written so far as disjoint runs: first address -> (end, line that wrote them).
+    // While the lines follow each other in ascending order, nothing is kept but their end.
+    struct Run {
+        std::int64_t end;
+        std::int64_t line;
+    };
+    std::map<std::int64_t, Run> runs;
+    bool ascending = true;
+    std::int64_t ascendingEnd = std::numeric_limits<std::int64_t>::min();
+    std::vector<VkpOverlap> overlaps;
+    for (std::size_t k = 0; k < patch.writes.size(); ++k) {
+        const VkpWrite& w = patch.writes[k];
+        if (w.length == 0)
+            continue;
+        const std::int64_t start = w.address;
+        const std::int64_t end = start + static_cast<std::int64_t>(w.length);
+        if (ascending && start >= ascendingEnd) {
+            ascendingEnd = end;
+            continue;
+        }
+        if (ascending) {
+            ascending = false;
+            for (std::size_t j = 0; j < k; ++j)
+                if (patch.writes[j].length > 0)
+                    runs.emplace_hint(runs.end(), patch.writes[j].address,
+                                      Run{patch.writes[j].address + static_cast<std::int64_t>(patch.writes[j].length),
+                                          patch.writes[j].line});
+        }
+        auto it = runs.upper_bound(start);
+        if (it != runs.begin() && std::prev(it)->second.end > start)
+            --it;
+        if (it != runs.end() && it->first < end)
+            overlaps.push_back({w.line, std::max(start, it->first), it->second.line});
+        // The runs this line covers give way to it; the parts outside it stay.
+        while (it != runs.end() && it->first < end) {
+            const std::int64_t runStart = it->first;
+            const Run run = it->second;
+            it = runs.erase(it);
+            if (runStart < start)
+                runs.emplace(runStart, Run{start, run.line});
+            if (run.end > end)
+                it = runs.emplace(end, Run{run.end, run.line}).first;
+        }
+        runs.emplace(start, Run{end, w.line});
+    }
+    return overlaps;
+}
+
 VkpApplication ApplyVkp(const VkpPatch& patch, Bytes firmware, std::uint32_t imageBase)
 {
-    VkpApplication result{PatchedFirmware(firmware), 0, {}, false};
+    VkpApplication result{PatchedFirmware(firmware), 0, {}, 0, {}, 0, {}, false};
     PatchedFirmware& patched = result.firmware;
     std::vector<std::uint8_t> current;
     bool changes = false;
     for (const VkpWrite& w : patch.writes) {
         const std::int64_t position = w.address - std::int64_t(imageBase);
         const auto length = static_cast<std::int64_t>(w.length);
-        if (!Fits(firmware, position, length))
+        const auto oldLength = static_cast<std::int64_t>(w.oldLength);
+        if (!Fits(firmware, position, std::max(length, oldLength)))
             throw GlyphError(Tr("Line %1 of the patch writes outside the firmware: address %2")
                                  .arg(w.line)
                                  .arg(AddressText(w.address)));
-        current.resize(w.length);
-        patched.Read(position, length, current.data());
-        if (w.hasOld && std::memcmp(current.data(), patch.OldBytes(w), w.length) != 0) {
+        const std::uint8_t* held = firmware.data() + position;
+        if (!w.hasOld) {
+            if (result.unchecked.size() < kNamedMismatches)
+                result.unchecked.push_back({w.line, w.address});
+            ++result.uncheckedLines;
+        } else if (std::memcmp(held, patch.OldBytes(w), w.oldLength) != 0) {
             if (result.mismatches.size() < kNamedMismatches)
                 result.mismatches.push_back(
                     {w.line, w.address,
-                     QByteArray(reinterpret_cast<const char*>(patch.OldBytes(w)), static_cast<qsizetype>(length)),
-                     QByteArray(reinterpret_cast<const char*>(current.data()), static_cast<qsizetype>(length))});
+                     QByteArray(reinterpret_cast<const char*>(patch.OldBytes(w)), static_cast<qsizetype>(oldLength)),
+                     QByteArray(reinterpret_cast<const char*>(held), static_cast<qsizetype>(oldLength))});
             ++result.mismatchedLines;
         }
+        current.resize(w.length);
+        patched.Read(position, length, current.data());
         if (std::memcmp(current.data(), patch.NewBytes(w), w.length) != 0) {
             changes = true;
             patched.Write(position, patch.NewBytes(w), length);
         }
     }
+    const std::vector<VkpOverlap> overlaps = FindOverlaps(patch);
+    result.overlappingLines = static_cast<std::int64_t>(overlaps.size());
+    result.overlaps.assign(overlaps.begin(),
+                           overlaps.begin() + std::min<std::ptrdiff_t>(std::ssize(overlaps), kNamedMismatches));
     result.alreadyHeld = !patch.writes.empty() && !changes;
     return result;
 }

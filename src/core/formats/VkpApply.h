@@ -57,19 +57,40 @@ struct VkpMismatch {
     QByteArray found;         // the firmware's bytes
 };
 
-// How many mismatches are named; the rest are counted.
+// A data line without old bytes: what it overwrites is not checked.
+struct VkpUnchecked {
+    std::int64_t line = 0;
+    std::int64_t address = 0; // phone address
+};
+
+// A data line that writes bytes an earlier line wrote, as when two patches are joined.
+struct VkpOverlap {
+    std::int64_t line = 0;
+    std::int64_t address = 0;     // phone address of the first byte written twice
+    std::int64_t earlierLine = 0; // the line that wrote that byte last before
+};
+
+// How many mismatches, unchecked lines and overlaps are named; the rest are counted.
 inline constexpr int kNamedMismatches = 5;
 
 struct VkpApplication {
     PatchedFirmware firmware;
     std::int64_t mismatchedLines = 0;
     std::vector<VkpMismatch> mismatches; // the first kNamedMismatches
-    bool alreadyHeld = false;            // the patch has lines, and not one changes a byte
+    std::int64_t uncheckedLines = 0;
+    std::vector<VkpUnchecked> unchecked; // the first kNamedMismatches
+    std::int64_t overlappingLines = 0;
+    std::vector<VkpOverlap> overlaps; // the first kNamedMismatches
+    bool alreadyHeld = false;         // the patch has lines, and not one changes a byte
 };
 
+// Every line that writes a byte an earlier line wrote, in file order.
+std::vector<VkpOverlap> FindOverlaps(const VkpPatch& patch);
+
 // Applies the data lines in file order to a patched copy of `firmware`, whose first byte
-// is phone address `imageBase`. Each line's old bytes are compared with the bytes as the
-// lines before it left them. A line outside the firmware raises GlyphError.
+// is phone address `imageBase`: where lines overlap, the later one's bytes stay. Each line's
+// old bytes are compared with the loaded firmware, never with what earlier lines wrote. A
+// line outside the firmware raises GlyphError.
 VkpApplication ApplyVkp(const VkpPatch& patch, Bytes firmware, std::uint32_t imageBase);
 
 // An address as the messages show it: 8 uppercase hexadecimal digits, a minus sign in

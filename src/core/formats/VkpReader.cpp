@@ -2,6 +2,7 @@
 
 #include "../base/Error.h"
 #include "../base/Translation.h"
+#include "VkpReaderTokens.h"
 #include "Windows1251.h"
 
 #include <algorithm>
@@ -12,353 +13,380 @@ namespace glyphsmith {
 
 namespace {
 
-constexpr std::array<std::int8_t, 256> kHexValue = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-        values[static_cast<std::size_t>(c + 'a' - 'A')] = static_cast<std::int8_t>(c - 'A' + 10);
-    }
-    return values;
-}();
+using vkp::Lexeme;
+using vkp::Token;
 
-int HexValue(char c) { return kHexValue[static_cast<std::uint8_t>(c)]; }
+// What can be wrong with a line; translated when the error is raised.
+constexpr const char* kLineForm = TrNoop(
+    "a line holds a data line \"ADDRESS: [OLD] NEW\", an offset \"+HEX\" or "
+    "\"-HEX\", a pragma or a comment");
+constexpr const char* kBlankBeforeColon = TrNoop("no blank may stand between the address and its colon");
+constexpr const char* kDataLineForm = TrNoop("a data line reads \"ADDRESS: NEW\" or \"ADDRESS: OLD NEW\"");
+constexpr const char* kTooManyParts = TrNoop("a data line holds at most two parts, the old and the new data");
+constexpr const char* kDataAfterComment = TrNoop("no data may follow a comment on its line");
+constexpr const char* kOffsetForm = TrNoop("an offset line holds a sign and a hexadecimal number, nothing else");
+constexpr const char* kPragmaForm = TrNoop("a pragma reads \"#pragma enable NAME\" or \"#pragma disable NAME\"");
+constexpr const char* kUnknownPragma = TrNoop("no flasher knows this pragma");
+constexpr const char* kPragmaAlone = TrNoop("a pragma stands on a line of its own");
+constexpr const char* kNotHex = TrNoop("the data is not hexadecimal");
+constexpr const char* kUpperX = TrNoop("a number is written \"0x\" with a small x");
+constexpr const char* kControl = TrNoop("the line holds a control character");
+constexpr const char* kUnclosedString = TrNoop("the string is never closed");
+constexpr const char* kSign = TrNoop("a sign starts an offset line; data holds none");
+constexpr const char* kColon = TrNoop("a colon stands only after the address");
+constexpr const char* kComma = TrNoop("a comma stands directly after a value, joining it to the next");
+constexpr const char* kBackslash = TrNoop(
+    "a backslash ending a line continues the data of a data line, directly after a value or between "
+    "the old and the new data");
+constexpr const char* kCommentEnd = TrNoop("\"*/\" closes no comment");
+constexpr const char* kNumberComment = TrNoop("a blank must stand between a number and a comment");
+constexpr const char* kPlaceholder = TrNoop("a placeholder stands where the data belongs");
+constexpr const char* kOldShorter = TrNoop("the old data is shorter than the new data");
+constexpr const char* kUtf16 = TrNoop("the file is UTF-16 text; patches are Windows-1251 text");
+constexpr const char* kUtf8Mark
+    = TrNoop("the file starts with a UTF-8 byte order mark; patches are Windows-1251 text without one");
+constexpr const char* kOpenComment = TrNoop("the comment \"/*\" is never closed: the rest of the file is a comment");
 
 // The pragmas flashers know.
 constexpr const char* kKnownPragmas[]
     = {"warn_no_old_on_apply", "warn_if_new_exist_on_apply", "warn_if_old_exist_on_undo", "undo", kOldEqualFf};
 
-// What can be wrong with a line; translated when the error is raised.
-constexpr const char* kUnclosedComment = TrNoop("the comment \"/*\" is never closed");
-constexpr const char* kStrayBackslash = TrNoop("a backslash may only end a line, to continue it on the next");
-constexpr const char* kPragmaForm = TrNoop("a pragma reads \"#pragma enable NAME\" or \"#pragma disable NAME\"");
-constexpr const char* kUnknownPragma = TrNoop("no flasher knows this pragma");
-constexpr const char* kOffsetForm = TrNoop("an offset line holds a sign and a hexadecimal number, nothing else");
-constexpr const char* kNumberTooLarge = TrNoop("the number has more than 8 hexadecimal digits");
-constexpr const char* kDataLineForm = TrNoop("a data line reads \"ADDRESS: NEW\" or \"ADDRESS: OLD NEW\"");
-constexpr const char* kBadAddress = TrNoop("the address is no hexadecimal number");
-constexpr const char* kTooManyFields = TrNoop("a data line holds at most two parts, the old and the new data");
-constexpr const char* kPlaceholder = TrNoop("a placeholder stands where the data belongs");
-constexpr const char* kNumbers = TrNoop("decimal and binary numbers (0i, 0n) are not supported here");
-constexpr const char* kStrings = TrNoop("strings are not supported here");
-constexpr const char* kNotHex = TrNoop("the data is not hexadecimal");
-constexpr const char* kOddDigits = TrNoop("the data has an odd number of hexadecimal digits");
-constexpr const char* kLongNumber = TrNoop("a 0x number holds at most 4 bytes");
-constexpr const char* kOldLonger = TrNoop("the old data is longer than the new data");
-constexpr const char* kOldShorter = TrNoop("the old data is shorter than the new data");
-
 // Longest line text quoted in a message.
 constexpr qsizetype kQuotedLength = 80;
 
-// What each character is to the scanner.
-enum : std::uint8_t { kBlank = 1, kStop = 2 };
-constexpr std::array<std::uint8_t, 256> kClass = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (const char c : {' ', '\t', '\r', '\f', '\v'})
-        classes[static_cast<std::uint8_t>(c)] = kBlank | kStop;
-    // A word ends at a line end, a colon, a comment or a backslash ('/' only when a
-    // comment starts there).
-    for (const char c : {'\n', ':', ';', '#', '\\', '/'})
-        classes[static_cast<std::uint8_t>(c)] = kStop;
-    return classes;
-}();
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsBlank(char c) { return kClass[static_cast<std::uint8_t>(c)] & kBlank; }
-
-struct Token {
-    const char* text;
-    qsizetype size;
-    std::int64_t line;
-
-    QByteArrayView View() const { return {text, size}; }
-    bool Is(const char* word) const { return View() == QByteArrayView(word); }
-};
+// A byte order mark, or the zero bytes that every other byte of ASCII written as UTF-16 is.
+bool LooksLikeUtf16(QByteArrayView file)
+{
+    if (file.startsWith("\xFF\xFE") || file.startsWith("\xFE\xFF"))
+        return true;
+    const QByteArrayView head = file.first(std::min<qsizetype>(file.size(), 512));
+    std::array<qsizetype, 2> zeros{};
+    for (qsizetype k = 0; k < head.size(); ++k)
+        zeros[static_cast<std::size_t>(k % 2)] += head[k] == '\0';
+    const qsizetype half = head.size() / 2;
+    return half >= 2 && std::max(zeros[0], zeros[1]) * 10 >= half * 8 && std::min(zeros[0], zeros[1]) * 10 < half;
+}
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView file)
-        : begin_(file.data())
-        , p_(file.data())
-        , end_(file.data() + file.size())
+    explicit Reader(QByteArrayView text)
+        : text_(text)
+        , scanner_(text.begin(), text.end())
     {
     }
 
     VkpPatch Read()
     {
-        // Every byte of data takes at least two characters, every data line one line.
-        patch_.bytes.reserve(static_cast<std::size_t>((end_ - begin_) / 2));
-        patch_.writes.reserve(static_cast<std::size_t>(std::count(begin_, end_, '\n') + 1));
-        while (NextLine())
-            Interpret();
+        // Data takes two characters a byte; more only in strings and under old_equal_ff.
+        patch_.bytes.reserve(static_cast<std::size_t>(text_.size() / 2));
+        while (Peek().type != Token::End) {
+            switch (token_.type) {
+            case Token::Address: Record(); break;
+            case Token::Pragma: Pragma(); break;
+            case Token::Offset: Offset(); break;
+            case Token::Newline:
+            case Token::Blank:
+            case Token::CommentEnd: Consume(); break; // a stray "*/" between lines is harmless
+            case Token::Comment:
+            case Token::BlockComment:
+            case Token::OpenComment: Comments(); break;
+            default: Fail(token_.line, LineStartReason());
+            }
+        }
         return std::move(patch_);
     }
 
 private:
+    const Lexeme& Peek()
+    {
+        if (!peeked_) {
+            scanner_.Next(token_);
+            peeked_ = true;
+        }
+        return token_;
+    }
+
+    void Consume()
+    {
+        previous_ = Peek().type;
+        peeked_ = false;
+    }
+
     [[noreturn]] void Fail(std::int64_t line, const char* reason) const
     {
+        if (LooksLikeUtf16(text_))
+            reason = kUtf16;
+        else if (line == 1 && text_.startsWith("\xEF\xBB\xBF"))
+            reason = kUtf8Mark;
         throw GlyphError(Tr("The patch cannot be read: line %1, \"%2\": %3").arg(line).arg(LineText(line), Tr(reason)));
     }
 
-    // The physical line as the message quotes it.
+    // The line as the message quotes it: control characters written as \xNN, so the message
+    // stays one whole line of text.
     QString LineText(std::int64_t line) const
     {
-        const char* start = begin_;
-        for (std::int64_t l = 1; l < line && start < end_; ++l) {
-            start = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
-            start = start ? start + 1 : end_;
+        const char* start = text_.begin();
+        const char* const end = text_.end();
+        const auto lineEnd = [end](const char* from) {
+            while (from < end && *from != '\n' && *from != '\r')
+                ++from;
+            return from;
+        };
+        for (std::int64_t l = 1; l < line && start < end; ++l) {
+            start = lineEnd(start);
+            if (start < end)
+                start += start + 1 < end && start[0] == '\r' && start[1] == '\n' ? 2 : 1;
         }
-        const char* stop = start;
-        while (stop < end_ && *stop != '\n')
-            ++stop;
-        QString text = FromWindows1251(QByteArrayView(start, stop - start)).simplified();
+        const char* stop = lineEnd(start);
+        QString text;
+        const qsizetype length = std::min<qsizetype>(stop - start, 4 * kQuotedLength);
+        for (const QChar c : FromWindows1251(QByteArrayView(start, length))) {
+            if (c == QLatin1Char('\t'))
+                text += QLatin1Char(' ');
+            else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                text += QStringLiteral("\\x")
+                        + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            else
+                text += c;
+        }
+        text = text.simplified();
         if (text.size() > kQuotedLength)
             text = text.left(kQuotedLength) + QChar(0x2026);
         return text;
     }
 
-    void SkipToLineEnd()
+    // Why a word cannot start a line.
+    const char* LineStartReason() const
     {
-        while (p_ < end_ && *p_ != '\n')
-            ++p_;
+        switch (token_.type) {
+        case Token::Data: {
+            const char* p = token_.end;
+            while (p < text_.end() && IsBlank(*p))
+                ++p;
+            return p < text_.end() && *p == ':' ? kBlankBeforeColon : kLineForm;
+        }
+        case Token::LineEscape: return kBackslash;
+        case Token::Other: return OtherReason(kLineForm);
+        default: return kLineForm;
+        }
     }
 
-    bool StartsPragma() const
+    // Why a word cannot stand where it stands; `otherwise` when no more can be said.
+    const char* Reason(const char* otherwise) const
     {
-        constexpr qsizetype length = 7; // "#pragma"
-        return end_ - p_ >= length && std::memcmp(p_, "#pragma", length) == 0
-               && (end_ - p_ == length || IsBlank(p_[length]) || p_[length] == '\n');
+        switch (token_.type) {
+        case Token::Other: return OtherReason(otherwise);
+        case Token::LineEscape: return kBackslash;
+        case Token::Pragma: return kPragmaAlone;
+        case Token::Address: return kColon;
+        case Token::Offset: return kSign;
+        case Token::Comma: return kComma;
+        case Token::CommentEnd: return kCommentEnd;
+        default: return otherwise;
+        }
     }
 
-    bool EndsWord(const char* q) const
+    // Text that is no word of the syntax, up to the line's end.
+    const char* OtherReason(const char* otherwise) const
     {
-        if (!(kClass[static_cast<std::uint8_t>(*q)] & kStop))
-            return false;
-        return *q != '/' || (q + 1 < end_ && (q[1] == '/' || q[1] == '*'));
+        const QByteArrayView text = token_.Text();
+        const auto first = static_cast<std::uint8_t>(text.front());
+        if (first < 0x20 || first == 0x7F)
+            return kControl;
+        if (first == '"' || first == '\'')
+            return kUnclosedString;
+        if (text.startsWith("0X"))
+            return kUpperX;
+        if (first == '\\')
+            return kBackslash;
+        return otherwise;
     }
 
-    // Collects the words of the next logical line, without comments, into tokens_. False
-    // at the end of the file.
-    bool NextLine()
+    void Warn(std::int64_t line, const char* text) { patch_.warnings.push_back({line, Tr(text)}); }
+
+    // Comments at a line's start, up to its end or to what follows them on the line.
+    void Comments()
     {
-        tokens_.clear();
-        if (p_ >= end_)
-            return false;
-        while (p_ < end_) {
-            const char c = *p_;
-            if (c == '\n') {
-                ++p_;
-                ++line_;
-                return true;
-            }
-            if (IsBlank(c)) {
-                ++p_;
-            } else if (c == ';' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
-                SkipToLineEnd();
-            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
-                if (SkipBlockComment())
-                    return true; // what follows the comment starts a line of its own
-            } else if (c == '#') {
-                if (tokens_.empty() && StartsPragma()) {
-                    tokens_.push_back({p_, 7, line_});
-                    p_ += 7;
-                } else {
-                    SkipToLineEnd();
-                }
-            } else if (c == '\\') {
-                const char* q = p_ + 1;
-                while (q < end_ && IsBlank(*q))
-                    ++q;
-                if (q < end_ && *q != '\n')
-                    Fail(line_, kStrayBackslash);
-                if (q < end_)
-                    ++line_;
-                p_ = q < end_ ? q + 1 : q;
-            } else if (c == ':') {
-                tokens_.push_back({p_, 1, line_});
-                ++p_;
-            } else {
-                const char* start = p_;
-                while (p_ < end_ && !EndsWord(p_))
-                    ++p_;
-                tokens_.push_back({start, p_ - start, line_});
+        for (;;) {
+            switch (Peek().type) {
+            case Token::Newline: Consume(); return;
+            case Token::OpenComment: Warn(token_.line, kOpenComment); [[fallthrough]];
+            case Token::Blank:
+            case Token::Comment:
+            case Token::BlockComment: Consume(); break;
+            default: return;
             }
         }
-        return true;
     }
 
-    // Skips "/* ... */"; true when it spanned a line end.
-    bool SkipBlockComment()
+    // The rest of a line after what it says: blanks and comments only.
+    void LineEnd(const char* otherwise)
     {
-        const std::int64_t startLine = line_;
-        bool crossed = false;
-        for (p_ += 2; p_ < end_; ++p_) {
-            if (*p_ == '*' && p_ + 1 < end_ && p_[1] == '/') {
-                p_ += 2;
-                return crossed;
-            }
-            if (*p_ == '\n') {
-                ++line_;
-                crossed = true;
+        for (;;) {
+            switch (Peek().type) {
+            case Token::End: return;
+            case Token::Newline: Consume(); return;
+            case Token::OpenComment: Warn(token_.line, kOpenComment); [[fallthrough]];
+            case Token::Blank:
+            case Token::Comment:
+            case Token::BlockComment: Consume(); break;
+            default: Fail(token_.line, Reason(otherwise));
             }
         }
-        Fail(startLine, kUnclosedComment);
-    }
-
-    void Interpret()
-    {
-        if (tokens_.empty())
-            return;
-        const Token& first = tokens_.front();
-        if (first.Is("#pragma"))
-            Pragma();
-        else if (first.text[0] == '+' || first.text[0] == '-')
-            Offset();
-        else
-            Data();
     }
 
     void Pragma()
     {
-        const Token& first = tokens_.front();
-        if (tokens_.size() != 3 || !(tokens_[1].Is("enable") || tokens_[1].Is("disable")))
-            Fail(first.line, kPragmaForm);
-        const Token& name = tokens_[2];
-        bool known = false;
-        for (const char* k : kKnownPragmas)
-            known = known || name.Is(k);
-        if (!known)
-            Fail(name.line, kUnknownPragma);
-        const bool enable = tokens_[1].Is("enable");
-        patch_.pragmas.push_back({first.line, QString::fromLatin1(name.View()), enable});
-        if (name.Is(kOldEqualFf))
-            oldEqualFf_ = enable;
-    }
-
-    // A hexadecimal number of at most 8 significant digits, "0x" allowed in front.
-    std::int64_t Number(QByteArrayView text, std::int64_t line, const char* notANumber) const
-    {
-        if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-            text = text.sliced(2);
-        if (text.isEmpty())
-            Fail(line, notANumber);
-        std::int64_t value = 0;
-        int significant = 0;
-        for (const char c : text) {
-            const int v = HexValue(c);
-            if (v < 0)
-                Fail(line, notANumber);
-            if (significant > 0 || v > 0)
-                ++significant;
-            if (significant > 8)
-                Fail(line, kNumberTooLarge);
-            value = value * 16 + v;
+        const std::int64_t line = token_.line;
+        // "#pragma", blanks, the action, blanks, the name, and blanks at most.
+        QList<QByteArrayView> words;
+        const QByteArrayView text = token_.Text();
+        bool form = IsBlank(text[7]);
+        for (qsizetype k = 7; k < text.size();) {
+            while (k < text.size() && IsBlank(text[k]))
+                ++k;
+            const qsizetype start = k;
+            while (k < text.size() && !IsBlank(text[k]))
+                ++k;
+            if (k > start)
+                words.append(text.sliced(start, k - start));
         }
-        return value;
+        form = form && words.size() == 2 && (words[0] == "enable" || words[0] == "disable");
+        if (!form)
+            Fail(line, kPragmaForm);
+        const QByteArrayView name = words[1];
+        if (std::none_of(std::begin(kKnownPragmas), std::end(kKnownPragmas),
+                         [&name](const char* known) { return name == QByteArrayView(known); }))
+            Fail(line, kUnknownPragma);
+        Consume();
+        LineEnd(kPragmaForm);
+        const bool enable = words[0] == "enable";
+        patch_.pragmas.push_back({line, QString::fromLatin1(name), enable});
+        if (name == QByteArrayView(kOldEqualFf))
+            oldEqualFf_ = enable;
     }
 
     void Offset()
     {
-        const Token& t = tokens_.front();
-        if (tokens_.size() != 1)
-            Fail(tokens_[1].line, kOffsetForm);
-        const std::int64_t value = Number(t.View().sliced(1), t.line, kOffsetForm);
-        offset_ = t.text[0] == '-' ? -value : value;
+        std::int64_t value = 0;
+        if (const char* reason = vkp::ReadOffset(token_.Text(), value))
+            Fail(token_.line, reason);
+        Consume();
+        LineEnd(kOffsetForm);
+        offset_ = value;
     }
 
-    void Data()
-    {
-        const Token& address = tokens_.front();
-        if (tokens_.size() < 2 || !tokens_[1].Is(":"))
-            Fail(address.line, kDataLineForm);
-        const std::int64_t lineAddress = Number(address.View(), address.line, kBadAddress);
-        if (tokens_.size() == 2)
-            Fail(address.line, kDataLineForm);
-        if (tokens_.size() > 4)
-            Fail(tokens_[4].line, kTooManyFields);
+    // One part of a data line: values, joined by commas and continued on the next line
+    // after a backslash.
+    struct Part {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        std::int64_t line = 0;
+        bool placeholder = false;
+    };
 
+    // Moves to the next part of a data line: false when the line has no more.
+    bool NextPart()
+    {
+        for (;;) {
+            switch (Peek().type) {
+            case Token::Data:
+            case Token::Placeholder:
+            case Token::Number:
+            case Token::String: return true;
+            case Token::End:
+            case Token::Newline:
+            case Token::Comment:
+            case Token::BlockComment:
+            case Token::OpenComment: return false;
+            case Token::Blank:
+            case Token::LineEscape: Consume(); break;
+            default: Fail(token_.line, Reason(kNotHex));
+            }
+        }
+    }
+
+    Part ReadPart()
+    {
+        Part part{patch_.bytes.size(), 0, token_.line, false};
+        const auto append = [this](const char* (*decode)(QByteArrayView, std::vector<std::uint8_t>&)) {
+            if (const char* reason = decode(token_.Text(), patch_.bytes))
+                Fail(token_.line, reason);
+        };
+        for (bool more = true; more;) {
+            switch (Peek().type) {
+            case Token::Comma:
+            case Token::LineEscape: break;
+            case Token::Data: append(vkp::AppendData); break;
+            case Token::Number: append(vkp::AppendNumber); break;
+            case Token::String: append(vkp::AppendString); break;
+            case Token::Placeholder:
+                append(vkp::AppendPlaceholder);
+                part.placeholder = true;
+                break;
+            case Token::End:
+            case Token::Blank:
+            case Token::Newline: more = false; continue;
+            case Token::Comment:
+            case Token::BlockComment:
+            case Token::OpenComment:
+                if (previous_ == Token::Number)
+                    Fail(token_.line, kNumberComment);
+                more = false;
+                continue;
+            default: Fail(token_.line, Reason(kNotHex));
+            }
+            Consume();
+        }
+        part.length = patch_.bytes.size() - part.start;
+        return part;
+    }
+
+    void Record()
+    {
+        const Lexeme address = token_;
+        std::int64_t value = 0;
+        if (const char* reason = vkp::ReadAddress(address.Text().chopped(1), value))
+            Fail(address.line, reason);
+        Consume();
+        std::array<Part, 2> parts;
+        std::size_t count = 0;
+        while (count < parts.size() && NextPart())
+            parts[count++] = ReadPart();
+        if (count == 0)
+            Fail(Peek().line, kDataLineForm);
+        LineEnd(count == 2 ? kTooManyParts : kDataAfterComment);
+
+        const Part& data = parts[count - 1];
+        if (data.placeholder)
+            Fail(data.line, kPlaceholder);
         VkpWrite w;
         w.line = address.line;
-        w.address = offset_ + lineAddress;
-        if (tokens_.size() == 4) {
+        w.address = offset_ + value;
+        w.data = data.start;
+        w.length = data.length;
+        if (count == 2) {
+            w.hasOld = true;
+            w.old = parts[0].start;
+            w.oldLength = parts[0].length;
+            if (w.oldLength < w.length)
+                Fail(parts[0].line, kOldShorter);
+        } else if (oldEqualFf_) {
             w.hasOld = true;
             w.old = patch_.bytes.size();
-            const std::size_t oldLength = AppendData(tokens_[2]);
-            w.data = patch_.bytes.size();
-            w.length = AppendData(tokens_[3]);
-            if (oldLength != w.length)
-                Fail(address.line, oldLength > w.length ? kOldLonger : kOldShorter);
-        } else {
-            w.data = patch_.bytes.size();
-            w.length = AppendData(tokens_[2]);
-            if (oldEqualFf_) {
-                w.hasOld = true;
-                w.old = patch_.bytes.size();
-                patch_.bytes.insert(patch_.bytes.end(), w.length, 0xFF);
-            }
+            w.oldLength = w.length;
+            patch_.bytes.insert(patch_.bytes.end(), w.length, 0xFF);
         }
         patch_.writes.push_back(w);
     }
 
-    [[noreturn]] void FailData(const Token& t) const
-    {
-        QByteArrayView text = t.View();
-        const char c0 = text[0];
-        if (c0 == '"' || c0 == '\'')
-            Fail(t.line, kStrings);
-        if (text.size() >= 2 && c0 == '0' && QByteArrayView("iInN").contains(text[1]))
-            Fail(t.line, kNumbers);
-        if (text.size() >= 2 && c0 == '0' && (text[1] == 'x' || text[1] == 'X'))
-            text = text.sliced(2);
-        bool placeholder = false;
-        bool other = text.isEmpty();
-        for (const char c : text) {
-            if (QByteArrayView("XxYyZz?").contains(c))
-                placeholder = true;
-            else if (HexValue(c) < 0 && !QByteArrayView("HhNnMmSsLl").contains(c))
-                other = true;
-        }
-        Fail(t.line, placeholder && !other ? kPlaceholder : kNotHex);
-    }
-
-    // Appends the bytes a data word spells and returns their count.
-    std::size_t AppendData(const Token& t)
-    {
-        QByteArrayView text = t.View();
-        const bool number = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (number)
-            text = text.sliced(2);
-        if (text.isEmpty())
-            FailData(t);
-        const qsizetype count = text.size() / 2;
-        const std::size_t at = patch_.bytes.size();
-        patch_.bytes.resize(at + static_cast<std::size_t>(count));
-        std::uint8_t* out = patch_.bytes.data() + at;
-        int invalid = 0;
-        for (qsizetype k = 0; k < count; ++k) {
-            const int high = HexValue(text[2 * k]);
-            const int low = HexValue(text[2 * k + 1]);
-            invalid |= high | low; // negative once any digit is not hexadecimal
-            out[k] = static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
-        }
-        if (invalid < 0 || (text.size() % 2 && HexValue(text.back()) < 0))
-            FailData(t);
-        if (text.size() % 2)
-            Fail(t.line, kOddDigits);
-        if (number) {
-            if (text.size() > 8)
-                Fail(t.line, kLongNumber);
-            std::reverse(out, out + count); // a number's least significant byte comes first
-        }
-        return count;
-    }
-
-    const char* begin_;
-    const char* p_;
-    const char* end_;
-    std::int64_t line_ = 1;
-    std::vector<Token> tokens_;
+    QByteArrayView text_;
+    vkp::Scanner scanner_;
+    Lexeme token_;
+    bool peeked_ = false;
+    Token previous_ = Token::End;
     std::int64_t offset_ = 0;
     bool oldEqualFf_ = false;
     VkpPatch patch_;
