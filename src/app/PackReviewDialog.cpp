@@ -120,8 +120,10 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
             auto* item = new QTableWidgetItem(cells[c]);
             if (row.state != PackState::WillReplace)
                 item->setForeground(dimmed);
-            if (unplaced && c == kStateColumn)
+            if (unplaced && c == kStateColumn) {
                 item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+                item->setToolTip(cells[c]); // whole, where the column is cut
+            }
             rows_->setItem(r, c, item);
         }
     }

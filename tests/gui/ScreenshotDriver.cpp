@@ -34,10 +34,12 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/base/Translation.h"
+#include "core/commands/Export.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -335,6 +337,32 @@ int main(int argc, char** argv)
     // Replacing from a folder: its review, the window while it runs (with the picture tools,
     // so that it runs long enough to be seen) and after it, and the summary.
     const QString pack = WritePack(session, QDir(work.path()));
+    // With a file that is the picture there now, and one of noise far larger than the free
+    // space: the review marks it, and the summary names both.
+    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 2; --i) {
+        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
+            continue;
+        QByteArray bytes;
+        if (added == 0) {
+            bytes = ExportedCurrentPng(window.Session(), i, session.Options.FixColors);
+        } else {
+            QImage noise(96, 96, QImage::Format_ARGB32);
+            std::uint32_t state = 12345;
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x) {
+                    state = state * 1664525u + 1013904223u;
+                    noise.setPixel(x, y, 0xFF000000u | (state >> 8));
+                }
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            noise.save(&buffer, "PNG");
+        }
+        QFile file(QDir(pack).filePath(r.Name + QStringLiteral(".png")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        ++added;
+    }
     dialogs.folders.push_back(pack);
     bool runningShot = false;
     QTimer watch;
