@@ -497,8 +497,9 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
     // Fitting without pngquant: one clear error, and no patch.
     QFile::remove(Out("fit.vkp"));
-    const CliRun noTool = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
-                              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+    const CliRun noTool
+        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
+              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
     EXPECT_EQ(noTool.exitCode, 1);
     EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
     EXPECT_FALSE(QFile::exists(Out("fit.vkp")));
@@ -512,14 +513,16 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const CliRun again = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("again.vkp"),
                               QStringLiteral("--replace-dir"), Out("all")});
     EXPECT_EQ(again.exitCode, 1);
-    static const QRegularExpression unchanged(QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
+    static const QRegularExpression unchanged(
+        QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
     const QRegularExpressionMatch counted = unchanged.match(again.out);
     ASSERT_TRUE(counted.hasMatch()) << again.out.toStdString();
     const demo::DemoFirmware fw = demo::BuildDemoFirmware();
     EXPECT_EQ(counted.captured(1).toInt(), std::count_if(fw.pictures.begin(), fw.pictures.end(), [](const auto& p) {
                   return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
               }));
-    EXPECT_TRUE(again.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+    EXPECT_TRUE(again.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
         << again.err.toStdString();
 
     // A file too big for its entry is refused; the patch then has nothing to write, and the
@@ -533,21 +536,22 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const CliRun refused = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("big.vkp"), QStringLiteral("--raw"),
                                 QStringLiteral("--replace-dir"), Out("big")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of ")))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png)))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
 }
 
 TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
 {
     // Run under a terminal of its own; --quiet keeps it silent.
     for (const bool quiet : {false, true}) {
-        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force").arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
+        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force")
+                              .arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
         if (quiet)
             command += QStringLiteral(" --quiet");
-        const CliRun run = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
+        const CliRun run
+            = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
         EXPECT_EQ(run.out.contains(QLatin1String("\rSaving images...")), !quiet) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String("pictures written to"))) << run.out.toStdString();
@@ -775,7 +779,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
+    EXPECT_TRUE(
+        table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
         << table.out.toStdString();
 
     // After a deletion of the same picture, in the order given: it ends replaced.

@@ -108,7 +108,8 @@ protected:
     std::vector<int> GrainedPack(std::size_t count)
     {
         std::vector<int> pictures = Alone(TImageKind::ikPng, 1000);
-        const auto area = [](int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; };
+        const auto area
+            = [](int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; };
         std::sort(pictures.begin(), pictures.end(), [&area](int a, int b) { return area(a) > area(b); });
         pictures.resize(count);
         QDir().mkpath(pack);
@@ -141,8 +142,8 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
         EXPECT_EQ(none.replaced, 0);
         EXPECT_EQ(none.unchanged, unchanged.Count(PackState::Unchanged));
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text, QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.")
-                                             .arg(none.unchanged));
+        EXPECT_EQ(host.messages[0].text,
+                  QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.").arg(none.unchanged));
         EXPECT_FALSE(session.HasUnsavedEdits());
 
         // Three files edited: exactly three replacements, and the patch places and shows them.

@@ -135,8 +135,7 @@ private Q_SLOTS:
         QVERIFY(cells.contains(QStringLiteral("readme.txt |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral("%1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
-        QCOMPARE(totals,
-                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
+        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());

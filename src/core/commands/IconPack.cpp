@@ -68,7 +68,8 @@ int PackReview::FileCount() const
 QString PackReview::TotalsText() const
 {
     // Those to replace, then every other state there is.
-    QStringList counts{QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
+    QStringList counts{
+        QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
     for (const PackState state :
          {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
           PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded})
@@ -156,13 +157,15 @@ QString PackReplaceSummary::Text(const EditSession& session) const
             return;
         lines.append(heading);
         for (std::size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-            lines.append((problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
-                         + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
+            lines.append(
+                (problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
+                + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
         if (problems.size() > kListedProblems)
             lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - kListedProblems));
     };
     list(refusals, Tr("Refused %1:").arg(refusals.size()));
-    list(toolFailures, Tr("The picture tools failed on %1 of them; those replacements went on:").arg(toolFailures.size()));
+    list(toolFailures,
+         Tr("The picture tools failed on %1 of them; those replacements went on:").arg(toolFailures.size()));
     list(warnings, Tr("Warnings on %1 of them:").arg(warnings.size()));
     list(unplaced, Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an image or "
                       "reduce colors.")
