@@ -14,8 +14,8 @@
 #include "WindowControls.h"
 #include "WindowTexts.h"
 #include "core/base/ProgramFiles.h"
-#include "core/codec/PreparationCache.h"
 #include "core/base/Translation.h"
+#include "core/codec/PreparationCache.h"
 
 #include <QAction>
 #include <QApplication>

@@ -62,9 +62,7 @@ TimArray PlaceNewData(EditSession& session)
             Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
                "or delete one or more images to get free space.")
                 + QStringLiteral("\r\n")
-                + Tr("%1 does not place: %2 bytes short.")
-                      .arg(session.PictureLabel(picture))
-                      .arg(first.bytesShort),
+                + Tr("%1 does not place: %2 bytes short.").arg(session.PictureLabel(picture)).arg(first.bytesShort),
             MessageIcon::Error);
     }
     return candidates;
