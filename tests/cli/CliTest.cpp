@@ -186,13 +186,16 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
     WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
     const QString kNoTable
-        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n");
+        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n%1\n")
+              .arg(Path("notable.raw"));
     const struct {
         QStringList args;
         int exitCode;
         QString error;
     } cases[] = {
-        {{QStringLiteral("list"), Path("missing.raw")}, 1, QStringLiteral("error: Failed to open RAW file\n")},
+        {{QStringLiteral("list"), Path("missing.raw")},
+         1,
+         QStringLiteral("error: Failed to open RAW file\n%1: No such file or directory\n").arg(Path("missing.raw"))},
         {{QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#99999"), Path("x.png")}, 1, QString()},
         {{QStringLiteral("list")}, 2, QString()},
         {{QStringLiteral("frobnicate")}, 2, QString()},
@@ -497,7 +500,7 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     const CliRun fitted
         = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("60")});
     ASSERT_EQ(fitted.exitCode, 0) << fitted.err.toStdString();
-    static const QRegularExpression line(QStringLiteral("^[0-9A-F]+: reduced to \\d+ colours, quality \\d+$"),
+    static const QRegularExpression line(QStringLiteral("^[0-9A-F]+: reduced to \\d+ colors, quality \\d+$"),
                                          QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(fitted.out).hasMatch()) << fitted.out.toStdString();
     EXPECT_TRUE(QFile::exists(Out("fit.vkp")));
@@ -510,8 +513,9 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
     // Fitting without pngquant: one clear error, and no patch.
     QFile::remove(Out("fit.vkp"));
-    const CliRun noTool = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
-                              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+    const CliRun noTool
+        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
+              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
     EXPECT_EQ(noTool.exitCode, 1);
     EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
     EXPECT_FALSE(QFile::exists(Out("fit.vkp")));
@@ -525,14 +529,16 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const CliRun again = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("again.vkp"),
                               QStringLiteral("--replace-dir"), Out("all")});
     EXPECT_EQ(again.exitCode, 1);
-    static const QRegularExpression unchanged(QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
+    static const QRegularExpression unchanged(
+        QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
     const QRegularExpressionMatch counted = unchanged.match(again.out);
     ASSERT_TRUE(counted.hasMatch()) << again.out.toStdString();
     const demo::DemoFirmware fw = demo::BuildDemoFirmware();
     EXPECT_EQ(counted.captured(1).toInt(), std::count_if(fw.pictures.begin(), fw.pictures.end(), [](const auto& p) {
                   return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
               }));
-    EXPECT_TRUE(again.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+    EXPECT_TRUE(again.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
         << again.err.toStdString();
 
     // A file too big for its entry is refused; the patch then has nothing to write, and the
@@ -546,21 +552,22 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const CliRun refused = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("big.vkp"), QStringLiteral("--raw"),
                                 QStringLiteral("--replace-dir"), Out("big")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of ")))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png)))
-        << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.endsWith(
+        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
 }
 
 TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
 {
     // Run under a terminal of its own; --quiet keeps it silent.
     for (const bool quiet : {false, true}) {
-        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force").arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
+        QString command = QStringLiteral("'%1' export-all '%2' '%3' --force")
+                              .arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));
         if (quiet)
             command += QStringLiteral(" --quiet");
-        const CliRun run = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
+        const CliRun run
+            = Cli({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")}, QStringLiteral("script"));
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
         EXPECT_EQ(run.out.contains(QLatin1String("\rSaving images...")), !quiet) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String("pictures written to"))) << run.out.toStdString();
@@ -717,7 +724,7 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
                                 QStringLiteral("--apply-vkp"), Out("changed.vkp")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.startsWith(
-        QLatin1String("error: The patch does not match this firmware: 1 lines differ.\nLine 16, address ")))
+        QLatin1String("error: The patch does not match this firmware: 1 line differs.\nLine 16, address ")))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QLatin1String("--force goes on")));
     EXPECT_FALSE(QFile::exists(Out("third.vkp")));
@@ -788,7 +795,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
+    EXPECT_TRUE(
+        table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
         << table.out.toStdString();
 
     // After a deletion of the same picture, in the order given: it ends replaced.
@@ -797,7 +805,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
                               QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
                               QStringLiteral("--save-project"), Out("pack.imt")});
     ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 pictures.\n"));
+    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
     // Every file skipped, and why.
     EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
                              .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));

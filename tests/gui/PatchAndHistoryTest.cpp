@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(w.RowBackground(w.RowOf(png[2])), w.List()->palette().color(QPalette::Base));
 
         // One step, undone and redone as any edit.
-        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch"));
+        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch (Ctrl+Z)"));
         w.Trigger("acUndo");
         QVERIFY(!Changed(w, png[0]) && !Changed(w, png[1]));
         QCOMPARE(w.RowBackground(w.RowOf(png[1])), w.List()->palette().color(QPalette::Base));
@@ -125,9 +125,8 @@ private Q_SLOTS:
                                                       .toLatin1());
         w.dialogs->choices = {Answer::No}; // the patch's edits are not saved
         w.Run("acOpenPatch", withCode);
-        QCOMPARE(
-            w.dialogs->messages.back().text,
-            QStringLiteral("This patch also changes 1 bytes outside the pictures; they are not part of the edits."));
+        QCOMPARE(w.dialogs->messages.back().text,
+                 QStringLiteral("This patch also changes 1 byte outside the pictures; it is not part of the edits."));
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: with-code.vkp"));
 
@@ -141,7 +140,7 @@ private Q_SLOTS:
         w.Run("acOpenPatch", held);
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Nothing to open"));
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
-        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch"));
+        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch (Ctrl+Z)"));
     }
 
     void droppedOrGivenPatchAsksAboutUnsavedEditsFirst()
@@ -212,7 +211,7 @@ private Q_SLOTS:
         Window w(names_);
         w.Open(raw_);
         const QString question
-            = QStringLiteral("Patch does not match: The patch does not match this firmware: 1 lines differ.\n\rLine ");
+            = QStringLiteral("Patch does not match: The patch does not match this firmware: 1 line differs.\n\rLine ");
         w.dialogs->answers = {false};
         w.Run("acOpenPatch", patch);
         QVERIFY(w.dialogs->questions.back().startsWith(question));
@@ -247,7 +246,7 @@ private Q_SLOTS:
         Replace(w, png[2], PngFile(QStringLiteral("history.png"), 12, 12));
         const QString freeAfter = w.Text("lbFreeBlocks");
         QVERIFY(undo->isEnabled() && !redo->isEnabled());
-        QCOMPARE(undo->toolTip(), QStringLiteral("Undo replace image ") + name(png[2]));
+        QCOMPARE(undo->toolTip(), QStringLiteral("Undo replace image %1 (Ctrl+Z)").arg(name(png[2])));
 
         // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; the panels, the free space and the
         // hints follow, and the keys go on acting on the list.
@@ -256,8 +255,9 @@ private Q_SLOTS:
         QTest::keyClick(w.main.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!Changed(w, png[2]));
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
-        QCOMPARE(redo->toolTip(), QStringLiteral("Redo replace image ") + name(png[2]));
-        QCOMPARE(undo->toolTip(), QStringLiteral("Undo delete image ") + name(png[1]));
+        QCOMPARE(redo->toolTip(),
+                 QStringLiteral("Redo replace image %1 (%2)").arg(name(png[2]), QStringLiteral("Ctrl+Shift+Z")));
+        QCOMPARE(undo->toolTip(), QStringLiteral("Undo delete image %1 (Ctrl+Z)").arg(name(png[1])));
         QTRY_COMPARE(QApplication::focusWidget(), w.List());
         QTest::keyClick(w.main.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(Changed(w, png[2]));
@@ -312,8 +312,8 @@ private Q_SLOTS:
         // After a change of language the hints still name their steps.
         Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("ru"))));
         QVERIFY(undo->toolTip().startsWith(QStringLiteral("Отменить: ")));
-        QVERIFY(undo->toolTip().endsWith(name(png[3])));
-        QCOMPARE(redo->toolTip(), QStringLiteral("Повторить"));
+        QVERIFY(undo->toolTip().endsWith(name(png[3]) + QStringLiteral(" (Ctrl+Z)")));
+        QCOMPARE(redo->toolTip(), QStringLiteral("Повторить (Ctrl+Shift+Z)"));
         Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("en"))));
 
         // Opening another firmware clears the history.

@@ -234,7 +234,9 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
     if (applied.alreadyHeld)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
-        QString text = Tr("The patch does not match this firmware: %1 lines differ.").arg(applied.mismatchedLines);
+        QString text = TrN("The patch does not match this firmware: %1 line differs.",
+                           "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
+                           .arg(applied.mismatchedLines);
         for (const VkpMismatch& m : applied.mismatches) {
             host.Log(QStringLiteral("Line %1, address %2: expected %3, found %4")
                          .arg(m.line)
@@ -264,7 +266,9 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
     busy.End();
     if (edits.outsideBytes > 0)
         host.ShowMessage(Tr("Open patch"),
-                         Tr("This patch also changes %1 bytes outside the pictures; they are not part of the edits.")
+                         TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
+                             "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
+                             edits.outsideBytes)
                              .arg(edits.outsideBytes),
                          MessageIcon::Information);
     if (edits.pictures.empty())
