@@ -280,6 +280,9 @@ build_part() {
     return
   fi
   echo "build-deps: building $part from $built_from"
+  # No stamp while the part is rebuilt: a build stopped halfway leaves the prefix
+  # incomplete, not marked with the former build.
+  rm -f "$stamps/$part"
   local start=$SECONDS dir=$work/$part
   rm -rf "$dir"
   mkdir -p "$dir"
