@@ -213,26 +213,39 @@ bool EditSession::LinkImage(int index)
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
     const auto number = static_cast<std::uint32_t>(digits.toULongLong(nullptr, 16));
 
-    // The offset the number names, and a line that says how it was read: the panel shows
-    // phone addresses, the offset table holds offsets from the picture base.
+    // The offset the number names, and a line that says how it was read. The offset table
+    // holds offsets from the picture base, the panel shows the entry's position in the
+    // firmware file, and patches for flashers speak of phone addresses: each is taken.
     const FirmwareLayout layout = Layout();
-    std::optional<PictureOffset> offset;
+    const auto pictureAt = [this](const std::optional<PictureOffset>& offset) {
+        for (std::size_t t = 0; offset && t < WorkingImages.size(); ++t)
+            if (WorkingImages[t].Offset == offset->value)
+                return static_cast<int>(t);
+        return -1;
+    };
+    int target = -1;
     QString meaning;
     if (const auto typed = layout.Typed(number); const auto* address = std::get_if<PhoneAddress>(&typed)) {
-        offset = layout.OffsetOf(*address);
+        const std::optional<PictureOffset> offset = layout.OffsetOf(*address);
+        target = pictureAt(offset);
         meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(address->Text(), offset->Text())
                          : Tr("%1 is a phone address outside the picture area").arg(address->Text());
     } else {
-        offset = std::get<PictureOffset>(typed);
-        meaning = Tr("%1 is an offset from the picture base: phone address %2")
-                      .arg(offset->Text(), layout.AddressOf(*offset).Text());
+        const PictureOffset offset = std::get<PictureOffset>(typed);
+        const BufferPosition position{number};
+        const std::optional<PictureOffset> positionOffset = layout.OffsetOf(position);
+        target = pictureAt(offset);
+        if (target < 0 && pictureAt(positionOffset) >= 0) {
+            target = pictureAt(positionOffset);
+            meaning = Tr("%1 is a position in the firmware file: picture offset %2")
+                          .arg(position.Text(), positionOffset->Text());
+        } else {
+            meaning = Tr("%1 is an offset from the picture base: phone address %2")
+                          .arg(offset.Text(), layout.AddressOf(offset).Text());
+        }
     }
     host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
 
-    int target = -1;
-    for (std::size_t t = 0; offset && t < WorkingImages.size() && target < 0; ++t)
-        if (WorkingImages[t].Offset == offset->value)
-            target = static_cast<int>(t);
     bool linked = false;
     if (target < 0) {
         host_->ShowMessage(Tr("Error"),
