@@ -9,6 +9,7 @@
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
+#include "core/firmware/PictureKinds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,12 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         session.ClearFirmware();
     } else if (edit.option == QLatin1String("delete")) {
         const int index = ResolvePicture(session, edit.value);
+        // The delete command passes over what it cannot delete; asked for one picture, that is a refusal.
+        const TImageKind kind = session.OriginalImages[static_cast<std::size_t>(index)].Kind;
+        if (!KindOf(kind).deletable)
+            throw GlyphError(QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
+                                 .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name,
+                                      KindColumn(kind)));
         session.DeleteImages({{0, index}}, 1);
     } else if (edit.option == QLatin1String("restore")) {
         if (!session.RestoreOriginal(ResolvePicture(session, edit.value)))
@@ -82,8 +89,19 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
+        int editedBefore = 0;
+        for (int i = 0; i < session.ImageCount(); ++i)
+            editedBefore += session.IsChanged(i) ? 1 : 0;
+        const OpenPatchOutcome outcome = OpenPatch(session, edit.value);
+        if (outcome == OpenPatchOutcome::Declined)
             Refused(host);
+        if (outcome == OpenPatchOutcome::Opened && editedBefore > 0)
+            host.ShowMessage(QString(),
+                             QStringLiteral("the edits of --apply-vkp %1 take the place of the edits given before it "
+                                            "(%2 pictures changed)")
+                                 .arg(edit.value)
+                                 .arg(editedBefore),
+                             MessageIcon::Warning);
     }
 }
 

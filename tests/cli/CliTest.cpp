@@ -535,7 +535,8 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of ")))
         << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png)))
+    // Every line of a warning is a warning line.
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png)))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
 }

@@ -92,17 +92,19 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo open patch"));
 }
 
-TEST_F(OpenPatchTest, PicturesOfOneEntryTakeOneEditAndTheDifferenceIsLogged)
+TEST_F(OpenPatchTest, PicturesOfOneEntryThatThePatchPartsEachKeepTheirPlace)
 {
-    // Only picture 3's slot moves, to picture 0's entry: both pictures of the entry are linked.
+    // Only picture 3's slot moves, to picture 0's entry: picture 3 is linked there, picture
+    // 2 keeps the picture of its entry as an edit of its own.
     ASSERT_EQ(OpenText(PointAt(3, 0)), OpenPatchOutcome::Opened);
-    for (int p : {2, 3}) {
-        EXPECT_TRUE(Working(p).Replaced) << p;
-        EXPECT_EQ(Working(p).Offset, fw.entryOffsets[0]) << p;
-        EXPECT_EQ(Working(p).NewData, fw.bytes.mid(Entry(0), Working(p).Size + 12)) << p;
+    for (const auto& [picture, entry] : {std::pair{2, 2}, std::pair{3, 0}}) {
+        EXPECT_TRUE(Working(picture).Replaced) << picture;
+        EXPECT_EQ(Working(picture).Offset, fw.entryOffsets[static_cast<std::size_t>(entry)]) << picture;
+        EXPECT_EQ(Working(picture).NewData, fw.bytes.mid(Entry(entry), Working(picture).Size + 12)) << picture;
     }
     EXPECT_EQ(Working(2).Name, QStringLiteral("1C00"));
-    EXPECT_TRUE(host.log.filter(QStringLiteral("Image 1C00 shares its entry with image 1C01")).size() == 1)
+    EXPECT_EQ(Working(3).Name, QStringLiteral("1C01"));
+    EXPECT_EQ(host.log.filter(QStringLiteral("Image 1C01 shares its entry with image 1C00")).size(), 1)
         << host.log.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -139,7 +141,8 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_TRUE(Working(1).Deleted);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("This patch also changes 7 bytes outside the pictures; they are not part of the edits."));
+              QStringLiteral("This patch also changes 7 bytes outside the pictures; they are not part of the edits."
+                             "\n\r7 bytes at 44140148"));
     EXPECT_EQ(host.begins, host.ends);
 }
 
@@ -165,7 +168,7 @@ TEST_F(OpenPatchTest, NothingToOpenIsSaid)
     }
 }
 
-TEST_F(OpenPatchTest, BytesOutsideThePicturesAreReportedAndLeftOut)
+TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
 {
     const QByteArray other = Packed(3, 3, '\x56');
     const qint64 end = fw.bytes.size() - 1;
@@ -174,10 +177,12 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreReportedAndLeftOut)
                              + Line(end, fw.bytes.mid(end, 1), "\x09");
     ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
     ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."));
+              QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."
+                             "\n\r3 bytes at 4414000A\n\r1 bytes at %1")
+                  .arg(Hex8(0x44140000 + end)));
     EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 3 bytes at 4414000A")));
-    EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 1 bytes at %1").arg(Hex8(0x44140000 + end))));
     EXPECT_TRUE(session.IsChanged(5));
 }
 
@@ -191,7 +196,8 @@ TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothi
         OpenText(patch);
         ADD_FAILURE() << "no error";
     } catch (const GlyphError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Image 1F00 cannot be read after the patch: ")))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral(
+            "The patch cannot be opened as edits:\n\rImage #5 1F00 cannot be read after the patch: ")))
             << e.message().toStdString();
     }
     EXPECT_EQ(DescribeEditState(session), before);
