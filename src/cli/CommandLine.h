@@ -38,7 +38,7 @@ struct OptionInfo {
     const char* valueName; // "FILE"; empty for a switch
     ValueKind kind;
     const char* help;
-    bool repeatable = false; // may be given more than once, each time counted
+    bool repeatable = false;     // may be given more than once, each time counted
     const char* needs = nullptr; // another option it is given with only, without the dashes
 };
 

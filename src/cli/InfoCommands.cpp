@@ -141,9 +141,10 @@ int RunMatch(const ParsedArguments& args)
     EditSession session(host);
     OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
     const PackReview review = MatchPack(session, args.Positional().at(1));
-    const PackState states[] = {PackState::WillReplace, PackState::Unchanged,  PackState::NotMatched,
-                                PackState::KindCannotBeReplaced, PackState::NotPng, PackState::CannotBeRead,
-                                PackState::NotAFile, PackState::Hidden, PackState::Superseded};
+    const PackState states[]
+        = {PackState::WillReplace, PackState::Unchanged,    PackState::NotMatched, PackState::KindCannotBeReplaced,
+           PackState::NotPng,      PackState::CannotBeRead, PackState::NotAFile,   PackState::Hidden,
+           PackState::Superseded};
 
     if (args.IsSet("json")) {
         QJsonArray rows;

@@ -62,9 +62,9 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         // The delete command passes over what it cannot delete; asked for one picture, that is a refusal.
         const TImageKind kind = session.OriginalImages[static_cast<std::size_t>(index)].Kind;
         if (!KindOf(kind).deletable)
-            throw GlyphError(QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
-                                 .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name,
-                                      KindColumn(kind)));
+            throw GlyphError(
+                QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
+                    .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name, KindColumn(kind)));
         session.DeleteImages({{0, index}}, 1);
     } else if (edit.option == QLatin1String("restore")) {
         if (!session.RestoreOriginal(ResolvePicture(session, edit.value)))
@@ -89,19 +89,8 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        int editedBefore = 0;
-        for (int i = 0; i < session.ImageCount(); ++i)
-            editedBefore += session.IsChanged(i) ? 1 : 0;
-        const OpenPatchOutcome outcome = OpenPatch(session, edit.value);
-        if (outcome == OpenPatchOutcome::Declined)
+        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
             Refused(host);
-        if (outcome == OpenPatchOutcome::Opened && editedBefore > 0)
-            host.ShowMessage(QString(),
-                             QStringLiteral("the edits of --apply-vkp %1 take the place of the edits given before it "
-                                            "(%2 pictures changed)")
-                                 .arg(edit.value)
-                                 .arg(editedBefore),
-                             MessageIcon::Warning);
     }
 }
 

@@ -94,11 +94,12 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("images")] = images;
     QJsonArray unreadable;
     for (const PatchUnreadable& u : edits.unreadable)
-        unreadable.append(QJsonObject{{QStringLiteral("index"), u.image},
-                                      {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.image)].Name},
-                                      {QStringLiteral("pictures"), Indexes(u.images)},
-                                      {QStringLiteral("after_patch"), u.afterPatch},
-                                      {QStringLiteral("reason"), u.reason}});
+        unreadable.append(
+            QJsonObject{{QStringLiteral("index"), u.image},
+                        {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.image)].Name},
+                        {QStringLiteral("pictures"), Indexes(u.images)},
+                        {QStringLiteral("after_patch"), u.afterPatch},
+                        {QStringLiteral("reason"), u.reason}});
     o[QStringLiteral("unreadable")] = unreadable;
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;

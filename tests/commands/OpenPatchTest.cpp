@@ -141,7 +141,8 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_TRUE(Working(1).Deleted);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("This patch also changes 7 bytes outside the pictures; they are not part of the edits."
+              QStringLiteral("The edits of the patch take the place of the edits before it, of 1 pictures: #0 1A00"
+                             "\n\rThis patch also changes 7 bytes outside the pictures; they are not part of the edits."
                              "\n\r7 bytes at 44140148"));
     EXPECT_EQ(host.begins, host.ends);
 }
@@ -186,6 +187,29 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
     EXPECT_TRUE(session.IsChanged(5));
 }
 
+TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutsideThePictures)
+{
+    // Entries: picture 0's, eight bytes of no picture, picture 1's of unknown kind, picture 2's.
+    fw = BuildSmallFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
+                             HeadedEntry(2, 2, 0x77, QByteArray(16, '\x33')), Packed(3, 3, '\x24')},
+                            {{0x1A00, 0}, {0x1B00, 2}, {0x1C00, 3}});
+    Open(fw.bytes);
+    ASSERT_EQ(Original(1).Kind, TImageKind::ikUnknown);
+    const QByteArray other = Packed(3, 3, '\x57');
+    // Cleared bytes between entries are free space, not counted.
+    const QByteArray patch = Line(Entry(1), fw.bytes.mid(Entry(1), 3), "\x05\x06\x07")
+                             + Line(Entry(1) + 5, fw.bytes.mid(Entry(1) + 5, 2), QByteArray(2, '\0'))
+                             + Line(Entry(2) + 14, fw.bytes.mid(Entry(2) + 14, 2), "\x0A\x0B")
+                             + Line(Entry(3), fw.bytes.mid(Entry(3), other.size()), other);
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(session.IsChanged(2));
+    EXPECT_FALSE(session.IsChanged(0) || session.IsChanged(1));
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("This patch also changes 5 bytes outside the pictures; they are not part of the edits."
+                             "\n\r3 bytes at %1\n\r2 bytes at %2")
+                  .arg(Hex8(0x44140000 + Entry(1)), Hex8(0x44140000 + Entry(2) + 14)));
+}
+
 TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothing)
 {
     session.DeleteImages({{0, 0}}, session.ImageCount());
@@ -196,8 +220,8 @@ TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothi
         OpenText(patch);
         ADD_FAILURE() << "no error";
     } catch (const GlyphError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral(
-            "The patch cannot be opened as edits:\n\rImage #5 1F00 cannot be read after the patch: ")))
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("The patch cannot be opened as edits:\n\rImage #5 1F00 cannot be read after the patch: ")))
             << e.message().toStdString();
     }
     EXPECT_EQ(DescribeEditState(session), before);

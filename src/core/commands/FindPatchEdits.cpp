@@ -118,8 +118,7 @@ public:
             Outside(result, changed_);
             return result;
         }
-        covered_.push_back(
-            {session_.TableInfo.OffsetTable, 3 * static_cast<std::int64_t>(session_.ImageCount())});
+        covered_.push_back({session_.TableInfo.OffsetTable, 3 * static_cast<std::int64_t>(session_.ImageCount())});
         for (const std::int32_t origin : starts_)
             Old(origin);
         for (const std::int32_t origin : origins_)
@@ -171,8 +170,8 @@ private:
         for (const int k : members) {
             const auto offset = static_cast<std::int32_t>(
                 ReadLe24(after_, std::int64_t(session_.TableInfo.OffsetTable) + 3 * std::int64_t(k)));
-            const auto place = std::find_if(places.begin(), places.end(),
-                                            [offset](const auto& p) { return p.first == offset; });
+            const auto place
+                = std::find_if(places.begin(), places.end(), [offset](const auto& p) { return p.first == offset; });
             if (place == places.end())
                 places.push_back({offset, {k}});
             else
@@ -190,10 +189,11 @@ private:
         } catch (const GlyphError&) {
         }
         for (std::size_t g = 1; g < places.size(); ++g)
-            result.notes.append(QStringLiteral("Image %1 shares its entry with image %2, but the patch points it at %3, "
-                                               "not %4: each keeps the picture its place holds")
-                                    .arg(Original(places[g].second.front()).Name, Original(first).Name,
-                                         Hex6(places[g].first), Hex6(places[0].first)));
+            result.notes.append(
+                QStringLiteral("Image %1 shares its entry with image %2, but the patch points it at %3, "
+                               "not %4: each keeps the picture its place holds")
+                    .arg(Original(places[g].second.front()).Name, Original(first).Name, Hex6(places[g].first),
+                         Hex6(places[0].first)));
         // Where the patch parts the pictures of an entry, each place is an edit, also the one
         // it leaves as it was.
         const bool parted = places.size() > 1;

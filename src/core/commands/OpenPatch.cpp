@@ -44,9 +44,10 @@ QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edit
                      .arg(edits.outsideBytes));
     const auto named = std::min<std::size_t>(edits.outside.size(), kNamedOutsideSpans);
     for (std::size_t k = 0; k < named; ++k)
-        lines.append(Tr("%1 bytes at %2")
-                         .arg(edits.outside[k].length)
-                         .arg(AddressText(session.Layout().AddressOf(BufferPosition{edits.outside[k].position}).value)));
+        lines.append(
+            Tr("%1 bytes at %2")
+                .arg(edits.outside[k].length)
+                .arg(AddressText(session.Layout().AddressOf(BufferPosition{edits.outside[k].position}).value)));
     if (edits.outside.size() > named)
         lines.append(Tr("and %1 more places").arg(edits.outside.size() - named));
     return lines;
@@ -134,14 +135,29 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
     if (const QStringList unreadable = UnreadableLines(session, edits); !unreadable.isEmpty())
         throw GlyphError(Tr("The patch cannot be opened as edits:") + QStringLiteral("\n\r")
                          + unreadable.join(QStringLiteral("\n\r")));
+    QStringList said;
     if (!edits.pictures.empty()) {
+        // The edits before are replaced as a whole: the pictures they changed are named.
+        std::vector<int> editedBefore;
+        for (int i = 0; i < session.ImageCount(); ++i)
+            if (session.IsChanged(i))
+                editedBefore.push_back(i);
+        if (!editedBefore.empty()) {
+            const std::size_t named = std::min<std::size_t>(editedBefore.size(), kNamedOutsideSpans);
+            said.append(Tr("The edits of the patch take the place of the edits before it, of %1 pictures: %2")
+                            .arg(editedBefore.size())
+                            .arg(PicturesText(session, {editedBefore.begin(),
+                                                        editedBefore.begin() + static_cast<std::ptrdiff_t>(named)})
+                                 + (named < editedBefore.size() ? QStringLiteral(", \u2026") : QString())));
+        }
         const auto step = session.RecordStep([] { return Tr("open patch"); });
         session.InstallPatchEdits(edits);
     }
     host.Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));
     busy.End();
-    if (const QStringList outside = OutsideBytesLines(session, edits); !outside.isEmpty())
-        host.ShowMessage(Tr("Open patch"), outside.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+    said += OutsideBytesLines(session, edits);
+    if (!said.isEmpty())
+        host.ShowMessage(Tr("Open patch"), said.join(QStringLiteral("\n\r")), MessageIcon::Warning);
     if (edits.pictures.empty())
         return nothing(Tr("The patch changes no picture of this firmware."));
     return OpenPatchOutcome::Opened;

@@ -252,8 +252,8 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
                 // An earlier file's picture of the same entry that this one replaces is said
                 // among the warnings, not in a message of its own.
                 QStringList replacedEdits;
-                if (const std::optional<Refusal> refusal =
-                        session.ApplyReplacement(p.picture, *prepared, &replacedEdits)) {
+                if (const std::optional<Refusal> refusal
+                    = session.ApplyReplacement(p.picture, *prepared, &replacedEdits)) {
                     problem(summary.refusals, p, refusal->text);
                 } else {
                     ++summary.replaced;

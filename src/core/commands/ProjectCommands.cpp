@@ -44,8 +44,8 @@ QHash<std::int32_t, bool> PartedEntries(const std::vector<TfnImage>& records,
         const auto differs = [first = of.front()](const TfnImage* r) {
             return r->Deleted != first->Deleted || r->NewData != first->NewData;
         };
-        parted.insert(it.key(), of.size() == byOrigin.value(it.key()).size()
-                                    && std::any_of(of.begin(), of.end(), differs));
+        parted.insert(it.key(),
+                      of.size() == byOrigin.value(it.key()).size() && std::any_of(of.begin(), of.end(), differs));
     }
     return parted;
 }
@@ -178,7 +178,8 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 const QString ownName = session.WorkingImages[i].Name;
                 session.WorkingImages[i] = record;
                 session.WorkingImages[i].Name = ownName.left(10);
-                session.WorkingImages[i].EditSource = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
+                session.WorkingImages[i].EditSource
+                    = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
             }
             const auto length = static_cast<std::int32_t>(record.NewData.size());
             if (!record.Deleted) {

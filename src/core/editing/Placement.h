@@ -29,9 +29,9 @@ private:
 
 // A candidate that found no block long enough.
 struct UnplacedCandidate {
-    QString name;               // its Name
-    std::int32_t origOffset;    // its original entry
-    std::int64_t bytesShort;    // its entry's length beyond the longest block left at its turn
+    QString name;            // its Name
+    std::int32_t origOffset; // its original entry
+    std::int64_t bytesShort; // its entry's length beyond the longest block left at its turn
 };
 
 // How placing the candidates went.
