@@ -359,5 +359,34 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
     EXPECT_EQ(DecodedPictures(ApplyVkp(demo.raw, again)), DecodedPictures(patched));
 }
 
+TEST_F(PatchRoundTripTest, TheRestorePatchOpenedOnAPatchedFirmwareGivesEveryPictureItsOwnOriginal)
+{
+    // In the patched firmware the deleted pictures share one entry; the restore patch of the
+    // original points each back at its own, and each shows its original picture.
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
+    ASSERT_TRUE(MakeRestorePatch(session));
+    const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
+    Edit(session, host);
+    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, host, "first.vkp"));
+    ASSERT_EQ(patched.size(), demo.raw.size());
+
+    Open(patched, QStringLiteral("patched_MAIN.raw"));
+    ASSERT_EQ(OpenPatchData(session, restore), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const QStringList original = DecodedPictures(demo.raw);
+    ASSERT_EQ(original.size(), session.ImageCount());
+    for (int i = 0; i < session.ImageCount(); ++i) {
+        const auto shown = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
+        const std::vector<std::uint8_t>& rgba = shown->Rgba();
+        EXPECT_EQ(QStringLiteral("%1x%2 %3")
+                      .arg(shown->Width())
+                      .arg(shown->Height())
+                      .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(rgba.data()),
+                                                static_cast<qsizetype>(rgba.size())))),
+                  original[i])
+            << i;
+    }
+}
+
 } // namespace
 } // namespace glyphsmith::test

@@ -3,6 +3,7 @@
 #include "../SessionFixture.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
 #include "core/firmware/FirmwareBuffer.h"
 
@@ -136,16 +137,25 @@ TEST_F(SharedEditsTest, PicturesAPatchPartsKeepTheirOwnPicturesThroughTheNextPat
                                          + "\r\n"),
               OpenPatchOutcome::Opened);
     Replace(3, 0xFF112233u);
-    host.saveAnswers = {dir.filePath(QStringLiteral("parted.vkp"))};
-    const MakePatchResult made = MakeVkpPatch(session);
-    ASSERT_FALSE(made.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
-    ASSERT_TRUE(made.verifyError.isEmpty()) << made.verifyError.toStdString();
-    const QStringList after = DecodedPictures(ApplyVkp(fw.bytes, ReadWholeFile(made.vkpFile)));
-    const QStringList before = DecodedPictures(fw.bytes);
-    ASSERT_EQ(after.size(), 4);
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[1], before[2]);
-    EXPECT_EQ(after[2], before[2]);
+    // Saved as a project and loaded again, they still hold their own edits.
+    const QString project = dir.filePath(QStringLiteral("parted.imt"));
+    SaveProject(session, project);
+    RecordingHost loadedHost;
+    EditSession loaded(loadedHost);
+    loaded.OpenFirmware(session.FirmwareFileName);
+    ASSERT_TRUE(LoadProject(loaded, project)) << loadedHost.LastMessageText().toStdString();
+    for (auto [s, h] : {std::pair<EditSession*, RecordingHost*>{&session, &host}, {&loaded, &loadedHost}}) {
+        h->saveAnswers = {dir.filePath(QStringLiteral("parted.vkp"))};
+        const MakePatchResult made = MakeVkpPatch(*s);
+        ASSERT_FALSE(made.vkpFile.isEmpty()) << h->LastMessageText().toStdString();
+        ASSERT_TRUE(made.verifyError.isEmpty()) << made.verifyError.toStdString();
+        const QStringList after = DecodedPictures(ApplyVkp(fw.bytes, ReadWholeFile(made.vkpFile)));
+        const QStringList before = DecodedPictures(fw.bytes);
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_EQ(after[0], before[0]);
+        EXPECT_EQ(after[1], before[2]);
+        EXPECT_EQ(after[2], before[2]);
+    }
 }
 
 } // namespace
