@@ -38,7 +38,7 @@ QStringList Files(const QString& folder, const QStringList& patterns)
     return found;
 }
 
-std::unique_ptr<EditSession> Opened(SilentHost& host)
+std::unique_ptr<EditSession> Opened(NullHost& host)
 {
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
@@ -87,7 +87,7 @@ struct ValueInput {
                 && static_cast<int>(pictures.size()) < kIcons)
                 pictures.push_back(i);
 
-        SilentHost host;
+        NullHost host;
         const auto session = Opened(host);
         const PackFileNames names(*session);
         QDir().mkpath(pack);
@@ -130,7 +130,7 @@ int Placed(const ValueInput& input, bool fit)
         return 0;
     const MakePatchResult patch = MakeVkpPatch(*session);
     if (patch.vkpFile.isEmpty() || !patch.verifyError.isEmpty())
-        throw std::runtime_error("the patch was not verified: " + host.lastMessage.toStdString());
+        throw std::runtime_error("the patch was not verified: " + host.LastMessage().toStdString());
     return placed;
 }
 

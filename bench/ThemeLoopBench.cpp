@@ -21,7 +21,7 @@ namespace glyphsmith::bench {
 
 namespace {
 
-std::unique_ptr<EditSession> Opened(SilentHost& host)
+std::unique_ptr<EditSession> Opened(NullHost& host)
 {
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
@@ -46,7 +46,7 @@ struct ExportedPack {
 
     ExportedPack()
     {
-        SilentHost host;
+        NullHost host;
         const auto session = Opened(host);
         std::vector<int> all(static_cast<std::size_t>(session->ImageCount()));
         std::iota(all.begin(), all.end(), 0);
@@ -63,7 +63,7 @@ void BM_UnchangedReimport(benchmark::State& state)
         return;
     RatioReport report;
     for (auto _ : state) {
-        SilentHost host;
+        NullHost host;
         const auto session = Opened(host);
         PackReplaceSummary summary;
         std::int64_t read = 0;
@@ -103,7 +103,7 @@ struct NewPack {
 
     NewPack()
     {
-        SilentHost host;
+        NullHost host;
         const auto session = Opened(host);
         const PackFileNames names(*session);
         QDir().mkpath(pack);
@@ -134,7 +134,7 @@ void BM_PackRunAgain(benchmark::State& state)
     if (!input)
         return;
     const auto run = [input](int& replaced) {
-        SilentHost host;
+        NullHost host;
         const auto session = Opened(host);
         session->Options.PreparationCacheFolder = input->cache;
         session->DeleteImages({{0, input->deleted}}, 1);
