@@ -142,7 +142,7 @@ private:
         OldEntry entry;
         const auto next = std::upper_bound(starts_.begin(), starts_.end(), origin);
         const std::int64_t from = EntryAt(origin);
-        const std::int64_t to = next == starts_.end() ? after_.size() : EntryAt(*next);
+        const std::int64_t to = next == starts_.end() ? static_cast<std::int64_t>(after_.size()) : EntryAt(*next);
         if (Meets(changed_, from, to)) {
             const int first = byOrigin_.value(origin).front();
             try {

@@ -138,6 +138,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     // Pictures of one entry selected together are deleted together: only edits made
     // through pictures outside the selection can be replaced.
     std::vector<int> selectedImages;
+    selectedImages.reserve(selected.size());
     for (const SelectedRow& s : selected)
         selectedImages.push_back(s.image);
     QStringList replaced;
