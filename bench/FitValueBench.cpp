@@ -93,10 +93,11 @@ struct ValueInput {
         QDir().mkpath(pack);
         const auto write = [&](int picture, const QString& source) {
             const demo::DemoPicture& p = all[std::size_t(picture)];
-            const QImage scaled = QImage(source)
-                                      .scaled(p.width, p.height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                      .copy(0, 0, p.width, p.height)
-                                      .convertToFormat(QImage::Format_ARGB32);
+            const QImage scaled
+                = QImage(source)
+                      .scaled(p.width, p.height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                      .copy(0, 0, p.width, p.height)
+                      .convertToFormat(QImage::Format_ARGB32);
             if (scaled.isNull() || !scaled.save(QDir(pack).filePath(names.FileName(picture)), "PNG"))
                 throw std::runtime_error("cannot scale " + source.toStdString());
         };

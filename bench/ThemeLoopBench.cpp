@@ -67,16 +67,16 @@ void BM_UnchangedReimport(benchmark::State& state)
         const auto session = Opened(host);
         PackReplaceSummary summary;
         std::int64_t read = 0;
-        const double seconds = report.Measure(
-            [&] { summary = ReplaceFromPack(*session, MatchPack(*session, input->pack)); },
-            [&] {
-                // The least a re-import does: read every file of the folder.
-                for (const QFileInfo& file : QDir(input->pack).entryInfoList(QDir::Files)) {
-                    QFile f(file.filePath());
-                    if (f.open(QIODevice::ReadOnly))
-                        read += f.readAll().size();
-                }
-            });
+        const double seconds
+            = report.Measure([&] { summary = ReplaceFromPack(*session, MatchPack(*session, input->pack)); },
+                             [&] {
+                                 // The least a re-import does: read every file of the folder.
+                                 for (const QFileInfo& file : QDir(input->pack).entryInfoList(QDir::Files)) {
+                                     QFile f(file.filePath());
+                                     if (f.open(QIODevice::ReadOnly))
+                                         read += f.readAll().size();
+                                 }
+                             });
         if (summary.replaced != 0 || summary.unchanged != Replaceable() || read == 0) {
             state.SkipWithError("the unchanged export did not come back unchanged");
             return;

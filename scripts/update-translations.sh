@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Collects every translatable text (the literals passed to Tr and TrNoop) from the sources
-# into locale/default.pot, and merges it into each language's default.po, keeping what the
-# translators wrote. The toolkit's own texts live in acnt.po and are kept by hand, with
-# locale/en/LC_MESSAGES/acnt.po listing them.
+# Collects every translatable text (the literals passed to Tr and TrNoop, and to TrN and
+# TrNNoop with their plural forms) from the sources into locale/default.pot, and merges it
+# into each language's default.po, keeping what the translators wrote. The toolkit's own
+# texts live in acnt.po and are kept by hand, with locale/en/LC_MESSAGES/acnt.po listing
+# them.
 #
 #   scripts/update-translations.sh           update the catalogues
 #   scripts/update-translations.sh --check   change nothing; fail when a language lacks a
@@ -19,7 +20,7 @@ find src -name '*.cpp' -o -name '*.h' | sort > "$work/sources.txt"
 pot=locale/default.pot
 $check && pot="$work/default.pot"
 # The system's own texts break lines with CR; gettext warns about every one of them.
-xgettext --language=C++ --from-code=UTF-8 --keyword=Tr --keyword=TrNoop --no-wrap --sort-by-file \
+xgettext --language=C++ --from-code=UTF-8 --keyword=Tr --keyword=TrNoop --keyword=TrN:1,2 --keyword=TrNNoop:1,2 --no-wrap --sort-by-file \
   --package-name=Glyphsmith --package-version=2.04 --files-from="$work/sources.txt" \
   --output="$pot" 2>&1 | grep -v 'escape sequence' >&2 || true
 

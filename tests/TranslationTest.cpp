@@ -16,7 +16,10 @@ void Catalogue(const QTemporaryDir& dir, const QString& code, const QString& dom
     const QString folder = dir.filePath(code + QStringLiteral("/LC_MESSAGES"));
     QDir().mkpath(folder);
     const QString po = WriteFile(dir, code + QLatin1Char('_') + domain + QStringLiteral(".po"),
-                                 "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + entries);
+                                 "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                 "\"Plural-Forms: nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && "
+                                 "n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\\n\"\n\n"
+                                     + entries);
     QProcess msgfmt;
     msgfmt.start(QStringLiteral("msgfmt"),
                  {QStringLiteral("-o"), folder + QLatin1Char('/') + domain + QStringLiteral(".mo"), po});
@@ -32,8 +35,11 @@ protected:
         qputenv("LANG", "C");
         qputenv("LC_ALL", "C");
         Catalogue(dir, QStringLiteral("uk"), QStringLiteral("default"),
-                  "msgid \"Error\"\nmsgstr \"Помилка\"\n\nmsgid \"Free space: %1 bytes in %2 blocks\"\n"
-                  "msgstr \"Вільно: %1 байт у %2 блоках\"\n\nmsgid \"Undo %1\"\nmsgstr \"Скасувати %1\"\n\n"
+                  "msgid \"Error\"\nmsgstr \"Помилка\"\n\nmsgid \"Free space: %1 bytes in %2 block\"\n"
+                  "msgid_plural \"Free space: %1 bytes in %2 blocks\"\nmsgstr[0] \"Вільно: %1 байт у %2 блоці\"\n"
+                  "msgstr[1] \"Вільно: %1 байт у %2 блоках\"\nmsgstr[2] \"Вільно: %1 байт у %2 блоках\"\n\n"
+                  "msgid \"%1 file\"\nmsgid_plural \"%1 files\"\nmsgstr[0] \"%1 файл\"\nmsgstr[1] \"%1 файли\"\n"
+                  "msgstr[2] \"%1 файлів\"\n\nmsgid \"Undo %1\"\nmsgstr \"Скасувати %1\"\n\n"
                   "msgid \"delete image %1\"\nmsgstr \"видалення зображення %1\"\n");
         Catalogue(dir, QStringLiteral("uk"), QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Так\"\n");
         Catalogue(dir, QStringLiteral("hu"), QStringLiteral("default"), "msgid \"Error\"\nmsgstr \"Hiba\"\n");
@@ -55,7 +61,7 @@ TEST_F(TranslationTest, TextsFollowTheSelectedLanguageAtOnce)
     EXPECT_EQ(Tr("Not in any catalogue"), QStringLiteral("Not in any catalogue"));
     // The core's own messages are translated too.
     const TBlockArray blocks{{0, 10, 0}};
-    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0).startsWith(QStringLiteral("Вільно: 10 байт у 1 блоках")));
+    EXPECT_TRUE(FreeSpaceStatistics(blocks, 0, 0).startsWith(QStringLiteral("Вільно: 10 байт у 1 блоці")));
 
     SelectLanguage(QStringLiteral("hu"));
     EXPECT_EQ(Tr("Error"), QStringLiteral("Hiba"));
@@ -63,6 +69,32 @@ TEST_F(TranslationTest, TextsFollowTheSelectedLanguageAtOnce)
     SelectLanguage(QStringLiteral("de")); // no catalogue: the texts as written
     EXPECT_EQ(Tr("Error"), QStringLiteral("Error"));
     EXPECT_EQ(SelectedLanguage(), QStringLiteral("de"));
+}
+
+TEST_F(TranslationTest, CountedTextsTakeTheLanguagesPluralForms)
+{
+    const auto files = [](qint64 n) { return TrN("%1 file", "%1 files", n).arg(n); };
+    SelectLanguage(QStringLiteral("uk"));
+    const std::pair<qint64, const char*> forms[] = {{1, "1 файл"},
+                                                    {2, "2 файли"},
+                                                    {4, "4 файли"},
+                                                    {5, "5 файлів"},
+                                                    {11, "11 файлів"},
+                                                    {12, "12 файлів"},
+                                                    {21, "21 файл"},
+                                                    {22, "22 файли"},
+                                                    {111, "111 файлів"},
+                                                    {0, "0 файлів"},
+                                                    // Beyond what an int holds: the last digits still decide.
+                                                    {3000000001, "3000000001 файл"},
+                                                    {3000000012, "3000000012 файлів"}};
+    for (const auto& [n, text] : forms)
+        EXPECT_EQ(files(n), QString::fromUtf8(text)) << n;
+    // English, and any language without the text: singular for one, plural otherwise.
+    SelectLanguage(QStringLiteral("hu"));
+    EXPECT_EQ(files(1), QStringLiteral("1 file"));
+    EXPECT_EQ(files(0), QStringLiteral("0 files"));
+    EXPECT_EQ(files(21), QStringLiteral("21 files"));
 }
 
 TEST_F(TranslationTest, LanguagesAreTheCatalogueSubfoldersWithTheirEnglishNames)

@@ -1,7 +1,7 @@
 // Draws the desktop program's pictures: the tool bar icons, the arrow between the two
-// picture panes, the small arrows of the skins, the window icon, the mark shown for a
-// deleted picture and the program's icon for the desktop's menus. The files it writes
-// are committed; run it again after changing a drawing:
+// picture panes, the small arrows of the skins, the window icon and the program's icon for
+// the desktop's menus. The files it writes are committed; run it again after changing a
+// drawing:
 //
 //   cmake --build build --target glyphsmith-draw-resources
 //   build/bin/glyphsmith-draw-resources resources
@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -392,24 +391,6 @@ void DrawSmallArrow(QPainter& p, bool up)
 void DrawSmallUp(QPainter& p) { DrawSmallArrow(p, true); }
 void DrawSmallDown(QPainter& p) { DrawSmallArrow(p, false); }
 
-// The mark of a deleted picture: 120 x 40, transparent, a black frame and the word.
-QImage DrawDeletedMark()
-{
-    QImage image(120, 40, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawRect(QRect(1, 1, 118, 38));
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(22);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(0, 0, 120, 40), Qt::AlignCenter, QStringLiteral("deleted"));
-    return image;
-}
-
 QImage Render(const std::function<void(QPainter&)>& draw, int width, int height, qreal scale)
 {
     QImage image(qRound(width * scale), qRound(height * scale), QImage::Format_ARGB32);
@@ -497,7 +478,6 @@ int main(int argc, char** argv)
         ok &= Save(Render(arrow.draw, 8, 5, 1.0), base + QStringLiteral(".png"));
         ok &= Save(Render(arrow.draw, 8, 5, 2.0), base + QStringLiteral("@2x.png"));
     }
-    ok &= Save(DrawDeletedMark(), folder.filePath(QStringLiteral("deleted.png")));
     // The program's icon in the sizes of the desktop's icon theme.
     for (const int size : {16, 32, 48, 128, 256})
         ok &= Save(Render(DrawWindowIcon, 64, 64, size / 64.0),

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ CommandGate::CommandGate(QWidget* window, std::function<void(const QString&)> sh
     , window_(window)
     , showFailure_(std::move(showFailure))
     , pbProgress_(new QProgressBar(window))
+    , btStop_(new QPushButton(window))
     , tmHideProgress_(new QTimer(this))
     , fmWait_(new TfmWait(window))
 {
@@ -36,6 +38,15 @@ CommandGate::CommandGate(QWidget* window, std::function<void(const QString&)> sh
     pbProgress_->setTextVisible(false);
     pbProgress_->setMaximumHeight(14);
     pbProgress_->setVisible(false);
+
+    btStop_->setObjectName(QStringLiteral("btStop"));
+    SetText(btStop_, TrNoop("Stop"));
+    SetHint(btStop_, TrNoop("Stop processing"));
+    btStop_->setVisible(false);
+    connect(btStop_, &QPushButton::clicked, this, [this] {
+        if (running_)
+            stopRequested_ = true;
+    });
 
     tmHideProgress_->setObjectName(QStringLiteral("tmHideProgress"));
     tmHideProgress_->setInterval(2000);
@@ -64,12 +75,12 @@ QAction* CommandGate::NewAction(const char* name, const char* hint, const QStrin
 {
     auto* action = new QAction(window_);
     action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
     SetText(action, hint);
     SetHint(action, hint);
     if (!icon.isEmpty())
         action->setIcon(QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".png")));
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
     window_->addAction(action);
     connect(action, &QAction::triggered, this, [this, command = std::move(command)] { Run(command); });
     return action;
@@ -88,41 +99,93 @@ void CommandGate::SetStopAction(QAction* action, const char* idleHint)
 
 void CommandGate::Begin()
 {
-    fmWait_->show();
+    if (depth_++ > 0)
+        return;
+    SetWaitShown(!batch_);
+    btStop_->setVisible(batch_);
     tmHideProgress_->stop();
     if (stopAction_)
         SetHint(stopAction_, TrNoop("Stop processing"));
-    busy_ = true;
-    if (!cursorSet_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cursorSet_ = true;
-    }
+    SetHourglass(true);
     pbProgress_->setValue(0);
     pbProgress_->setVisible(true);
+    Q_EMIT ListDrawnChanged();
     QCoreApplication::processEvents();
+    // Where the platform gave the wait window the keys, they go back to the window at once:
+    // the wait window tells, it takes no input.
+    if (QApplication::activeWindow() == fmWait_) {
+        window_->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    pausedMs_ = 0;
     startTime_.start();
 }
 
-qint64 CommandGate::End()
+std::optional<qint64> CommandGate::End()
 {
+    if (depth_ > 1) {
+        --depth_;
+        return std::nullopt;
+    }
+    depth_ = 0;
     if (stopAction_)
         SetHint(stopAction_, idleHint_);
-    busy_ = false;
-    if (cursorSet_) {
-        QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
-    const qint64 elapsed = startTime_.isValid() ? startTime_.elapsed() : 0;
+    SetHourglass(false);
+    const qint64 elapsed = startTime_.isValid() ? std::max<qint64>(0, startTime_.elapsed() - pausedMs_) : 0;
     tmHideProgress_->start();
-    openInProgress_ = false;
+    btStop_->setVisible(false);
+    SetWaitShown(false);
+    Q_EMIT ListDrawnChanged();
+    return elapsed;
+}
+
+void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
+
+void CommandGate::DialogOpened()
+{
+    if (dialogsOpen_++ > 0 || depth_ == 0)
+        return;
+    dialogTime_.start();
+    SetWaitShown(false);
+    SetHourglass(false);
+    Q_EMIT ListDrawnChanged();
+}
+
+void CommandGate::DialogClosed()
+{
+    if (--dialogsOpen_ > 0 || !dialogTime_.isValid())
+        return;
+    pausedMs_ += dialogTime_.elapsed();
+    dialogTime_.invalidate();
+    if (depth_ == 0)
+        return;
+    SetWaitShown(!batch_);
+    SetHourglass(true);
+    Q_EMIT ListDrawnChanged();
+}
+
+void CommandGate::SetWaitShown(bool shown)
+{
+    if (shown) {
+        fmWait_->show();
+        return;
+    }
     // Where the platform let the wait window take the keys, they come back to the window.
     const bool waitHadKeys = fmWait_->isActiveWindow();
     fmWait_->hide();
     if (waitHadKeys)
         window_->activateWindow();
-    return elapsed;
 }
 
-void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
+void CommandGate::SetHourglass(bool on)
+{
+    if (on == hourglass_)
+        return;
+    hourglass_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 } // namespace glyphsmith::gui

@@ -9,6 +9,7 @@
 class QAction;
 class QKeySequence;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -28,7 +29,12 @@ std::optional<QString> FailureOf(const std::function<void()>& work);
 // the user can still press buttons then. A failure that stops a command is shown by the
 // window's failure handler (the error box). While a long command is busy, the wait window
 // is up, the cursor is the hourglass, the progress bar moves, and the stop action asks the
-// command to stop where it can; two seconds after, the progress bar goes.
+// command to stop where it can; two seconds after, the progress bar goes. A batch (a
+// command over many pictures that can stop between them) shows its progress and a Stop
+// button in the status bar instead of the wait window, and the list stays drawn.
+//
+// The busy state nests: a command made of others is busy from its first Begin to its last
+// End, and its time is the work between them, without the time its dialogs were open.
 class CommandGate : public QObject {
     Q_OBJECT
 public:
@@ -46,41 +52,83 @@ public:
 
     bool Running() const { return running_; }
     bool StopRequested() const { return stopRequested_; }
-    bool Busy() const { return busy_; }
+    bool Busy() const { return depth_ > 0; }
+    int Depth() const { return depth_; }
     // No command runs and the window is not busy: a drop or a menu may start one.
-    bool Idle() const { return !running_ && !busy_; }
-    // An open command is under way. When it fails, the window stays busy, and the open
-    // command ends the busy state.
-    bool OpenInProgress() const { return openInProgress_; }
-    void SetOpenInProgress(bool open) { openInProgress_ = open; }
+    bool Idle() const { return !running_ && depth_ == 0; }
+    // The picture list may be drawn: the window is not busy, or a batch runs, or a command
+    // waits for a dialog with its state complete.
+    bool ListDrawn() const { return depth_ == 0 || batch_ || dialogsOpen_ > 0; }
 
-    // Enters the busy state, lets the window repaint once, and starts the clock.
+    // Enters the busy state (or one level deeper), lets the window repaint once, and starts
+    // the clock.
     void Begin();
-    // Leaves the busy state (an open under way ends too); the milliseconds since Begin.
-    qint64 End();
+    // Leaves one level of the busy state; when that was the last, the milliseconds of work
+    // since the first Begin, else nothing. Outside the busy state it ends it again.
+    std::optional<qint64> End();
     void SetProgress(int percent);
 
+    // A batch command runs between BeginBatch and EndBatch.
+    void BeginBatch() { batch_ = true; }
+    void EndBatch() { batch_ = false; }
+
+    // A dialog of a command opens and closes: its time is not work, and the wait window and
+    // the hourglass step aside meanwhile.
+    void DialogOpened();
+    void DialogClosed();
+
     QProgressBar* ProgressBar() const { return pbProgress_; }
+    QPushButton* StopButton() const { return btStop_; }
     TfmWait* WaitWindow() const { return fmWait_; }
 
 Q_SIGNALS:
     // A command ended, whether it ran through or failed; sent before a failure is shown.
     void CommandEnded();
+    // ListDrawn changed.
+    void ListDrawnChanged();
 
 private:
+    void SetWaitShown(bool shown);
+    void SetHourglass(bool on);
+
     QWidget* window_;
     std::function<void(const QString&)> showFailure_;
     QAction* stopAction_ = nullptr;
     const char* idleHint_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
-    bool busy_ = false;
-    bool openInProgress_ = false;
-    bool cursorSet_ = false;
+    int depth_ = 0;
+    bool batch_ = false;
+    int dialogsOpen_ = 0;
+    bool hourglass_ = false;
     QElapsedTimer startTime_;
+    QElapsedTimer dialogTime_; // runs while a dialog of a busy command is open
+    qint64 pausedMs_ = 0;      // the dialogs' time since Begin
     QProgressBar* pbProgress_;
+    QPushButton* btStop_;
     QTimer* tmHideProgress_;
     TfmWait* fmWait_;
+};
+
+// A command's dialog as the busy state sees it (CommandGate::DialogOpened), for its scope.
+class DialogScope {
+public:
+    explicit DialogScope(CommandGate* gate)
+        : gate_(gate)
+    {
+        if (gate_)
+            gate_->DialogOpened();
+    }
+    ~DialogScope()
+    {
+        if (gate_)
+            gate_->DialogClosed();
+    }
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    CommandGate* gate_;
 };
 
 } // namespace glyphsmith::gui

@@ -100,7 +100,7 @@ void HistoryControls::Refresh()
           std::tuple{acRedo, history.CanRedo(), history.RedoText(), TrNoop("Redo")}}) {
         action->setEnabled(can);
         if (can)
-            action->setToolTip(next);
+            action->setToolTip(WithShortcut(next, action->shortcut()));
         else
             SetHint(action, nothing);
     }

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QToolTip>
@@ -210,9 +211,11 @@ QWidget* TfmMain::CreateLeftColumn()
     FlatScrollBar(lbImages->verticalScrollBar());
     lbImages->installEventFilter(this);
     lbImages->viewport()->installEventFilter(this);
+    // The panes follow the current row; a row made current while a command runs (the list
+    // taking the focus back, say) is shown once the command is over.
     connect(lbImages->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!suppressClick_)
-            gate_->Run([this] { lbImagesClick(); });
+        if (!suppressClick_ && !gate_->Run([this] { lbImagesClick(); }))
+            panesStale_ = true;
     });
     layout->addWidget(lbImages, 1);
 
@@ -220,6 +223,12 @@ QWidget* TfmMain::CreateLeftColumn()
     SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QStringLiteral("0")});
     layout->addWidget(lbFilteredImages);
     return column;
+}
+
+void TfmMain::BoundThumbnailSize()
+{
+    // Below the height of a line of the rows' text, the texts of neighbouring rows overlap.
+    seThumbHeight->setMinimum(QFontMetrics(lbImages->font()).height());
 }
 
 void TfmMain::seThumbHeightChange(int value)
@@ -252,13 +261,15 @@ int TfmMain::RowToImageIndex(int row) const
 
 void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool current)
 {
-    if (gate_->Busy())
+    if (!gate_->ListDrawn())
         return;
     const int i = RowToImageIndex(row);
-    if (i < 0)
+    // Rows of a table a command is replacing are not drawn.
+    if (i < 0 || i >= session_.ImageCount())
         return;
     const auto index = static_cast<std::size_t>(i);
-    const TfnImage* working = session_.WorkingImages.empty() ? nullptr : &session_.WorkingImages.at(index);
+    const TfnImage* working
+        = session_.WorkingImages.size() == session_.OriginalImages.size() ? &session_.WorkingImages[index] : nullptr;
 
     // Colours: the edit state of the picture.
     const QPalette& palette = lbImages->palette();
@@ -296,6 +307,10 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     painter.setPen(colours.text);
     rowText_.Draw(painter, colours.bold ? boldRowFont_ : lbImages->font(), label,
                   QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
+    // The keys' place, in every skin: the current row framed in its text colour while the
+    // list has the focus.
+    if (current && lbImages->hasFocus())
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
@@ -314,6 +329,21 @@ std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
     decodeFailures_.insert(index);
     Log(QStringLiteral("Image %1: %2").arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, failure));
     return nullptr;
+}
+
+QImage TfmMain::PictureAsItStands(int index)
+{
+    if (!session_.IsChanged(index)) {
+        const auto original = DecodeOriginal(index);
+        return original ? PictureImage(*original).copy() : QImage();
+    }
+    if (session_.WorkingImages.at(static_cast<std::size_t>(index)).Deleted)
+        return QImage();
+    try {
+        return PictureImage(*session_.GetNewImagePicture(index)).copy();
+    } catch (const GlyphError&) {
+        return QImage(); // the panes log why when the picture is shown
+    }
 }
 
 std::vector<int> TfmMain::FilteredPictures() const
@@ -354,9 +384,9 @@ void TfmMain::ApplyFilter()
     if (!remembered.isEmpty())
         if (const qsizetype row = rows.indexOf(remembered); row >= 0)
             SetCurrentRow(static_cast<int>(row));
-    // The current row filtered away: its picture leaves the panels too.
-    if (!lbImages->currentIndex().isValid())
-        lbImagesClick();
+    // The panels and commands follow the current row as the rows now stand; a current row
+    // filtered away takes its picture out of the panels.
+    lbImagesClick();
 }
 
 void TfmMain::lbImagesClick()
@@ -372,7 +402,7 @@ void TfmMain::lbImagesClick()
     const auto original = DecodeOriginal(i);
     const TfnImage& o = session_.OriginalImages.at(index);
     panes_->ShowOriginal(original ? PictureImage(*original).copy() : QImage(), o,
-                         session_.Layout().PositionOf(PictureOffset{o.Offset}).value);
+                         session_.Layout().AddressOf(PictureOffset{o.Offset}));
 
     if (session_.WorkingImages.empty()) {
         panes_->ClearReplacement();
@@ -468,6 +498,7 @@ void TfmMain::CreateRowMenu()
         auto* item = new QAction(this);
         item->setObjectName(QLatin1String(name));
         SetText(item, caption);
+        ShowShortcut(item, command->shortcut());
         item->setEnabled(command->isEnabled());
         connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
         connect(item, &QAction::triggered, command, &QAction::trigger);

@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "Application.h"
+#include "CommandGate.h"
 #include "PackReviewDialog.h"
 #include "PicturePanes.h"
 #include "WindowTexts.h"
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QStringListModel>
 
 namespace glyphsmith::gui {
@@ -53,9 +56,19 @@ void TfmMain::cbUseNamesClick()
     if (!cbUseNames->isChecked()) {
         session_.ReleaseNames();
     } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
+        // Names that cannot be read (the message says why) leave the box unticked.
+        const auto untickWithoutNames = qScopeGuard([this] {
+            if (session_.NamesMap)
+                return;
+            const QSignalBlocker block(cbUseNames);
+            cbUseNames->setChecked(false);
+            SyncOptions();
+        });
         BusyScope busy(*this);
         session_.BuildNamesTable();
     }
+    // The filter looks at the readable names too.
+    ApplyFilter();
     lbImages->viewport()->update();
 }
 
@@ -85,7 +98,28 @@ void TfmMain::acReplaceImgExecute()
     const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    ReplaceImage(session_, i, *file);
+    ReplacePicture(i, *file);
+}
+
+void TfmMain::ReplacePicture(int index, const QString& pngFile)
+{
+    if (!ReplaceImage(session_, index, pngFile))
+        return;
+    // Taken as asked; a size other than the picture's own is said at once: it is seldom
+    // meant, and the phone shows the new size wherever the picture appears.
+    const TfnImage& original = session_.OriginalImages.at(static_cast<std::size_t>(index));
+    const TfnImage& replaced = session_.WorkingImages.at(static_cast<std::size_t>(index));
+    if (original.Width > 0 && original.Height > 0
+        && (replaced.Width != original.Width || replaced.Height != original.Height))
+        ShowMessage(Tr("Size changed"),
+                    Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size "
+                       "wherever the picture appears.")
+                        .arg(original.Name)
+                        .arg(original.Width)
+                        .arg(original.Height)
+                        .arg(replaced.Width)
+                        .arg(replaced.Height),
+                    MessageIcon::Warning);
 }
 
 void TfmMain::acSaveAllImagesExecute()
@@ -96,9 +130,17 @@ void TfmMain::acSaveAllImagesExecute()
     const std::optional<QString> folder = fileDialogs_.ChoosePackFolder(Tr("Save all images"));
     if (!folder)
         return;
-    if (const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked()))
-        SetText(sbStatusPanel0, TrNoop("%1 images saved in %2"),
-                {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
+    const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, cbFixColors->isChecked());
+    if (!saved)
+        return;
+    SetText(sbStatusPanel0, TrNNoop("%1 image saved in %2", "%1 images saved in %2"), saved->written,
+            {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
+    if (saved->deletedLeftOut > 0)
+        ShowMessage(Tr("Save all images"),
+                    TrN("%1 deleted picture was left out: it holds no picture of its own.",
+                        "%1 deleted pictures were left out: they hold no pictures of their own.", saved->deletedLeftOut)
+                        .arg(saved->deletedLeftOut),
+                    MessageIcon::Information);
 }
 
 void TfmMain::acReplaceFromFolderExecute()
@@ -107,9 +149,14 @@ void TfmMain::acReplaceFromFolderExecute()
     if (!folder)
         return;
     const PackReview review = MatchPack(session_, *folder);
-    PackReviewDialog dialog(session_, review, EstimatePackBudget(session_, review), this);
+    PackReviewDialog dialog(
+        session_, review, EstimatePackBudget(session_, review), seThumbHeight->value(),
+        [this](int index) { return PictureAsItStands(index); }, this);
     if (!dialogs_->Exec(dialog))
         return;
+    // A batch: its progress and Stop button in the status bar, the list drawn as it goes.
+    gate_->BeginBatch();
+    const auto endBatch = qScopeGuard([this] { gate_->EndBatch(); });
     ReplaceFromPack(session_, review);
 }
 

@@ -11,6 +11,7 @@
 #include "core/base/FileBytes.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
+#include "core/codec/Replacement.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
@@ -66,11 +67,6 @@ void TfmMain::OpenFiles(const QStringList& fileNames)
 
 void TfmMain::acOpenExecute()
 {
-    // The way out of a busy state that a failed open left behind.
-    if (gate_->OpenInProgress()) {
-        EndProcessing();
-        return;
-    }
     const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kFirmwareFilter));
     if (!file)
         return;
@@ -79,20 +75,14 @@ void TfmMain::acOpenExecute()
 
 void TfmMain::OpenFirmwareFile(const QString& fileName)
 {
-    if (!MayDiscardEdits())
+    // Reading, the question and taking it in are one piece of work.
+    BusyScope busy(*this);
+    std::optional<CheckedFirmware> firmware = session_.ReadFirmware(fileName);
+    if (!firmware || !MayDiscardEdits())
         return;
     fileDialogs_.Remember(FileDialog::OpenFile, fileName);
-    session_.Reset();
-    session_.RebuildFreeBlocks();
     decodeFailures_.clear();
-    // Nothing of the firmware before stays on show, also when this one does not open.
-    SetListRows({});
-    lbImagesClick();
-    ShowFilteredCount();
-    SetStatusText(1, QString());
-    ShowTableInfo();
-    gate_->SetOpenInProgress(true);
-    session_.OpenFirmware(fileName);
+    session_.AdoptFirmware(std::move(*firmware));
     fileDialogs_.FollowFirmwareFolder();
     if (session_.ImageCount() > 0)
         recentFirmware_->Add(fileName);
@@ -103,10 +93,20 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
     ApplyFilter();
 }
 
+std::optional<QString> TfmMain::ChooseFileSaying(const char* text, FileDialog dialog, const QString& filter)
+{
+    const QString before = sbStatusPanel0->text();
+    SetStatusText(0, Tr(text));
+    std::optional<QString> chosen = fileDialogs_.ChooseFile(dialog, filter);
+    if (!chosen)
+        SetStatusText(0, before);
+    return chosen;
+}
+
 void TfmMain::acSaveProjectExecute()
 {
-    SetStatusText(0, Tr("Saving project..."));
-    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SaveFile, Tr(kProjectFilter));
+    const std::optional<QString> chosen
+        = ChooseFileSaying(TrNoop("Saving project..."), FileDialog::SaveFile, Tr(kProjectFilter));
     if (!chosen)
         return;
     const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
@@ -118,8 +118,8 @@ void TfmMain::acSaveProjectExecute()
 
 void TfmMain::acLoadProjectExecute()
 {
-    SetStatusText(0, Tr("Loading project..."));
-    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kProjectFilter));
+    const std::optional<QString> file
+        = ChooseFileSaying(TrNoop("Loading project..."), FileDialog::OpenFile, Tr(kProjectFilter));
     if (!file)
         return;
     LoadProjectFile(*file);
@@ -223,37 +223,41 @@ int TfmMain::PictureDropRow(const QPoint& position) const
     return -1;
 }
 
-bool TfmMain::AcceptsDrop(const QMimeData* dragged, const QPoint& position) const
+bool TfmMain::AcceptsDrop(const QDropEvent* drop) const
 {
-    const std::optional<QString> file = DraggedFile(dragged);
-    if (!file || !gate_->Idle())
+    const std::optional<QString> file = DraggedFile(drop->mimeData());
+    // A file is copied from where it lies: a drag that could only move it is refused.
+    if (!file || !gate_->Idle() || !(drop->possibleActions() & Qt::CopyAction))
         return false;
-    return !HasSuffix(*file, "png") || PictureDropRow(position) >= 0;
+    if (!HasSuffix(*file, "png"))
+        return true;
+    // A picture only where it can replace one.
+    const int row = PictureDropRow(drop->position().toPoint());
+    const int picture = RowToImageIndex(row);
+    return picture >= 0 && !KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind);
 }
 
-void TfmMain::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Where a picture may go is decided as the drag moves.
-    if (DraggedFile(event->mimeData()) && gate_->Idle())
-        event->acceptProposedAction();
-}
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TfmMain::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptsDrop(event->mimeData(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
+    if (AcceptsDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void TfmMain::dropEvent(QDropEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    if (!AcceptsDrop(event->mimeData(), position)) {
+    if (!AcceptsDrop(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     const QString file = *DraggedFile(event->mimeData());
     const int row = HasSuffix(file, "png") ? PictureDropRow(position) : -1;
     // The command runs once the drop is over: the program that dragged the file is not
@@ -270,7 +274,7 @@ void TfmMain::dropEvent(QDropEvent* event)
                     return;
                 SetCurrentRow(row);
                 lbImagesClick();
-                ReplaceImage(session_, RowToImageIndex(-2), file);
+                ReplacePicture(RowToImageIndex(-2), file);
             });
         },
         Qt::QueuedConnection);

@@ -7,8 +7,10 @@
 #include "HistoryControls.h"
 #include "ImageList.h"
 #include "PicturePanes.h"
+#include "SideBySide.h"
 #include "WindowTexts.h"
 #include "core/base/Translation.h"
+#include "core/codec/Replacement.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QAction>
@@ -39,7 +41,13 @@ void TfmMain::SetStatusText(int panel, const QString& text)
     shown->setText(text);
 }
 
-void TfmMain::SetProgress(int percent) { gate_->SetProgress(percent); }
+void TfmMain::SetProgress(int percent)
+{
+    gate_->SetProgress(percent);
+    // A batch's rows take their marks as it goes.
+    if (gate_->Busy() && gate_->ListDrawn())
+        lbImages->viewport()->update();
+}
 
 void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
 
@@ -58,20 +66,8 @@ bool TfmMain::ConfirmFit(const FitPreview& preview)
     auto* info = new QLabel(preview.picture + QStringLiteral(": ") + preview.description, &dialog);
     info->setObjectName(QStringLiteral("lbFitInfo"));
     grid->addWidget(info, 0, 0, 1, 2);
-    // Phone pictures are small: shown at least 128 pixels high, with sharp pixels.
-    const auto shown = [&dialog](const PngPicture& picture, const char* name) {
-        auto* label = new QLabel(&dialog);
-        label->setObjectName(QLatin1String(name));
-        const int scale = std::max(1, 128 / std::max(1, picture.Height()));
-        label->setPixmap(
-            QPixmap::fromImage(PictureImage(picture).scaled(picture.Width() * scale, picture.Height() * scale)));
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
-    grid->addWidget(new QLabel(Tr("Original"), &dialog), 1, 0, Qt::AlignCenter);
-    grid->addWidget(new QLabel(Tr("Reduced"), &dialog), 1, 1, Qt::AlignCenter);
-    grid->addWidget(shown(preview.original, "imFitOriginal"), 2, 0);
-    grid->addWidget(shown(preview.fitted, "imFitResult"), 2, 1);
+    AddSideBySide(dialog, *grid, 1, Tr("Original"), PictureImage(preview.original), "imFitOriginal", Tr("Reduced"),
+                  PictureImage(preview.fitted), "imFitResult");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(Tr("Accept"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel"));
@@ -106,9 +102,12 @@ void TfmMain::BeginProcessing()
 
 void TfmMain::EndProcessing()
 {
-    lbImages->setEnabled(true);
-    const qint64 elapsed = gate_->End();
-    SetText(sbStatusPanel0, TrNoop("Finished in %1 milliseconds, now waiting"), {QString::number(elapsed)});
+    if (gate_->Depth() <= 1)
+        lbImages->setEnabled(true);
+    const std::optional<qint64> elapsed = gate_->End();
+    if (!elapsed)
+        return; // a command made of others goes on
+    SetText(sbStatusPanel0, TrNoop("Finished in %1 milliseconds, now waiting"), {QString::number(*elapsed)});
     lbImages->viewport()->update();
     UpdateCommandAvailability();
     ShowFilteredCount();
@@ -120,8 +119,6 @@ bool TfmMain::StopRequested() { return gate_->StopRequested(); }
 
 bool TfmMain::Busy() const { return gate_->Busy(); }
 
-bool TfmMain::OpenInProgress() const { return gate_->OpenInProgress(); }
-
 void TfmMain::UpdateCommandAvailability()
 {
     // The firmware's commands while it has pictures; a picture's commands while a row is
@@ -131,12 +128,14 @@ void TfmMain::UpdateCommandAvailability()
         action->setEnabled(pictures);
     const int current = pictures ? RowToImageIndex(-2) : -1;
     const bool row = current >= 0;
-    const bool blackWhite
-        = row && session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind == TImageKind::ikBlackWhite;
+    const TImageKind kind
+        = row ? session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind : TImageKind::ikUnknown;
     for (QAction* action : {acSaveImg, acRestoreOriginal, acCopyId})
         action->setEnabled(row);
-    acReplaceImg->setEnabled(row && !blackWhite);
-    acDeleteImg->setEnabled(row && !blackWhite);
+    // What the replace command would refuse (a black-and-white picture, one of unknown kind)
+    // is not offered.
+    acReplaceImg->setEnabled(row && !KindRefusal(kind));
+    acDeleteImg->setEnabled(row && kind != TImageKind::ikBlackWhite);
     acCopyReadableName->setEnabled(row && !session_.ReadableName(session_.ImageNameList[current]).isEmpty());
     panes_->EnableRawDataButtons(row);
 }
@@ -146,6 +145,7 @@ void TfmMain::ImageTableChanged()
     ShowTableInfo();
     decodeFailures_.clear();
     SetListRows(session_.ImageNameList);
+    lbImagesClick(); // no row is current in a new list
 }
 
 void TfmMain::ShowTableInfo()

@@ -77,6 +77,7 @@ void TfmMain::cbLanguageChange()
     if (cbSkins->count() > 0)
         cbSkins->setItemText(0, NoSkinText());
     gate_->WaitWindow()->Translate();
+    panes_->Translate();
     if (fmAbout)
         fmAbout->Translate();
     // The texts built from the firmware (the picture count, the table data, the current
@@ -113,6 +114,7 @@ void TfmMain::sSkinManager1AfterChange()
     else
         cbSkins->setCurrentIndex(0);
     SetInfoLabelColours();
+    BoundThumbnailSize(); // a skin may give the rows another font
 }
 
 void TfmMain::tbHueChange() { sSkinManager1->SetHueOffset(tbHue->value() * 10); }

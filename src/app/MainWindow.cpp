@@ -14,8 +14,8 @@
 #include "WindowControls.h"
 #include "WindowTexts.h"
 #include "core/base/ProgramFiles.h"
-#include "core/codec/PreparationCache.h"
 #include "core/base/Translation.h"
+#include "core/codec/PreparationCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -76,7 +77,7 @@ void AddMenu(QToolButton* button, const char* name, const QList<QAction*>& comma
 TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent)
     , session_(*this)
-    , dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this))
+    , dialogs_(std::make_unique<CommandDialogs>(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this)))
     , fileDialogs_(*dialogs_, [this] { return session_.FirmwareSize() > 0 ? session_.FirmwareFileName : QString(); })
 {
     InitResources();
@@ -94,8 +95,14 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     session_.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
 
     gate_ = new CommandGate(this, [this](const QString& message) { ShowError(message); });
-    // The firmware shown in the title, after whatever a command opened or failed to.
-    connect(gate_, &CommandGate::CommandEnded, this, &TfmMain::UpdateTitle);
+    dialogs_->SetGate(gate_);
+    // The firmware shown in the title, after whatever a command opened or failed to; the
+    // panes follow a current row that changed meanwhile.
+    connect(gate_, &CommandGate::CommandEnded, this, [this] {
+        UpdateTitle();
+        if (std::exchange(panesStale_, false))
+            lbImagesClick();
+    });
     CreateActions();
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -119,7 +126,10 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     setCentralWidget(central);
     CreateStatusBar();
     CreateRowMenu();
+    CreateKeyboardRoutes();
     setAcceptDrops(true);
+    // Rows are drawn again as soon as they may be (a dialog or a batch of a busy command).
+    connect(gate_, &CommandGate::ListDrawnChanged, lbImages->viewport(), qOverload<>(&QWidget::update));
 
     // The developer key chord: one function key with Ctrl, Shift and Alt.
     auto* chord = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F12), this);
@@ -131,6 +141,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
          {static_cast<QWidget*>(this), static_cast<QWidget*>(gate_->WaitWindow()), static_cast<QWidget*>(fmAbout)})
         sSkinManager1->AddWindow(window);
 
+    BoundThumbnailSize();
     // The stored options and sizes as designed; the settings read last replace them.
     ShowFirstRunValues(StoredSettingsTable());
     SyncOptions();
@@ -219,13 +230,14 @@ QWidget* TfmMain::CreateTopBar()
     // The folder commands beside their single-picture ones.
     AddMenu(btSaveImg, "pmSaveImage", {acSaveImg, acSaveAllImages});
     AddMenu(btReplaceImg, "pmReplaceImage", {acReplaceImg, acReplaceFromFolder});
+    QWidget* history = history_->CreateButtons(bar);
     const QList<QWidget*> buttons = {btOpenFw,
                                      NewImageButton("btOpenPatch", acOpenPatch),
                                      Separator(bar),
                                      btSaveImg,
                                      btDelImg,
                                      btReplaceImg,
-                                     history_->CreateButtons(bar),
+                                     history,
                                      Separator(bar),
                                      NewImageButton("btMakeVKP", acMakeVKP),
                                      NewImageButton("btClearFW", acClearFW),
@@ -234,8 +246,14 @@ QWidget* TfmMain::CreateTopBar()
                                      NewImageButton("btSaveProject", acSaveProject),
                                      Separator(bar),
                                      NewImageButton("btAbout", acAbout)};
-    for (QWidget* w : buttons)
+    for (QWidget* w : buttons) {
         row->addWidget(w);
+        if (w == history)
+            for (QToolButton* button : w->findChildren<QToolButton*>()) // undo above redo
+                topBarTabOrder_.append(button);
+        else if (qobject_cast<QToolButton*>(w))
+            topBarTabOrder_.append(w);
+    }
     row->addSpacing(8);
 
     // Thumbnail size. This control and the options below take their values from the
@@ -250,6 +268,10 @@ QWidget* TfmMain::CreateTopBar()
     thumbLabel->setObjectName(QStringLiteral("lbThumbHeight"));
     SetText(thumbLabel, TrNoop("Thumnail size:"));
     thumbLabel->setBuddy(seThumbHeight);
+    // As wide as the controls under it: a long caption takes a second line, not the width
+    // of a small screen.
+    thumbLabel->setWordWrap(true);
+    thumbLabel->setFixedWidth(84);
     tbHue = new QSlider(Qt::Horizontal, bar);
     tbHue->setObjectName(QStringLiteral("tbHue"));
     tbHue->setRange(0, 35);
@@ -323,6 +345,8 @@ QWidget* TfmMain::CreateTopBar()
     look->addWidget(languageLabel, 2, 0);
     look->addWidget(cbLanguage, 3, 0);
     row->addLayout(look);
+    topBarTabOrder_ += {seThumbHeight,   tbHue,        cbStretchPreview,   cbFixColors, cbFitColors,
+                        seMinFitQuality, cbExpertMode, cbAllGraphicsInVKP, cbSkins,     cbLanguage};
     return bar;
 }
 
@@ -345,7 +369,9 @@ QWidget* TfmMain::CreateRightArea()
     const auto tool = [this, devTools](const char* name, const char* caption, void (TfmMain::*handler)()) {
         QAction* action = devTools->addAction(QString());
         SetText(action, caption);
-        devTools->widgetForAction(action)->setObjectName(QLatin1String(name));
+        QWidget* button = devTools->widgetForAction(action);
+        button->setObjectName(QLatin1String(name));
+        button->setFocusPolicy(Qt::TabFocus); // a tool bar's buttons take no focus of their own
         connect(action, &QAction::triggered, this,
                 [this, handler] { gate_->Run([this, handler] { (this->*handler)(); }); });
     };
@@ -374,6 +400,7 @@ QWidget* TfmMain::CreateRightArea()
                                  "entirely at your own risk."));
     lbNoWarranty->setAlignment(Qt::AlignCenter);
     lbNoWarranty->setWordWrap(true);
+    KeepWrappedLines(lbNoWarranty);
     about->addWidget(lbNoWarranty);
     layout->addWidget(pnAbout);
     lbFreeBlocks = NewLabel("lbFreeBlocks", area);
@@ -402,6 +429,8 @@ QWidget* TfmMain::CreateRightArea()
     meLog = new QPlainTextEdit(pnLog);
     meLog->setObjectName(QStringLiteral("meLog"));
     meLog->setReadOnly(true);
+    // Its lines can be selected and copied from the keyboard too; the cursor shows the focus.
+    meLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     meLog->setFont(fixed);
     meLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     meLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -437,6 +466,7 @@ void TfmMain::CreateStatusBar()
     SetText(sbStatusPanel0, TrNoop("Waiting"));
     bar->addWidget(sbStatusPanel0);
     bar->addWidget(gate_->ProgressBar(), 229);
+    bar->addWidget(gate_->StopButton());
     sbStatusPanel1 = NewLabel("sbStatusPanel1", bar);
     sbStatusPanel1->setMinimumWidth(50);
     sbStatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -477,8 +507,12 @@ bool TfmMain::event(QEvent* event)
     // The layout is done again whenever a caption, the language or the skin changes a
     // control's size: the window's minimum follows it. (A window's own minimum overrides its
     // layout's, so the larger of the two is set.)
-    if (event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::LayoutRequest) {
+        // The developer tools keep their whole width, in any language: widening the list
+        // stops where they would be cut off.
+        pnDevControls->setMinimumWidth(pnDevControls->sizeHint().width());
         setMinimumSize(kMinimumSize.expandedTo(layout()->minimumSize()));
+    }
     return handled;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CommandDialogs.h"
 #include "FileDialogMemory.h"
 #include "RowText.h"
 #include "UserDialogs.h"
 #include "core/base/Host.h"
 #include "core/editing/EditSession.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QSet>
 #include <memory>
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QDropEvent;
 class QMimeData;
 class QPainter;
 class QPlainTextEdit;
@@ -104,7 +107,6 @@ public:
     void ShowFreeSpace(const QString& text, bool red) override;
 
     bool Busy() const;
-    bool OpenInProgress() const;
 
     // Settings, skins and language.
     // Gives every panel and tool bar of the window the section of the skin shown.
@@ -124,7 +126,9 @@ protected:
     // settings.
     void closeEvent(QCloseEvent* event) override;
     // Files dropped on the window: a PNG picture on a list row or on the new-image pane
-    // replaces that row's picture; any other file is opened by its type (OpenFile).
+    // replaces that row's picture; any other file is opened by its type (OpenFile). Files
+    // are copied from where they are dragged, never moved, and a picture is refused over a
+    // row whose picture cannot be replaced.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -144,6 +148,8 @@ private:
 
     // Commands on whole files of work (MainFileCommands.cpp)
     void acOpenExecute();
+    // The file is read and its image table found before anything of the work open changes:
+    // a file that fails leaves the firmware, its edits, history and title as they were.
     void OpenFirmwareFile(const QString& fileName);
     void LoadProjectFile(const QString& fileName);
     // A patch given to open, chosen, dropped or named on the command line: every such route
@@ -156,6 +162,9 @@ private:
     bool MayDiscardEdits();
     void acLoadProjectExecute();
     void acSaveProjectExecute();
+    // Shows `text` in status panel 0 while a file dialog is open; a cancelled dialog puts
+    // the text before back. The chosen file, or nothing.
+    std::optional<QString> ChooseFileSaying(const char* text, FileDialog dialog, const QString& filter);
     // The program's title with the name of the open firmware.
     void UpdateTitle();
 
@@ -165,6 +174,9 @@ private:
     void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
+    // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
+    // says when the picture takes another size.
+    void ReplacePicture(int index, const QString& pngFile);
     // The pictures a folder's files name, after a review of what it would do.
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
@@ -194,7 +206,7 @@ private:
     // dropped at `position` (in window coordinates) would replace, or -1.
     static std::optional<QString> DraggedFile(const QMimeData* dragged);
     int PictureDropRow(const QPoint& position) const;
-    bool AcceptsDrop(const QMimeData* dragged, const QPoint& position) const;
+    bool AcceptsDrop(const QDropEvent* drop) const;
 
     // Settings, skins and language (MainSettings.cpp).
     void CreateSkinsAndLanguages();
@@ -220,6 +232,9 @@ private:
     // The menu of the row under `position` (in the list's viewport).
     void lbImagesContextPopup(const QPoint& position);
     void CreateRowMenu();
+    // The keys of the window that belong to one control: the list's delete keys and menu
+    // key, the menu buttons' arrow keys, and the order Tab follows.
+    void CreateKeyboardRoutes();
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
@@ -228,12 +243,17 @@ private:
     // The data of the image table read, in the log pane.
     void ShowTableInfo();
     void UpdateCommandAvailability();
+    // The smallest thumbnail size at which rows still show their text whole.
+    void BoundThumbnailSize();
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
     std::shared_ptr<const PngPicture> DecodeOriginal(int index);
+    // Picture i as it now stands: its replacement, or the original; empty when deleted or
+    // when it cannot be decoded.
+    QImage PictureAsItStands(int index);
 
     EditSession session_;
-    std::unique_ptr<UserDialogs> dialogs_;
+    std::unique_ptr<CommandDialogs> dialogs_;
     FileDialogMemory fileDialogs_;
     CommandGate* gate_ = nullptr;
     HistoryControls* history_ = nullptr;
@@ -242,6 +262,7 @@ private:
     PicturePanes* panes_ = nullptr;
 
     bool suppressClick_ = false;
+    bool panesStale_ = false;  // the current row changed while a command ran
     QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
@@ -267,6 +288,7 @@ private:
     QAction* acReplaceFromFolder = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
     QToolButton* btDelImg = nullptr;
+    QList<QWidget*> topBarTabOrder_; // the top bar's controls as they are seen, left to right
     QSpinBox* seThumbHeight = nullptr;
     QCheckBox* cbStretchPreview = nullptr;
     QCheckBox* cbFixColors = nullptr;

@@ -1,25 +1,78 @@
 #include "PackReviewDialog.h"
 
 #include "ImageList.h"
+#include "SideBySide.h"
 #include "UserDialogs.h"
+#include "core/base/Error.h"
+#include "core/base/FileBytes.h"
 #include "core/base/Translation.h"
+#include "core/codec/PngPicture.h"
 #include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace glyphsmith::gui {
 
+namespace {
+
+constexpr int kCurrentColumn = 0;
+constexpr int kNewColumn = 1;
+constexpr int kStateColumn = 6;
+
+// Draws a thumbnail column: the row's picture fitted into the cell, proportions kept.
+class ThumbnailDelegate : public QStyledItemDelegate {
+public:
+    ThumbnailDelegate(PackReviewDialog& dialog, int size)
+        : QStyledItemDelegate(&dialog)
+        , dialog_(dialog)
+        , size_(size)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index); // the selection behind it
+        const QImage& picture = dialog_.Picture(index.row(), index.column());
+        if (picture.isNull())
+            return;
+        const int box = std::min({size_, option.rect.width() - 4, option.rect.height() - 4});
+        QRect fitted = ThumbnailRect(picture.width(), picture.height(), QRect(0, 0, box, box));
+        fitted.moveCenter(option.rect.center());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture.width());
+        painter->drawImage(fitted, picture);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(size_ + 4, size_ + 4);
+    }
+
+private:
+    PackReviewDialog& dialog_;
+    int size_;
+};
+
+} // namespace
+
 PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget,
-                                   QWidget* parent)
+                                   int thumbnailSize, CurrentPicture currentPicture, QWidget* parent)
     : QDialog(parent)
+    , review_(review)
+    , currentPicture_(std::move(currentPicture))
 {
     setObjectName(QStringLiteral("fmPackReview"));
     setWindowTitle(Tr("Replace from folder"));
@@ -30,37 +83,55 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     folder->setWordWrap(true);
     folder->setTextFormat(Qt::PlainText);
 
-    rows_ = new QTableWidget(static_cast<int>(review.rows.size()), 5, this);
+    rows_ = new QTableWidget(static_cast<int>(review.rows.size()), 7, this);
     rows_->setObjectName(QStringLiteral("tbPackRows"));
-    rows_->setHorizontalHeaderLabels({Tr("File"), Tr("Id"), Tr("Readable name"), Tr("Kind"), Tr("State")});
+    rows_->setHorizontalHeaderLabels(
+        {Tr("Now"), Tr("New"), Tr("File"), Tr("Id"), Tr("Readable name"), Tr("Kind"), Tr("State")});
     rows_->verticalHeader()->setVisible(false);
-    rows_->verticalHeader()->setDefaultSectionSize(rows_->fontMetrics().height() + 8);
+    rows_->verticalHeader()->setDefaultSectionSize(std::max(rows_->fontMetrics().height() + 8, thumbnailSize + 4));
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_->setSelectionBehavior(QAbstractItemView::SelectRows);
     rows_->setWordWrap(false);
     // The rows stand in the order the pictures are replaced: no sorting.
     rows_->setSortingEnabled(false);
+    auto* thumbnails = new ThumbnailDelegate(*this, thumbnailSize);
+    rows_->setItemDelegateForColumn(kCurrentColumn, thumbnails);
+    rows_->setItemDelegateForColumn(kNewColumn, thumbnails);
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
-        QStringList cells{row.fileName, QString(), QString(), QString(), row.Text()};
+        QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), row.Text()};
+        // A file the space would not take, by the dry run of the budget.
+        std::optional<SpaceVerdict::Unplaced> unplaced;
+        if (row.state == PackState::WillReplace)
+            unplaced = budget.estimate.UnplacedOf(session, row.picture);
+        if (unplaced)
+            cells[kStateColumn]
+                += QStringLiteral("; ") + Tr("may not place, about %1 bytes short").arg(unplaced->bytesShort);
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
-            cells[1] = image.Name;
-            cells[2] = session.ReadableName(image.Name);
-            cells[3] = KindWord(image.Kind);
-            if (cells[3].isEmpty())
-                cells[3] = Tr("unknown");
+            cells[3] = image.Name;
+            cells[4] = session.ReadableName(image.Name);
+            cells[5] = KindWord(image.Kind);
+            if (cells[5].isEmpty())
+                cells[5] = Tr("unknown");
         }
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (row.state != PackState::WillReplace)
                 item->setForeground(dimmed);
+            if (unplaced && c == kStateColumn) {
+                item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+                item->setToolTip(cells[c]); // whole, where the column is cut
+            }
             rows_->setItem(r, c, item);
         }
     }
     rows_->resizeColumnsToContents();
+    for (const int c : {kCurrentColumn, kNewColumn})
+        rows_->setColumnWidth(c, std::max(rows_->columnWidth(c), thumbnailSize + 8));
     rows_->horizontalHeader()->setStretchLastSection(true);
+    connect(rows_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ShowPictures(row); });
 
     totals_ = new QLabel(review.TotalsText(), this);
     totals_->setObjectName(QStringLiteral("lbPackTotals"));
@@ -99,6 +170,45 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     rows_->setCurrentItem(nullptr);
     if (replace_->isEnabled())
         replace_->setFocus();
+}
+
+const QImage& PackReviewDialog::Picture(int row, int column)
+{
+    const qint64 key = qint64(row) * 2 + column;
+    if (const auto found = pictures_.constFind(key); found != pictures_.constEnd())
+        return found.value();
+    QImage picture;
+    const PackRow& packRow = review_.rows.at(static_cast<std::size_t>(row));
+    if (column == kCurrentColumn) {
+        if (packRow.picture >= 0)
+            picture = currentPicture_(packRow.picture);
+    } else {
+        // A file that is no picture shows none; its state says why.
+        try {
+            const QByteArray bytes = ReadFileBytes(review_.FilePath(packRow));
+            const PngPicture file = PngPicture::Load(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                           static_cast<std::size_t>(bytes.size())));
+            picture = PictureImage(file).copy();
+        } catch (const GlyphError&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return *pictures_.insert(key, picture);
+}
+
+void PackReviewDialog::ShowPictures(int row)
+{
+    auto* pictures = new QDialog(this);
+    pictures->setObjectName(QStringLiteral("fmPackPictures"));
+    pictures->setAttribute(Qt::WA_DeleteOnClose);
+    pictures->setWindowTitle(review_.rows.at(static_cast<std::size_t>(row)).fileName);
+    auto* grid = new QGridLayout(pictures);
+    AddSideBySide(*pictures, *grid, 0, Tr("Now"), Picture(row, kCurrentColumn), "imPackCurrent", Tr("New"),
+                  Picture(row, kNewColumn), "imPackNew");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, pictures);
+    connect(buttons, &QDialogButtonBox::rejected, pictures, &QDialog::reject);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    pictures->open();
 }
 
 } // namespace glyphsmith::gui

@@ -3,6 +3,10 @@
 #include "core/commands/IconPack.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QImage>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -15,15 +19,33 @@ class EditSession;
 namespace glyphsmith::gui {
 
 // What replacing from a folder would do, shown before anything changes: one row for each
-// file and picture it names (the file, the picture's id, readable name and kind, and the
-// state), the totals, and Replace and Cancel. Replace is offered only when some picture
-// will be replaced.
+// file and picture it names (the picture as it now stands beside the file's, the file,
+// the picture's id, readable name and kind, and the state, marked where the budget's dry run
+// finds that the file may not place), the totals, and Replace and Cancel. Replace is offered
+// only when some picture will be replaced.
+//
+// The pictures are thumbnails at the list's size, read when their row is first drawn; a
+// double click on a row shows both at full size.
 class PackReviewDialog : public QDialog {
     Q_OBJECT
 public:
-    PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget, QWidget* parent);
+    // The picture `index` as it now stands (an empty image when there is none to show).
+    using CurrentPicture = std::function<QImage(int index)>;
+
+    PackReviewDialog(const EditSession& session, const PackReview& review, const PackBudget& budget, int thumbnailSize,
+                     CurrentPicture currentPicture, QWidget* parent);
+
+    // The picture of a thumbnail column of `row`, read once: the picture as it stands
+    // (column 0) or the file's (column 1); empty where there is none.
+    const QImage& Picture(int row, int column);
 
 private:
+    // Both pictures of `row` at full size, beside each other.
+    void ShowPictures(int row);
+
+    const PackReview& review_;
+    CurrentPicture currentPicture_;
+    QHash<qint64, QImage> pictures_; // row * 2 + column -> the picture read
     QTableWidget* rows_;
     QLabel* totals_;
     QPushButton* replace_;

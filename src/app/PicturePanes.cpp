@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,17 +29,45 @@ namespace {
 constexpr int kArrowWidth = 60;
 constexpr int kRestoreButtonLeft = 13;
 
-// The lines of a record; the address line only for the original.
-QString ImageInfoText(const TfnImage& r, std::optional<std::int64_t> address)
+// The lines of a record; the address line only for the original: the phone address of its
+// entry, and the offset from the picture base that the offset table holds.
+// A size that decoding measures; an entry of unknown form has none.
+QString Measured(std::int64_t bytes) { return bytes < 0 ? Tr("unknown") : QString::number(bytes); }
+
+QString ImageInfoText(const TfnImage& r, std::optional<PhoneAddress> address)
 {
     const QString next = QStringLiteral("\n\r  ");
     QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
                    + QString::number(r.Width) + QStringLiteral("x") + QString::number(r.Height) + next
-                   + Tr("Bytes size: ") + QString::number(r.NewSize) + next + Tr("Space for image: ")
-                   + QString::number(r.Size);
+                   + Tr("Bytes size: ") + Measured(r.NewSize) + next + Tr("Space for image: ") + Measured(r.Size);
     if (address)
-        text += next + Tr("Image address: ") + Hex8(*address);
+        text += next + Tr("Image address: ") + address->Text() + QLatin1Char(' ')
+                + Tr("(offset %1)").arg(PictureOffset{r.Offset}.Text());
     return text;
+}
+
+// The mark of a deleted picture: 120 x 40, transparent, a black frame and the word
+// "deleted" in the language shown, as large as fits.
+QImage DrawDeletedMark()
+{
+    const QRect area(0, 0, 120, 40);
+    QImage mark(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawRect(area.adjusted(1, 1, -1, -1));
+    const QString word = Tr("deleted");
+    QFont font = QApplication::font();
+    font.setBold(true);
+    for (int pixels = 22; pixels >= 8; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(word) <= area.width() - 10)
+            break;
+    }
+    p.setFont(font);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.drawText(area, Qt::AlignCenter, word);
+    return mark;
 }
 
 } // namespace
@@ -48,7 +77,7 @@ PicturePanes::PicturePanes(QAction* restoreOriginal, QWidget* parent)
 {
     setObjectName(QStringLiteral("sPanel3"));
     setProperty(kSkinSectionProperty, QLatin1String(kSectionPanel));
-    DeletedMark.load(QStringLiteral(":/PNG2/DELETEDPNG"));
+    DeletedMark = DrawDeletedMark();
     auto* side = new QHBoxLayout(this);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
@@ -90,7 +119,8 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     v->addWidget(infoLabel);
     pictureBox = new PictureBox(group);
     pictureBox->setObjectName(QLatin1String(box));
-    pictureBox->setMinimumSize(16, 16);
+    // Never a sliver, however small the window.
+    pictureBox->setMinimumSize(48, 48);
     v->addWidget(pictureBox, 1);
     auto* raw = new QHBoxLayout;
     for (const auto& [buttonName, caption, opens] :
@@ -113,7 +143,7 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     return group;
 }
 
-void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, std::int64_t address)
+void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, PhoneAddress address)
 {
     imOriginal->SetPicture(picture);
     lbOrigImageInfo->setText(ShownText(ImageInfoText(original, address)));
@@ -148,6 +178,8 @@ void PicturePanes::Clear()
     lbOrigImageInfo->clear();
     ClearReplacement();
 }
+
+void PicturePanes::Translate() { DeletedMark = DrawDeletedMark(); }
 
 void PicturePanes::ShowRawPicture(bool replacement, const QImage& picture)
 {

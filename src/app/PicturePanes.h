@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/firmware/Positions.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QList>
@@ -27,13 +29,15 @@ public:
     PicturePanes(QAction* restoreOriginal, QWidget* parent);
 
     // The original picture (null when it cannot be decoded) and its record, whose entry
-    // lies at `address` in the firmware.
-    void ShowOriginal(const QImage& picture, const TfnImage& original, std::int64_t address);
+    // lies at `address` in the phone's memory.
+    void ShowOriginal(const QImage& picture, const TfnImage& original, PhoneAddress address);
     // The working record of the picture shown: a deleted picture shows the deleted mark, a
     // replaced one `picture`; the information only for a changed picture.
     void ShowReplacement(const QImage& picture, const TfnImage& working);
     void ClearReplacement();
     void Clear();
+    // The deleted mark in the language now selected; shown with the next picture.
+    void Translate();
     // Raw pixel data shown on one side as a picture.
     void ShowRawPicture(bool replacement, const QImage& picture);
 

@@ -4,6 +4,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace glyphsmith::gui {
 
 namespace {
@@ -13,7 +15,7 @@ void DrawWithLayout(QPainter& painter, const QFont& font, const QString& text, c
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, rect.width()));
+                     metrics.elidedText(text, Qt::ElideMiddle, rect.width()));
 }
 
 RowText::Glyph GlyphOf(const QRawFont& raw, const QString& text)
@@ -65,37 +67,49 @@ void RowText::Draw(QPainter& painter, const QFont& font, const QString& text, co
         DrawWithLayout(painter, font, text, rect);
         return;
     }
-    const qreal baseline = rect.top() + (rect.height() - (f.raw.ascent() + f.raw.descent())) / 2 + f.raw.ascent();
-    // Glyphs are placed while they fit with an ellipsis after them; when the whole text
-    // does not fit, the ellipsis takes the place of the rest.
-    indexes_.clear();
-    positions_.clear();
-    qreal x = rect.left();
-    qsizetype fitting = 0; // glyphs that leave room for the ellipsis
-    qreal fittingEnd = x;
+    glyphs_.clear();
+    qreal width = 0;
     for (const QChar c : text) {
         Glyph glyph;
         if (!Lookup(f, c, glyph)) {
             DrawWithLayout(painter, font, text, rect);
             return;
         }
+        glyphs_.append(glyph);
+        width += glyph.advance;
+    }
+    // A text too long keeps its start and its end, an ellipsis between them: the readable
+    // name's start, and the id and kind at the end.
+    qsizetype head = glyphs_.size();
+    qsizetype tail = 0;
+    const qreal ellipsis = f.ellipsisCount * f.ellipsis.advance;
+    if (width > rect.width()) {
+        const qreal room = std::max<qreal>(0, rect.width() - ellipsis);
+        qreal headWidth = 0;
+        for (head = 0; head < glyphs_.size() && headWidth + glyphs_[head].advance <= room / 2; ++head)
+            headWidth += glyphs_[head].advance;
+        qreal tailWidth = 0;
+        for (;
+             tail < glyphs_.size() - head && headWidth + tailWidth + glyphs_[glyphs_.size() - 1 - tail].advance <= room;
+             ++tail)
+            tailWidth += glyphs_[glyphs_.size() - 1 - tail].advance;
+    }
+    const qreal baseline = rect.top() + (rect.height() - (f.raw.ascent() + f.raw.descent())) / 2 + f.raw.ascent();
+    indexes_.clear();
+    positions_.clear();
+    qreal x = rect.left();
+    const auto place = [this, &x, baseline](const Glyph& glyph) {
         indexes_.append(glyph.index);
         positions_.append(QPointF(x, baseline));
         x += glyph.advance;
-        if (x + f.ellipsisCount * f.ellipsis.advance <= rect.right()) {
-            fitting = indexes_.size();
-            fittingEnd = x;
-        }
-    }
-    if (x > rect.right()) {
-        indexes_.resize(fitting);
-        positions_.resize(fitting);
-        qreal at = fittingEnd;
-        for (int d = 0; d < f.ellipsisCount && at + f.ellipsis.advance <= rect.right() + 0.5;
-             ++d, at += f.ellipsis.advance) {
-            indexes_.append(f.ellipsis.index);
-            positions_.append(QPointF(at, baseline));
-        }
+    };
+    for (qsizetype k = 0; k < head; ++k)
+        place(glyphs_[k]);
+    if (head < glyphs_.size()) {
+        for (int d = 0; d < f.ellipsisCount && x + f.ellipsis.advance <= rect.right() + 0.5; ++d)
+            place(f.ellipsis);
+        for (qsizetype k = glyphs_.size() - tail; k < glyphs_.size(); ++k)
+            place(glyphs_[k]);
     }
     QGlyphRun run;
     run.setRawFont(f.raw);

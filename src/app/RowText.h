@@ -13,8 +13,8 @@ class QPainter;
 
 namespace glyphsmith::gui {
 
-// Draws the one-line texts of list rows: left-aligned, vertically centred, cut with an
-// ellipsis when too long. Names and ids are plain text, so their glyphs are looked up
+// Draws the one-line texts of list rows: left-aligned, vertically centred, cut in the
+// middle with an ellipsis when too long. Names and ids are plain text, so their glyphs are looked up
 // and placed directly, without the shaping a full text layout does (rows are painted
 // while the list scrolls); a text with glyphs the font lacks or scripts that need
 // shaping goes through the painter's own text drawing.
@@ -43,6 +43,7 @@ private:
 
     // Regular and bold rows alternate; each keeps its own glyphs.
     std::array<FontGlyphs, 2> fonts_;
+    QList<Glyph> glyphs_;
     QList<quint32> indexes_;
     QList<QPointF> positions_;
 };

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -64,29 +65,43 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
 
 } // namespace
 
+std::unique_ptr<QMessageBox> NewMessageBox(MessageIcon icon, const QString& caption, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QWidget* owner)
+{
+    auto box = std::make_unique<QMessageBox>(BoxIcon(icon), caption, ShownText(text), buttons, owner);
+    box->setWindowModality(Qt::ApplicationModal);
+    // A box as narrow as a short text would have the window manager cut its caption: the
+    // box is at least as wide as the caption in a bold title font, with room for the title
+    // bar's icon and buttons.
+    QFont title = box->font();
+    title.setBold(true);
+    constexpr int kTitleBarExtras = 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 void QtUserDialogs::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Ok, owner_);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    NewMessageBox(icon, caption, text, QMessageBox::Ok, owner_)->exec();
 }
 
 bool QtUserDialogs::AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes)
 {
-    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Yes | QMessageBox::No, owner_);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    const auto box = NewMessageBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No, owner_);
+    box->setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
 }
 
 Answer QtUserDialogs::AskYesNoCancel(const QString& caption, const QString& text, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), caption, ShownText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    owner_);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    const auto box
+        = NewMessageBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::Cancel);
+    switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;

@@ -2,7 +2,9 @@
 
 #include "core/base/Host.h"
 
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -59,6 +61,11 @@ public:
 private:
     QWidget* owner_;
 };
+
+// The message box the real dialogs show: task-modal, owned by `owner`, never narrower
+// than its caption needs.
+std::unique_ptr<QMessageBox> NewMessageBox(MessageIcon icon, const QString& caption, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QWidget* owner);
 
 // A filter in the form "Text|*.a;*.b|Text|*.c" as the name filters of a Qt file dialog
 // ("Text (*.a *.b)").

@@ -3,11 +3,33 @@
 #include "WindowTexts.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
 namespace glyphsmith::gui {
+
+namespace {
+
+class WrappedLines : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->setMinimumHeight(label->heightForWidth(label->width()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepWrappedLines(QLabel* label) { label->installEventFilter(new WrappedLines(label)); }
 
 QFrame* NewPanel(const char* name, QWidget* parent, const char* section)
 {

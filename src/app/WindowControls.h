@@ -21,6 +21,9 @@ inline constexpr int kLeftColumnWidth = 150;
 QFrame* NewPanel(const char* name, QWidget* parent, const char* section = kSectionPanel);
 QCheckBox* NewCheckBox(const char* name, const char* caption, bool checked, QWidget* parent);
 QLabel* NewLabel(const char* name, QWidget* parent);
+// A word-wrapped label whose minimum height is always the lines it takes at its width: the
+// window's minimum size then leaves room for every line, in any language.
+void KeepWrappedLines(QLabel* label);
 // A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop
 // styles' own scroll bars cost more to repaint than a page of rows.
 void FlatScrollBar(QScrollBar* bar);

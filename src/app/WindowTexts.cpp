@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QVariant>
 
@@ -13,15 +14,21 @@ namespace glyphsmith::gui {
 namespace {
 
 const char kTextProperty[] = "glyphsmithText";
+const char kPluralProperty[] = "glyphsmithPlural";
+const char kCountProperty[] = "glyphsmithCount";
 const char kHintProperty[] = "glyphsmithHint";
 const char kArgumentsProperty[] = "glyphsmithArguments";
+const char kShortcutProperty[] = "glyphsmithShortcut";
 
 void ShowText(QObject* control)
 {
     const QByteArray msgid = control->property(kTextProperty).toByteArray();
     if (msgid.isEmpty())
         return;
-    QString text = Tr(msgid.constData());
+    const QByteArray plural = control->property(kPluralProperty).toByteArray();
+    QString text = plural.isEmpty()
+                       ? Tr(msgid.constData())
+                       : TrN(msgid.constData(), plural.constData(), control->property(kCountProperty).toLongLong());
     for (const QString& argument : control->property(kArgumentsProperty).toStringList())
         text = text.arg(argument);
     if (auto* label = qobject_cast<QLabel*>(control))
@@ -30,9 +37,12 @@ void ShowText(QObject* control)
         button->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(control))
         group->setTitle(text);
-    else if (auto* action = qobject_cast<QAction*>(control))
-        action->setText(text);
-    else if (auto* widget = qobject_cast<QWidget*>(control))
+    else if (auto* action = qobject_cast<QAction*>(control)) {
+        // A menu shows what follows the tab at its right edge.
+        const auto shortcut = control->property(kShortcutProperty).value<QKeySequence>();
+        action->setText(shortcut.isEmpty() ? text
+                                           : text + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText));
+    } else if (auto* widget = qobject_cast<QWidget*>(control))
         widget->setWindowTitle(text);
 }
 
@@ -42,7 +52,7 @@ void ShowHint(QObject* control)
     if (msgid.isEmpty())
         return;
     if (auto* action = qobject_cast<QAction*>(control))
-        action->setToolTip(Tr(msgid.constData()));
+        action->setToolTip(WithShortcut(Tr(msgid.constData()), action->shortcut()));
     else if (auto* widget = qobject_cast<QWidget*>(control))
         widget->setToolTip(Tr(msgid.constData()));
 }
@@ -65,8 +75,31 @@ void SetText(QObject* control, const char* msgid) { SetText(control, msgid, {});
 void SetText(QObject* control, const char* msgid, const QStringList& arguments)
 {
     control->setProperty(kTextProperty, QByteArray(msgid));
+    control->setProperty(kPluralProperty, QVariant());
     control->setProperty(kArgumentsProperty, arguments);
     ShowText(control);
+}
+
+void SetText(QObject* control, PluralText text, qint64 n, const QStringList& arguments)
+{
+    control->setProperty(kTextProperty, QByteArray(text.singular));
+    control->setProperty(kPluralProperty, QByteArray(text.plural));
+    control->setProperty(kCountProperty, n);
+    control->setProperty(kArgumentsProperty, arguments);
+    ShowText(control);
+}
+
+void ShowShortcut(QAction* entry, const QKeySequence& shortcut)
+{
+    entry->setProperty(kShortcutProperty, shortcut);
+    ShowText(entry);
+}
+
+QString WithShortcut(const QString& hint, const QKeySequence& shortcut)
+{
+    if (shortcut.isEmpty())
+        return hint;
+    return hint + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
 void SetHint(QObject* control, const char* msgid)

@@ -18,13 +18,10 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
 {
     session.Options.UseNames = !namesFile.isEmpty();
     session.Options.NamesFile = namesFile;
-    session.OpenFirmware(fileName);
-    if (session.Firmware().empty())
+    // A file without an image table is refused: there is nothing for any command to work on.
+    if (!session.OpenFirmware(fileName))
         throw GlyphError(host.LastMessage().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
                                                       : host.LastMessage());
-    // Without an image table there is nothing for any command to work on.
-    if (!session.TableError.isEmpty())
-        throw GlyphError(TerminalText(session.TableError));
 }
 
 int ResolvePicture(const EditSession& session, const QString& picture)

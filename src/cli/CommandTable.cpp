@@ -71,7 +71,7 @@ const std::vector<CommandInfo>& Commands()
          {kFirmware, kPicture, {"OUT.png", ValueKind::Png, "The PNG file to write (\".png\" is put on its name)."}},
          {{"raw", "", ValueKind::None,
            "Write PNG pictures exactly as the firmware stores them (red and blue exchanged); without it they come "
-           "out in the colours the phone shows."},
+           "out in the colors the phone shows."},
           kForce,
           kNames},
          {"Writes the picture as the phone shows it, whatever its kind in the firmware."},
@@ -123,7 +123,9 @@ const std::vector<CommandInfo>& Commands()
           {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
           {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
           {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
-           "Point the picture at the entry at this offset from the picture base (hexadecimal).", true},
+           "Point the picture at the entry at this place (hexadecimal): an offset from the picture base, or a phone "
+           "address at or above the image base.",
+           true},
           {"restore-all", "", ValueKind::None, "Discard every edit made so far.", true},
           {"apply-vkp", "IN.vkp", ValueKind::Patch,
            "Open a VKP patch as edits: the pictures it changes become deleted, linked or replaced, in place of the "

@@ -178,13 +178,16 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
     WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
     const QString kNoTable
-        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n");
+        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n%1\n")
+              .arg(Path("notable.raw"));
     const struct {
         QStringList args;
         int exitCode;
         QString error;
     } cases[] = {
-        {{QStringLiteral("list"), Path("missing.raw")}, 1, QStringLiteral("error: Failed to open RAW file\n")},
+        {{QStringLiteral("list"), Path("missing.raw")},
+         1,
+         QStringLiteral("error: Failed to open RAW file\n%1: No such file or directory\n").arg(Path("missing.raw"))},
         {{QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#99999"), Path("x.png")}, 1, QString()},
         {{QStringLiteral("list")}, 2, QString()},
         {{QStringLiteral("frobnicate")}, 2, QString()},
@@ -484,7 +487,7 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     const CliRun fitted
         = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--min-quality"), QStringLiteral("60")});
     ASSERT_EQ(fitted.exitCode, 0) << fitted.err.toStdString();
-    static const QRegularExpression line(QStringLiteral("^[0-9A-F]+: reduced to \\d+ colours, quality \\d+$"),
+    static const QRegularExpression line(QStringLiteral("^[0-9A-F]+: reduced to \\d+ colors, quality \\d+$"),
                                          QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(fitted.out).hasMatch()) << fitted.out.toStdString();
     EXPECT_TRUE(QFile::exists(Out("fit.vkp")));
@@ -710,7 +713,7 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
                                 QStringLiteral("--apply-vkp"), Out("changed.vkp")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.startsWith(
-        QLatin1String("error: The patch does not match this firmware: 1 lines differ.\nLine 16, address ")))
+        QLatin1String("error: The patch does not match this firmware: 1 line differs.\nLine 16, address ")))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QLatin1String("--force goes on")));
     EXPECT_FALSE(QFile::exists(Out("third.vkp")));
@@ -824,7 +827,7 @@ TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePictures
     QString expected = QStringLiteral(
         "warning: This patch also changes 22 bytes outside the pictures; they are not part of the edits.\n");
     for (int k = 0; k < 20; ++k)
-        expected += QStringLiteral("warning: 1 bytes at %1\n").arg(QString::number(0x44140100 + 2 * k, 16).toUpper());
+        expected += QStringLiteral("warning: 1 byte at %1\n").arg(QString::number(0x44140100 + 2 * k, 16).toUpper());
     expected += QStringLiteral("warning: and 2 more places\n");
     EXPECT_EQ(carried.err, expected);
     EXPECT_EQ(inspected.err, expected);
@@ -873,7 +876,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
                               QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
                               QStringLiteral("--save-project"), Out("pack.imt")});
     ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 pictures.\n"));
+    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
     // Every file skipped, and why.
     EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
                              .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));

@@ -36,8 +36,12 @@ protected:
     int Runs() const { return static_cast<int>(ReadWholeFile(runs).count('\n')); }
     ReplacementRequest Request(const QString& file, bool fixColors = true) const
     {
-        return {file, TImageKind::ikPng, TImageKind::ikPng, fixColors,
-                PictureToolPaths::Find(dir.filePath(QStringLiteral("tools"))), {}};
+        return {file,
+                TImageKind::ikPng,
+                TImageKind::ikPng,
+                fixColors,
+                PictureToolPaths::Find(dir.filePath(QStringLiteral("tools"))),
+                {}};
     }
     QString Picture(const QString& name, std::uint32_t seed) const
     {

@@ -94,7 +94,7 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         EXPECT_LE(fitted.NewData.size() - 12, Original(picture).Size);
         const QString said
             = Original(picture).Name
-              + QStringLiteral(": reduced to %1 colours, quality %2").arg(fitted.Fit->colors).arg(fitted.Fit->quality);
+              + QStringLiteral(": reduced to %1 colors, quality %2").arg(fitted.Fit->colors).arg(fitted.Fit->quality);
         EXPECT_EQ(host.fitPreviews.last(), said);
         EXPECT_EQ(host.fitsApplied.last(), said);
         EXPECT_EQ(fitted.NewData.at(12 + 25), 3); // the entry's PNG stream keeps the palette

@@ -137,7 +137,8 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
     const QStringList skipped = review.SkippedLines();
     EXPECT_TRUE(skipped.contains(QStringLiteral("2000.png: not a file: a folder")));
     EXPECT_TRUE(skipped.contains(QStringLiteral("desktop_icn.PNG: skipped: 0000001000.png replaces the same picture")));
-    EXPECT_TRUE(skipped.filter(QStringLiteral("3001.png: not a PNG: ")).size() == 1) << skipped.join('\n').toStdString();
+    EXPECT_TRUE(skipped.filter(QStringLiteral("3001.png: not a PNG: ")).size() == 1)
+        << skipped.join('\n').toStdString();
     EXPECT_EQ(skipped.size(), 13);
 
     // A readable name that is an id as well names both pictures; without names only ids count.

@@ -141,7 +141,7 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_TRUE(Working(1).Deleted);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("The edits of the patch take the place of the edits before it, of 1 pictures: #0 1A00"
+              QStringLiteral("The edits of the patch take the place of the edits before it, of 1 picture: #0 1A00"
                              "\n\rThis patch also changes 7 bytes outside the pictures; they are not part of the edits."
                              "\n\r7 bytes at 44140148"));
     EXPECT_EQ(host.begins, host.ends);
@@ -181,7 +181,7 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
     EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning);
     EXPECT_EQ(host.messages.back().text,
               QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."
-                             "\n\r3 bytes at 4414000A\n\r1 bytes at %1")
+                             "\n\r3 bytes at 4414000A\n\r1 byte at %1")
                   .arg(Hex8(0x44140000 + end)));
     EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 3 bytes at 4414000A")));
     EXPECT_TRUE(session.IsChanged(5));

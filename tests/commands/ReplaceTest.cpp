@@ -194,6 +194,8 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
     QFile::setPermissions(doNothing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const qsizetype optipngAlone = replace();
     EXPECT_LE(withStandIn, optipngAlone);
+    // The stand-in is named once in a session, not at every replacement.
+    EXPECT_FALSE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
 }
 
 // External tools replaced by scripts in the tool folder.

@@ -111,7 +111,7 @@ TEST_F(SharedEditsTest, ALaterEditKeepsAnEarlierOneOrSaysWhichItReplaces)
                                           + t.fw.bytes.mid(slot, 3).toHex() + " " + Le24(t.fw.entryOffsets[0]).toHex()
                                           + "\r\n");
          },
-         "The edits of the patch take the place of the edits before it, of 1 pictures: #2 1B00"},
+         "The edits of the patch take the place of the edits before it, of 1 picture: #2 1B00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sequence);

@@ -108,7 +108,8 @@ protected:
     std::vector<int> GrainedPack(std::size_t count)
     {
         std::vector<int> pictures = Alone(TImageKind::ikPng, 1000);
-        const auto area = [](int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; };
+        const auto area
+            = [](int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; };
         std::sort(pictures.begin(), pictures.end(), [&area](int a, int b) { return area(a) > area(b); });
         pictures.resize(count);
         QDir().mkpath(pack);
@@ -141,8 +142,8 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
         EXPECT_EQ(none.replaced, 0);
         EXPECT_EQ(none.unchanged, unchanged.Count(PackState::Unchanged));
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text, QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.")
-                                             .arg(none.unchanged));
+        EXPECT_EQ(host.messages[0].text,
+                  QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.").arg(none.unchanged));
         EXPECT_FALSE(session.HasUnsavedEdits());
 
         // Three files edited: exactly three replacements, and the patch places and shows them.
@@ -240,8 +241,14 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         EXPECT_EQ(fitted.replaced, int(pictures.size())) << host.LastMessageText().toStdString();
         EXPECT_TRUE(fitted.unplaced.empty()) << host.LastMessageText().toStdString();
         EXPECT_TRUE(CheckSpace(session).Places());
-        EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(),
-                                [this](int i) { return session.WorkingImages[std::size_t(i)].Fit.has_value(); }));
+        // The summary names every picture reduced, whether for its entry or for the space, and how far.
+        const auto reducedCount = std::count_if(pictures.begin(), pictures.end(), [this](int i) {
+            return session.WorkingImages[std::size_t(i)].Fit.has_value();
+        });
+        EXPECT_GT(reducedCount, 0);
+        ASSERT_EQ(fitted.reduced.size(), std::size_t(reducedCount));
+        for (const PackProblem& r : fitted.reduced)
+            EXPECT_EQ(r.reason, FitDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
         ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
     }

@@ -124,12 +124,33 @@ TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
     EXPECT_EQ(linked.NewData, fw.bytes.mid(static_cast<qsizetype>(fw.picBase + fw.entryOffsets[5]), 312));
 }
 
+TEST_F(EditCommandsTest, LinkTakesThePhoneAddressThePanelShows)
+{
+    const PictureOffset target{fw.entryOffsets[5]};
+    const PhoneAddress address = session.Layout().AddressOf(target);
+    host.inputAnswers = {address.Text()};
+    ASSERT_TRUE(session.LinkImage(0));
+    EXPECT_EQ(Working(0).Offset, target.value);
+    EXPECT_EQ(
+        host.log.last(),
+        QStringLiteral("Link image 1A00: %1 is a phone address: picture offset %2").arg(address.Text(), target.Text()));
+}
+
 TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
 {
-    host.inputAnswers = {QStringLiteral("1A2B00")};
-    EXPECT_FALSE(session.LinkImage(0));
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("There is no image at address you entered"));
-    EXPECT_FALSE(session.IsChanged(0));
+    // Neither as an offset nor as a phone address: the message says how the number was read.
+    const FirmwareLayout layout = session.Layout();
+    const PhoneAddress outside{std::int64_t(layout.imageBase) + layout.size + 0x100};
+    for (const auto& [typed, meaning] :
+         {std::pair{QStringLiteral("1A2B00"),
+                    QStringLiteral("1A2B00 is an offset from the picture base: phone address %1")
+                        .arg(layout.AddressOf(PictureOffset{0x1A2B00}).Text())},
+          std::pair{outside.Text(), outside.Text() + QStringLiteral(" is a phone address outside the picture area")}}) {
+        host.inputAnswers = {typed};
+        EXPECT_FALSE(session.LinkImage(0));
+        EXPECT_EQ(host.LastMessageText(), QStringLiteral("There is no image at address you entered\n\r") + meaning);
+        EXPECT_FALSE(session.IsChanged(0));
+    }
 
     Delete({2});
     host.inputAnswers = {Hex6(fw.entryOffsets[2])};

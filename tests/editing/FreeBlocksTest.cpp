@@ -43,10 +43,11 @@ TEST(FreeBlocksTest, TheExchangeSortLeavesEqualKeysInItsOwnOrder)
 TEST(FreeBlocksTest, StatisticsSayTheFreeSpaceItsBlocksAndWhatWaits)
 {
     EXPECT_EQ(FreeSpaceStatistics({{0, 500, 0}}, 0, 0),
-              QStringLiteral("Free space: 500 bytes in 1 blocks\n\rLargest block: 500 bytes; Smallest block: "
+              QStringLiteral("Free space: 500 bytes in 1 block\n\rLargest block: 500 bytes; Smallest block: "
                              "500 bytes\n\rNeed to replace: 0 images consuming 0 bytes"));
-    EXPECT_TRUE(FreeSpaceStatistics({{0, 550, 0}, {1000, 350, 0}}, 1, 1000)
-                    .endsWith(QLatin1String("Smallest block: 350 bytes\n\rNeed to replace: 1 images consuming 1000 bytes")));
+    EXPECT_TRUE(
+        FreeSpaceStatistics({{0, 550, 0}, {1000, 350, 0}}, 1, 1000)
+            .endsWith(QLatin1String("Smallest block: 350 bytes\n\rNeed to replace: 1 image consuming 1000 bytes")));
     EXPECT_TRUE(FreeSpaceStatistics({}, 0, 0).isEmpty());
 }
 

@@ -91,7 +91,7 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
              t.host.inputAnswers = {t.OffsetOf(2)};
              ASSERT_TRUE(t.session.LinkImage(1));
          }},
-        {"Undo Restore RAW",
+        {"Undo restore RAW",
          [](UndoTest& t) {
              t.Delete({1});
              ASSERT_TRUE(ReplaceImage(t.session, 0, t.pictures[1]));

@@ -97,13 +97,19 @@ TEST_F(FirmwareLoadTest, KindIsChosenByExtensionAlone)
 
 TEST_F(FirmwareLoadTest, FilesThatCannotBeOpenedOrMappedRaiseTheirMessage)
 {
-    EXPECT_EQ(LoadError(QStringLiteral("empty.raw"), QByteArray()), QStringLiteral("Failed to open RAW file"));
-    EXPECT_EQ(LoadError(QStringLiteral("empty.mbn"), QByteArray()), QStringLiteral("Failed to open RAW file"));
+    // The message, then the file and what is wrong with it.
+    const auto about = [this](const char* name) {
+        return QStringLiteral("Failed to open RAW file\n\r")
+               + QDir::toNativeSeparators(dir.filePath(QLatin1String(name))) + QStringLiteral(": ");
+    };
+    for (const char* name : {"empty.raw", "empty.mbn"})
+        EXPECT_EQ(LoadError(QLatin1String(name), QByteArray()), about(name) + QStringLiteral("the file is empty"));
     try {
         LoadFirmwareFile(dir.filePath(QStringLiteral("missing.raw")), buffer, host);
         FAIL();
     } catch (const GlyphError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Failed to open RAW file"));
+        EXPECT_TRUE(e.message().startsWith(about("missing.raw"))) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), about("missing.raw").size()); // the system's reason
     }
     EXPECT_TRUE(buffer.empty());
 }

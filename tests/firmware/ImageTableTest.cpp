@@ -4,6 +4,8 @@
 #include "core/editing/EditSession.h"
 #include "core/firmware/ImageTable.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace glyphsmith::test {
@@ -97,6 +99,40 @@ TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
     const ImageTableResult t = ReadImageTable(AsBytes(empty.bytes));
     EXPECT_TRUE(t.error.isEmpty());
     EXPECT_TRUE(t.images.empty());
+}
+
+TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
+{
+    RecordingHost host;
+    EditSession session(host);
+    QTemporaryDir dir;
+    const SmallFirmware fw = BuildSmallFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
+    ASSERT_TRUE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)));
+    session.DeleteImages({{0, 0}}, 2);
+    const QString opened = session.FirmwareFileName;
+    const auto unchanged = [&](const std::string& what) {
+        EXPECT_EQ(session.FirmwareFileName, opened) << what;
+        EXPECT_EQ(session.FirmwareSize(), fw.bytes.size()) << what;
+        EXPECT_EQ(session.ImageCount(), 2) << what;
+        EXPECT_TRUE(session.IsChanged(0)) << what;
+        EXPECT_TRUE(session.History().CanUndo()) << what;
+        EXPECT_EQ(host.begins, host.ends) << what;
+    };
+
+    // Refused: no image table, or an MBN file that is no BABE container; a warning says why.
+    for (const auto& [name, bytes] :
+         {std::pair{"plain.raw", QByteArray(500, 'x')}, std::pair{"damaged.mbn", QByteArray(2048, 'x')}}) {
+        const QString file = WriteFile(dir, QLatin1String(name), bytes);
+        EXPECT_FALSE(session.OpenFirmware(file)) << name;
+        EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning) << name;
+        unchanged(name);
+    }
+    EXPECT_TRUE(host.messages[0].text.startsWith(QStringLiteral("No image table found")));
+    EXPECT_TRUE(host.messages[0].text.endsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("plain.raw")))));
+
+    // Unreadable: the error, and still nothing lost.
+    EXPECT_THROW(session.OpenFirmware(dir.filePath(QStringLiteral("missing.raw"))), GlyphError);
+    unchanged("missing");
 }
 
 TEST(ImageTableTest, AMarkerNearTheStartGivesANegativeTableStart)

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -191,7 +192,7 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
                   QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
                       .arg(session.FirmwareFileName));
     }
-    EXPECT_EQ(third.FirmwareFileName, session.FirmwareFileName + QStringLiteral(".gone"));
+    EXPECT_TRUE(third.FirmwareFileName.isEmpty());
     EXPECT_EQ(third.ImageCount(), 0);
     EXPECT_EQ(thirdHost.begins, thirdHost.ends);
 }
@@ -236,6 +237,51 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     EXPECT_TRUE(LoadProject(session, otherName));
     EXPECT_TRUE(session.WorkingImages.size() == static_cast<std::size_t>(session.ImageCount()));
     EXPECT_FALSE(session.IsChanged(First(TImageKind::ikPng)));
+}
+
+TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
+{
+    OpenDemo();
+    Edit();
+    const QString project = Save();
+    const std::string edited = Records(session);
+    static const QRegularExpression loaded(QStringLiteral("^Loaded (\\d+) of the project's (\\d+) pictures\\."));
+
+    // The same pictures under another name: every one is taken, and that is said.
+    RecordingHost copyHost;
+    EditSession copy(copyHost);
+    copy.OpenFirmware(WriteFile(dir, QStringLiteral("other_MAIN.raw"), demo.raw));
+    copyHost.yesNoAnswers = {true};
+    ASSERT_TRUE(LoadProject(copy, project));
+    EXPECT_EQ(Records(copy), edited);
+    ASSERT_EQ(copyHost.messages.size(), std::size_t(1));
+    const QRegularExpressionMatch all = loaded.match(copyHost.messages[0].text);
+    ASSERT_TRUE(all.hasMatch()) << copyHost.messages[0].text.toStdString();
+    EXPECT_EQ(all.captured(1), all.captured(2));
+    EXPECT_EQ(copyHost.messages[0].icon, MessageIcon::Information);
+
+    // A firmware with none of its pictures' entries: nothing changes, no step is left to
+    // undo, and the message names what was not loaded.
+    RecordingHost otherHost;
+    EditSession other(otherHost);
+    // Its one picture lies where no edited picture of the demo does.
+    const QByteArray entry = PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF0000FFu; }).Save());
+    const SmallFirmware small = BuildSmallFirmware({entry, entry}, {{0x1001, 1}});
+    other.OpenFirmware(WriteFile(dir, QStringLiteral("K750_MAIN.raw"), small.bytes));
+    otherHost.yesNoAnswers = {true};
+    EXPECT_FALSE(LoadProject(other, project));
+    EXPECT_TRUE(other.WorkingImages.empty());
+    EXPECT_FALSE(other.History().CanUndo());
+    ASSERT_EQ(otherHost.messages.size(), std::size_t(1));
+    const QString said = otherHost.messages[0].text;
+    const QRegularExpressionMatch none = loaded.match(said);
+    ASSERT_TRUE(none.hasMatch()) << said.toStdString();
+    EXPECT_EQ(none.captured(1), QStringLiteral("0"));
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\r%1 pictures were not loaded: this firmware has no pictures at their "
+                                             "places (")
+                                  .arg(none.captured(2))))
+        << said.toStdString();
+    EXPECT_EQ(otherHost.messages[0].icon, MessageIcon::Warning);
 }
 
 TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)

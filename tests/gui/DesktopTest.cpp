@@ -210,13 +210,32 @@ private Q_SLOTS:
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[4])).Replaced);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(20, 10));
 
-        // It is the replace command, with its own refusals.
-        const int blackWhite = PicturesOfKind(w.Session(), TImageKind::ikBlackWhite).front();
-        const QModelIndex bwRow = w.List()->model()->index(w.RowOf(blackWhite), 0);
-        w.List()->scrollTo(bwRow);
-        QVERIFY(Drop(w.List()->viewport(), w.List()->visualRect(bwRow).center(), Path(QStringLiteral("on-row.png"))));
-        QCOMPARE(w.dialogs->LastMessage(), QStringLiteral("Black-and-white images cannot be replaced"));
-        QVERIFY(!w.Session().IsChanged(blackWhite));
+        // Over a row whose picture cannot be replaced, a picture is refused as it is dragged.
+        const std::size_t said = w.dialogs->messages.size();
+        for (const TImageKind kind : {TImageKind::ikBlackWhite, TImageKind::ikUnknown}) {
+            const std::vector<int> pictures = PicturesOfKind(w.Session(), kind);
+            QVERIFY(!pictures.empty());
+            const QModelIndex row = w.List()->model()->index(w.RowOf(pictures.front()), 0);
+            w.List()->scrollTo(row);
+            QVERIFY(
+                !Drop(w.List()->viewport(), w.List()->visualRect(row).center(), Path(QStringLiteral("on-row.png"))));
+            QVERIFY(!w.Session().IsChanged(pictures.front()));
+        }
+        QCOMPARE(w.dialogs->messages.size(), said);
+
+        // A dropped file is copied, never moved: a source that offers both is told Copy, and
+        // one that offers only Move is refused.
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(mbn_)});
+        QDragEnterEvent both(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notice, &both);
+        QVERIFY(both.isAccepted());
+        QCOMPARE(both.dropAction(), Qt::CopyAction);
+        QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notice, &moveOnly);
+        QVERIFY(!moveOnly.isAccepted());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(notice, &leave);
 
         // A picture has no place outside the rows and the pane.
         QVERIFY(!Drop(notice, QPoint(5, 5), Path(QStringLiteral("on-row.png"))));
@@ -275,10 +294,10 @@ private Q_SLOTS:
         QMenu* menu = RowMenu(w, png[0]);
         QVERIFY(menu->isVisible());
         QCOMPARE(w.main->RowToImageIndex(-2), png[0]);
-        QStringList captions;
+        QStringList captions; // each without the shortcut shown beside it
         for (const QAction* entry : menu->actions())
             if (!entry->isSeparator())
-                captions.append(entry->text());
+                captions.append(entry->text().section(QLatin1Char('\t'), 0, 0));
         QCOMPARE(captions,
                  (QStringList{QStringLiteral("Save image..."), QStringLiteral("Replace..."), QStringLiteral("Delete"),
                               QStringLiteral("Restore original"), QStringLiteral("Copy id"),

@@ -169,8 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
-        QVERIFY(!w.main->OpenInProgress());
-        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
 
         // Every row leads to the first picture of its Name.
         for (int row = 0; row < w.Rows().size(); ++row)
@@ -181,8 +180,9 @@ private Q_SLOTS:
         const TfnImage& first = w.Session().OriginalImages[0];
         QVERIFY(w.Text("lbOrigImageInfo").startsWith(QStringLiteral("  Image type: ")));
         QVERIFY(w.Text("lbOrigImageInfo")
-                    .endsWith(QStringLiteral("\n  Image address: ")
-                              + Hex8(std::int64_t(w.Session().TableInfo.PicBase) + first.Offset)));
+                    .endsWith(QStringLiteral("\n  Image address: %1 (offset %2)")
+                                  .arg(w.Session().Layout().AddressOf(PictureOffset{first.Offset}).Text(),
+                                       Hex6(first.Offset))));
         QVERIFY(w.Text("lbImageInfo").isEmpty());
         QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Replaced);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(64, 48));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
-        QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 images")));
+        QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 image consuming")));
         QVERIFY(w.Idle());
         const auto freeSpaceColour
             = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
@@ -418,7 +418,8 @@ private Q_SLOTS:
         const std::vector<int> png = Pictures(w, TImageKind::ikPng);
         Edit(w, png[0], png[1]);
         w.Run("acMakeVKP", Path(QStringLiteral("patch.txt")));
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, folder_.path()); // the firmware's folder
+        // In the firmware's folder, named after it.
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("demo_MAIN.vkp")));
         const QByteArray vkp = ReadBytes(Path(QStringLiteral("patch.vkp")));
         QVERIFY(vkp.startsWith(";demo\r\n")); // the version from the file name demo_MAIN.raw
         QVERIFY(vkp.contains("\r\n+44140000\r\n"));
@@ -427,14 +428,14 @@ private Q_SLOTS:
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().contains(QStringLiteral("Patch verified")));
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch written and verified: patch.vkp"));
 
-        // The restore patch proposes its own name; the save dialog keeps it for the next patch.
+        // The restore patch proposes its own name, a patch the firmware's, in the folder chosen last.
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         w.dialogs->files.push_back(Path(QStringLiteral("restore.vkp")));
         w.Find<QToolButton>("btRestoreGraphicsVKP")->click();
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore_demo")));
         QVERIFY(ReadBytes(Path(QStringLiteral("restore.vkp"))).startsWith(";demo\r\n;restore original graphics"));
         w.Trigger("acMakeVKP");
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("restore.vkp")));
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("demo_MAIN.vkp")));
         QVERIFY(w.Idle());
     }
 
@@ -512,53 +513,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("staysBusy");
         QByteArray babe(2048, '\0');
         babe[0] = char(0xBA);
         babe[1] = char(0xBE);
         babe[3] = 3;
         QTest::newRow("empty file") << QStringLiteral("empty.raw") << QByteArray()
-                                    << QStringLiteral("Failed to open RAW file") << true;
+                                    << QStringLiteral("Failed to open RAW file");
         QTest::newRow("no image table") << QStringLiteral("plain.raw") << QByteArray(4096, 'x')
-                                        << QStringLiteral("No image table found") << false;
+                                        << QStringLiteral("No image table found");
         QTest::newRow("not a BABE file") << QStringLiteral("damaged.mbn") << QByteArray(2048, 'x')
-                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!")
-                                         << false;
+                                         << QStringLiteral("It's not a BABE file or it is corrupted, cannot open!");
         QTest::newRow("BABE version 3") << QStringLiteral("old.mbn") << babe
-                                        << QStringLiteral("Not supported BABE version: 3") << false;
+                                        << QStringLiteral("Not supported BABE version: 3");
     }
     void badFilesLeaveAUsableWindow()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QFETCH(bool, staysBusy);
         Window w(names_);
         w.Open(raw_);
+        const QStringList rows = w.Rows();
         w.Open(WriteBytes(Path(name), bytes));
         QVERIFY2(w.dialogs->LastMessage().startsWith(message), qPrintable(w.dialogs->LastMessage()));
-        QCOMPARE(w.Rows().size(), 0);
-        // Nothing of the firmware before stays on show: picture, counts, table data, title.
-        QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
-        QVERIFY(w.Text("lbOrigImageInfo").isEmpty());
-        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: 0"));
-        QVERIFY(!w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
-        QVERIFY(w.Text("lbData").trimmed().isEmpty());
-        QVERIFY(!w.main->windowTitle().contains(QStringLiteral("demo_MAIN")));
-        if (staysBusy) {
-            // A failed open leaves the busy state; the open button ends it.
-            QVERIFY(w.main->Busy());
-            QVERIFY(w.main->OpenInProgress());
-            QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Stop processing"));
-            w.Trigger("acOpen");
-            QCOMPARE(w.dialogs->fileRequests.size(), std::size_t(2)); // no dialog that time
-        }
+        // The firmware open before stays on show, as it was: pictures, counts, table data, title.
+        QCOMPARE(w.Rows(), rows);
+        QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
+        QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
+        QVERIFY(w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
+        QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
+        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
         QVERIFY(w.Idle());
-        QVERIFY(!w.Action("acSaveImg")->isEnabled());
-        QVERIFY(!w.Action("acMakeVKP")->isEnabled());
-        // And the window goes on working.
-        w.Open(raw_);
-        QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+        QVERIFY(w.Action("acMakeVKP")->isEnabled());
+
+        // Into an empty window: nothing opens, and the window goes on working.
+        Window fresh(names_);
+        fresh.Open(Path(name));
+        QCOMPARE(fresh.Rows().size(), 0);
+        QVERIFY(!fresh.Action("acSaveImg")->isEnabled());
+        QVERIFY(!fresh.Action("acMakeVKP")->isEnabled());
+        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QVERIFY(fresh.Idle());
+        fresh.Open(raw_);
+        QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
     }
 
     void failedCommandShowsItsErrorAndEndsTheBusyState()
@@ -605,12 +603,28 @@ private Q_SLOTS:
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().endsWith(
             QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(r.Name, Hex6(r.Offset)).arg(r.Size)));
 
-        // Link to the entry of another picture: the row turns replaced.
+        // Link to the entry of another picture, typed as its panel shows it: the row turns
+        // replaced, and the log says how the number was read.
         const TfnImage& target = w.Session().OriginalImages[static_cast<std::size_t>(png[1])];
-        w.dialogs->inputs.push_back(Hex6(target.Offset));
-        w.Find<QToolButton>("btLinkImg")->click();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Replaced);
-        QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
+        w.SelectPictures({png[1]});
+        const QRegularExpressionMatch shown
+            = QRegularExpression(QStringLiteral("Image address: ([0-9A-F]{8}) \\(offset ([0-9A-F]{6})\\)$"))
+                  .match(w.Text("lbOrigImageInfo"));
+        QVERIFY2(shown.hasMatch(), qPrintable(w.Text("lbOrigImageInfo")));
+        QCOMPARE(shown.captured(2), Hex6(target.Offset));
+        w.SelectPictures({png[0]});
+        for (const QString& typed : {shown.captured(1), shown.captured(2)}) {
+            w.Action("acRestoreOriginal")->trigger();
+            w.dialogs->inputs.push_back(typed);
+            w.Find<QToolButton>("btLinkImg")->click();
+            QCOMPARE(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Offset, target.Offset);
+            QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
+        }
+        const QStringList log = w.Find<QPlainTextEdit>("meLog")->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is a phone address: picture offset %3")
+                                 .arg(r.Name, shown.captured(1), shown.captured(2))));
+        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is an offset from the picture base: phone address %3")
+                                 .arg(r.Name, shown.captured(2), shown.captured(1))));
 
         // A text that is no number is the command's error, shown in the error box.
         w.dialogs->inputs.push_back(QStringLiteral("xyz"));
@@ -725,13 +739,14 @@ private Q_SLOTS:
         toggle->click();
         QVERIFY(w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(toggle->text(), shownCaption);
-        // Row height; 0 is ignored.
+        // Row height, never below the height of the rows' text.
         w.main->show();
         auto* height = w.Find<QSpinBox>("seThumbHeight");
         height->setValue(64);
         QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), 64);
         height->setValue(0);
-        QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), 64);
+        QCOMPARE(height->value(), w.List()->fontMetrics().height());
+        QCOMPARE(w.List()->visualRect(w.List()->model()->index(0, 0)).height(), height->value());
         // Options the commands read.
         w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
         QVERIFY(w.Session().Options.AllGraphicsInVkp);
@@ -892,7 +907,7 @@ private Q_SLOTS:
 
         // And back to English.
         Choose(w.Find<QComboBox>("cbLanguage"), 0);
-        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
         QCOMPARE(w.Find<QGroupBox>("gbOriginal")->title(), QStringLiteral("Original image"));
         QCOMPARE(w.Find<QComboBox>("cbSkins")->itemText(0), QStringLiteral("No skin"));
         QCOMPARE(wait->windowTitle(), QStringLiteral("Wait..."));

@@ -1,10 +1,13 @@
 // Icon packs in the real window, on the demo firmware: "Replace from folder..." with its
-// review, stopping a batch with the open button, and "Save all images..." of the pictures
+// review, stopping a batch with its Stop button, and "Save all images..." of the pictures
 // the filter shows.
 
 #include "../GrainedPicture.h"
 #include "GuiTest.h"
 #include "core/base/Translation.h"
+#include "core/commands/Export.h"
+#include "core/commands/PackFileNames.h"
+#include "core/editing/SpaceCheck.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -117,8 +121,27 @@ private Q_SLOTS:
         w->dialogs->folders = {pack};
         w->dialogs->whileDialogShown = [&](QDialog& review) {
             QCOMPARE(review.windowTitle(), QStringLiteral("Replace from folder"));
-            cells = Cells(*review.findChild<QTableWidget*>(QStringLiteral("tbPackRows")));
+            auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+            cells = Cells(*table);
             totals = review.findChild<QLabel*>(QStringLiteral("lbPackTotals"))->text();
+            // Each row shows the picture as it stands beside the file's, at the list's size;
+            // a double click shows both at full size.
+            QVERIFY(QTest::qWaitForWindowExposed(&review));
+            int row = 0;
+            while (!table->item(row, 2)->text().startsWith(first.readableName + QStringLiteral(".png")))
+                ++row;
+            QVERIFY(table->rowHeight(row) >= w->Find<QSpinBox>("seThumbHeight")->value());
+            const QImage file(QDir(pack).filePath(first.readableName + QStringLiteral(".png")));
+            const QPoint newCell = table->visualItemRect(table->item(row, 1)).center();
+            QCOMPARE(table->viewport()->grab().toImage().pixelColor(newCell), file.pixelColor(3, 3));
+            const QPoint fileCell = table->visualItemRect(table->item(row, 2)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, fileCell);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, fileCell);
+            auto* pictures = review.findChild<QDialog*>(QStringLiteral("fmPackPictures"));
+            QVERIFY(pictures && pictures->isVisible());
+            QCOMPARE(pictures->findChild<QLabel*>(QStringLiteral("imPackNew"))->pixmap().size(), QSize(126, 126));
+            QVERIFY(!pictures->findChild<QLabel*>(QStringLiteral("imPackCurrent"))->pixmap().isNull());
+            pictures->close();
             auto* replace = review.findChild<QPushButton*>(QStringLiteral("btPackReplace"));
             replaceOffered = replace->isEnabled() && replace->isDefault();
             auto* cancel = review.findChild<QPushButton*>(QStringLiteral("btPackCancel"));
@@ -128,15 +151,15 @@ private Q_SLOTS:
         QCOMPARE(w->dialogs->dialogsShown, QStringList{QStringLiteral("fmPackReview")});
         QVERIFY(w->dialogs->folderRequests.front().startsWith(QStringLiteral("Replace from folder: ")));
         QCOMPARE(cells.size(), 5);
+        // The pictures' columns hold no text.
         QVERIFY(cells.contains(
-            QStringLiteral("%1.png | %2 | %1 | %3 | will replace")
+            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace")
                 .arg(first.readableName, QString::number(first.id, 16).toUpper(),
                      first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
-        QVERIFY(cells.contains(QStringLiteral("readme.txt |  |  |  | not matched")));
-        QVERIFY(cells.contains(QStringLiteral("%1.png | %2 | %3 | Black&White | kind cannot be replaced")
+        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
+        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
-        QCOMPARE(totals,
-                 QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
+        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
@@ -177,12 +200,17 @@ private Q_SLOTS:
         const QString pack = Pack(QStringLiteral("long"), named, {});
         auto* progress = w->Find<QProgressBar>("pbProgress");
         auto* open = w->Find<QToolButton>("btOpenFw");
+        auto* stop = w->Find<QPushButton>("btStop");
+        QVERIFY(!stop->isVisible());
         bool busyMeanwhile = false;
         int progressMeanwhile = 0;
+        bool stopShown = false, waitShown = true;
+        int rowColours = 0;
         QString hint;
         QTimer watch;
         watch.setInterval(5);
-        // Once two pictures are done, the user presses the open button ("Stop processing").
+        // Once two pictures are done, the user presses Stop, beside the progress bar; the
+        // list shows the rows meanwhile, with no wait window over them.
         connect(&watch, &QTimer::timeout, this, [&] {
             static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
             const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
@@ -192,7 +220,15 @@ private Q_SLOTS:
             busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
             progressMeanwhile = progress->isVisible() ? progress->value() : -1;
             hint = open->toolTip();
-            QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
+            waitShown = w->main->findChild<TfmWait*>()->isVisible();
+            QSet<QRgb> colours;
+            const QImage rows = w->List()->viewport()->grab().toImage();
+            for (int y = 0; y < rows.height(); y += 2)
+                for (int x = 0; x < rows.width(); x += 2)
+                    colours.insert(rows.pixel(x, y));
+            rowColours = static_cast<int>(colours.size());
+            QTest::mouseClick(stop, Qt::LeftButton);
         });
         w->dialogs->folders = {pack};
         w->dialogs->whileDialogShown = [&watch](QDialog& review) {
@@ -203,7 +239,10 @@ private Q_SLOTS:
 
         QVERIFY(busyMeanwhile);
         QVERIFY(progressMeanwhile >= 17);
-        QCOMPARE(hint, QStringLiteral("Stop processing"));
+        QVERIFY(stopShown);
+        QVERIFY(!waitShown);
+        QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
+        QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         static const QRegularExpression stopped(
             QStringLiteral("^Stopped after (\\d+) of 12 pictures; (\\d+) replaced\\.$"));
@@ -219,7 +258,8 @@ private Q_SLOTS:
         QVERIFY(w->Idle());
         // The open button opens again, and nothing is left asking to stop the next batch.
         QVERIFY(!w->main->StopRequested());
-        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file"));
+        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+        QVERIFY(!stop->isVisible());
     }
 
     void saveAllImagesWritesThePicturesTheFilterShows()
@@ -295,8 +335,16 @@ private Q_SLOTS:
             shownResult = dialog.findChild<QLabel*>(QStringLiteral("imFitResult"))->pixmap().size();
             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
         };
-        w.dialogs->whileDialogShown = [&](QDialog& d) { look(d, QDialogButtonBox::Cancel); };
+        // The user looks at it for a while: that time is not the command's.
+        constexpr int kLookingMs = 1500;
+        w.dialogs->whileDialogShown = [&](QDialog& d) {
+            QTest::qSleep(kLookingMs);
+            look(d, QDialogButtonBox::Cancel);
+        };
         w.Run("acReplaceImg", file);
+        static const QRegularExpression finished(QStringLiteral("^Finished in (\\d+) milliseconds, now waiting$"));
+        const QRegularExpressionMatch took = finished.match(w.Text("sbStatusPanel0"));
+        QVERIFY2(took.hasMatch() && took.captured(1).toInt() < kLookingMs, qPrintable(w.Text("sbStatusPanel0")));
         QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
         QVERIFY(!shownOriginal.isEmpty());
         QCOMPARE(shownResult, shownOriginal);
@@ -310,7 +358,108 @@ private Q_SLOTS:
         QVERIFY(r.Fit.has_value());
         QVERIFY(
             w.Text("lbImageInfo")
-                .contains(QStringLiteral("reduced to %1 colours, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
+                .contains(QStringLiteral("reduced to %1 colors, quality %2").arg(r.Fit->colors).arg(r.Fit->quality)));
+        QVERIFY(w.Idle());
+    }
+
+    void aBatchSaysWhatItDidToEveryPicture()
+    {
+        // A demo whose largest PNG entry takes a grained copy of its picture only reduced, and
+        // a pack with that copy and the picture of another PNG entry as it stands.
+        const QString dir = Path(QStringLiteral("said"));
+        QDir().mkpath(dir);
+        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
+        const demo::DemoFirmware demo = demo::BuildDemoFirmware(options);
+        demo::WriteDemoFiles(dir, options);
+        const int grained = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng);
+        const int same = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng, grained);
+        int smallestPacked = -1;
+        for (int i = 0; i < int(demo.pictures.size()); ++i) {
+            const demo::DemoPicture& p = demo.pictures[std::size_t(i)];
+            if (p.kind == TImageKind::ikPacked && p.sharesEntryWith < 0
+                && (smallestPacked < 0 || p.dataSize < demo.pictures[std::size_t(smallestPacked)].dataSize))
+                smallestPacked = i;
+        }
+        Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
+        w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
+        EditSession& s = w.Session();
+        const QString pack = QDir(dir).filePath(QStringLiteral("pack"));
+        QDir().mkpath(pack);
+        const QString grainedFile = PackFileNames(s).FileName(grained);
+        WriteBytes(QDir(pack).filePath(grainedFile),
+                   glyphsmith::test::Grained(demo.pictures[std::size_t(grained)]).Save());
+        WriteBytes(QDir(pack).filePath(PackFileNames(s).FileName(same)),
+                   ExportedCurrentPng(s, same, s.Options.FixColors));
+        const QString grainedRow
+            = grainedFile + QStringLiteral(" \u2192 ") + s.PictureLabel(grained) + QStringLiteral(": ");
+
+        // The batch run through its review: the state the review gives the grained file, and
+        // the lines of the summary.
+        QString reviewState;
+        bool reviewMarked = false;
+        const auto batch = [&] {
+            w.dialogs->folders = {pack};
+            w.dialogs->whileDialogShown = [&](QDialog& review) {
+                auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+                for (int r = 0; r < table->rowCount(); ++r)
+                    if (table->item(r, 2)->text() == grainedFile) {
+                        reviewState = table->item(r, 6)->text();
+                        reviewMarked = !table->item(r, 6)->icon().isNull();
+                    }
+                QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+            };
+            w.Trigger("acReplaceFromFolder");
+            return w.dialogs->messages.back().text.split(QStringLiteral("\n\r"));
+        };
+
+        // Reduced to fit, and the unchanged file left alone.
+        auto* fit = w.Find<QCheckBox>("cbFitColors");
+        QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
+        QVERIFY(s.Options.FitColors);
+        QStringList lines = batch();
+        const std::optional<ColorFit> reduced = s.WorkingImages.at(std::size_t(grained)).Fit;
+        QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(
+            lines,
+            (QStringList{
+                QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("1 unchanged, left as they are."),
+                QStringLiteral("Reduced to fit, 1 picture:"),
+                grainedRow
+                    + QStringLiteral("reduced to %1 colors, quality %2").arg(reduced->colors).arg(reduced->quality)}));
+        QCOMPARE(reviewState, QStringLiteral("will replace"));
+        QVERIFY(!reviewMarked);
+
+        // Refused: without fitting the copy is too big for its entry.
+        w.Trigger("acUndo");
+        QVERIFY(!s.IsChanged(grained));
+        QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
+        QVERIFY(!s.Options.FitColors);
+        lines = batch();
+        QVERIFY(!s.IsChanged(grained));
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
+                              QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Refused 1:")}));
+        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("Image is too big")),
+                 qPrintable(lines.value(3)));
+
+        // Unplaced: under a deleted picture any size is taken, but the space does not hold it.
+        // The review marks the file before anything changes; the summary names it after.
+        w.SelectPictures({smallestPacked});
+        w.Trigger("acDeleteImg");
+        lines = batch();
+        QVERIFY(s.IsChanged(grained));
+        const SpaceVerdict verdict = CheckSpace(s);
+        QVERIFY(verdict.Unplaces(s, grained));
+        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; may not place, about ")),
+                 qPrintable(reviewState));
+        QVERIFY(reviewMarked);
+        QCOMPARE(lines.value(0), QStringLiteral("Replaced 1 of 1 picture."));
+        QVERIFY2(lines.contains(QStringLiteral("The new image fits its entry but not the free space: %1 bytes short. "
+                                               "Delete an image or reduce colors.")
+                                    .arg(verdict.BytesShort())),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.last(), grainedRow + QStringLiteral("%1 bytes short").arg(verdict.unplaced[0].bytesShort));
+        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
         QVERIFY(w.Idle());
     }
 

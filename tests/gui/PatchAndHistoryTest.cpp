@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(w.RowBackground(w.RowOf(png[2])), w.List()->palette().color(QPalette::Base));
 
         // One step, undone and redone as any edit.
-        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch"));
+        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch (Ctrl+Z)"));
         w.Trigger("acUndo");
         QVERIFY(!Changed(w, png[0]) && !Changed(w, png[1]));
         QCOMPARE(w.RowBackground(w.RowOf(png[1])), w.List()->palette().color(QPalette::Base));
@@ -129,8 +129,8 @@ private Q_SLOTS:
         const QString said = w.dialogs->messages.back().text;
         QVERIFY2(said.startsWith(QStringLiteral("The edits of the patch take the place of the edits before it, of ")),
                  qPrintable(said));
-        QVERIFY2(said.endsWith(QStringLiteral("\n\rThis patch also changes 1 bytes outside the pictures; they are "
-                                              "not part of the edits.\n\r1 bytes at 44140000")),
+        QVERIFY2(said.endsWith(QStringLiteral("\n\rThis patch also changes 1 byte outside the pictures; it is not "
+                                              "part of the edits.\n\r1 byte at 44140000")),
                  qPrintable(said));
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: with-code.vkp"));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         w.Run("acOpenPatch", held);
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Nothing to open"));
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
-        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch"));
+        QCOMPARE(w.Action("acUndo")->toolTip(), QStringLiteral("Undo open patch (Ctrl+Z)"));
     }
 
     void droppedOrGivenPatchAsksAboutUnsavedEditsFirst()
@@ -216,7 +216,7 @@ private Q_SLOTS:
         Window w(names_);
         w.Open(raw_);
         const QString question
-            = QStringLiteral("Patch does not match: The patch does not match this firmware: 1 lines differ.\n\rLine ");
+            = QStringLiteral("Patch does not match: The patch does not match this firmware: 1 line differs.\n\rLine ");
         w.dialogs->answers = {false};
         w.Run("acOpenPatch", patch);
         QVERIFY(w.dialogs->questions.back().startsWith(question));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         Replace(w, png[2], PngFile(QStringLiteral("history.png"), 12, 12));
         const QString freeAfter = w.Text("lbFreeBlocks");
         QVERIFY(undo->isEnabled() && !redo->isEnabled());
-        QCOMPARE(undo->toolTip(), QStringLiteral("Undo replace image ") + name(png[2]));
+        QCOMPARE(undo->toolTip(), QStringLiteral("Undo replace image %1 (Ctrl+Z)").arg(name(png[2])));
 
         // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; the panels, the free space and the
         // hints follow, and the keys go on acting on the list.
@@ -260,8 +260,9 @@ private Q_SLOTS:
         QTest::keyClick(w.main.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!Changed(w, png[2]));
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
-        QCOMPARE(redo->toolTip(), QStringLiteral("Redo replace image ") + name(png[2]));
-        QCOMPARE(undo->toolTip(), QStringLiteral("Undo delete image ") + name(png[1]));
+        QCOMPARE(redo->toolTip(),
+                 QStringLiteral("Redo replace image %1 (%2)").arg(name(png[2]), QStringLiteral("Ctrl+Shift+Z")));
+        QCOMPARE(undo->toolTip(), QStringLiteral("Undo delete image %1 (Ctrl+Z)").arg(name(png[1])));
         QTRY_COMPARE(QApplication::focusWidget(), w.List());
         QTest::keyClick(w.main.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(Changed(w, png[2]));
@@ -316,8 +317,8 @@ private Q_SLOTS:
         // After a change of language the hints still name their steps.
         Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("ru"))));
         QVERIFY(undo->toolTip().startsWith(QStringLiteral("Отменить: ")));
-        QVERIFY(undo->toolTip().endsWith(name(png[3])));
-        QCOMPARE(redo->toolTip(), QStringLiteral("Повторить"));
+        QVERIFY(undo->toolTip().endsWith(name(png[3]) + QStringLiteral(" (Ctrl+Z)")));
+        QCOMPARE(redo->toolTip(), QStringLiteral("Повторить (Ctrl+Shift+Z)"));
         Choose(w.Find<QComboBox>("cbLanguage"), static_cast<int>(LanguageCodes().indexOf(QStringLiteral("en"))));
 
         // Opening another firmware clears the history.

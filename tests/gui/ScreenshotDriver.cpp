@@ -4,9 +4,11 @@
 // files: normal, expert, replaced, deleted, edited, minimum, minimum-expert, fmAbout and
 // fmWait (.png); the rows' menu (row-menu) and the open button's recent files
 // (recent-menu); a firmware without pictures opened after the demo (no-pictures) and the
-// current row filtered away (filtered-away); the review of a folder of pictures
-// (pack-review), the window after replacing from it (pack-replaced) and its summary
-// (pack-summary). Then every skin with marked rows selected
+// current row filtered away (filtered-away); a file that is no firmware, refused with the
+// work open kept (failed-open); the review of a folder of pictures
+// (pack-review), the window while the batch runs, with its progress and Stop button
+// (pack-running), after it (pack-replaced) and its summary (pack-summary). Then every skin
+// with marked rows selected
 // (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
 // thumbnail-size box enlarged (spin-NAME), and every language but English
 // (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE, pack-review-CODE), at
@@ -14,7 +16,9 @@
 // pictures marked (patch-opened); the undo history, the undo button's menu open over the
 // window (undo-history), and both history menus in every language but English
 // (undo-history-CODE, redo-history-CODE). A replacement reduced to fit: its preview
-// (fit-preview, fit-preview-CODE) and the window after it (fitted).
+// (fit-preview, fit-preview-CODE) and the window after it (fitted). The window at its
+// minimum size in Russian (minimum-ru, minimum-ru-expert), and a top bar button with the
+// keyboard focus in the built-in skin (focus-BlueGauze).
 // The window's settings live in a temporary folder meanwhile: the user's own stay
 // untouched.
 //
@@ -30,21 +34,25 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/base/Translation.h"
+#include "core/commands/Export.h"
 #include "demo/DemoFirmware.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
@@ -52,6 +60,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -325,16 +334,58 @@ int main(int argc, char** argv)
     ok &= ShotWidget(*recentMenu, out, QStringLiteral("recent-menu"));
     recentMenu->hide();
 
-    // Replacing from a folder: its review, the window after it and the summary.
+    // Replacing from a folder: its review, the window while it runs (with the picture tools,
+    // so that it runs long enough to be seen) and after it, and the summary.
     const QString pack = WritePack(session, QDir(work.path()));
-    window.Session().Options.FixColors = false; // the shots need not wait for the picture tools
+    // With a file that is the picture there now, and one of noise far larger than the free
+    // space: the review marks it, and the summary names both.
+    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 2; --i) {
+        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
+            continue;
+        QByteArray bytes;
+        if (added == 0) {
+            bytes = ExportedCurrentPng(window.Session(), i, session.Options.FixColors);
+        } else {
+            QImage noise(96, 96, QImage::Format_ARGB32);
+            std::uint32_t state = 12345;
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x) {
+                    state = state * 1664525u + 1013904223u;
+                    noise.setPixel(x, y, 0xFF000000u | (state >> 8));
+                }
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            noise.save(&buffer, "PNG");
+        }
+        QFile file(QDir(pack).filePath(r.Name + QStringLiteral(".png")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        ++added;
+    }
     dialogs.folders.push_back(pack);
+    bool runningShot = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of"));
+        const QRegularExpressionMatch done
+            = step.match(window.findChild<QLabel*>(QStringLiteral("sbStatusPanel0"))->text());
+        if (!done.hasMatch() || done.captured(1).toInt() < 3)
+            return;
+        watch.stop();
+        const QString path = out.filePath(QStringLiteral("pack-running.png"));
+        runningShot = window.grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+    });
     dialogs.whileDialogShown = [&](QDialog& review) {
         ok &= ShotWidget(review, out, QStringLiteral("pack-review"));
+        watch.start();
         review.findChild<QPushButton*>(QStringLiteral("btPackReplace"))->click();
     };
     window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
-    window.Session().Options.FixColors = true;
+    watch.stop();
+    ok &= runningShot;
     ok &= Shot(window, out, QStringLiteral("pack-replaced"));
     const auto& said = dialogs.messages.back();
     QMessageBox summary(said.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
@@ -344,8 +395,8 @@ int main(int argc, char** argv)
     ok &= ShotWidget(summary, out, QStringLiteral("pack-summary"));
     summary.hide();
 
-    // The current row filtered away, then a firmware without pictures: nothing of the
-    // picture or the firmware before stays on show.
+    // The current row filtered away, then a file that is no firmware: refused, with the
+    // firmware and its edits kept as they were.
     auto* filter = window.findChild<QLineEdit*>(QStringLiteral("edFilterName"));
     filter->setText(QStringLiteral("no such picture"));
     ok &= Shot(window, out, QStringLiteral("filtered-away"));
@@ -355,13 +406,13 @@ int main(int argc, char** argv)
     if (!plain.open(QIODevice::WriteOnly) || plain.write(QByteArray(4096, 'x')) < 0)
         return 1;
     plain.close();
-    dialogs.choices.push_back(Answer::No); // the edits are not saved
     dialogs.files.push_back(empty);
     window.findChild<QAction*>(QStringLiteral("acOpen"))->trigger();
-    ok &= Shot(window, out, QStringLiteral("no-pictures"));
+    ok &= Shot(window, out, QStringLiteral("failed-open"));
 
     // The demo again, with its edits: one more picture replaced near the top, so that the
     // skins show every mark on selected rows.
+    dialogs.choices.push_back(Answer::No); // the edits are not saved
     dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
     window.findChild<QAction*>(QStringLiteral("acOpen"))->trigger();
     SelectRows(list, {2, 4});
@@ -388,6 +439,15 @@ int main(int argc, char** argv)
     window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(18);
     ok &= Shot(window, out, QStringLiteral("skin-BlueGauze-hue180"));
     window.findChild<QSlider*>(QStringLiteral("tbHue"))->setValue(0);
+
+    // The keyboard focus on a top bar button, reached by Tab from the open button.
+    window.activateWindow();
+    ok &= QTest::qWaitForWindowActive(&window);
+    window.findChild<QToolButton*>(QStringLiteral("btOpenFw"))->setFocus(Qt::TabFocusReason);
+    for (int k = 0; k < 3 && QApplication::focusWidget(); ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ok &= Shot(window, out, QStringLiteral("focus-BlueGauze"));
+    list.setFocus();
 
     // A patch of these edits, opened over the firmware again: its pictures carry their marks
     // and the panels show the first of them.
@@ -463,6 +523,16 @@ int main(int argc, char** argv)
             menu->hide();
         }
     }
+
+    // The window at its minimum size in Russian, whose captions are the longest.
+    Choose(window, "cbLanguage", static_cast<int>(codes.indexOf(QStringLiteral("ru"))));
+    for (const bool expert : {false, true}) {
+        window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(expert);
+        window.resize(window.minimumSize());
+        ok &= Shot(window, out, expert ? QStringLiteral("minimum-ru-expert") : QStringLiteral("minimum-ru"));
+    }
+    window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(false);
+    window.resize(922, 669);
 
     // "Reduce colors to fit": a demo whose largest PNG entry takes a grained copy of its
     // picture only reduced. The preview, original beside result, in every language

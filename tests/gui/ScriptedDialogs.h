@@ -37,6 +37,8 @@ public:
 
     // Runs when an input box comes up, as if the user did something else meanwhile.
     std::function<void()> whileInputShown;
+    // Runs while a file dialog is open, before it is answered (the user taking their time).
+    std::function<void()> whileFileDialogShown;
 
     std::vector<FileRequest> fileRequests;
     std::vector<Message> messages;
@@ -47,6 +49,8 @@ public:
     std::optional<QString> ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName) override
     {
         fileRequests.push_back({dialog, filter, fileName});
+        if (whileFileDialogShown)
+            whileFileDialogShown();
         return Take(files);
     }
     void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override

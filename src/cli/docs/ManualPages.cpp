@@ -171,8 +171,7 @@ QString CliManualPage(const QString& dataFolder)
         for (const ArgumentInfo& argument : command.arguments)
             page += Term(Italic(QLatin1String(argument.name)), QLatin1String(argument.help));
         for (const OptionInfo& option : command.options)
-            page += Term(OptionTerm(option),
-                         OptionHelp(option));
+            page += Term(OptionTerm(option), OptionHelp(option));
     }
     page += QStringLiteral(".SH EXIT STATUS\n");
     for (const ExitCodeInfo& exit : ExitCodes())

@@ -9,6 +9,8 @@
 #include <boost/locale/message.hpp>
 
 #include <atomic>
+#include <cstdlib>
+#include <limits>
 #include <locale>
 #include <memory>
 
@@ -84,6 +86,20 @@ QString Tr(const char* msgid)
             return QString::fromUtf8(text);
     }
     return QString::fromUtf8(msgid);
+}
+
+QString TrN(const char* singular, const char* plural, qint64 n)
+{
+    // The plural rules look at the last digits only: a count beyond int keeps them, and
+    // stays plural.
+    const int count = n >= 0 && n <= std::numeric_limits<int>::max()
+                          ? static_cast<int>(n)
+                          : 1000000 + static_cast<int>(std::abs(n % 1000000));
+    const std::shared_ptr<const Catalogue> c = Current().load();
+    if (c->messages)
+        if (const char* text = c->messages->get(c->defaultDomain, nullptr, singular, count))
+            return QString::fromUtf8(text);
+    return QString::fromUtf8(n == 1 ? singular : plural);
 }
 
 QStringList LanguageCodes()

@@ -15,6 +15,18 @@ QString Tr(const char* msgid);
 // Marks a text for the catalogues where it is defined away from the Tr that shows it.
 constexpr const char* TrNoop(const char* msgid) { return msgid; }
 
+// A text that names a number of things, in the form the language gives that number
+// (gettext's plural forms): `singular` and `plural` are the English forms, and the
+// catalogue's Plural-Forms picks among the translations. The caller fills in the number.
+QString TrN(const char* singular, const char* plural, qint64 n);
+
+// Both English forms of a counted text, defined away from the TrN that shows it.
+struct PluralText {
+    const char* singular;
+    const char* plural;
+};
+constexpr PluralText TrNNoop(const char* singular, const char* plural) { return {singular, plural}; }
+
 // The folders that hold one subfolder per language, each with LC_MESSAGES/default.mo
 // and acnt.mo: every "locale" of the program's data folders, in their order (a language
 // is read from the first that has it), unless one folder is set in their place.

@@ -109,7 +109,9 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
 
 QString FitDescription(const ColorFit& fit)
 {
-    return Tr("reduced to %1 colours, quality %2").arg(fit.colors).arg(fit.quality);
+    return TrN("reduced to %1 color, quality %2", "reduced to %1 colors, quality %2", fit.colors)
+        .arg(fit.colors)
+        .arg(fit.quality);
 }
 
 } // namespace glyphsmith

@@ -50,11 +50,11 @@ QString ToolIdentity(const QString& program)
             return it.value();
     }
     const QFileInfo info(program);
-    const QString identity = QStringLiteral("%1 %2 %3 %4")
-                                 .arg(info.absoluteFilePath())
-                                 .arg(info.size())
-                                 .arg(info.lastModified().toMSecsSinceEpoch())
-                                 .arg(ReportedVersion(program));
+    QString identity = QStringLiteral("%1 %2 %3 %4")
+                           .arg(info.absoluteFilePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch())
+                           .arg(ReportedVersion(program));
     const QMutexLocker lock(&mutex);
     known.insert(program, identity);
     return identity;

@@ -67,8 +67,9 @@ PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors
     if (fixColors)
         return PngPicture::Load(png, PngPicture::Transparency::Keep);
     // Stored as it is: the entry shows red and blue exchanged.
-    return FixPngColors(PngPicture::Load(png, entryKind == TImageKind::ikPng ? PngPicture::Transparency::AlphaChannelOnly
-                                                                            : PngPicture::Transparency::Expand));
+    return FixPngColors(PngPicture::Load(png, entryKind == TImageKind::ikPng
+                                                  ? PngPicture::Transparency::AlphaChannelOnly
+                                                  : PngPicture::Transparency::Expand));
 }
 
 QString FitShortText(const PreparedReplacement& prepared)

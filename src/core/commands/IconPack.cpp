@@ -68,13 +68,14 @@ int PackReview::FileCount() const
 QString PackReview::TotalsText() const
 {
     // Those to replace, then every other state there is.
-    QStringList counts{QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
+    QStringList counts{
+        QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
     for (const PackState state :
          {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
           PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded})
         if (Count(state) > 0)
             counts.append(QStringLiteral("%1 %2").arg(Count(state)).arg(PackStateText(state)));
-    return Tr("%1 files: %2").arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
+    return TrN("%1 file: %2", "%1 files: %2", FileCount()).arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
 }
 
 QStringList PackReview::SkippedLines() const
@@ -137,18 +138,23 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
             *budget.fitSaving += std::max<std::int64_t>(0, bytes - original.Size);
         supposed.push_back({row.picture, data});
     }
-    const SpaceVerdict estimate = CheckSpace(session, supposed);
-    for (const SpaceVerdict::Unplaced& u : estimate.unplaced)
+    budget.estimate = CheckSpace(session, supposed);
+    for (const SpaceVerdict::Unplaced& u : budget.estimate.unplaced)
         budget.mayNotPlace.append(session.PictureLabel(u.picture));
-    budget.bytesShort = estimate.BytesShort();
+    budget.bytesShort = budget.estimate.BytesShort();
     return budget;
 }
 
 QString PackReplaceSummary::Text(const EditSession& session) const
 {
     QStringList lines;
-    lines.append(stopped ? Tr("Stopped after %1 of %2 pictures; %3 replaced.").arg(done).arg(planned).arg(replaced)
-                         : Tr("Replaced %1 of %2 pictures.").arg(replaced).arg(planned));
+    lines.append(
+        stopped ? TrN("Stopped after %1 of %2 picture; %3 replaced.", "Stopped after %1 of %2 pictures; %3 replaced.",
+                      planned)
+                      .arg(done)
+                      .arg(planned)
+                      .arg(replaced)
+                : TrN("Replaced %1 of %2 picture.", "Replaced %1 of %2 pictures.", planned).arg(replaced).arg(planned));
     if (unchanged > 0)
         lines.append(Tr("%1 unchanged, left as they are.").arg(unchanged));
     const auto list = [&](const std::vector<PackProblem>& problems, const QString& heading) {
@@ -156,13 +162,18 @@ QString PackReplaceSummary::Text(const EditSession& session) const
             return;
         lines.append(heading);
         for (std::size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
-            lines.append((problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
-                         + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
+            lines.append(
+                (problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
+                + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
         if (problems.size() > kListedProblems)
             lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - kListedProblems));
     };
+    list(
+        reduced,
+        TrN("Reduced to fit, %1 picture:", "Reduced to fit, %1 pictures:", qint64(reduced.size())).arg(reduced.size()));
     list(refusals, Tr("Refused %1:").arg(refusals.size()));
-    list(toolFailures, Tr("The picture tools failed on %1 of them; those replacements went on:").arg(toolFailures.size()));
+    list(toolFailures,
+         Tr("The picture tools failed on %1 of them; those replacements went on:").arg(toolFailures.size()));
     list(warnings, Tr("Warnings on %1 of them:").arg(warnings.size()));
     list(unplaced, Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an image or "
                       "reduce colors.")

@@ -8,6 +8,8 @@
 // a pack that matches back. Matching and export are IconPack.cpp and PackExport.cpp; the
 // batch, with its worker threads, is PackReplace.cpp.
 
+#include "../editing/SpaceCheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +87,7 @@ struct PackBudget {
     std::optional<std::int64_t> fitSaving;
     QStringList mayNotPlace; // the pictures, as messages name them
     std::int64_t bytesShort = 0;
+    SpaceVerdict estimate; // the dry run they come from, to mark the rows that may not place
 
     // "New data: about N bytes; free: M bytes" and, with fitSaving, the saving on a line;
     // the pictures that may not place on another.
@@ -107,6 +110,7 @@ struct PackReplaceSummary {
     int replaced = 0;  // how many of those were made
     int unchanged = 0; // rows the review found unchanged, left alone
     bool stopped = false;
+    std::vector<PackProblem> reduced; // made with its colors reduced to fit; the reason says how far
     std::vector<PackProblem> refusals;
     std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
     std::vector<PackProblem> warnings;     // made, with something the user should know
@@ -128,11 +132,13 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
 
 struct PackExportResult {
     int written = 0;
-    QStringList failures; // "FILE: why" for each picture that could not be written
+    QStringList failures;   // "FILE: why" for each picture that could not be written
+    int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
 };
 
 // Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
-// missing, each under its name in a pack (PackFileNames::FileName). When some of those files exist, asks "Rewrite?"
+// missing, each under its name in a pack (PackFileNames::FileName); deleted pictures are
+// left out and counted. When some of those files exist, asks "Rewrite?"
 // once; nothing is written when the answer is No (no result then). A picture that cannot be written does not stop the
 // others; one box lists them. GlyphError when the folder cannot be made.
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,

@@ -40,16 +40,19 @@ QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edit
     QStringList lines;
     if (edits.outsideBytes == 0)
         return lines;
-    lines.append(Tr("This patch also changes %1 bytes outside the pictures; they are not part of the edits.")
+    lines.append(TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
+                     "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
+                     edits.outsideBytes)
                      .arg(edits.outsideBytes));
     const auto named = std::min<std::size_t>(edits.outside.size(), kNamedOutsideSpans);
     for (std::size_t k = 0; k < named; ++k)
         lines.append(
-            Tr("%1 bytes at %2")
+            TrN("%1 byte at %2", "%1 bytes at %2", edits.outside[k].length)
                 .arg(edits.outside[k].length)
                 .arg(AddressText(session.Layout().AddressOf(BufferPosition{edits.outside[k].position}).value)));
     if (edits.outside.size() > named)
-        lines.append(Tr("and %1 more places").arg(edits.outside.size() - named));
+        lines.append(TrN("and %1 more place", "and %1 more places", static_cast<qint64>(edits.outside.size() - named))
+                         .arg(edits.outside.size() - named));
     return lines;
 }
 
@@ -109,7 +112,9 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
     if (applied.alreadyHeld)
         return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
-        QString text = Tr("The patch does not match this firmware: %1 lines differ.").arg(applied.mismatchedLines);
+        QString text = TrN("The patch does not match this firmware: %1 line differs.",
+                           "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
+                           .arg(applied.mismatchedLines);
         for (const VkpMismatch& m : applied.mismatches) {
             host.Log(QStringLiteral("Line %1, address %2: expected %3, found %4")
                          .arg(m.line)
@@ -144,7 +149,9 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
                 editedBefore.push_back(i);
         if (!editedBefore.empty()) {
             const std::size_t named = std::min<std::size_t>(editedBefore.size(), kNamedOutsideSpans);
-            said.append(Tr("The edits of the patch take the place of the edits before it, of %1 pictures: %2")
+            said.append(TrN("The edits of the patch take the place of the edits before it, of %1 picture: %2",
+                            "The edits of the patch take the place of the edits before it, of %1 pictures: %2",
+                            static_cast<qint64>(editedBefore.size()))
                             .arg(editedBefore.size())
                             .arg(PicturesText(session, {editedBefore.begin(),
                                                         editedBefore.begin() + static_cast<std::ptrdiff_t>(named)})

@@ -15,10 +15,15 @@
 
 namespace glyphsmith {
 
-std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
+std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& requested,
                                            const QString& folder, bool fixColors)
 {
     Host& host = session.host();
+    // A deleted picture's entry is the shared empty one: there is nothing of it to write.
+    std::vector<int> pictures;
+    for (const int i : requested)
+        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted)
+            pictures.push_back(i);
     const PackFileNames packNames(session);
     QStringList names;
     for (const int i : pictures)
@@ -28,13 +33,16 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
                                         [&dir](const QString& name) { return QFileInfo::exists(dir.filePath(name)); });
     if (existing > 0
         && !host.AskYesNo(Tr("Rewrite?"),
-                          Tr("%1 of these files already exist in the folder. Rewrite them?").arg(existing),
+                          TrN("%1 of these files already exists in the folder. Rewrite it?",
+                              "%1 of these files already exist in the folder. Rewrite them?", existing)
+                              .arg(existing),
                           MessageIcon::Question, true))
         return std::nullopt;
     if (!QDir().mkpath(folder))
         throw GlyphError(Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 
     PackExportResult result;
+    result.deletedLeftOut = static_cast<int>(requested.size() - pictures.size());
     BusyScope busy(host);
     host.SetStatusText(0, Tr("Saving images..."));
     ProgressSteps progress(host);
@@ -56,7 +64,10 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
     busy.End();
     if (!result.failures.isEmpty()) {
         constexpr qsizetype kListed = 10;
-        QStringList lines{Tr("%1 of %2 images could not be saved:").arg(result.failures.size()).arg(pictures.size())};
+        const auto count = static_cast<qint64>(pictures.size());
+        QStringList lines{TrN("%1 of %2 image could not be saved:", "%1 of %2 images could not be saved:", count)
+                              .arg(result.failures.size())
+                              .arg(count)};
         lines += result.failures.mid(0, kListed);
         if (result.failures.size() > kListed)
             lines.append(Tr("...and %1 more; the log lists them all.").arg(result.failures.size() - kListed));

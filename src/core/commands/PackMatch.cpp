@@ -72,8 +72,7 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
         bool same = false;
         try {
             TimArray one{std::move(p.now)};
-            const auto current
-                = p.newEntry ? GetNewImagePicture(one, 0) : GetImagePicture(firmware, picBase, one, 0);
+            const auto current = p.newEntry ? GetNewImagePicture(one, 0) : GetImagePicture(firmware, picBase, one, 0);
             same = current->Width() == made->Width() && current->Height() == made->Height()
                    && current->Rgba() == made->Rgba();
         } catch (const GlyphError&) {
@@ -122,8 +121,8 @@ PackReview MatchPack(EditSession& session, const QString& folder)
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable())
         throw GlyphError(Tr("Cannot read the folder %1").arg(QDir::toNativeSeparators(folder)));
-    QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     // A fixed order, the same on every system: letter case ignored, then letter case.
     std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
@@ -152,8 +151,8 @@ PackReview MatchPack(EditSession& session, const QString& folder)
                 continue;
             }
             const bool changed = session.IsChanged(i);
-            const TImageKind kind
-                = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind : session.WorkingImages[k].Kind;
+            const TImageKind kind = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind
+                                                                             : session.WorkingImages[k].Kind;
             check.pictures.push_back(
                 {review.rows.size(), kind, changed ? session.WorkingImages[k] : session.OriginalImages[k], changed});
             review.rows.push_back({file, i, PackState::WillReplace, {}});

@@ -271,6 +271,12 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
         preparations.Finish(host);
         if (options.fitFloor && !summary.stopped)
             ReduceUntilPlaced(session, plan, made, options, toolFailures);
+        // The pictures taken with their colors reduced, by their own fit or to place the batch.
+        for (std::size_t k = 0; k < plan.size(); ++k)
+            if (made[k])
+                if (const std::optional<ColorFit>& fit
+                    = session.WorkingImages.at(static_cast<std::size_t>(plan[k].picture)).Fit)
+                    summary.reduced.push_back({plan[k].fileName, plan[k].picture, FitDescription(*fit)});
         // What still does not place, named by the file that made it.
         const SpaceVerdict verdict = CheckSpace(session);
         summary.bytesShort = verdict.BytesShort();

@@ -62,9 +62,7 @@ TimArray PlaceNewData(EditSession& session)
             Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
                "or delete one or more images to get free space.")
                 + QStringLiteral("\r\n")
-                + Tr("%1 does not place: %2 bytes short.")
-                      .arg(session.PictureLabel(picture))
-                      .arg(first.bytesShort),
+                + Tr("%1 does not place: %2 bytes short.").arg(session.PictureLabel(picture)).arg(first.bytesShort),
             MessageIcon::Error);
     }
     return candidates;
@@ -197,7 +195,9 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     const std::optional<QString> version = GuessFirmwareVersion(session);
     if (!version)
         return result;
-    const std::optional<QString> chosen = host.ChooseSaveFile(Tr(kVkpFilter), std::nullopt);
+    // The patch is named after the firmware it is made for.
+    const std::optional<QString> chosen = host.ChooseSaveFile(
+        Tr(kVkpFilter), QFileInfo(session.FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
     if (!chosen)
         return result;
     const std::optional<QString> target = VkpTarget(*chosen, host);

@@ -50,6 +50,26 @@ QHash<std::int32_t, bool> PartedEntries(const std::vector<TfnImage>& records,
     return parted;
 }
 
+// What a project loaded into a firmware: how many of its pictures, and which it could not
+// place because no picture of the firmware has their entry.
+QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoaded)
+{
+    QString text = TrN("Loaded %1 of the project's %2 picture.", "Loaded %1 of the project's %2 pictures.", total)
+                       .arg(loaded)
+                       .arg(total);
+    if (notLoaded.isEmpty())
+        return text;
+    constexpr qsizetype kListed = 10;
+    QString names = notLoaded.mid(0, kListed).join(QStringLiteral(", "));
+    if (notLoaded.size() > kListed)
+        names += QStringLiteral(", ...");
+    return text + QStringLiteral("\n\r")
+           + TrN("%1 picture was not loaded: this firmware has no picture at its place (%2).",
+                 "%1 pictures were not loaded: this firmware has no pictures at their places (%2).", notLoaded.size())
+                 .arg(notLoaded.size())
+                 .arg(names);
+}
+
 } // namespace
 
 void SaveProject(EditSession& session, const QString& fileName)
@@ -79,6 +99,8 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
     BusyScope busy(host);
     const EditState before = session;
     const QString firmwareBefore = session.FirmwareFileName;
+    QString report; // what was loaded, when that is to be said
+    MessageIcon reportIcon = MessageIcon::Information;
     bool openedFirmware = false;
     const auto restore = [&] {
         if (openedFirmware) {
@@ -131,8 +153,11 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         const std::int32_t globalDeletedOffset = reader.ReadInt();
         const std::int32_t globalDeletedIndex = reader.ReadInt();
 
+        bool otherFirmware = false;
         if (!session.Firmware().empty()) {
-            if (BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0
+            otherFirmware
+                = BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0;
+            if (otherFirmware
                 && !host.AskYesNo(Tr("Different firmware file"),
                                   Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
                                      "project with incorrect firmware can crash program. Load anyway?"),
@@ -141,20 +166,18 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 return false;
             }
         } else {
-            session.FirmwareFileName = storedFirmware;
             if (!QFileInfo::exists(storedFirmware)) {
                 restore();
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
             }
-            openedFirmware = true;
-            session.Reset();
-            session.LoadFirmwareFile();
-            if (session.Firmware().empty()) {
+            std::optional<CheckedFirmware> firmware = session.ReadFirmware(storedFirmware);
+            if (!firmware) {
                 restore();
                 return false;
             }
-            session.ReadImageTable();
+            openedFirmware = true;
+            session.AdoptFirmware(std::move(*firmware));
         }
         if (globalDeletedIndex < -1 || globalDeletedIndex >= session.ImageCount() || globalDeletedOffset < -1)
             throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
@@ -165,7 +188,12 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
             byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
         const QHash<std::int32_t, bool> parted = PartedEntries(records, byOrigin);
         QHash<std::int32_t, std::size_t> recordsOfEntry;
+        QStringList notLoaded; // the records no picture of this firmware has an entry for
         for (const TfnImage& record : records) {
+            if (!byOrigin.contains(record.OrigOffset)) {
+                notLoaded.append(record.Name);
+                continue;
+            }
             const std::vector<std::size_t> pictures = byOrigin.value(record.OrigOffset);
             const std::size_t nth = recordsOfEntry[record.OrigOffset]++;
             for (std::size_t k = 0; k < pictures.size(); ++k) {
@@ -188,11 +216,25 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
             }
             session.NeedLargest = std::max(session.NeedLargest, length);
         }
+        const auto total = static_cast<qint64>(records.size());
+        const qint64 loaded = total - notLoaded.size();
+        // Nothing of it fits this firmware: nothing changes, and no step is left to undo.
+        if (loaded == 0 && total > 0) {
+            restore();
+            busy.End();
+            host.ShowMessage(Tr("Load project"), ProjectLoadText(0, total, notLoaded), MessageIcon::Warning);
+            return false;
+        }
         session.GlobalDeletedOffset = globalDeletedOffset;
         session.GlobalDeletedIndex = globalDeletedIndex;
         // The edits are those of the file.
         session.MarkEditsChanged();
         session.MarkEditsSaved();
+        // Into another firmware, what was taken and what not is said.
+        if (otherFirmware || !notLoaded.isEmpty()) {
+            report = ProjectLoadText(loaded, total, notLoaded);
+            reportIcon = notLoaded.isEmpty() ? MessageIcon::Information : MessageIcon::Warning;
+        }
     } catch (...) {
         restore();
         throw;
@@ -203,6 +245,8 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
     host.PicturesChanged();
     session.FreeBlocks.clear();
     session.RebuildFreeBlocks();
+    if (!report.isEmpty())
+        host.ShowMessage(Tr("Load project"), report, reportIcon);
     return true;
 }
 

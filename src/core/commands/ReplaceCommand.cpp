@@ -119,10 +119,10 @@ bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
 PreparationOptions CurrentPreparationOptions(const EditSession& session)
 {
     const SessionOptions& options = session.Options;
-    PreparationOptions preparation{
-        options.FixColors,
-        options.FitColors ? std::optional<int>(std::clamp(options.MinFitQuality, 0, 100)) : std::nullopt,
-        PictureToolPaths::Find(options.ToolFolder), nullptr};
+    PreparationOptions preparation{options.FixColors,
+                                   options.FitColors ? std::optional<int>(std::clamp(options.MinFitQuality, 0, 100))
+                                                     : std::nullopt,
+                                   PictureToolPaths::Find(options.ToolFolder), nullptr};
     if (preparation.fitFloor && preparation.tools.pngquant.isEmpty())
         throw GlyphError(Tr("pngquant was not found: install it to reduce colors"));
     if (!options.PreparationCacheFolder.isEmpty())
@@ -146,9 +146,9 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
         fitTarget = std::int64_t(*target.sizeLimit) - 1;
     // Under the shared deleted picture every size is accepted: only the space asks for less.
     if (options.fitFloor && fitTarget)
-        request.fit = FitRequest{target.kind, target.sizeLimit,
-                                 std::min<std::int64_t>(*fitTarget, target.sizeLimit.value_or(*fitTarget)),
-                                 *options.fitFloor};
+        request.fit
+            = FitRequest{target.kind, target.sizeLimit,
+                         std::min<std::int64_t>(*fitTarget, target.sizeLimit.value_or(*fitTarget)), *options.fitFloor};
     return request;
 }
 

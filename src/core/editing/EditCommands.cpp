@@ -11,6 +11,9 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+#include <variant>
+
 namespace glyphsmith {
 
 namespace {
@@ -123,7 +126,8 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     const auto step = RecordStep(
         [count = deletable.size(),
          name = deletable.size() == 1 ? OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
-            return count == 1 ? Tr("delete image %1").arg(name) : Tr("delete %1 images").arg(count);
+            return count == 1 ? Tr("delete image %1").arg(name)
+                              : TrN("delete %1 image", "delete %1 images", static_cast<qint64>(count)).arg(count);
         });
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
@@ -155,6 +159,17 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     RebuildFreeBlocks();
     busy.End();
     ShowReplacedEdits(replaced);
+    // What the selection held that cannot be deleted is said, not passed over.
+    if (const auto kept = static_cast<qint64>(selected.size() - deletable.size()); kept > 0) {
+        host_->ShowMessage(Tr("Delete image"),
+                           TrN("%1 black-and-white picture of the selection was not deleted: such pictures cannot "
+                               "be deleted.",
+                               "%1 black-and-white pictures of the selection were not deleted: such pictures cannot "
+                               "be deleted.",
+                               kept)
+                               .arg(kept),
+                           MessageIcon::Warning);
+    }
 }
 
 bool EditSession::RestoreOriginal(int index)
@@ -178,7 +193,7 @@ bool EditSession::RestoreOriginal(int index)
 
 void EditSession::ClearFirmware()
 {
-    const auto step = RecordStep([] { return Tr("Restore RAW"); });
+    const auto step = RecordStep([] { return Tr("restore RAW"); });
     const bool anyChanged = CountChangedUpTo2() > 0;
     WorkingImages.clear();
     FreeBlocks.clear();
@@ -209,16 +224,34 @@ bool EditSession::LinkImage(int index)
     static const QRegularExpression plainHex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
     if (!plainHex.match(digits).hasMatch())
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
-    const qlonglong address = digits.toLongLong(nullptr, 16);
+    const auto number = static_cast<std::uint32_t>(digits.toULongLong(nullptr, 16));
+
+    // The offset the number names, and a line that says how it was read: the panel shows
+    // phone addresses, the offset table holds offsets from the picture base.
+    const FirmwareLayout layout = Layout();
+    std::optional<PictureOffset> offset;
+    QString meaning;
+    if (const auto typed = layout.Typed(number); const auto* address = std::get_if<PhoneAddress>(&typed)) {
+        offset = layout.OffsetOf(*address);
+        meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(address->Text(), offset->Text())
+                         : Tr("%1 is a phone address outside the picture area").arg(address->Text());
+    } else {
+        offset = std::get<PictureOffset>(typed);
+        meaning = Tr("%1 is an offset from the picture base: phone address %2")
+                      .arg(offset->Text(), layout.AddressOf(*offset).Text());
+    }
+    host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
 
     int target = -1;
-    for (std::size_t t = 0; t < WorkingImages.size() && target < 0; ++t)
-        if (WorkingImages[t].Offset == address)
+    for (std::size_t t = 0; offset && t < WorkingImages.size() && target < 0; ++t)
+        if (WorkingImages[t].Offset == offset->value)
             target = static_cast<int>(t);
     bool linked = false;
     QStringList replaced;
     if (target < 0) {
-        host_->ShowMessage(Tr("Error"), Tr("There is no image at address you entered"), MessageIcon::Error);
+        host_->ShowMessage(Tr("Error"),
+                           Tr("There is no image at address you entered") + QStringLiteral("\n\r") + meaning,
+                           MessageIcon::Error);
     } else if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.

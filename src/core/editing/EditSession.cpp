@@ -4,6 +4,8 @@
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 
+#include <QDir>
+
 namespace glyphsmith {
 
 EditSession::EditSession(Host& host)
@@ -15,7 +17,6 @@ EditSession::EditSession(Host& host)
 void EditSession::Reset()
 {
     TableInfo = {};
-    TableError.clear();
     firstImageByName_.clear();
     OriginalImages.clear();
     WorkingImages.clear();
@@ -39,39 +40,51 @@ void EditSession::CloseFirmware()
     host_->ImageTableChanged();
 }
 
-void EditSession::OpenFirmware(const QString& fileName)
+bool EditSession::OpenFirmware(const QString& fileName)
 {
-    Reset();
-    RebuildFreeBlocks();
-    host_->BeginProcessing();
-    FirmwareFileName = fileName;
-    LoadFirmwareFile();
-    if (!buffer_.empty()) {
-        ReadImageTable();
-        if (Options.UseNames)
-            BuildNamesTable();
-    }
-    host_->EndProcessing();
+    BusyScope busy(*host_);
+    std::optional<CheckedFirmware> firmware = ReadFirmware(fileName);
+    if (!firmware)
+        return false;
+    AdoptFirmware(std::move(*firmware));
+    return true;
 }
 
-void EditSession::LoadFirmwareFile() { glyphsmith::LoadFirmwareFile(FirmwareFileName, buffer_, *host_); }
-
-void EditSession::ReadImageTable()
+std::optional<CheckedFirmware> EditSession::ReadFirmware(const QString& fileName)
 {
-    ImageTableResult table = glyphsmith::ReadImageTable(buffer_.bytes());
-    TableInfo = table.info;
-    OriginalImages = std::move(table.images);
-    ImageNameList = std::move(table.names);
-    firstImageByName_.clear();
+    BusyScope busy(*host_);
+    CheckedFirmware firmware{fileName, {}, {}};
+    glyphsmith::LoadFirmwareFile(fileName, firmware.buffer, *host_);
+    if (firmware.buffer.empty())
+        return std::nullopt; // a rejected MBN file: its warning has said why
+    firmware.table = glyphsmith::ReadImageTable(firmware.buffer.bytes());
+    if (!firmware.table.error.isEmpty()) {
+        host_->Log(firmware.table.error);
+        busy.End();
+        host_->ShowMessage(Tr("Error"),
+                           firmware.table.error + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName),
+                           MessageIcon::Warning);
+        return std::nullopt;
+    }
+    return firmware;
+}
+
+void EditSession::AdoptFirmware(CheckedFirmware firmware)
+{
+    BusyScope busy(*host_);
+    Reset();
+    buffer_ = std::move(firmware.buffer);
+    FirmwareFileName = firmware.fileName;
+    TableInfo = firmware.table.info;
+    OriginalImages = std::move(firmware.table.images);
+    ImageNameList = std::move(firmware.table.names);
     for (auto i = static_cast<int>(ImageNameList.size()) - 1; i >= 0; --i)
         firstImageByName_.insert(ImageNameList[i].toUpper(), i);
-    TableError = table.error;
-    if (!table.error.isEmpty()) {
-        host_->Log(table.error);
-        host_->ShowMessage(Tr("Error"), table.error, MessageIcon::Warning);
-    }
+    RebuildFreeBlocks(); // no edits: the free-space line is empty
     host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
     host_->ImageTableChanged();
+    if (Options.UseNames)
+        BuildNamesTable();
 }
 
 void EditSession::BuildNamesTable()

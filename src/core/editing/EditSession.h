@@ -10,6 +10,7 @@
 #include "FreeBlocks.h"
 #include "PatchEdits.h"
 
+#include <QSet>
 #include <optional>
 
 namespace glyphsmith {
@@ -47,6 +48,13 @@ struct SelectedRow {
     int image;
 };
 
+// A firmware file read and its image table found, not yet the firmware of a session.
+struct CheckedFirmware {
+    QString fileName;
+    FirmwareBuffer buffer;
+    ImageTableResult table;
+};
+
 // The editing state of one piece of work: the firmware, its image table, the edits and
 // the space they free, with the primitive edits that keep its rules and the history that
 // undo and redo move along. Whatever it must ask, show or log goes through the host.
@@ -69,7 +77,6 @@ public:
     FirmwareLayout Layout() const { return {TableInfo.PicBase, FirmwareSize(), ImageBase()}; }
 
     TImageTableInfo TableInfo;
-    QString TableError; // why no image table could be read; empty when one was
     TimArray OriginalImages;
     QStringList ImageNameList;
     std::optional<TNamesMap> NamesMap;
@@ -98,16 +105,17 @@ public:
     // Reset, and the firmware released too.
     void CloseFirmware();
 
-    // The open command without its dialog: resets the state, loads the file and reads the
-    // image table and, with "Use names" on, the names. Runs in the busy state.
-    // GlyphError when the file cannot be read (the busy state then stays).
-    void OpenFirmware(const QString& fileName);
-
-    // Loads the firmware file named by FirmwareFileName; empty after a rejected MBN file.
-    void LoadFirmwareFile();
-    // Reads the image table of the loaded firmware; a missing or damaged table gives an
-    // empty table and a warning.
-    void ReadImageTable();
+    // The open command without its dialog: ReadFirmware, then AdoptFirmware. False when the
+    // file was refused; the firmware, edits and history before then stay as they were, also
+    // when it cannot be read (GlyphError).
+    bool OpenFirmware(const QString& fileName);
+    // The file read and its image table found, the session left as it is. Nothing, after a
+    // warning that names the file, for a rejected MBN file or a firmware without a readable
+    // image table; GlyphError, naming the file and the reason, when it cannot be read.
+    std::optional<CheckedFirmware> ReadFirmware(const QString& fileName);
+    // The checked firmware in place of everything before (Reset): its pictures listed and,
+    // with "Use names" on, their names read.
+    void AdoptFirmware(CheckedFirmware firmware);
     // Finds the names table and fills NamesMap (absent when it is not found).
     void BuildNamesTable();
     void ReleaseNames();
@@ -134,6 +142,8 @@ public:
     void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
     bool RestoreOriginal(int index);
     void ClearFirmware(); // "Restore RAW": every edit is discarded
+    // Asks for the entry to link to: a number at or above the image base is a phone address,
+    // below it an offset from the picture base; the log says how it was read.
     bool LinkImage(int index);
     // The entry a replacement of picture `index` makes and the size rule it must keep, as
     // the state now stands (the working entry made ready): the limit the preparation fits
@@ -201,6 +211,7 @@ public:
 private:
     // Name in upper case -> the first picture with it; made with the table.
     QHash<QString, int> firstImageByName_;
+    QSet<QString> toolNotesLogged_; // the picture tools' notes already in the log
     EditHistory history_;
 
     // The free-space line for the blocks as they are, in the colour the state holds.

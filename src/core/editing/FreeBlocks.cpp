@@ -51,9 +51,16 @@ QString FreeSpaceStatistics(const TBlockArray& blocks, std::int32_t needCount, s
         largest = std::max(largest, b.Length);
         smallest = std::min(smallest, b.Length);
     }
-    return Tr("Free space: %1 bytes in %2 blocks").arg(total).arg(blocks.size()) + QStringLiteral("\n\r")
-           + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest) + QStringLiteral("\n\r")
-           + Tr("Need to replace: %1 images consuming %2 bytes").arg(needCount).arg(needBytes);
+    const auto blockCount = static_cast<qint64>(blocks.size());
+    return TrN("Free space: %1 bytes in %2 block", "Free space: %1 bytes in %2 blocks", blockCount)
+               .arg(total)
+               .arg(blockCount)
+           + QStringLiteral("\n\r") + Tr("Largest block: %1 bytes; Smallest block: %2 bytes").arg(largest).arg(smallest)
+           + QStringLiteral("\n\r")
+           + TrN("Need to replace: %1 image consuming %2 bytes", "Need to replace: %1 images consuming %2 bytes",
+                 needCount)
+                 .arg(needCount)
+                 .arg(needBytes);
 }
 
 QStringList FreeSpaceLogLines(const TBlockArray& blocks)

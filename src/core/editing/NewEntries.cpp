@@ -30,8 +30,12 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     const auto i = static_cast<std::size_t>(index);
     if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
         return refusal;
+    // What the tools note (a stand-in used for a missing one) is said once in a session.
     for (const QString& line : prepared.tools.log)
-        host_->Log(line);
+        if (!toolNotesLogged_.contains(line)) {
+            toolNotesLogged_.insert(line);
+            host_->Log(line);
+        }
     if (prepared.failure)
         throw GlyphError(*prepared.failure);
     if (prepared.refusal)

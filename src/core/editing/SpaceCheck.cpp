@@ -16,13 +16,13 @@ std::int64_t SpaceVerdict::BytesShort() const
     return bytes;
 }
 
-bool SpaceVerdict::Unplaces(const EditSession& session, int picture) const
+std::optional<SpaceVerdict::Unplaced> SpaceVerdict::UnplacedOf(const EditSession& session, int picture) const
 {
     const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
     for (const Unplaced& u : unplaced)
         if (session.OriginalImages.at(static_cast<std::size_t>(u.picture)).OrigOffset == origin)
-            return true;
-    return false;
+            return u;
+    return std::nullopt;
 }
 
 SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& supposed)

@@ -35,7 +35,9 @@ struct SpaceVerdict {
     // What the pictures that do not place lack, each at its turn.
     std::int64_t BytesShort() const;
     // Whether the entry of picture `picture` is among those that do not place.
-    bool Unplaces(const EditSession& session, int picture) const;
+    bool Unplaces(const EditSession& session, int picture) const { return UnplacedOf(session, picture).has_value(); }
+    // The entry of picture `picture` among those that do not place, with what it lacks.
+    std::optional<Unplaced> UnplacedOf(const EditSession& session, int picture) const;
 };
 
 // Places the edits as a patch would (the pictures of one entry following the first that

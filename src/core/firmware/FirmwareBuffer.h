@@ -20,6 +20,8 @@ public:
     FirmwareBuffer() = default;
     FirmwareBuffer(const FirmwareBuffer&) = delete;
     FirmwareBuffer& operator=(const FirmwareBuffer&) = delete;
+    FirmwareBuffer(FirmwareBuffer&&) = default;
+    FirmwareBuffer& operator=(FirmwareBuffer&&) = default;
 
     Bytes bytes() const { return bytes_; }
     std::int32_t size() const { return static_cast<std::int32_t>(bytes_.size()); }
@@ -40,7 +42,8 @@ private:
 // Reads a RAW or MBN (BABE container) firmware file into `buffer`; the file is opened
 // read-only and closed again.
 // Success: the buffer holds the firmware. A rejected MBN file: a warning has been shown
-// through the host and the buffer is empty. Failure to open or read: GlyphError.
+// through the host and the buffer is empty. Failure to open or read: GlyphError, whose
+// message names the file and the reason after the first line.
 void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host);
 
 } // namespace glyphsmith

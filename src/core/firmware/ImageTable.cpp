@@ -54,8 +54,11 @@ ImageTableResult ReadImageTable(Bytes firmware)
     const std::int64_t offsetTable = namesStart + 2 * count;
     // The names area and the offset table must both lie inside the firmware.
     if (!Fits(firmware, namesStart, 2 * count) || !Fits(firmware, offsetTable, 3 * count)) {
-        result.error = Tr("The image table at %1 lists %2 pictures, but its names and offsets reach past the "
-                          "end of the firmware; no pictures can be listed.")
+        result.error = TrN("The image table at %1 lists %2 picture, but its names and offsets reach past the "
+                           "end of the firmware; no pictures can be listed.",
+                           "The image table at %1 lists %2 pictures, but its names and offsets reach past the "
+                           "end of the firmware; no pictures can be listed.",
+                           count)
                            .arg(Hex8(tableStart))
                            .arg(count);
         return result;
@@ -95,7 +98,7 @@ QString TableInfoText(const TImageTableInfo& info)
 
 QString ImagesFoundText(qsizetype count)
 {
-    return QString::number(count) + Tr(" images found") + QStringLiteral("    ");
+    return TrN("%1 image found", "%1 images found", count).arg(count) + QStringLiteral("    ");
 }
 
 } // namespace glyphsmith
