@@ -402,7 +402,7 @@ void TfmMain::lbImagesClick()
     const auto original = DecodeOriginal(i);
     const TfnImage& o = session_.OriginalImages.at(index);
     panes_->ShowOriginal(original ? PictureImage(*original).copy() : QImage(), o,
-                         session_.Layout().AddressOf(PictureOffset{o.Offset}));
+                         session_.Layout().PositionOf(PictureOffset{o.Offset}));
 
     if (session_.WorkingImages.empty()) {
         panes_->ClearReplacement();

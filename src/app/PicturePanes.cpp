@@ -29,12 +29,12 @@ namespace {
 constexpr int kArrowWidth = 60;
 constexpr int kRestoreButtonLeft = 13;
 
-// The lines of a record; the address line only for the original: the phone address of its
-// entry, and the offset from the picture base that the offset table holds.
+// The lines of a record; the address line only for the original: its entry's position in
+// the firmware file, and the offset from the picture base that the offset table holds.
 // A size that decoding measures; an entry of unknown form has none.
 QString Measured(std::int64_t bytes) { return bytes < 0 ? Tr("unknown") : QString::number(bytes); }
 
-QString ImageInfoText(const TfnImage& r, std::optional<PhoneAddress> address)
+QString ImageInfoText(const TfnImage& r, std::optional<BufferPosition> address)
 {
     const QString next = QStringLiteral("\n\r  ");
     QString text = QStringLiteral("  ") + Tr("Image type: ") + KindWord(r.Kind) + next + Tr("Pixels size: ")
@@ -143,7 +143,7 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     return group;
 }
 
-void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, PhoneAddress address)
+void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original, BufferPosition address)
 {
     imOriginal->SetPicture(picture);
     lbOrigImageInfo->setText(ShownText(ImageInfoText(original, address)));

@@ -29,8 +29,8 @@ public:
     PicturePanes(QAction* restoreOriginal, QWidget* parent);
 
     // The original picture (null when it cannot be decoded) and its record, whose entry
-    // lies at `address` in the phone's memory.
-    void ShowOriginal(const QImage& picture, const TfnImage& original, PhoneAddress address);
+    // lies at `address` in the firmware file.
+    void ShowOriginal(const QImage& picture, const TfnImage& original, BufferPosition address);
     // The working record of the picture shown: a deleted picture shows the deleted mark, a
     // replaced one `picture`; the information only for a changed picture.
     void ShowReplacement(const QImage& picture, const TfnImage& working);

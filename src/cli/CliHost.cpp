@@ -59,7 +59,8 @@ void CliHost::PrintWarnings(const QString& error)
     const QString ending = TerminalText(error);
     for (; printed_ < messages_.size(); ++printed_)
         if (messages_[printed_] != ending)
-            PrintError(QStringLiteral("warning: ") + messages_[printed_]);
+            for (const QString& line : messages_[printed_].split(QLatin1Char('\n')))
+                PrintError(QStringLiteral("warning: ") + line);
 }
 
 void CliHost::SetStatusText(int panel, const QString& text)

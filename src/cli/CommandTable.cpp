@@ -123,8 +123,8 @@ const std::vector<CommandInfo>& Commands()
           {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
           {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
           {"link", "PICTURE=HEXOFFSET", ValueKind::PictureOffset,
-           "Point the picture at the entry at this place (hexadecimal): an offset from the picture base, or a phone "
-           "address at or above the image base.",
+           "Point the picture at the entry at this place (hexadecimal): an offset from the picture base, a position "
+           "in the firmware file where no picture lies at that offset, or a phone address at or above the image base.",
            true},
           {"restore-all", "", ValueKind::None, "Discard every edit made so far.", true},
           {"apply-vkp", "IN.vkp", ValueKind::Patch,

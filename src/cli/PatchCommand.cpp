@@ -9,6 +9,7 @@
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
+#include "core/firmware/PictureKinds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,12 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         session.ClearFirmware();
     } else if (edit.option == QLatin1String("delete")) {
         const int index = ResolvePicture(session, edit.value);
+        // The delete command passes over what it cannot delete; asked for one picture, that is a refusal.
+        const TImageKind kind = session.OriginalImages[static_cast<std::size_t>(index)].Kind;
+        if (!KindOf(kind).deletable)
+            throw GlyphError(
+                QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
+                    .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name, KindColumn(kind)));
         session.DeleteImages({{0, index}}, 1);
     } else if (edit.option == QLatin1String("restore")) {
         if (!session.RestoreOriginal(ResolvePicture(session, edit.value)))

@@ -29,14 +29,11 @@ QJsonValue Number(std::int64_t value) { return QJsonValue(static_cast<qint64>(va
 
 QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
-// Every picture that shares the edited picture's original entry, in table order.
-QJsonArray Sharers(const EditSession& session, int image)
+QJsonArray Indexes(const std::vector<int>& images)
 {
     QJsonArray out;
-    const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(image)].OrigOffset;
-    for (int i = 0; i < session.ImageCount(); ++i)
-        if (session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset == origin)
-            out.append(i);
+    for (const int i : images)
+        out.append(i);
     return out;
 }
 
@@ -81,7 +78,7 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     for (const PatchPictureEdit& e : edits.pictures) {
         QJsonObject image{{QStringLiteral("index"), e.image},
                           {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.image)].Name},
-                          {QStringLiteral("pictures"), Sharers(session, e.image)},
+                          {QStringLiteral("pictures"), Indexes(e.images)},
                           {QStringLiteral("edit"), EditWord(e.kind)},
                           {QStringLiteral("offset"), e.offset}};
         if (e.kind == PatchEditKind::Linked)
@@ -95,6 +92,15 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
         images.append(image);
     }
     o[QStringLiteral("images")] = images;
+    QJsonArray unreadable;
+    for (const PatchUnreadable& u : edits.unreadable)
+        unreadable.append(
+            QJsonObject{{QStringLiteral("index"), u.image},
+                        {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.image)].Name},
+                        {QStringLiteral("pictures"), Indexes(u.images)},
+                        {QStringLiteral("after_patch"), u.afterPatch},
+                        {QStringLiteral("reason"), u.reason}});
+    o[QStringLiteral("unreadable")] = unreadable;
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;
     for (const ByteSpan& s : edits.outside)
@@ -143,8 +149,16 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
                        .arg(e.width)
                        .arg(e.height)
                        .arg(e.entry.size());
+        QStringList others;
+        for (std::size_t k = 1; k < e.images.size(); ++k)
+            others.append(QStringLiteral("#%1 %2").arg(e.images[k]).arg(name(e.images[k])));
+        if (!others.isEmpty())
+            out += QStringLiteral("; also ") + others.join(QStringLiteral(", "));
         out += QLatin1Char('\n');
     }
+    out += QStringLiteral("Images that cannot be read: %1\n").arg(edits.unreadable.size());
+    for (const QString& line : UnreadableLines(session, edits))
+        out += QStringLiteral("  ") + line + QLatin1Char('\n');
     out += QStringLiteral("Bytes outside the pictures: %1\n").arg(edits.outsideBytes);
     for (const ByteSpan& s : edits.outside)
         out += QStringLiteral("  %1 bytes at %2\n")
@@ -174,6 +188,8 @@ int RunInspectVkp(const ParsedArguments& args)
         Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
     else
         Print(Text(session, patch, applied, edits));
+    for (const QString& line : OutsideBytesLines(session, edits))
+        PrintError(QStringLiteral("warning: ") + line);
     return 0;
 }
 

@@ -553,7 +553,9 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                                 QStringLiteral("--replace-dir"), Out("big")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("\n%1.png \u2192 %2").arg(png, png))) << refused.err.toStdString();
+    // Every line of a warning is a warning line.
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png)))
+        << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
         QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
 }
@@ -760,6 +762,88 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(binary.err,
               QStringLiteral("error: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the line holds a "
                              "control character\n"));
+}
+
+TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePicturesAreWarnings)
+{
+    const QByteArray raw = ReadWholeFile(Path("demo_MAIN.raw"));
+    const demo::DemoFirmware demoFw = demo::BuildDemoFirmware();
+    int shared = -1, sharer = -1;
+    for (std::size_t i = 0; i < demoFw.pictures.size() && shared < 0; ++i)
+        if (demoFw.pictures[i].sharesEntryWith >= 0 && demoFw.pictures[i].kind != TImageKind::ikBlackWhite) {
+            shared = demoFw.pictures[i].sharesEntryWith;
+            sharer = static_cast<int>(i);
+        }
+    ASSERT_GE(shared, 0);
+    const QString png = First(TImageKind::ikPng);
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("first.vkp"), QStringLiteral("--delete"),
+                   QStringLiteral("#%1").arg(shared), QStringLiteral("--replace"),
+                   png + QLatin1Char('=') + SmallPicture(), QStringLiteral("--raw")})
+                  .exitCode,
+              0);
+    const QByteArray first = ReadWholeFile(Out("first.vkp"));
+    const CliRun plain = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp")});
+    EXPECT_TRUE(plain.out.contains(QStringLiteral(" deleted; also #%1 ").arg(sharer))) << plain.out.toStdString();
+
+    // One more line, as a patch for another firmware would have it: its old byte is not the
+    // firmware's, and it breaks the chunk type of the new PNG picture.
+    const QByteArray patched = ApplyVkp(raw, first);
+    qsizetype ihdr = -1;
+    for (qsizetype at = patched.indexOf("IHDR"); at >= 0 && ihdr < 0; at = patched.indexOf("IHDR", at + 1))
+        if (raw.mid(at, 4) != "IHDR")
+            ihdr = at;
+    ASSERT_GE(ihdr, 0);
+    const auto line = [](qsizetype at, char oldByte, char newByte) {
+        return QByteArray::number(at, 16).rightJustified(8, '0') + ": " + QByteArray(1, oldByte).toHex() + " "
+               + QByteArray(1, newByte).toHex() + "\r\n";
+    };
+    WriteFile(out, QStringLiteral("other.vkp"), first + line(ihdr + 3, 'R', '['));
+    const CliRun text = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("other.vkp")});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(QLatin1String("Lines that do not match the firmware: 1\n  line ")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Images that cannot be read: 1\n  Image %1 ").arg(png)))
+        << text.out.toStdString();
+    const CliRun json
+        = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("other.vkp"), QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 0);
+    const QJsonArray unreadable
+        = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("unreadable")).toArray();
+    ASSERT_EQ(unreadable.size(), 1);
+    EXPECT_EQ(QStringLiteral("#%1").arg(unreadable[0].toObject().value(QStringLiteral("index")).toInt()), png);
+    EXPECT_TRUE(unreadable[0].toObject().value(QStringLiteral("after_patch")).toBool());
+    EXPECT_TRUE(unreadable[0].toObject().value(QStringLiteral("reason")).toString().contains(QLatin1String("IHD")));
+
+    // A dump flashed up to the new PNG picture's chunk: opened with the patch forced, the
+    // picture that cannot be read is named.
+    QByteArray half = first.left(first.indexOf("\r\n+44140000\r\n") + 13);
+    for (const QByteArray& l : first.mid(half.size()).split('\n'))
+        if (l.contains(':') && l.left(8).toLongLong(nullptr, 16) < ihdr)
+            half += l + '\n';
+    WriteFile(out, QStringLiteral("half.raw"), ApplyVkp(raw, half));
+    const CliRun forced = Cli({QStringLiteral("patch"), Out("half.raw"), Out("again.vkp"),
+                               QStringLiteral("--apply-vkp"), Out("first.vkp"), QStringLiteral("--force")});
+    EXPECT_EQ(forced.exitCode, 1);
+    EXPECT_TRUE(forced.err.contains(QStringLiteral("error: The patch cannot be opened as edits:\nImage %1 ").arg(png)))
+        << forced.err.toStdString();
+
+    // Bytes outside the pictures: each place a warning line with its address, twenty of
+    // them, then how many more.
+    QByteArray outside = first;
+    for (int k = 0; k < 22; ++k)
+        outside += line(0x100 + 2 * k, raw[0x100 + 2 * k], static_cast<char>(raw[0x100 + 2 * k] ^ 0x5A));
+    WriteFile(out, QStringLiteral("outside.vkp"), outside);
+    const CliRun carried = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("carried.vkp"),
+                                QStringLiteral("--apply-vkp"), Out("outside.vkp")});
+    const CliRun inspected = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("outside.vkp")});
+    ASSERT_EQ(carried.exitCode, 0) << carried.err.toStdString();
+    QString expected = QStringLiteral(
+        "warning: This patch also changes 22 bytes outside the pictures; they are not part of the edits.\n");
+    for (int k = 0; k < 20; ++k)
+        expected += QStringLiteral("warning: 1 byte at %1\n").arg(QString::number(0x44140100 + 2 * k, 16).toUpper());
+    expected += QStringLiteral("warning: and 2 more places\n");
+    EXPECT_EQ(carried.err, expected);
+    EXPECT_EQ(inspected.err, expected);
 }
 
 TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)

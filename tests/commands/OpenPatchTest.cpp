@@ -92,17 +92,19 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo open patch"));
 }
 
-TEST_F(OpenPatchTest, PicturesOfOneEntryTakeOneEditAndTheDifferenceIsLogged)
+TEST_F(OpenPatchTest, PicturesOfOneEntryThatThePatchPartsEachKeepTheirPlace)
 {
-    // Only picture 3's slot moves, to picture 0's entry: both pictures of the entry are linked.
+    // Only picture 3's slot moves, to picture 0's entry: picture 3 is linked there, picture
+    // 2 keeps the picture of its entry as an edit of its own.
     ASSERT_EQ(OpenText(PointAt(3, 0)), OpenPatchOutcome::Opened);
-    for (int p : {2, 3}) {
-        EXPECT_TRUE(Working(p).Replaced) << p;
-        EXPECT_EQ(Working(p).Offset, fw.entryOffsets[0]) << p;
-        EXPECT_EQ(Working(p).NewData, fw.bytes.mid(Entry(0), Working(p).Size + 12)) << p;
+    for (const auto& [picture, entry] : {std::pair{2, 2}, std::pair{3, 0}}) {
+        EXPECT_TRUE(Working(picture).Replaced) << picture;
+        EXPECT_EQ(Working(picture).Offset, fw.entryOffsets[static_cast<std::size_t>(entry)]) << picture;
+        EXPECT_EQ(Working(picture).NewData, fw.bytes.mid(Entry(entry), Working(picture).Size + 12)) << picture;
     }
     EXPECT_EQ(Working(2).Name, QStringLiteral("1C00"));
-    EXPECT_TRUE(host.log.filter(QStringLiteral("Image 1C00 shares its entry with image 1C01")).size() == 1)
+    EXPECT_EQ(Working(3).Name, QStringLiteral("1C01"));
+    EXPECT_EQ(host.log.filter(QStringLiteral("Image 1C01 shares its entry with image 1C00")).size(), 1)
         << host.log.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -139,7 +141,9 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_TRUE(Working(1).Deleted);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("This patch also changes 7 bytes outside the pictures; they are not part of the edits."));
+              QStringLiteral("The edits of the patch take the place of the edits before it, of 1 picture: #0 1A00"
+                             "\n\rThis patch also changes 7 bytes outside the pictures; they are not part of the edits."
+                             "\n\r7 bytes at 44140148"));
     EXPECT_EQ(host.begins, host.ends);
 }
 
@@ -165,7 +169,7 @@ TEST_F(OpenPatchTest, NothingToOpenIsSaid)
     }
 }
 
-TEST_F(OpenPatchTest, BytesOutsideThePicturesAreReportedAndLeftOut)
+TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
 {
     const QByteArray other = Packed(3, 3, '\x56');
     const qint64 end = fw.bytes.size() - 1;
@@ -174,11 +178,36 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreReportedAndLeftOut)
                              + Line(end, fw.bytes.mid(end, 1), "\x09");
     ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
     ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."));
+              QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."
+                             "\n\r3 bytes at 4414000A\n\r1 byte at %1")
+                  .arg(Hex8(0x44140000 + end)));
     EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 3 bytes at 4414000A")));
-    EXPECT_TRUE(host.log.contains(QStringLiteral("Not a picture: 1 bytes at %1").arg(Hex8(0x44140000 + end))));
     EXPECT_TRUE(session.IsChanged(5));
+}
+
+TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutsideThePictures)
+{
+    // Entries: picture 0's, eight bytes of no picture, picture 1's of unknown kind, picture 2's.
+    fw = BuildSmallFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
+                             HeadedEntry(2, 2, 0x77, QByteArray(16, '\x33')), Packed(3, 3, '\x24')},
+                            {{0x1A00, 0}, {0x1B00, 2}, {0x1C00, 3}});
+    Open(fw.bytes);
+    ASSERT_EQ(Original(1).Kind, TImageKind::ikUnknown);
+    const QByteArray other = Packed(3, 3, '\x57');
+    // Cleared bytes between entries are free space, not counted.
+    const QByteArray patch = Line(Entry(1), fw.bytes.mid(Entry(1), 3), "\x05\x06\x07")
+                             + Line(Entry(1) + 5, fw.bytes.mid(Entry(1) + 5, 2), QByteArray(2, '\0'))
+                             + Line(Entry(2) + 14, fw.bytes.mid(Entry(2) + 14, 2), "\x0A\x0B")
+                             + Line(Entry(3), fw.bytes.mid(Entry(3), other.size()), other);
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(session.IsChanged(2));
+    EXPECT_FALSE(session.IsChanged(0) || session.IsChanged(1));
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("This patch also changes 5 bytes outside the pictures; they are not part of the edits."
+                             "\n\r3 bytes at %1\n\r2 bytes at %2")
+                  .arg(Hex8(0x44140000 + Entry(1)), Hex8(0x44140000 + Entry(2) + 14)));
 }
 
 TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothing)
@@ -191,7 +220,8 @@ TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothi
         OpenText(patch);
         ADD_FAILURE() << "no error";
     } catch (const GlyphError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Image 1F00 cannot be read after the patch: ")))
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("The patch cannot be opened as edits:\n\rImage #5 1F00 cannot be read after the patch: ")))
             << e.message().toStdString();
     }
     EXPECT_EQ(DescribeEditState(session), before);
@@ -327,6 +357,35 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
     EXPECT_TRUE(otherHost.questions[0].startsWith(QLatin1String("Patch does not match: ")));
     const QByteArray again = MakePatch(other, otherHost, "again.vkp");
     EXPECT_EQ(DecodedPictures(ApplyVkp(demo.raw, again)), DecodedPictures(patched));
+}
+
+TEST_F(PatchRoundTripTest, TheRestorePatchOpenedOnAPatchedFirmwareGivesEveryPictureItsOwnOriginal)
+{
+    // In the patched firmware the deleted pictures share one entry; the restore patch of the
+    // original points each back at its own, and each shows its original picture.
+    Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
+    host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
+    ASSERT_TRUE(MakeRestorePatch(session));
+    const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
+    Edit(session, host);
+    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, host, "first.vkp"));
+    ASSERT_EQ(patched.size(), demo.raw.size());
+
+    Open(patched, QStringLiteral("patched_MAIN.raw"));
+    ASSERT_EQ(OpenPatchData(session, restore), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const QStringList original = DecodedPictures(demo.raw);
+    ASSERT_EQ(original.size(), session.ImageCount());
+    for (int i = 0; i < session.ImageCount(); ++i) {
+        const auto shown = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
+        const std::vector<std::uint8_t>& rgba = shown->Rgba();
+        EXPECT_EQ(QStringLiteral("%1x%2 %3")
+                      .arg(shown->Width())
+                      .arg(shown->Height())
+                      .arg(qHash(QByteArrayView(reinterpret_cast<const char*>(rgba.data()),
+                                                static_cast<qsizetype>(rgba.size())))),
+                  original[i])
+            << i;
+    }
 }
 
 } // namespace

@@ -124,16 +124,21 @@ TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
     EXPECT_EQ(linked.NewData, fw.bytes.mid(static_cast<qsizetype>(fw.picBase + fw.entryOffsets[5]), 312));
 }
 
-TEST_F(EditCommandsTest, LinkTakesThePhoneAddressThePanelShows)
+TEST_F(EditCommandsTest, LinkTakesThePositionThePanelShowsAndAPhoneAddress)
 {
     const PictureOffset target{fw.entryOffsets[5]};
-    const PhoneAddress address = session.Layout().AddressOf(target);
-    host.inputAnswers = {address.Text()};
-    ASSERT_TRUE(session.LinkImage(0));
-    EXPECT_EQ(Working(0).Offset, target.value);
-    EXPECT_EQ(
-        host.log.last(),
-        QStringLiteral("Link image 1A00: %1 is a phone address: picture offset %2").arg(address.Text(), target.Text()));
+    const FirmwareLayout layout = session.Layout();
+    const PhoneAddress address = layout.AddressOf(target);
+    const BufferPosition position = layout.PositionOf(target);
+    for (const auto& [typed, meaning] :
+         {std::pair{address.Text(), QStringLiteral("%1 is a phone address: picture offset %2")},
+          std::pair{position.Text(), QStringLiteral("%1 is a position in the firmware file: picture offset %2")}}) {
+        session.RestoreOriginal(0);
+        host.inputAnswers = {typed};
+        ASSERT_TRUE(session.LinkImage(0)) << typed.toStdString();
+        EXPECT_EQ(Working(0).Offset, target.value);
+        EXPECT_EQ(host.log.last(), QStringLiteral("Link image 1A00: ") + meaning.arg(typed, target.Text()));
+    }
 }
 
 TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)

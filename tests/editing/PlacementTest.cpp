@@ -27,10 +27,15 @@ TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
     for (int round = 0; round < 400; ++round) {
         const int candidates = 1 + static_cast<int>(random() % 40);
         const int blocks = 1 + static_cast<int>(random() % 40);
+        // Pictures of one original entry hold one new entry, as the edits leave them.
+        std::vector<int> lengthOfOrigin(static_cast<std::size_t>(candidates / 2 + 1));
+        for (int& length : lengthOfOrigin)
+            length = 12 + 4 * static_cast<int>(random() % 5);
         TimArray c;
-        for (int i = 0; i < candidates; ++i)
-            c.push_back(Candidate(QString::number(i), 12 + 4 * static_cast<int>(random() % 5),
-                                  static_cast<std::int32_t>(random() % (candidates / 2 + 1))));
+        for (int i = 0; i < candidates; ++i) {
+            const auto origin = static_cast<std::int32_t>(random() % lengthOfOrigin.size());
+            c.push_back(Candidate(QString::number(i), lengthOfOrigin[static_cast<std::size_t>(origin)], origin));
+        }
         TBlockArray b;
         for (int i = 0; i < blocks; ++i)
             b.push_back({i * 1000, 20 + 10 * static_cast<std::int32_t>(random() % 6), i});

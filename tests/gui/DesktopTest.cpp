@@ -215,10 +215,10 @@ private Q_SLOTS:
         for (const TImageKind kind : {TImageKind::ikBlackWhite, TImageKind::ikUnknown}) {
             const std::vector<int> pictures = PicturesOfKind(w.Session(), kind);
             QVERIFY(!pictures.empty());
-            const QModelIndex row = w.List()->model()->index(w.RowOf(pictures.front()), 0);
-            w.List()->scrollTo(row);
-            QVERIFY(
-                !Drop(w.List()->viewport(), w.List()->visualRect(row).center(), Path(QStringLiteral("on-row.png"))));
+            const QModelIndex refusing = w.List()->model()->index(w.RowOf(pictures.front()), 0);
+            w.List()->scrollTo(refusing);
+            QVERIFY(!Drop(w.List()->viewport(), w.List()->visualRect(refusing).center(),
+                          Path(QStringLiteral("on-row.png"))));
             QVERIFY(!w.Session().IsChanged(pictures.front()));
         }
         QCOMPARE(w.dialogs->messages.size(), said);

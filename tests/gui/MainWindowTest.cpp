@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(w.Text("lbOrigImageInfo").startsWith(QStringLiteral("  Image type: ")));
         QVERIFY(w.Text("lbOrigImageInfo")
                     .endsWith(QStringLiteral("\n  Image address: %1 (offset %2)")
-                                  .arg(w.Session().Layout().AddressOf(PictureOffset{first.Offset}).Text(),
+                                  .arg(w.Session().Layout().PositionOf(PictureOffset{first.Offset}).Text(),
                                        Hex6(first.Offset))));
         QVERIFY(w.Text("lbImageInfo").isEmpty());
         QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
@@ -621,10 +621,11 @@ private Q_SLOTS:
             QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
         }
         const QStringList log = w.Find<QPlainTextEdit>("meLog")->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is a phone address: picture offset %3")
+        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is a position in the firmware file: picture offset %3")
                                  .arg(r.Name, shown.captured(1), shown.captured(2))));
-        QVERIFY(log.contains(QStringLiteral("Link image %1: %2 is an offset from the picture base: phone address %3")
-                                 .arg(r.Name, shown.captured(2), shown.captured(1))));
+        QVERIFY(log.contains(
+            QStringLiteral("Link image %1: %2 is an offset from the picture base: phone address %3")
+                .arg(r.Name, shown.captured(2), w.Session().Layout().AddressOf(PictureOffset{target.Offset}).Text())));
 
         // A text that is no number is the command's error, shown in the error box.
         w.dialogs->inputs.push_back(QStringLiteral("xyz"));

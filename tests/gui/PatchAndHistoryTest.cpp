@@ -125,8 +125,13 @@ private Q_SLOTS:
                                                       .toLatin1());
         w.dialogs->choices = {Answer::No}; // the patch's edits are not saved
         w.Run("acOpenPatch", withCode);
-        QCOMPARE(w.dialogs->messages.back().text,
-                 QStringLiteral("This patch also changes 1 byte outside the pictures; it is not part of the edits."));
+        // The message also names the pictures whose edits the patch's edits replace.
+        const QString said = w.dialogs->messages.back().text;
+        QVERIFY2(said.startsWith(QStringLiteral("The edits of the patch take the place of the edits before it, of ")),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(QStringLiteral("\n\rThis patch also changes 1 byte outside the pictures; it is not "
+                                              "part of the edits.\n\r1 byte at 44140000")),
+                 qPrintable(said));
         QVERIFY(Changed(w, png[0]) && Changed(w, png[1]));
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: with-code.vkp"));
 

@@ -358,9 +358,9 @@ int main(int argc, char** argv)
             buffer.open(QIODevice::WriteOnly);
             noise.save(&buffer, "PNG");
         }
-        QFile file(QDir(pack).filePath(r.Name + QStringLiteral(".png")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+        QFile packFile(QDir(pack).filePath(r.Name + QStringLiteral(".png")));
+        if (packFile.open(QIODevice::WriteOnly))
+            packFile.write(bytes);
         ++added;
     }
     dialogs.folders.push_back(pack);

@@ -17,44 +17,6 @@ namespace glyphsmith {
 
 namespace {
 
-// Whether a span of `spans` (ascending, apart) meets [from, to).
-bool Meets(const std::vector<ByteSpan>& spans, std::int64_t from, std::int64_t to)
-{
-    const auto it = std::partition_point(spans.begin(), spans.end(),
-                                         [from](const ByteSpan& s) { return s.position + s.length <= from; });
-    return it != spans.end() && it->position < to;
-}
-
-// The parts of `spans` that no span of `covered` (ascending, possibly overlapping) meets.
-std::vector<ByteSpan> Uncovered(const std::vector<ByteSpan>& spans, std::vector<ByteSpan> covered)
-{
-    std::sort(covered.begin(), covered.end(),
-              [](const ByteSpan& a, const ByteSpan& b) { return a.position < b.position; });
-    std::vector<ByteSpan> out;
-    for (ByteSpan s : spans) {
-        for (const ByteSpan& c : covered) {
-            if (s.length <= 0 || c.position >= s.position + s.length)
-                break;
-            const std::int64_t cEnd = c.position + c.length;
-            if (cEnd <= s.position)
-                continue;
-            if (c.position > s.position)
-                out.push_back({s.position, c.position - s.position});
-            const std::int64_t end = s.position + s.length;
-            s.position = std::min(end, cEnd);
-            s.length = end - s.position;
-        }
-        if (s.length > 0)
-            out.push_back(s);
-    }
-    return out;
-}
-
-bool IsEmptyPicture(const PngPicture& picture, TImageKind kind)
-{
-    return kind == TImageKind::ikPacked && picture.Width() == 1 && picture.Height() == 1 && picture.Alpha(0, 0) == 0;
-}
-
 QString HexBytes(const QByteArray& bytes)
 {
     constexpr qsizetype shown = 16;
@@ -62,130 +24,46 @@ QString HexBytes(const QByteArray& bytes)
     return bytes.size() > shown ? hex + QChar(0x2026) : hex;
 }
 
+// "#12 1A2B", and the other pictures after it: "#12 1A2B, #40 1A2C".
+QString PicturesText(const EditSession& session, const std::vector<int>& images)
+{
+    QStringList names;
+    for (const int i : images)
+        names.append(QStringLiteral("#%1 %2").arg(i).arg(session.OriginalImages.at(static_cast<std::size_t>(i)).Name));
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
-PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched)
+QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits)
 {
-    PatchEdits result;
-    const std::vector<ByteSpan> changed = patched.ChangedSpans();
-    std::vector<ByteSpan> covered;
-    if (!changed.empty() && !session.OriginalImages.empty()) {
-        const std::vector<std::uint8_t> copy = patched.Materialize();
-        const Bytes after(copy.data(), copy.size());
-        const FirmwareLayout layout = session.Layout();
-        const auto entryAt = [&layout](std::int32_t offset) { return layout.PositionOf(PictureOffset{offset}).value; };
-        const PatchRange range = FindPatchRange(session);
-        covered.push_back({range.first, range.last + 1 - range.first});
+    QStringList lines;
+    if (edits.outsideBytes == 0)
+        return lines;
+    lines.append(TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
+                     "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
+                     edits.outsideBytes)
+                     .arg(edits.outsideBytes));
+    const auto named = std::min<std::size_t>(edits.outside.size(), kNamedOutsideSpans);
+    for (std::size_t k = 0; k < named; ++k)
+        lines.append(
+            TrN("%1 byte at %2", "%1 bytes at %2", edits.outside[k].length)
+                .arg(edits.outside[k].length)
+                .arg(AddressText(session.Layout().AddressOf(BufferPosition{edits.outside[k].position}).value)));
+    if (edits.outside.size() > named)
+        lines.append(TrN("and %1 more place", "and %1 more places", static_cast<qint64>(edits.outside.size() - named))
+                         .arg(edits.outside.size() - named));
+    return lines;
+}
 
-        // The pictures of each original entry, in table order of their first picture.
-        QHash<std::int32_t, std::vector<int>> byOrigin;
-        std::vector<std::int32_t> origins;
-        for (int i = 0; i < session.ImageCount(); ++i) {
-            auto& members = byOrigin[session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset];
-            if (members.empty())
-                origins.push_back(session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset);
-            members.push_back(i);
-        }
-        std::vector<std::int32_t> starts = origins;
-        std::sort(starts.begin(), starts.end());
-
-        // Whether the patch changes an original entry's own bytes. Entries do not overlap,
-        // so a changed byte can only belong to the nearest entry that starts at or before
-        // it: only entries whose stretch up to the next one meets a change are measured.
-        QHash<std::int32_t, bool> entryChanged;
-        const auto changesEntry = [&](std::int32_t origin) {
-            if (const auto known = entryChanged.constFind(origin); known != entryChanged.constEnd())
-                return known.value();
-            const auto next = std::upper_bound(starts.begin(), starts.end(), origin);
-            const std::int64_t from = entryAt(origin);
-            const std::int64_t to = next == starts.end() ? patched.Size() : entryAt(*next);
-            bool changes = Meets(changed, from, to);
-            if (changes) {
-                const int first = byOrigin.value(origin).front();
-                try {
-                    session.GetImagePicture(first);
-                    changes = Meets(changed, from,
-                                    from + EntryExtent(session.OriginalImages[static_cast<std::size_t>(first)]));
-                } catch (const GlyphError&) {
-                    // Broken in the firmware already: its stretch counts as its entry.
-                }
-            }
-            entryChanged.insert(origin, changes);
-            return changes;
-        };
-
-        for (const std::int32_t origin : origins) {
-            const std::vector<int>& members = byOrigin.value(origin);
-            std::vector<std::int32_t> offsets;
-            int representative = -1;
-            for (const int k : members) {
-                offsets.push_back(static_cast<std::int32_t>(
-                    ReadLe24(after, std::int64_t(session.TableInfo.OffsetTable) + 3 * std::int64_t(k))));
-                if (representative < 0 && offsets.back() != origin)
-                    representative = k;
-            }
-            if (representative < 0 && !changesEntry(origin))
-                continue;
-            const int first = members.front();
-            if (representative < 0)
-                representative = first;
-            const std::int32_t offset = offsets[static_cast<std::size_t>(
-                std::find(members.begin(), members.end(), representative) - members.begin())];
-            for (std::size_t m = 0; m < members.size(); ++m)
-                if (offsets[m] != offset)
-                    result.notes.append(
-                        QStringLiteral("Image %1 shares its entry with image %2, but the patch points it at %3, "
-                                       "not %4: it takes the edit of image %2")
-                            .arg(session.OriginalImages[static_cast<std::size_t>(members[m])].Name,
-                                 session.OriginalImages[static_cast<std::size_t>(representative)].Name,
-                                 Hex6(offsets[m]), Hex6(offset)));
-
-            // The entry the pictures use after the patch, measured by decoding it.
-            const QString name = session.OriginalImages[static_cast<std::size_t>(first)].Name;
-            TimArray probe(1);
-            probe[0].Offset = probe[0].OrigOffset = offset;
-            probe[0].Kind = EntryKindAt(after, entryAt(offset));
-            std::shared_ptr<const PngPicture> picture;
-            try {
-                if (!KindOf(probe[0].Kind).decodable)
-                    throw GlyphError(Tr("its entry is of unknown kind"));
-                picture = glyphsmith::GetImagePicture(after, layout.picBase, probe, 0);
-            } catch (const GlyphError& e) {
-                throw GlyphError(Tr("Image %1 cannot be read after the patch: %2").arg(name, e.message()));
-            }
-            const std::int64_t extent = EntryExtent(probe[0]);
-            covered.push_back({entryAt(offset), extent});
-
-            PatchPictureEdit edit;
-            edit.image = first;
-            edit.offset = offset;
-            bool emptyBefore = false;
-            try {
-                emptyBefore = IsEmptyPicture(*session.GetImagePicture(first),
-                                             session.OriginalImages[static_cast<std::size_t>(first)].Kind);
-            } catch (const GlyphError&) {
-            }
-            const auto target = byOrigin.constFind(offset);
-            if (IsEmptyPicture(*picture, probe[0].Kind) && !emptyBefore) {
-                edit.kind = PatchEditKind::Deleted;
-            } else if (offset != origin && target != byOrigin.constEnd() && !changesEntry(offset)) {
-                edit.kind = PatchEditKind::Linked;
-                edit.linkTarget = target.value().front();
-            } else {
-                edit.kind = PatchEditKind::Replaced;
-                edit.entryKind = probe[0].Kind;
-                edit.entry = QByteArray(reinterpret_cast<const char*>(after.data() + entryAt(offset)),
-                                        static_cast<qsizetype>(extent));
-                edit.width = probe[0].Width;
-                edit.height = probe[0].Height;
-            }
-            result.pictures.push_back(std::move(edit));
-        }
-    }
-    result.outside = Uncovered(changed, std::move(covered));
-    for (const ByteSpan& s : result.outside)
-        result.outsideBytes += s.length;
-    return result;
+QStringList UnreadableLines(const EditSession& session, const PatchEdits& edits)
+{
+    QStringList lines;
+    for (const PatchUnreadable& u : edits.unreadable)
+        lines.append((u.afterPatch ? Tr("Image %1 cannot be read after the patch: %2")
+                                   : Tr("Image %1 cannot be read in this firmware: %2"))
+                         .arg(PicturesText(session, u.images), u.reason));
+    return lines;
 }
 
 OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName)
@@ -258,19 +136,35 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
         host.Log(QStringLiteral("Not a picture: %1 bytes at %2")
                      .arg(s.length)
                      .arg(AddressText(session.Layout().AddressOf(BufferPosition{s.position}).value)));
+    // A picture that cannot be read cannot be an edit: nothing is opened, and each is named.
+    if (const QStringList unreadable = UnreadableLines(session, edits); !unreadable.isEmpty())
+        throw GlyphError(Tr("The patch cannot be opened as edits:") + QStringLiteral("\n\r")
+                         + unreadable.join(QStringLiteral("\n\r")));
+    QStringList said;
     if (!edits.pictures.empty()) {
+        // The edits before are replaced as a whole: the pictures they changed are named.
+        std::vector<int> editedBefore;
+        for (int i = 0; i < session.ImageCount(); ++i)
+            if (session.IsChanged(i))
+                editedBefore.push_back(i);
+        if (!editedBefore.empty()) {
+            const std::size_t named = std::min<std::size_t>(editedBefore.size(), kNamedOutsideSpans);
+            said.append(TrN("The edits of the patch take the place of the edits before it, of %1 picture: %2",
+                            "The edits of the patch take the place of the edits before it, of %1 pictures: %2",
+                            static_cast<qint64>(editedBefore.size()))
+                            .arg(editedBefore.size())
+                            .arg(PicturesText(session, {editedBefore.begin(),
+                                                        editedBefore.begin() + static_cast<std::ptrdiff_t>(named)})
+                                 + (named < editedBefore.size() ? QStringLiteral(", \u2026") : QString())));
+        }
         const auto step = session.RecordStep([] { return Tr("open patch"); });
         session.InstallPatchEdits(edits);
     }
     host.Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));
     busy.End();
-    if (edits.outsideBytes > 0)
-        host.ShowMessage(Tr("Open patch"),
-                         TrN("This patch also changes %1 byte outside the pictures; it is not part of the edits.",
-                             "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
-                             edits.outsideBytes)
-                             .arg(edits.outsideBytes),
-                         MessageIcon::Information);
+    said += OutsideBytesLines(session, edits);
+    if (!said.isEmpty())
+        host.ShowMessage(Tr("Open patch"), said.join(QStringLiteral("\n\r")), MessageIcon::Warning);
     if (edits.pictures.empty())
         return nothing(Tr("The patch changes no picture of this firmware."));
     return OpenPatchOutcome::Opened;

@@ -20,15 +20,24 @@ enum class OpenPatchOutcome {
 };
 
 // Compares the firmware a patch leaves (ApplyVkp over Firmware() and ImageBase()) with the
-// loaded one picture by picture and changes nothing of the edits; GlyphError when a picture
-// the patch changes cannot be read after it.
+// loaded one picture by picture and changes nothing of the edits. A picture the patch
+// changes that cannot be read, before or after it, is listed as unreadable with the reason.
 PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched);
+
+// How many places of bytes outside the pictures a message names; the rest are counted.
+inline constexpr std::size_t kNamedOutsideSpans = 20;
+// The lines that tell of the bytes a patch changes outside the pictures: their count, then
+// where they lie. Empty when there are none.
+QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits);
+// One line for each group of pictures the patch changes that cannot be read, with why.
+QStringList UnreadableLines(const EditSession& session, const PatchEdits& edits);
 
 // The open-patch command: reads the patch, applies it to a copy of the firmware, asks before
 // going on over lines whose old bytes differ, and makes the pictures it changes the edits of
 // the session, in place of the edits before, as one undoable step. Says when there is
-// nothing to open and when the patch changes bytes outside the pictures. GlyphError for a
-// patch that cannot be read or writes outside the firmware.
+// nothing to open and names the bytes the patch changes outside the pictures. GlyphError for
+// a patch that cannot be read or writes outside the firmware, and, naming each, when a
+// picture it changes cannot be read.
 OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName);
 // OpenPatch over the file's bytes.
 OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file);

@@ -249,12 +249,16 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
                 if (!(prepared->request == now))
                     prepared = PrepareReplacement(now, options.cache.get());
                 toolFailures(k, *prepared);
-                if (const std::optional<Refusal> refusal = session.ApplyReplacement(p.picture, *prepared)) {
+                // An earlier file's picture of the same entry that this one replaces is said
+                // among the warnings, not in a message of its own.
+                QStringList replacedEdits;
+                if (const std::optional<Refusal> refusal
+                    = session.ApplyReplacement(p.picture, *prepared, &replacedEdits)) {
                     problem(summary.refusals, p, refusal->text);
                 } else {
                     ++summary.replaced;
                     made[k] = true;
-                    for (const QString& warning : prepared->warnings)
+                    for (const QString& warning : prepared->warnings + replacedEdits)
                         problem(summary.warnings, p, warning);
                 }
             } catch (const GlyphError& e) {

@@ -78,9 +78,11 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
     QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
         byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+    // Each place goes to the pictures of the entry that hold the same new entry.
     for (const TfnImage& p : placed)
         for (std::size_t k : byOrigin.value(p.OrigOffset))
-            session.WorkingImages[k].Offset = p.Offset;
+            if (session.WorkingImages[k].NewData == p.NewData)
+                session.WorkingImages[k].Offset = p.Offset;
 
     const Bytes original = session.Firmware();
     std::vector<std::uint8_t> patched(original.begin(), original.end());
@@ -172,7 +174,8 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     }
 
     BusyScope busy(host);
-    // Pictures of one original entry follow the first of them that was changed.
+    // Pictures of one original entry follow the first of them that was changed; one that
+    // holds an edit of its own keeps it.
     for (const auto& [picture, source] : SharerCopies(session.WorkingImages)) {
         session.GetImagePicture(static_cast<int>(picture));
         const QString ownName = session.WorkingImages[picture].Name;

@@ -29,6 +29,27 @@ QString BareName(const QString& path)
 
 QString VersionText(std::int32_t version) { return QLocale().toString(version / 100.0, 'f', 2); }
 
+// The entries whose pictures hold different edits: a record for each picture, in table
+// order, and not all of them the same edit. (A file of this program holds a record for every
+// picture of a changed entry.)
+QHash<std::int32_t, bool> PartedEntries(const std::vector<TfnImage>& records,
+                                        const QHash<std::int32_t, std::vector<std::size_t>>& byOrigin)
+{
+    QHash<std::int32_t, std::vector<const TfnImage*>> recordsOf;
+    for (const TfnImage& r : records)
+        recordsOf[r.OrigOffset].push_back(&r);
+    QHash<std::int32_t, bool> parted;
+    for (auto it = recordsOf.cbegin(); it != recordsOf.cend(); ++it) {
+        const std::vector<const TfnImage*>& of = it.value();
+        const auto differs = [first = of.front()](const TfnImage* r) {
+            return r->Deleted != first->Deleted || r->NewData != first->NewData;
+        };
+        parted.insert(it.key(),
+                      of.size() == byOrigin.value(it.key()).size() && std::any_of(of.begin(), of.end(), differs));
+    }
+    return parted;
+}
+
 // What a project loaded into a firmware: how many of its pictures, and which it could not
 // place because no picture of the firmware has their entry.
 QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoaded)
@@ -165,17 +186,28 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
         for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
             byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+        const QHash<std::int32_t, bool> parted = PartedEntries(records, byOrigin);
+        QHash<std::int32_t, std::size_t> recordsOfEntry;
         QStringList notLoaded; // the records no picture of this firmware has an entry for
         for (const TfnImage& record : records) {
             if (!byOrigin.contains(record.OrigOffset)) {
                 notLoaded.append(record.Name);
                 continue;
             }
-            for (std::size_t i : byOrigin.value(record.OrigOffset)) {
+            const std::vector<std::size_t> pictures = byOrigin.value(record.OrigOffset);
+            const std::size_t nth = recordsOfEntry[record.OrigOffset]++;
+            for (std::size_t k = 0; k < pictures.size(); ++k) {
+                // A record reaches every picture of its entry, unless the entry's pictures
+                // hold edits of their own: then the n-th record is the n-th picture's.
+                if (parted.value(record.OrigOffset) && k != nth)
+                    continue;
+                const std::size_t i = pictures[k];
                 session.GetImagePicture(static_cast<int>(i));
                 const QString ownName = session.WorkingImages[i].Name;
                 session.WorkingImages[i] = record;
                 session.WorkingImages[i].Name = ownName.left(10);
+                session.WorkingImages[i].EditSource
+                    = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
             }
             const auto length = static_cast<std::int32_t>(record.NewData.size());
             if (!record.Deleted) {

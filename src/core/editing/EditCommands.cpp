@@ -105,6 +105,7 @@ void EditSession::DeleteEntry(int index)
         r.Offset = GlobalDeletedOffset;
     const QByteArray data = EmptyPictureData();
     r.Deleted = r.Replaced = true;
+    r.EditSource = index;
     r.Width = r.Height = 1;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
     r.Picture.reset();
@@ -138,18 +139,28 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
     host_->SetStatusText(0, Tr("Deleting images..."));
     host_->ProcessEvents();
     ProgressSteps progress(*host_);
+    // Pictures of one entry selected together are deleted together: only edits made
+    // through pictures outside the selection can be replaced.
+    std::vector<int> selectedImages;
+    selectedImages.reserve(selected.size());
+    for (const SelectedRow& s : selected)
+        selectedImages.push_back(s.image);
+    QStringList replaced;
     for (const SelectedRow& s : selected) {
         if (!KindOf(WorkingImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             continue;
         progress.Update(s.row, rowCount);
+        const std::vector<SharedEdit> before = EditsThroughSharers(s.image, selectedImages);
         DeleteEntry(s.image);
+        replaced += ReplacedEditLines(s.image, before);
         MarkEditsChanged();
         host_->PicturesChanged();
     }
     RebuildFreeBlocks();
+    busy.End();
+    ShowReplacedEdits(replaced);
     // What the selection held that cannot be deleted is said, not passed over.
     if (const auto kept = static_cast<qint64>(selected.size() - deletable.size()); kept > 0) {
-        busy.End();
         host_->ShowMessage(Tr("Delete image"),
                            TrN("%1 black-and-white picture of the selection was not deleted: such pictures cannot "
                                "be deleted.",
@@ -169,12 +180,14 @@ bool EditSession::RestoreOriginal(int index)
         [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
+    const std::vector<SharedEdit> before = EditsThroughSharers(index);
     if (ShowRefusal(*host_, UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
         return false;
     if (wasChanged)
         MarkEditsChanged();
     RebuildFreeBlocks();
     host_->PicturesChanged();
+    ShowReplacedEdits(ReplacedEditLines(index, before));
     return true;
 }
 
@@ -213,27 +226,41 @@ bool EditSession::LinkImage(int index)
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
     const auto number = static_cast<std::uint32_t>(digits.toULongLong(nullptr, 16));
 
-    // The offset the number names, and a line that says how it was read: the panel shows
-    // phone addresses, the offset table holds offsets from the picture base.
+    // The offset the number names, and a line that says how it was read. The offset table
+    // holds offsets from the picture base, the panel shows the entry's position in the
+    // firmware file, and patches for flashers speak of phone addresses: each is taken.
     const FirmwareLayout layout = Layout();
-    std::optional<PictureOffset> offset;
+    const auto pictureAt = [this](const std::optional<PictureOffset>& offset) {
+        for (std::size_t t = 0; offset && t < WorkingImages.size(); ++t)
+            if (WorkingImages[t].Offset == offset->value)
+                return static_cast<int>(t);
+        return -1;
+    };
+    int target = -1;
     QString meaning;
     if (const auto typed = layout.Typed(number); const auto* address = std::get_if<PhoneAddress>(&typed)) {
-        offset = layout.OffsetOf(*address);
+        const std::optional<PictureOffset> offset = layout.OffsetOf(*address);
+        target = pictureAt(offset);
         meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(address->Text(), offset->Text())
                          : Tr("%1 is a phone address outside the picture area").arg(address->Text());
     } else {
-        offset = std::get<PictureOffset>(typed);
-        meaning = Tr("%1 is an offset from the picture base: phone address %2")
-                      .arg(offset->Text(), layout.AddressOf(*offset).Text());
+        const PictureOffset offset = std::get<PictureOffset>(typed);
+        const BufferPosition position{number};
+        const std::optional<PictureOffset> positionOffset = layout.OffsetOf(position);
+        target = pictureAt(offset);
+        if (target < 0 && pictureAt(positionOffset) >= 0) {
+            target = pictureAt(positionOffset);
+            meaning = Tr("%1 is a position in the firmware file: picture offset %2")
+                          .arg(position.Text(), positionOffset->Text());
+        } else {
+            meaning = Tr("%1 is an offset from the picture base: phone address %2")
+                          .arg(offset.Text(), layout.AddressOf(offset).Text());
+        }
     }
     host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
 
-    int target = -1;
-    for (std::size_t t = 0; offset && t < WorkingImages.size() && target < 0; ++t)
-        if (WorkingImages[t].Offset == offset->value)
-            target = static_cast<int>(t);
     bool linked = false;
+    QStringList replaced;
     if (target < 0) {
         host_->ShowMessage(Tr("Error"),
                            Tr("There is no image at address you entered") + QStringLiteral("\n\r") + meaning,
@@ -249,11 +276,16 @@ bool EditSession::LinkImage(int index)
         // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
         // replacing it, that ends it, and only while it is the one edit.
         GetWorkingImagePicture(target);
-        CopyToSharers(LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset));
+        const std::vector<SharedEdit> before = EditsThroughSharers(index);
+        TfnImage link = LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset);
+        link.EditSource = index;
+        CopyToSharers(link);
         MarkEditsChanged();
         linked = true;
+        replaced = ReplacedEditLines(index, before);
     }
     host_->PicturesChanged();
+    ShowReplacedEdits(replaced);
     return linked;
 }
 

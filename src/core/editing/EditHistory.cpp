@@ -11,7 +11,8 @@ bool SameRecord(const TfnImage& a, const TfnImage& b)
                            && (a.NewData.constData() == b.NewData.constData() || a.NewData == b.NewData);
     return a.Offset == b.Offset && a.Size == b.Size && a.NewSize == b.NewSize && a.Kind == b.Kind && sameEntry
            && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.Deleted == b.Deleted
-           && a.Replaced == b.Replaced && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit;
+           && a.Replaced == b.Replaced && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit
+           && a.EditSource == b.EditSource;
 }
 
 EditSnapshot EditSnapshot::Capture(const EditState& state, const EditSnapshot* previous)

@@ -153,8 +153,11 @@ public:
     // the size rule, the new entry for the picture and every picture sharing its entry, and
     // the need counters. `prepared` answers ReplacementRequestFor as the state now stands.
     // Returns why it was refused, or nothing; GlyphError when the file was no picture. The
-    // caller records the step and rebuilds the free blocks.
-    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared);
+    // caller records the step and rebuilds the free blocks. The edits of other pictures of
+    // the entry that the replacement takes the place of are said in a message, or, with
+    // `replacedEdits`, added there for the caller to say (a refusal's text names them too).
+    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared,
+                                            QStringList* replacedEdits = nullptr);
     // A smaller preparation of a replacement the same command made (a batch fitting its
     // pictures to the free space), applied as ApplyReplacement does, the picture still
     // counted once among the replacements waiting to be placed.
@@ -224,6 +227,24 @@ private:
     TfnImage LinkRecord(const TfnImage& target, std::int32_t origOffset) const;
     // A replacement made while the shared deleted picture exists waits to be placed.
     void CountWaitingReplacement(const TfnImage& record);
+
+    // An edit of another picture that an edit of one picture of the same original entry may
+    // take the place of, as it stood before: the sharer holding it and the picture it was
+    // made through.
+    struct SharedEdit {
+        int sharer;
+        int source;
+        bool deleted;
+        QByteArray newData;
+    };
+    // The edits the original entry of `index` holds that were made through other pictures
+    // (not through those of `sameCommand`), one for each such picture.
+    std::vector<SharedEdit> EditsThroughSharers(int index, const std::vector<int>& sameCommand = {}) const;
+    // The lines that name each of `before` that the edit of `index` has changed.
+    QStringList ReplacedEditLines(int index, const std::vector<SharedEdit>& before) const;
+    void ShowReplacedEdits(const QStringList& lines) const;
+    // Copies the record to each of `pictures`, which keep their own names.
+    void CopyToPictures(const TfnImage& record, const std::vector<int>& pictures);
 
     // Changed working records counted in table order, stopping once more than one.
     int CountChangedUpTo2() const;

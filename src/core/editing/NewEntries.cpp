@@ -24,7 +24,8 @@ ReplacementTarget EditSession::ReplacementTargetOf(int index) const
     return {entry.Kind, entry.Size};
 }
 
-std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
+std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared,
+                                                     QStringList* replacedEdits)
 {
     const auto i = static_cast<std::size_t>(index);
     if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
@@ -43,6 +44,18 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     const ReplacementTarget target = ReplacementTargetOf(index);
     TfnImage r = WorkingImages.at(i);
     host_->SetStatusText(0, Tr("Replacing image..."));
+    const std::vector<SharedEdit> before = EditsThroughSharers(index);
+    // The edits of other pictures this one takes the place of, said however it ends.
+    const auto sayReplaced = [&](std::optional<Refusal> refusal) {
+        const QStringList lines = ReplacedEditLines(index, before);
+        if (refusal && !lines.isEmpty())
+            refusal->text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
+        else if (replacedEdits)
+            *replacedEdits += lines;
+        else
+            ShowReplacedEdits(lines);
+        return refusal;
+    };
     if (r.Replaced || r.Deleted) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
@@ -57,13 +70,14 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
                        + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(*target.sizeLimit);
         if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
             text += QStringLiteral("\n\r") + fitShort;
-        return Refusal{Tr("Error"), text, MessageIcon::Error};
+        return sayReplaced(Refusal{Tr("Error"), text, MessageIcon::Error});
     }
     r.Width = prepared.size.width;
     r.Height = prepared.size.height;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
     r.Replaced = true;
     r.Deleted = false;
+    r.EditSource = index;
     r.Picture.reset();
     r.Fit = prepared.fit;
     if (r.Fit) {
@@ -77,7 +91,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     WorkingImages[i] = r;
     CopyToSharers(r);
     MarkEditsChanged();
-    return std::nullopt;
+    return sayReplaced(std::nullopt);
 }
 
 std::optional<Refusal> EditSession::ReduceReplacement(int index, const PreparedReplacement& prepared)
@@ -110,15 +124,18 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     // Deletions first, as the delete command makes them: the first deleted picture in
     // table order becomes the shared deleted picture, and replacements made after it wait
-    // to be placed.
+    // to be placed. A deletion reaches every picture of its entry; the edits of the
+    // entry's other places, made after it, take their own pictures back.
     for (const PatchPictureEdit& e : edits.pictures)
         if (e.kind == PatchEditKind::Deleted)
             DeleteEntry(e.image);
     for (const PatchPictureEdit& e : edits.pictures) {
         if (e.kind == PatchEditKind::Linked) {
             GetImagePicture(e.linkTarget);
-            CopyToSharers(LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
-                                     OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset));
+            TfnImage link = LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
+                                       OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset);
+            link.EditSource = e.image;
+            CopyToPictures(link, e.images);
         } else if (e.kind == PatchEditKind::Replaced) {
             GetImagePicture(e.image);
             TfnImage r = OriginalImages[static_cast<std::size_t>(e.image)];
@@ -130,9 +147,10 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
             r.Replaced = true;
             r.Deleted = false;
+            r.EditSource = e.image;
             r.Picture.reset();
             CountWaitingReplacement(r);
-            CopyToSharers(r);
+            CopyToPictures(r, e.images);
         }
     }
     MarkEditsChanged();

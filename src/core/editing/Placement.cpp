@@ -54,12 +54,17 @@ PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
         outcome.firstOffset = candidates[0].Offset;
     }
 
-    // The first placed candidate of each original entry; candidate 0 is never among them.
-    QHash<std::int32_t, std::size_t> placedByOrigin;
+    // The placed candidates of each original entry; candidate 0 is never among them. A
+    // candidate whose new entry one of them holds already is its duplicate: pictures of one
+    // entry that hold edits of their own each get their own place.
+    QHash<std::int32_t, std::vector<std::size_t>> placedByOrigin;
     for (std::size_t c = 1; c < candidates.size(); ++c) {
         TfnImage& candidate = candidates[c];
-        if (const auto d = placedByOrigin.constFind(candidate.OrigOffset); d != placedByOrigin.constEnd()) {
-            const TfnImage& original = candidates[d.value()];
+        const std::vector<std::size_t> placed = placedByOrigin.value(candidate.OrigOffset);
+        if (const auto d = std::find_if(placed.begin(), placed.end(),
+                                        [&](std::size_t p) { return candidates[p].NewData == candidate.NewData; });
+            d != placed.end()) {
+            const TfnImage& original = candidates[*d];
             candidate.Offset = original.Offset;
             log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
                 + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
@@ -73,7 +78,7 @@ PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
                 + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
             blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
         }
-        placedByOrigin.insert(candidate.OrigOffset, c);
+        placedByOrigin[candidate.OrigOffset].push_back(c);
         if (k < 0 && fail(candidate, blocks))
             return outcome;
     }
@@ -166,10 +171,13 @@ std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& wo
     QHash<std::int32_t, std::size_t> firstChanged;
     for (std::size_t i = 0; i < working.size(); ++i) {
         const std::int32_t origin = working[i].OrigOffset;
-        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd())
-            copies.emplace_back(i, a.value());
-        else if (working[i].Replaced || working[i].Deleted)
+        const bool changed = working[i].Replaced || working[i].Deleted;
+        if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd()) {
+            if (!changed)
+                copies.emplace_back(i, a.value());
+        } else if (changed) {
             firstChanged.insert(origin, i);
+        }
     }
     return copies;
 }

@@ -50,7 +50,8 @@ struct PlacementOutcome {
 TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeletedIndex);
 
 // Pictures of one original entry follow the first of them that was changed, as a patch
-// makes them: (picture, the picture whose record it takes), in table order.
+// makes them; one that holds an edit of its own keeps it: (picture, the picture whose
+// record it takes), in table order.
 std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& working);
 
 // Places the candidates (candidate 0 first, the rest smallest first) into the blocks by

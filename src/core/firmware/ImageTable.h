@@ -42,6 +42,9 @@ struct TfnImage {
     bool Replaced = false;
     std::int32_t OrigOffset = 0; // offset from the image table; never changes
     std::optional<ColorFit> Fit; // a replacement reduced to fit: what was done
+    // The picture whose edit a changed record holds: itself, or another picture of its
+    // original entry that was edited and took it along; -1 while unchanged.
+    std::int32_t EditSource = -1;
 };
 
 using TimArray = std::vector<TfnImage>;
