@@ -218,12 +218,8 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 
 TEST_F(CliTest, MemoryThatRunsOutIsAnErrorNeverAnAbort)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CLI_SANITIZED)
     GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
-#endif
 #endif
     // Each command runs in a shell whose address space is limited to about 400 MB.
     const auto limited = [](const QStringList& args) {
