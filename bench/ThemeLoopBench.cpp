@@ -155,7 +155,9 @@ void BM_PackRunAgain(benchmark::State& state)
         }
         const double againSeconds = run(again);
         if (first != static_cast<int>(input->files.size()) || again != first) {
-            state.SkipWithError("a replacement was refused");
+            const std::string counts = "replaced " + std::to_string(first) + " then " + std::to_string(again) + " of "
+                                       + std::to_string(input->files.size());
+            state.SkipWithError(("a replacement was refused: " + counts).c_str());
             return;
         }
         report.Add(againSeconds, firstSeconds);
