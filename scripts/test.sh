@@ -2,11 +2,21 @@
 # Installs the dependencies, builds and runs every test, checks the installation of that
 # build (scripts/check-install.sh) and the sources' layout and lint (scripts/lint.sh); then
 # builds the engine once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# its tests. Where this machine holds the libraries built for Windows
-# (scripts/windows/build-deps.sh), it also runs the Windows tests under Wine
-# (scripts/windows/test.sh). At the end it prints each phase's time: wall clock, and the
-# processor time (user + system) of everything the phase ran.
+# its tests. With --windows it also runs the Windows tests under Wine
+# (scripts/windows/test.sh), which need the libraries built for Windows
+# (scripts/windows/build-deps.sh, more than an hour once). At the end it prints each phase's
+# time: wall clock, and the processor time (user + system) of everything the phase ran.
+#   scripts/test.sh [--windows]
 set -euo pipefail
+windows=false
+case "${1:-}" in
+  --windows) windows=true ;;
+  "") ;;
+  *)
+    echo "usage: scripts/test.sh [--windows]" >&2
+    exit 2
+    ;;
+esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
@@ -54,10 +64,8 @@ phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" "$release" 
 phase sanitize-test bash -c "cd '$here/build-sanitize' && ASAN_OPTIONS=detect_leaks=1 \
   UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $jobs"
 
-# shellcheck source=windows/env.sh
-. "$here/scripts/windows/env.sh"
-if [ -e "$glyphsmith_prefix_done" ]; then
+if $windows; then
   phase windows "$here/scripts/windows/test.sh"
 else
-  echo "test: Windows tests not run (no libraries for Windows here); run scripts/windows/build-deps.sh once, then scripts/windows/test.sh"
+  echo "test: Windows tests not run; scripts/test.sh --windows runs them (scripts/windows/build-deps.sh builds their libraries once)"
 fi
