@@ -148,6 +148,15 @@ QStringList DecodedPictures(const QByteArray& firmware)
     return out;
 }
 
+void WriteStandInTool(const QString& path, const QByteArray& script)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + script) != script.size() + 10)
+        throw std::runtime_error("cannot write the stand-in tool " + path.toStdString());
+    file.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool PngquantMissingOnWindows()
 {
 #ifdef Q_OS_WIN

@@ -75,6 +75,18 @@ QStringList DecodedPictures(const QByteArray& firmware);
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 QByteArray ReadWholeFile(const QString& path);
 
+// A stand-in for an external picture tool: a shell script at `path` that runs `script`.
+// Windows runs no shell scripts, so a test that uses stand-ins first calls
+// GLYPHSMITH_SKIP_STAND_IN_TOOLS(); scripts/windows/test.sh runs the real tools there.
+void WriteStandInTool(const QString& path, const QByteArray& script);
+#ifdef Q_OS_WIN
+#define GLYPHSMITH_SKIP_STAND_IN_TOOLS()                                                                               \
+    GTEST_SKIP() << "the stand-in tools are shell scripts, which Windows does not run; scripts/windows/test.sh runs "  \
+                    "the real tools beside the program"
+#else
+#define GLYPHSMITH_SKIP_STAND_IN_TOOLS() static_cast<void>(0)
+#endif
+
 // A Windows build carries pngquant.exe only where Debian's archive served its source to
 // scripts/windows/build-deps.sh; without it colours cannot be reduced, and the tests of
 // reducing them are skipped. Elsewhere scripts/setup.sh always installs pngquant.

@@ -16,7 +16,7 @@ build=$here/build-windows
 run=$here/scripts/windows/wine-run.sh
 export WINEPREFIX=${WINEPREFIX:-$glyphsmith_cache/wine}
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"; "$glyphsmith_wineserver" -k 2> /dev/null || true' EXIT
 fail() {
   echo "windows test: $*" >&2
   exit 1
@@ -42,6 +42,11 @@ if [ ! -x "$linux_cli" ]; then
 fi
 
 phase "ctest under Wine"
+# The Wine server is started here, for the whole run: one that a test's program starts
+# keeps that test's output open while other tests use it, and ctest would wait for it.
+"$run" cmd /c exit 0 # the prefix made ready, and its server gone
+"$glyphsmith_wineserver" --wait
+"$glyphsmith_wineserver" -p > /dev/null 2>&1
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")
 
 # A Windows path of a file here: the drive letter, backslashes.

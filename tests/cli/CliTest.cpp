@@ -185,9 +185,12 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
 TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
     WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
+    // Files are named as the system writes its paths, and the reason is the system's own.
     const QString kNoTable
         = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n%1\n")
-              .arg(Path("notable.raw"));
+              .arg(QDir::toNativeSeparators(Path("notable.raw")));
+    QFile missing(Path("missing.raw"));
+    ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
     const struct {
         QStringList args;
         int exitCode;
@@ -195,7 +198,8 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     } cases[] = {
         {{QStringLiteral("list"), Path("missing.raw")},
          1,
-         QStringLiteral("error: Failed to open RAW file\n%1: No such file or directory\n").arg(Path("missing.raw"))},
+         QStringLiteral("error: Failed to open RAW file\n%1: %2\n")
+             .arg(QDir::toNativeSeparators(missing.fileName()), missing.errorString())},
         {{QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#99999"), Path("x.png")}, 1, QString()},
         {{QStringLiteral("list")}, 2, QString()},
         {{QStringLiteral("frobnicate")}, 2, QString()},
@@ -220,6 +224,8 @@ TEST_F(CliTest, MemoryThatRunsOutIsAnErrorNeverAnAbort)
 {
 #if defined(CLI_SANITIZED)
     GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#elif defined(Q_OS_WIN)
+    GTEST_SKIP() << "the limit is set by a Linux shell (ulimit -v)";
 #endif
     // Each command runs in a shell whose address space is limited to about 400 MB.
     const auto limited = [](const QStringList& args) {
@@ -549,8 +555,10 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                                 QStringLiteral("--replace-dir"), Out("big")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
-    // Every line of a warning is a warning line.
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png)))
+    // Every line of a warning is a warning line, written to the pipe in the system's 8-bit
+    // encoding (on Windows, its code page, which lacks the arrow).
+    const QString refusal = QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png);
+    EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit())))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
         QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
@@ -559,6 +567,9 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
 TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
 {
     // Run under a terminal of its own; --quiet keeps it silent.
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the terminal is script(1)'s, a Linux one; scripts/windows/test.sh runs the program in a console";
+#endif
     for (const bool quiet : {false, true}) {
         QString command = QStringLiteral("'%1' export-all '%2' '%3' --force")
                               .arg(QStringLiteral(CLI_PATH), Path("demo_MAIN.raw"), Out("shown"));

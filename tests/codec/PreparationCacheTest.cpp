@@ -19,6 +19,7 @@ protected:
 
     void SetUp() override
     {
+        GLYPHSMITH_SKIP_STAND_IN_TOOLS();
         runs = dir.filePath(QStringLiteral("runs.txt"));
         QDir(dir.path()).mkdir(QStringLiteral("tools"));
         // Tools that leave the picture as it is and say that they ran; asked for its version
@@ -30,8 +31,7 @@ protected:
     }
     void Tool(const QString& name, const QByteArray& script)
     {
-        const QString path = WriteFile(dir, QStringLiteral("tools/") + name, "#!/bin/sh\n" + script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteStandInTool(dir.filePath(QStringLiteral("tools/") + name), script);
     }
     int Runs() const { return static_cast<int>(ReadWholeFile(runs).count('\n')); }
     ReplacementRequest Request(const QString& file, bool fixColors = true) const

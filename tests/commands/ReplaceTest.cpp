@@ -190,11 +190,8 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         }
 
         // optipng alone: a zopflipng beside the program that leaves the file as it is.
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "the rest stands in for zopflipng with a shell script, which Windows does not run";
-#endif
-    const QString doNothing = WriteFile(dir, QStringLiteral("zopflipng"), "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(doNothing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
+    WriteStandInTool(dir.filePath(QStringLiteral("zopflipng")), "exit 0\n");
     const qsizetype optipngAlone = replace();
     EXPECT_LE(withStandIn, optipngAlone);
     // The stand-in is named once in a session, not at every replacement.
@@ -206,18 +203,8 @@ class ToolTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     ToolReport report;
-    void SetUp() override
-    {
-#ifdef Q_OS_WIN
-        GTEST_SKIP() << "the stand-in tools are shell scripts, which Windows does not run; scripts/windows/test.sh "
-                        "runs the real tools beside the program";
-#endif
-    }
-    void Tool(const QString& name, const QByteArray& script)
-    {
-        const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void SetUp() override { GLYPHSMITH_SKIP_STAND_IN_TOOLS(); }
+    void Tool(const QString& name, const QByteArray& script) { WriteStandInTool(dir.filePath(name), script); }
     QString Picture() { return WriteFile(dir, QStringLiteral("kor1234.png"), Opaque(3, 3).Save()); }
     PictureTools Tools() { return PictureTools(PictureToolPaths::Find(dir.path()), report); }
     QStringList Boxes() const

@@ -61,8 +61,7 @@ protected:
     }
     void Tool(const QString& name, const QByteArray& script)
     {
-        const QString path = WriteFile(dir, name, "#!/bin/sh\n" + script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteStandInTool(dir.filePath(name), script);
     }
 };
 
@@ -130,6 +129,7 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
 TEST_F(TransparencyTest, AnOptimizerThatMakesAPaletteAfterAllIsNotTaken)
 {
     // zopflipng leaves the file alone; optipng puts a palette with a tRNS chunk in its place.
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
     session.Options.FixColors = true;
     session.Options.ToolFolder = dir.path();
     Tool(QStringLiteral("zopflipng"), "exit 0\n");
@@ -145,6 +145,7 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
 {
     // Two flat colours with a grain of one step, across transparent bands: lossless too big
     // for the entry, reduced to a few colours far smaller, and stored as RGBA again.
+    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
     const PngPicture picture = MakePicture(24, 24, [](int x, int y) {
         if ((x + y) / 4 % 3 == 0)
             return 0u;

@@ -30,6 +30,17 @@ inline void QuietHandler(QtMsgType type, const QMessageLogContext& context, cons
         testHandler(type, context, message);
 }
 
+// A Windows build carries pngquant.exe only where Debian's archive served its source; without
+// it "Reduce colors to fit" is disabled, and the tests of it skip. Elsewhere it is installed.
+#ifdef Q_OS_WIN
+#define GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fitBox)                                                                      \
+    if ((fitBox)->isEnabled()) {                                                                                       \
+    } else                                                                                                             \
+        QSKIP("no pngquant.exe: Debian's archive served no source of it to build it from")
+#else
+#define GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fitBox) static_cast<void>(0)
+#endif
+
 class GuiTest : public QObject {
     Q_OBJECT
 

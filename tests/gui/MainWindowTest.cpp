@@ -840,6 +840,10 @@ private Q_SLOTS:
     void languageChangeTranslatesEveryTextAtOnce()
     {
         // Every msgid of the program, translated as itself behind a mark.
+#ifdef Q_OS_WIN
+        QSKIP("msgfmt, which compiles the test's catalogues, is a tool of the build machine; the window's texts in "
+              "the shipped languages are checked by the other tests");
+#endif
         const QString mark = QStringLiteral("\u00BB");
         QTemporaryDir dir;
         const QString folder = CatalogueFolder(
@@ -1030,7 +1034,11 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(QStringLiteral("No names file IconsHash.xml was found. Looked in:\n\r")),
                  qPrintable(message));
         const QStringList folders = DataFolders();
+#ifdef Q_OS_WIN
+        QCOMPARE(folders.size(), 2); // the installed files are the program's folder
+#else
         QCOMPARE(folders.size(), 3);
+#endif
         QVERIFY(folders.contains(user.path));
         for (const QString& folder : folders)
             QVERIFY2(message.contains(QStringLiteral("\n\r") + folder), qPrintable(folder));

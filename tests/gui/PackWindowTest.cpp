@@ -314,6 +314,7 @@ private Q_SLOTS:
         Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
         w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
         auto* fit = w.Find<QCheckBox>("cbFitColors");
+        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QVERIFY(fit->isEnabled()); // pngquant is installed here
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
         EditSession& s = w.Session();
@@ -414,6 +415,7 @@ private Q_SLOTS:
 
         // Reduced to fit, and the unchanged file left alone.
         auto* fit = w.Find<QCheckBox>("cbFitColors");
+        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
         QStringList lines = batch();

@@ -96,10 +96,12 @@ private Q_SLOTS:
         QVERIFY(w.dialogs->questions.isEmpty());
         kept();
 
-        // Files that cannot be read: the message names the file and the reason.
+        // Files that cannot be read: the message names the file and the reason, the system's own.
         const QString missing = Path(QStringLiteral("nonexistent.raw"));
         const QString empty = WriteBytes(Path(QStringLiteral("empty.raw")), QByteArray());
-        for (const auto& [file, reason] : {std::pair{missing, QStringLiteral("No such file")},
+        QFile absent(missing);
+        QVERIFY(!absent.open(QIODevice::ReadOnly));
+        for (const auto& [file, reason] : {std::pair{missing, absent.errorString()},
                                            std::pair{empty, QStringLiteral("the file is empty")}}) {
             w.Open(file);
             const auto& said = w.dialogs->messages.back();
