@@ -133,19 +133,29 @@ void BM_PackRunAgain(benchmark::State& state)
     const auto* input = Prepared<NewPack>(state);
     if (!input)
         return;
-    const auto run = [input](int& replaced) {
+    // The pictures replaced and those the review said it would replace: one file for each
+    // entry, as the sharers of an entry take one picture.
+    struct Count {
+        int replaced = 0;
+        int willReplace = 0;
+    };
+    const auto run = [input](Count& count) {
         NullHost host;
         const auto session = Opened(host);
         session->Options.PreparationCacheFolder = input->cache;
         session->DeleteImages({{0, input->deleted}}, 1);
-        return Seconds([&] { replaced = ReplaceFromPack(*session, MatchPack(*session, input->pack)).replaced; });
+        return Seconds([&] {
+            const PackReview review = MatchPack(*session, input->pack);
+            count.willReplace = review.Count(PackState::WillReplace);
+            count.replaced = ReplaceFromPack(*session, review).replaced;
+        });
     };
     RatioReport report;
     int changed = 0;
     for (auto _ : state) {
         QDir(input->cache).removeRecursively();
-        int first = 0;
-        int again = 0;
+        Count first;
+        Count again;
         const double firstSeconds = run(first);
         // One file in a hundred drawn anew.
         changed = 0;
@@ -154,16 +164,18 @@ void BM_PackRunAgain(benchmark::State& state)
             NewPack::Write(file, Demo().pictures[static_cast<std::size_t>(picture)], 2 + state.iterations());
         }
         const double againSeconds = run(again);
-        if (first != static_cast<int>(input->files.size()) || again != first) {
-            const std::string counts = "replaced " + std::to_string(first) + " then " + std::to_string(again) + " of "
-                                       + std::to_string(input->files.size());
+        if (first.replaced != first.willReplace || again.replaced != again.willReplace
+            || again.willReplace != first.willReplace) {
+            const std::string counts = "replaced " + std::to_string(first.replaced) + " of "
+                                       + std::to_string(first.willReplace) + ", then " + std::to_string(again.replaced)
+                                       + " of " + std::to_string(again.willReplace);
             state.SkipWithError(("a replacement was refused: " + counts).c_str());
             return;
         }
         report.Add(againSeconds, firstSeconds);
         state.SetIterationTime(againSeconds);
     }
-    state.counters["pictures"] = double(input->files.size());
+    state.counters["files"] = double(input->files.size());
     state.counters["changed"] = changed;
     report.Publish(state, 0.05);
 }

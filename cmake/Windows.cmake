@@ -38,6 +38,10 @@ function(glyphsmith_windows_resources target description)
   add_dependencies(${target} windows-icon)
 endfunction()
 
+# Every program that links the engine matches regular expressions without JIT (the file
+# says why); as a source of each program, not of the library, so that no link leaves it out.
+target_sources(glyphsmith_core INTERFACE ${CMAKE_SOURCE_DIR}/src/core/base/RegexWithoutJit.cpp)
+
 glyphsmith_windows_resources(glyphsmith-cli "Glyphsmith command line")
 if(GLYPHSMITH_BUILD_GUI)
   glyphsmith_windows_resources(glyphsmith "Glyphsmith")

@@ -44,8 +44,8 @@ fi
 phase "ctest under Wine"
 # The Wine server is started here, for the whole run: one that a test's program starts
 # keeps that test's output open while other tests use it, and ctest would wait for it.
-"$run" cmd /c exit 0 # the prefix made ready, and its server gone
-"$glyphsmith_wineserver" --wait
+"$run" cmd /c exit 0 # the prefix made ready
+"$glyphsmith_wineserver" -k 2> /dev/null || true
 "$glyphsmith_wineserver" -p > /dev/null 2>&1
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")
 
@@ -133,14 +133,18 @@ cp "$work/démo/IconsHash.xml" "$portable/"
 "$run" "$portable/glyphsmith-cli.exe" list "$firmware" | tr -d '\r' | cmp -s - "$scratch/names-linux.txt" \
   || fail "the names file beside the program is not read"
 rm "$portable/IconsHash.xml"
-# The tools are found beside the program and prepare a packed and a PNG replacement; a
-# copy of the folder without them says that they are missing.
+# The tools are found beside the program and prepare a packed and a PNG replacement, of a
+# picture small enough for any entry; a copy of the folder without them says that they are
+# missing.
 packed=$(first_of_kind PKI)
+cp "$here/tests/data/pngsuite/basn3p02.png" "$work/Kästchen.png"
 prepare() {
+  local small
+  small=$(winpath "$work/Kästchen.png")
   "$run" "$1\\glyphsmith-cli.exe" patch "$firmware" "$2" --force --log "$2.log" \
-    --replace "$png=$(winpath "$work/Ñandú.png")" --replace "$packed=$(winpath "$work/Ñandú.png")" 2>&1 | tr -d '\r'
+    --replace "$png=$small" --replace "$packed=$small" 2>&1 | tr -d '\r'
 }
-out=$(prepare "$(winpath "$portable")" "$demo\\tools.vkp")
+out=$(prepare "$(winpath "$portable")" "$demo\\tools.vkp") || fail "the patch with the bundled tools failed: $out"
 grep -q 'Error while' <<< "$out" && fail "the bundled picture tools failed: $out"
 grep -q 'zopflipng used' "$work/démo/tools.vkp.log" || fail "zopflipng did not run: $(cat "$work/démo/tools.vkp.log")"
 cp -r "$portable" "$work/without tools"
@@ -176,9 +180,11 @@ for _ in 1 2; do
 done
 installed=$profile/AppData/Local/Programs/Glyphsmith
 [ -d "$installed" ] || fail "nothing installed under %LOCALAPPDATA%\\Programs\\Glyphsmith"
+# Its path as the prefix's programs see it, on drive C:.
+installed_win=$(WINEPREFIX=$install_prefix winpath "$installed")
 diff <(cd "$portable" && find . | LC_ALL=C sort) <(cd "$installed" && find . ! -name uninstall.exe | LC_ALL=C sort) \
   || fail "the installed files are not the portable folder's"
-in_install_prefix "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
+in_install_prefix "$installed_win\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
   | cmp -s - "$scratch/list-linux.txt" || fail "the installed command line lists otherwise"
 [ -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Glyphsmith.lnk" ] || fail "no Start menu entry"
 in_install_prefix reg query "$uninstall_keys\\Glyphsmith" /v QuietUninstallString | grep -q 'uninstall.exe" /S' \
@@ -187,7 +193,7 @@ in_install_prefix reg query "$uninstall_keys\\Glyphsmith" /v QuietUninstallStrin
 appdata=$profile/AppData/Roaming
 mkdir -p "$appdata/Velmor/Glyphsmith"
 cp "$work/démo/IconsHash.xml" "$appdata/Velmor/Glyphsmith/"
-in_install_prefix "$(winpath "$installed")\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
+in_install_prefix "$installed_win\\glyphsmith-cli.exe" list "$firmware" | tr -d '\r' \
   | cmp -s - "$scratch/names-linux.txt" || fail "the names file in %APPDATA%\\Velmor\\Glyphsmith is not read"
 rm -r "$appdata/Velmor"
 # The associations, per user: Windows merges these keys into HKEY_CLASSES_ROOT (Wine
@@ -197,9 +203,9 @@ for ext in imt:Glyphsmith.Project vkp:Glyphsmith.Patch; do
   class=$(default_value "$user_classes\\.${ext%%:*}")
   [ "$class" = "${ext#*:}" ] || fail ".${ext%%:*} belongs to \"$class\""
   command=$(default_value "$user_classes\\$class\\shell\\open\\command")
-  [ "$command" = "\"$(winpath "$installed")\\glyphsmith.exe\" \"%1\"" ] || fail "$class opens with $command"
+  [ "$command" = "\"$installed_win\\glyphsmith.exe\" \"%1\"" ] || fail "$class opens with $command"
 done
-in_install_prefix "$(winpath "$installed")\\uninstall.exe" /S
+in_install_prefix "$installed_win\\uninstall.exe" /S
 WINEPREFIX=$install_prefix "$glyphsmith_wineserver" --wait
 snapshot > "$scratch/after.txt"
 diff "$scratch/before.txt" "$scratch/after.txt" || fail "the uninstaller left the above behind"

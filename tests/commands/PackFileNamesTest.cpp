@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 
 namespace glyphsmith::test {
 namespace {
@@ -44,6 +45,20 @@ TEST(PackNamesTest, NamesStayInsideTheFolderOnEveryFileSystem)
     const QString longName = SafeFileName(QString(400, QChar(0x0416)));
     EXPECT_LE(longName.toUtf8().size(), 150);
     EXPECT_EQ(longName, QString(75, QChar(0x0416)));
+}
+
+TEST(PackNamesTest, ThreadsThatMadeNamesSafeEndCleanly)
+{
+    // As the workers of a pack do: each thread matches the names' expressions and ends. On
+    // Windows a thread that matched one with JIT crashed as it ended.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t)
+            threads.emplace_back(
+                [t] { EXPECT_EQ(SafeFileName(QStringLiteral("CON.%1").arg(t)), QStringLiteral("_CON.%1").arg(t)); });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
 }
 
 // Readable names that fight the file system and each other: blanks, separators, device
