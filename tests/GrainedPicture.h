@@ -6,6 +6,15 @@
 
 namespace glyphsmith::test {
 
+// A demo whose pictures are large enough that grained copies of the largest need fitting,
+// and the program's copy of it, built at the first call.
+inline const demo::DemoOptions kFittingDemoOptions{160, 2 * 1024 * 1024, 7, 7};
+inline const demo::DemoFirmware& FittingDemo()
+{
+    static const demo::DemoFirmware demo = demo::BuildDemoFirmware(kFittingDemoOptions);
+    return demo;
+}
+
 // A demo picture, made opaque, as a scan or a lossy copy gives it back: every colour off by
 // a little grain. Lossless it no longer fits its entry; reduced to a palette it fits and
 // looks the same.

@@ -486,7 +486,7 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
 {
     GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
     // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
-    const demo::DemoFirmware demo = demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7});
+    const demo::DemoFirmware& demo = FittingDemo();
     const QString firmware = WriteFile(out, QStringLiteral("fit_MAIN.raw"), demo.raw);
     const int picture = LargestDemoPicture(demo, TImageKind::ikPng);
     const QString file
@@ -558,8 +558,7 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     // Every line of a warning is a warning line, written to the pipe in the system's 8-bit
     // encoding (on Windows, its code page, which lacks the arrow).
     const QString refusal = QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png);
-    EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit())))
-        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit()))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
         QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
 }

@@ -38,28 +38,17 @@ double MeanColourDifference(const PngPicture& a, const PngPicture& b)
 
 class FitTest : public ::testing::Test, public SessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        demo_ = new demo::DemoFirmware(demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7}));
-    }
-    static void TearDownTestSuite()
-    {
-        delete demo_;
-        demo_ = nullptr;
-    }
-    static demo::DemoFirmware* demo_;
-
     void SetUp() override
     {
         GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
-        Open(demo_->raw, QStringLiteral("demo_MAIN.raw"));
+        Open(FittingDemo().raw, QStringLiteral("demo_MAIN.raw"));
         session.Options.MinFitQuality = 60;
     }
 
-    static int Largest(TImageKind kind, int other = -1) { return LargestDemoPicture(*demo_, kind, other); }
+    static int Largest(TImageKind kind, int other = -1) { return LargestDemoPicture(FittingDemo(), kind, other); }
     QString GrainedFile(int i)
     {
-        return PngFile(Grained(demo_->pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
+        return PngFile(Grained(FittingDemo().pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
     }
 
     QByteArray Patch(const char* name)
@@ -72,7 +61,6 @@ protected:
     }
 };
 
-demo::DemoFirmware* FitTest::demo_ = nullptr;
 
 TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
 {
@@ -102,7 +90,7 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
 
         // The patch passes its check, and the patched firmware shows the picture within the
         // quality chosen: quality 60 and better keeps the mean difference under 6 of 255.
-        const QByteArray patched = ApplyVkp(demo_->raw, Patch("fit.vkp"));
+        const QByteArray patched = ApplyVkp(FittingDemo().raw, Patch("fit.vkp"));
         ASSERT_FALSE(patched.isEmpty());
         ImageTableResult table = ReadImageTable(AsBytes(patched));
         const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, picture);

@@ -23,22 +23,11 @@ namespace {
 
 class ThemeLoopTest : public ::testing::Test, public SessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        demo_ = new demo::DemoFirmware(demo::BuildDemoFirmware({160, 2 * 1024 * 1024, 7, 7}));
-    }
-    static void TearDownTestSuite()
-    {
-        delete demo_;
-        demo_ = nullptr;
-    }
-    static demo::DemoFirmware* demo_;
-
     void SetUp() override
     {
         session.Options.UseNames = true;
-        session.Options.NamesFile = WriteFile(dir, QStringLiteral("IconsHash.xml"), demo_->namesXml);
-        Open(demo_->raw, QStringLiteral("demo_MAIN.raw"));
+        session.Options.NamesFile = WriteFile(dir, QStringLiteral("IconsHash.xml"), FittingDemo().namesXml);
+        Open(FittingDemo().raw, QStringLiteral("demo_MAIN.raw"));
         session.Options.MinFitQuality = kDefaultMinFitQuality;
         pack = dir.filePath(QStringLiteral("pack"));
     }
@@ -68,7 +57,7 @@ protected:
         if (result.vkpFile.isEmpty())
             return {};
         EXPECT_TRUE(result.verifyError.isEmpty());
-        const QByteArray patched = ApplyVkp(demo_->raw, ReadWholeFile(result.vkpFile));
+        const QByteArray patched = ApplyVkp(FittingDemo().raw, ReadWholeFile(result.vkpFile));
         EXPECT_FALSE(patched.isEmpty());
         ImageTableResult table = ReadImageTable(AsBytes(patched));
         std::vector<std::shared_ptr<const PngPicture>> shown;
@@ -79,20 +68,20 @@ protected:
     // The first pictures of `kind` with an entry of their own that no other picture shares.
     static std::vector<int> Alone(TImageKind kind, std::size_t count)
     {
-        std::vector<bool> shared(demo_->pictures.size(), false);
-        for (const demo::DemoPicture& p : demo_->pictures)
+        std::vector<bool> shared(FittingDemo().pictures.size(), false);
+        for (const demo::DemoPicture& p : FittingDemo().pictures)
             if (p.sharesEntryWith >= 0)
                 shared[static_cast<std::size_t>(p.sharesEntryWith)] = true;
         std::vector<int> found;
-        for (std::size_t i = 0; i < demo_->pictures.size() && found.size() < count; ++i)
-            if (demo_->pictures[i].kind == kind && demo_->pictures[i].sharesEntryWith < 0 && !shared[i])
+        for (std::size_t i = 0; i < FittingDemo().pictures.size() && found.size() < count; ++i)
+            if (FittingDemo().pictures[i].kind == kind && FittingDemo().pictures[i].sharesEntryWith < 0 && !shared[i])
                 found.push_back(static_cast<int>(i));
         return found;
     }
     // A small flat picture of the size of picture `index`: it fits any entry.
     static PngPicture Flat(int index, std::uint32_t colour)
     {
-        const demo::DemoPicture& p = demo_->pictures[static_cast<std::size_t>(index)];
+        const demo::DemoPicture& p = FittingDemo().pictures[static_cast<std::size_t>(index)];
         return MakePicture(p.width, p.height, [colour](int, int) { return colour; });
     }
     // The packed picture with the smallest entry of its own: deleted, it frees next to nothing.
@@ -100,7 +89,7 @@ protected:
     {
         std::vector<int> packed = Alone(TImageKind::ikPacked, 1000);
         return *std::min_element(packed.begin(), packed.end(), [](int a, int b) {
-            return demo_->pictures[std::size_t(a)].dataSize < demo_->pictures[std::size_t(b)].dataSize;
+            return FittingDemo().pictures[std::size_t(a)].dataSize < FittingDemo().pictures[std::size_t(b)].dataSize;
         });
     }
     // The largest PNG pictures with entries of their own, their grained copies in the pack:
@@ -108,21 +97,21 @@ protected:
     std::vector<int> GrainedPack(std::size_t count)
     {
         std::vector<int> pictures = Alone(TImageKind::ikPng, 1000);
-        const auto area
-            = [](int i) { return demo_->pictures[std::size_t(i)].width * demo_->pictures[std::size_t(i)].height; };
+        const auto area = [](int i) {
+            return FittingDemo().pictures[std::size_t(i)].width * FittingDemo().pictures[std::size_t(i)].height;
+        };
         std::sort(pictures.begin(), pictures.end(), [&area](int a, int b) { return area(a) > area(b); });
         pictures.resize(count);
         QDir().mkpath(pack);
         for (const int i : pictures)
             WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i),
-                      Grained(demo_->pictures[std::size_t(i)]).Save());
+                      Grained(FittingDemo().pictures[std::size_t(i)]).Save());
         return pictures;
     }
 
     QString pack;
 };
 
-demo::DemoFirmware* ThemeLoopTest::demo_ = nullptr;
 
 TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsThreeReplacements)
 {
@@ -188,7 +177,7 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
         EXPECT_FALSE(host.freeSpaceRed);
         const auto shown = PatchAndApply(QStringLiteral("single.vkp"));
         ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
-        EXPECT_EQ(shown[std::size_t(picture)]->Width(), demo_->pictures[std::size_t(picture)].width);
+        EXPECT_EQ(shown[std::size_t(picture)]->Width(), FittingDemo().pictures[std::size_t(picture)].width);
     }
 
     // Without fitting, under the deleted picture, the file is taken with a warning; the patch

@@ -305,9 +305,8 @@ private Q_SLOTS:
         // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
         const QString dir = Path(QStringLiteral("fit"));
         QDir().mkpath(dir);
-        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
-        const demo::DemoFirmware demo = demo::BuildDemoFirmware(options);
-        demo::WriteDemoFiles(dir, options);
+        const demo::DemoFirmware& demo = glyphsmith::test::FittingDemo();
+        demo::WriteDemoFiles(dir, glyphsmith::test::kFittingDemoOptions);
         const int picture = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng);
         const QString file = WriteBytes(Path(QStringLiteral("grained.png")),
                                         glyphsmith::test::Grained(demo.pictures[std::size_t(picture)]).Save());
@@ -369,9 +368,8 @@ private Q_SLOTS:
         // a pack with that copy and the picture of another PNG entry as it stands.
         const QString dir = Path(QStringLiteral("said"));
         QDir().mkpath(dir);
-        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
-        const demo::DemoFirmware demo = demo::BuildDemoFirmware(options);
-        demo::WriteDemoFiles(dir, options);
+        const demo::DemoFirmware& demo = glyphsmith::test::FittingDemo();
+        demo::WriteDemoFiles(dir, glyphsmith::test::kFittingDemoOptions);
         const int grained = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng);
         const int same = glyphsmith::test::LargestDemoPicture(demo, TImageKind::ikPng, grained);
         int smallestPacked = -1;

@@ -538,10 +538,9 @@ int main(int argc, char** argv)
     // picture only reduced. The preview, original beside result, in every language
     // (fit-preview, fit-preview-CODE), and the window after it is taken (fitted).
     {
-        const demo::DemoOptions options{160, 2 * 1024 * 1024, 7, 7};
-        const demo::DemoFirmware fitDemo = demo::BuildDemoFirmware(options);
+        const demo::DemoFirmware& fitDemo = glyphsmith::test::FittingDemo();
         const QString fitFolder = QDir(work.path()).filePath(QStringLiteral("fit"));
-        demo::WriteDemoFiles(fitFolder, options);
+        demo::WriteDemoFiles(fitFolder, glyphsmith::test::kFittingDemoOptions);
         const int picture = glyphsmith::test::LargestDemoPicture(fitDemo, TImageKind::ikPng);
         const QString grained = QDir(work.path()).filePath(QStringLiteral("grained.png"));
         QFile grainedFile(grained);

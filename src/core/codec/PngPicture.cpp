@@ -166,6 +166,23 @@ GlyphError PngError(const PngIo& io)
     return GlyphError(Tr("Invalid PNG image: %1").arg(QString::fromUtf8(io.message)));
 }
 
+// A PNG decoded to 8-bit RGBA rows, or its header alone (no pixels).
+struct DecodedPng {
+    DecodedHeader header;
+    std::vector<std::uint8_t> pixels;
+};
+
+DecodedPng DecodePng(Bytes png, bool headerOnly)
+{
+    PngIo io;
+    io.input = png;
+    DecodedPng decoded;
+    std::vector<png_bytep> rows; // here, as what the decoder sets up must outlive its jumps
+    if (!DecodeRgba(io, decoded.header, decoded.pixels, rows, headerOnly))
+        throw PngError(io);
+    return decoded;
+}
+
 } // namespace
 
 void RequirePictureSize(std::int64_t width, std::int64_t height)
@@ -196,15 +213,10 @@ PngPicture PngPicture::Blank(int colorType, int width, int height)
 
 PngPicture PngPicture::Load(Bytes png, Transparency transparency)
 {
-    PngIo io;
-    io.input = png;
-    DecodedHeader header;
-    std::vector<std::uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    if (!DecodeRgba(io, header, pixels, rows, false))
-        throw PngError(io);
+    DecodedPng decoded = DecodePng(png, false);
+    const DecodedHeader& header = decoded.header;
     PngPicture picture(header.colorType, static_cast<int>(header.width), static_cast<int>(header.height));
-    picture.rgba_ = std::move(pixels);
+    picture.rgba_ = std::move(decoded.pixels);
     // The rows hold every kind of transparency as alpha; the mode decides what counts.
     if (transparency == Transparency::Expand
         || (transparency == Transparency::Keep && !picture.HasAlpha() && picture.HasTransparentPixels()))
@@ -218,25 +230,13 @@ bool PngPicture::HasTransparentPixels() const { return AnyTransparent(rgba_); }
 
 bool HasChunkTransparency(Bytes png)
 {
-    PngIo io;
-    io.input = png;
-    DecodedHeader header;
-    std::vector<std::uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    if (!DecodeRgba(io, header, pixels, rows, false))
-        throw PngError(io);
-    return (header.colorType & PNG_COLOR_MASK_ALPHA) == 0 && AnyTransparent(pixels);
+    const DecodedPng decoded = DecodePng(png, false);
+    return (decoded.header.colorType & PNG_COLOR_MASK_ALPHA) == 0 && AnyTransparent(decoded.pixels);
 }
 
 PngSize ReadPngSize(Bytes png)
 {
-    PngIo io;
-    io.input = png;
-    DecodedHeader header;
-    std::vector<std::uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    if (!DecodeRgba(io, header, pixels, rows, true))
-        throw PngError(io);
+    const DecodedHeader header = DecodePng(png, true).header;
     return {static_cast<int>(header.width), static_cast<int>(header.height)};
 }
 
