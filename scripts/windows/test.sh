@@ -48,6 +48,8 @@ phase "ctest under Wine"
 "$glyphsmith_wineserver" -k 2> /dev/null || true
 "$glyphsmith_wineserver" -p > /dev/null 2>&1
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")
+# Ended, so that the window's screenshot gets a server and desktop with a display.
+"$glyphsmith_wineserver" -k
 
 # A Windows path of a file here: the drive letter, backslashes.
 winpath() { "$run" winepath -w "$1" 2> /dev/null | tr -d '\r'; }
