@@ -134,7 +134,8 @@ void BM_PackRunAgain(benchmark::State& state)
     if (!input)
         return;
     // The pictures replaced and those the review said it would replace: one file for each
-    // entry, as the sharers of an entry take one picture.
+    // entry, as the sharers of an entry take one picture, and none that draws the picture
+    // as it is.
     struct Count {
         int replaced = 0;
         int willReplace = 0;
@@ -164,8 +165,7 @@ void BM_PackRunAgain(benchmark::State& state)
             NewPack::Write(file, Demo().pictures[static_cast<std::size_t>(picture)], 2 + state.iterations());
         }
         const double againSeconds = run(again);
-        if (first.replaced != first.willReplace || again.replaced != again.willReplace
-            || again.willReplace != first.willReplace) {
+        if (first.replaced != first.willReplace || again.replaced != again.willReplace) {
             const std::string counts = "replaced " + std::to_string(first.replaced) + " of "
                                        + std::to_string(first.willReplace) + ", then " + std::to_string(again.replaced)
                                        + " of " + std::to_string(again.willReplace);

@@ -189,7 +189,7 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
             ASSERT_EQ(shown->Alpha(x, y), source.Alpha(x, y)) << x << "," << y;
         }
 
-        // optipng alone: a zopflipng beside the program that leaves the file as it is.
+    // optipng alone: a zopflipng beside the program that leaves the file as it is.
     GLYPHSMITH_SKIP_STAND_IN_TOOLS();
     WriteStandInTool(dir.filePath(QStringLiteral("zopflipng")), "exit 0\n");
     const qsizetype optipngAlone = replace();

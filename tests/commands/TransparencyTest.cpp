@@ -59,10 +59,7 @@ protected:
                  .bytes);
         session.DeleteImages({{2, 2}}, 1);
     }
-    void Tool(const QString& name, const QByteArray& script)
-    {
-        WriteStandInTool(dir.filePath(name), script);
-    }
+    void Tool(const QString& name, const QByteArray& script) { WriteStandInTool(dir.filePath(name), script); }
 };
 
 TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)

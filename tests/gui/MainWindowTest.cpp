@@ -841,8 +841,9 @@ private Q_SLOTS:
     {
         // Every msgid of the program, translated as itself behind a mark.
 #ifdef Q_OS_WIN
-        QSKIP("msgfmt, which compiles the test's catalogues, is a tool of the build machine; the window's texts in "
-              "the shipped languages are checked by the other tests");
+        QSKIP(
+            "msgfmt, which compiles the test's catalogues, is a tool of the build machine; the window's texts in "
+            "the shipped languages are checked by the other tests");
 #endif
         const QString mark = QStringLiteral("\u00BB");
         QTemporaryDir dir;

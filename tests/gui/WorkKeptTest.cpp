@@ -101,8 +101,8 @@ private Q_SLOTS:
         const QString empty = WriteBytes(Path(QStringLiteral("empty.raw")), QByteArray());
         QFile absent(missing);
         QVERIFY(!absent.open(QIODevice::ReadOnly));
-        for (const auto& [file, reason] : {std::pair{missing, absent.errorString()},
-                                           std::pair{empty, QStringLiteral("the file is empty")}}) {
+        for (const auto& [file, reason] :
+             {std::pair{missing, absent.errorString()}, std::pair{empty, QStringLiteral("the file is empty")}}) {
             w.Open(file);
             const auto& said = w.dialogs->messages.back();
             QCOMPARE(said.icon, MessageIcon::Error);
