@@ -29,9 +29,8 @@ public:
     // Why a command that gave up did so: the last message shown, or the question answered
     // No after it, with the option that answers Yes. Empty when there was neither.
     QString LastRefusal() const { return lastRefusal_; }
-    // Prints the messages shown so far as warnings, once, every line of one a
-    // warning line; but for `error`, the message the
-    // command ends with, which is printed as its error.
+    // Prints the messages shown so far as warnings, once, each of their lines a warning
+    // line; but for `error`, the message the command ends with, printed as its error.
     void PrintWarnings(const QString& error = QString());
 
     void Log(const QString& line) override;

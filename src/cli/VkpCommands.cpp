@@ -76,11 +76,12 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
-        QJsonObject image{{QStringLiteral("index"), e.image},
-                          {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.image)].Name},
-                          {QStringLiteral("pictures"), Indexes(e.images)},
-                          {QStringLiteral("edit"), EditWord(e.kind)},
-                          {QStringLiteral("offset"), e.offset}};
+        QJsonObject image{
+            {QStringLiteral("index"), e.images.front()},
+            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name},
+            {QStringLiteral("pictures"), Indexes(e.images)},
+            {QStringLiteral("edit"), EditWord(e.kind)},
+            {QStringLiteral("offset"), e.offset}};
         if (e.kind == PatchEditKind::Linked)
             image[QStringLiteral("link_target")] = e.linkTarget;
         if (e.kind == PatchEditKind::Replaced) {
@@ -94,12 +95,12 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("images")] = images;
     QJsonArray unreadable;
     for (const PatchUnreadable& u : edits.unreadable)
-        unreadable.append(
-            QJsonObject{{QStringLiteral("index"), u.image},
-                        {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.image)].Name},
-                        {QStringLiteral("pictures"), Indexes(u.images)},
-                        {QStringLiteral("after_patch"), u.afterPatch},
-                        {QStringLiteral("reason"), u.reason}});
+        unreadable.append(QJsonObject{
+            {QStringLiteral("index"), u.images.front()},
+            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.images.front())].Name},
+            {QStringLiteral("pictures"), Indexes(u.images)},
+            {QStringLiteral("after_patch"), u.afterPatch},
+            {QStringLiteral("reason"), u.reason}});
     o[QStringLiteral("unreadable")] = unreadable;
     o[QStringLiteral("outside_bytes")] = Number(edits.outsideBytes);
     QJsonArray outside;
@@ -139,21 +140,17 @@ QString Text(const EditSession& session, const VkpPatch& patch, const VkpApplica
                    .arg(v.earlierLine);
     out += QStringLiteral("Images changed: %1\n").arg(edits.pictures.size());
     for (const PatchPictureEdit& e : edits.pictures) {
-        const auto name = [&session](int i) { return session.OriginalImages[static_cast<std::size_t>(i)].Name; };
-        out += QStringLiteral("  #%1 %2 %3").arg(e.image).arg(name(e.image), EditWord(e.kind));
+        out += QStringLiteral("  %1 %2").arg(PicturesText(session, {e.images.front()}), EditWord(e.kind));
         if (e.kind == PatchEditKind::Linked)
-            out += QStringLiteral(" to #%1 %2").arg(e.linkTarget).arg(name(e.linkTarget));
+            out += QStringLiteral(" to ") + PicturesText(session, {e.linkTarget});
         if (e.kind == PatchEditKind::Replaced)
             out += QStringLiteral(": %1, %2 x %3, %4 bytes")
                        .arg(KindColumn(e.entryKind))
                        .arg(e.width)
                        .arg(e.height)
                        .arg(e.entry.size());
-        QStringList others;
-        for (std::size_t k = 1; k < e.images.size(); ++k)
-            others.append(QStringLiteral("#%1 %2").arg(e.images[k]).arg(name(e.images[k])));
-        if (!others.isEmpty())
-            out += QStringLiteral("; also ") + others.join(QStringLiteral(", "));
+        if (e.images.size() > 1)
+            out += QStringLiteral("; also ") + PicturesText(session, {e.images.begin() + 1, e.images.end()});
         out += QLatin1Char('\n');
     }
     out += QStringLiteral("Images that cannot be read: %1\n").arg(edits.unreadable.size());

@@ -182,7 +182,7 @@ private:
             return;
         const int first = members.front();
         if (!before.unreadable.isEmpty())
-            result.unreadable.push_back({first, members, false, before.unreadable});
+            result.unreadable.push_back({members, false, before.unreadable});
         bool emptyBefore = false;
         try {
             emptyBefore = IsEmptyPicture(*session_.GetImagePicture(first), Original(first).Kind);
@@ -217,14 +217,13 @@ private:
                 throw GlyphError(Tr("its entry is of unknown kind"));
             picture = glyphsmith::GetImagePicture(after_, layout_.picBase, probe, 0);
         } catch (const GlyphError& e) {
-            result.unreadable.push_back({pictures.front(), pictures, true, e.message()});
+            result.unreadable.push_back({pictures, true, e.message()});
             return;
         }
         const std::int64_t extent = EntryExtent(probe[0]);
         covered_.push_back({EntryAt(offset), extent});
 
         PatchPictureEdit edit;
-        edit.image = pictures.front();
         edit.images = pictures;
         edit.offset = offset;
         const auto target = byOrigin_.constFind(offset);

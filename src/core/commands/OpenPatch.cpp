@@ -24,7 +24,8 @@ QString HexBytes(const QByteArray& bytes)
     return bytes.size() > shown ? hex + QChar(0x2026) : hex;
 }
 
-// "#12 1A2B", and the other pictures after it: "#12 1A2B, #40 1A2C".
+} // namespace
+
 QString PicturesText(const EditSession& session, const std::vector<int>& images)
 {
     QStringList names;
@@ -32,8 +33,6 @@ QString PicturesText(const EditSession& session, const std::vector<int>& images)
         names.append(QStringLiteral("#%1 %2").arg(i).arg(session.OriginalImages.at(static_cast<std::size_t>(i)).Name));
     return names.join(QStringLiteral(", "));
 }
-
-} // namespace
 
 QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits)
 {
@@ -44,7 +43,7 @@ QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edit
                      "This patch also changes %1 bytes outside the pictures; they are not part of the edits.",
                      edits.outsideBytes)
                      .arg(edits.outsideBytes));
-    const auto named = std::min<std::size_t>(edits.outside.size(), kNamedOutsideSpans);
+    const auto named = std::min<std::size_t>(edits.outside.size(), kNamedInMessage);
     for (std::size_t k = 0; k < named; ++k)
         lines.append(
             TrN("%1 byte at %2", "%1 bytes at %2", edits.outside[k].length)
@@ -148,7 +147,7 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
             if (session.IsChanged(i))
                 editedBefore.push_back(i);
         if (!editedBefore.empty()) {
-            const std::size_t named = std::min<std::size_t>(editedBefore.size(), kNamedOutsideSpans);
+            const std::size_t named = std::min<std::size_t>(editedBefore.size(), kNamedInMessage);
             said.append(TrN("The edits of the patch take the place of the edits before it, of %1 picture: %2",
                             "The edits of the patch take the place of the edits before it, of %1 pictures: %2",
                             static_cast<qint64>(editedBefore.size()))

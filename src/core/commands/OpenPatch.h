@@ -24,8 +24,10 @@ enum class OpenPatchOutcome {
 // changes that cannot be read, before or after it, is listed as unreadable with the reason.
 PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched);
 
-// How many places of bytes outside the pictures a message names; the rest are counted.
-inline constexpr std::size_t kNamedOutsideSpans = 20;
+// How many places or pictures a message names; the rest are counted.
+inline constexpr std::size_t kNamedInMessage = 20;
+// Pictures as messages list them: "#12 1A2B, #40 1A2C".
+QString PicturesText(const EditSession& session, const std::vector<int>& images);
 // The lines that tell of the bytes a patch changes outside the pictures: their count, then
 // where they lie. Empty when there are none.
 QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits);

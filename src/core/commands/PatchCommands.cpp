@@ -176,12 +176,8 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     BusyScope busy(host);
     // Pictures of one original entry follow the first of them that was changed; one that
     // holds an edit of its own keeps it.
-    for (const auto& [picture, source] : SharerCopies(session.WorkingImages)) {
-        session.GetImagePicture(static_cast<int>(picture));
-        const QString ownName = session.WorkingImages[picture].Name;
-        session.WorkingImages[picture] = session.WorkingImages[source];
-        session.WorkingImages[picture].Name = ownName.left(10);
-    }
+    for (const auto& [picture, source] : SharerCopies(session.WorkingImages))
+        session.TakeRecord(static_cast<int>(picture), session.WorkingImages[source]);
     session.RebuildFreeBlocks();
 
     const std::optional<PatchLines> lines = BuildPatchedFirmware(session);

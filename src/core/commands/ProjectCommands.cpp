@@ -202,10 +202,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 if (parted.value(record.OrigOffset) && k != nth)
                     continue;
                 const std::size_t i = pictures[k];
-                session.GetImagePicture(static_cast<int>(i));
-                const QString ownName = session.WorkingImages[i].Name;
-                session.WorkingImages[i] = record;
-                session.WorkingImages[i].Name = ownName.left(10);
+                session.TakeRecord(static_cast<int>(i), record);
                 session.WorkingImages[i].EditSource
                     = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
             }

@@ -60,14 +60,18 @@ bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
 
 void EditSession::CopyToSharers(const TfnImage& record)
 {
-    for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
-        if (WorkingImages[k].OrigOffset != record.OrigOffset)
-            continue;
-        GetImagePicture(static_cast<int>(k));
-        const QString ownName = WorkingImages[k].Name;
-        WorkingImages[k] = record;
-        WorkingImages[k].Name = ownName.left(10);
-    }
+    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
+        if (WorkingImages[k].OrigOffset == record.OrigOffset)
+            TakeRecord(static_cast<int>(k), record);
+}
+
+void EditSession::TakeRecord(int index, const TfnImage& record)
+{
+    GetImagePicture(index);
+    TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
+    const QString ownName = w.Name;
+    w = record;
+    w.Name = ownName.left(10);
 }
 
 std::optional<Refusal> EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)

@@ -166,6 +166,10 @@ public:
     // deletions first, as the delete command makes them, then links and replacements. The
     // caller records the step.
     void InstallPatchEdits(const PatchEdits& edits);
+    // Working record `index` becomes a copy of `record` (an edit, or the record of another
+    // picture of its entry) and keeps its own Name; its original is decoded first, so that
+    // its entry's length is known.
+    void TakeRecord(int index, const TfnImage& record);
     // The edits changed: a new revision. They were saved (a project written, a patch
     // verified): the revision is the saved one. A command that sets the edits without a
     // primitive edit (loading a project) marks them itself.
@@ -249,8 +253,7 @@ private:
     // Changed working records counted in table order, stopping once more than one.
     int CountChangedUpTo2() const;
     bool SharesEntryWithGlobalDeleted(std::int32_t origOffset) const;
-    // Every working record whose OrigOffset is the record's becomes a copy of it and keeps
-    // its own Name; each picture's original is decoded first, so its entry's length is known.
+    // Every working record whose OrigOffset is the record's takes it (TakeRecord).
     void CopyToSharers(const TfnImage& record);
     // Ends the shared deleted picture when `origOffset` is its entry and it is the only
     // edit; refused while other edits exist.

@@ -128,17 +128,18 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
     // entry's other places, made after it, take their own pictures back.
     for (const PatchPictureEdit& e : edits.pictures)
         if (e.kind == PatchEditKind::Deleted)
-            DeleteEntry(e.image);
+            DeleteEntry(e.images.front());
     for (const PatchPictureEdit& e : edits.pictures) {
+        const int first = e.images.front();
         if (e.kind == PatchEditKind::Linked) {
             GetImagePicture(e.linkTarget);
             TfnImage link = LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
-                                       OriginalImages[static_cast<std::size_t>(e.image)].OrigOffset);
-            link.EditSource = e.image;
+                                       OriginalImages[static_cast<std::size_t>(first)].OrigOffset);
+            link.EditSource = first;
             CopyToPictures(link, e.images);
         } else if (e.kind == PatchEditKind::Replaced) {
-            GetImagePicture(e.image);
-            TfnImage r = OriginalImages[static_cast<std::size_t>(e.image)];
+            GetImagePicture(first);
+            TfnImage r = OriginalImages[static_cast<std::size_t>(first)];
             // The kind is the new entry's: it decides how the entry decodes.
             r.Kind = e.entryKind;
             r.Width = e.width;
@@ -147,7 +148,7 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
             r.Replaced = true;
             r.Deleted = false;
-            r.EditSource = e.image;
+            r.EditSource = first;
             r.Picture.reset();
             CountWaitingReplacement(r);
             CopyToPictures(r, e.images);

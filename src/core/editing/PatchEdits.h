@@ -15,8 +15,7 @@ enum class PatchEditKind { Deleted, Linked, Replaced };
 // patch points at the same place take one edit; where it points them at different places,
 // each place is an edit of its own.
 struct PatchPictureEdit {
-    int image = -1;          // the first picture the edit reaches, in table order
-    std::vector<int> images; // every picture it reaches, in table order (image first)
+    std::vector<int> images; // every picture it reaches, in table order
     PatchEditKind kind = PatchEditKind::Replaced;
     std::int32_t offset = 0; // where the pictures' entry lies after the patch, from PicBase
     int linkTarget = -1;     // Linked: the picture whose original entry they now use
@@ -30,7 +29,6 @@ struct PatchPictureEdit {
 // Pictures a patch changes that cannot be read: before it, in the loaded firmware, or after
 // it, in the entry it leaves them.
 struct PatchUnreadable {
-    int image = -1;          // the first picture concerned
     std::vector<int> images; // every picture concerned, in table order
     bool afterPatch = true;
     QString reason;

@@ -60,7 +60,9 @@ PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
     QHash<std::int32_t, std::vector<std::size_t>> placedByOrigin;
     for (std::size_t c = 1; c < candidates.size(); ++c) {
         TfnImage& candidate = candidates[c];
-        const std::vector<std::size_t> placed = placedByOrigin.value(candidate.OrigOffset);
+        static const std::vector<std::size_t> none;
+        const auto ofOrigin = placedByOrigin.constFind(candidate.OrigOffset);
+        const std::vector<std::size_t>& placed = ofOrigin == placedByOrigin.constEnd() ? none : ofOrigin.value();
         if (const auto d = std::find_if(placed.begin(), placed.end(),
                                         [&](std::size_t p) { return candidates[p].NewData == candidate.NewData; });
             d != placed.end()) {

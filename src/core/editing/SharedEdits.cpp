@@ -57,13 +57,8 @@ void EditSession::ShowReplacedEdits(const QStringList& lines) const
 
 void EditSession::CopyToPictures(const TfnImage& record, const std::vector<int>& pictures)
 {
-    for (const int k : pictures) {
-        GetImagePicture(k);
-        TfnImage& w = WorkingImages.at(static_cast<std::size_t>(k));
-        const QString ownName = w.Name;
-        w = record;
-        w.Name = ownName.left(10);
-    }
+    for (const int k : pictures)
+        TakeRecord(k, record);
 }
 
 } // namespace glyphsmith
