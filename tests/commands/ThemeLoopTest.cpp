@@ -180,25 +180,27 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
         EXPECT_EQ(shown[std::size_t(picture)]->Width(), FittingDemo().pictures[std::size_t(picture)].width);
     }
 
-    // Without fitting, under the deleted picture, the file is taken with a warning; the patch
-    // then names the picture that does not place and the bytes it lacks.
+    // Without fitting the file is taken with a warning that names what it lacks and the edit
+    // whose giving up would help; the patch then names it and writes nothing.
     session.Options.FitColors = false;
     session.ClearFirmware();
     session.DeleteImages({{0, SmallestPacked()}}, 1);
     host.messages.clear();
     ASSERT_TRUE(ReplaceImage(session, picture, file));
     const SpaceVerdict verdict = CheckSpace(session);
-    ASSERT_FALSE(verdict.Places());
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: %1 bytes "
-                                                     "short. Delete an image or reduce colors.")
+    ASSERT_EQ(verdict.unplaced.size(), 1u);
+    const QString label = session.PictureLabel(picture);
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("%1 does not fit the free space: %2 bytes short.\n\rDelete an "
+                                                     "image, reduce colors, or give up the replacement of %1.")
+                                          .arg(label)
                                           .arg(verdict.BytesShort()));
     EXPECT_TRUE(host.freeSpaceRed);
     EXPECT_TRUE(PatchAndApply(QStringLiteral("short.vkp")).empty());
     EXPECT_EQ(host.LastMessageText(),
               QStringLiteral("There is no enough free space to replace all images.\r\nEither cancel some of the "
-                             "replacements, or delete one or more images to get free space.\r\n%1 does not place: "
-                             "%2 bytes short.")
-                  .arg(session.PictureLabel(picture))
+                             "replacements, or delete one or more images to get free space.\r\n%1 does not fit the "
+                             "free space: %2 bytes short.\r\nGiving up the replacement of %1 places the others.")
+                  .arg(label)
                   .arg(verdict.unplaced[0].bytesShort));
 }
 
@@ -217,16 +219,18 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
             host.messages.clear();
             return ReplaceFromPack(session, MatchPack(session, pack));
         };
-        // Without fitting: refused by the size rule, or (under the deleted picture) taken and
-        // named as not placing.
+        // Without fitting: what does not place is left out, each with what it lacks, and the
+        // rest places.
         const PackReplaceSummary plain = run(false);
-        EXPECT_GT(plain.refusals.size() + plain.unplaced.size(), 0u);
-        if (withDeletion) {
-            EXPECT_FALSE(plain.unplaced.empty());
-            EXPECT_TRUE(host.messages.back().text.contains(
-                QStringLiteral("The new image fits its entry but not the free space: %1 bytes short.")
-                    .arg(plain.bytesShort)));
-        }
+        EXPECT_TRUE(plain.refusals.empty());
+        EXPECT_TRUE(plain.unplaced.empty());
+        ASSERT_FALSE(plain.leftOut.empty());
+        EXPECT_EQ(plain.replaced, int(pictures.size() - plain.leftOut.size()));
+        EXPECT_TRUE(plain.DoneInPart());
+        EXPECT_TRUE(host.messages.back().text.contains(plain.leftOut[0].fileName + QStringLiteral(" \u2192 ")
+                                                       + session.PictureLabel(plain.leftOut[0].picture)
+                                                       + QStringLiteral(": does not fit the free space: ")));
+        EXPECT_TRUE(CheckSpace(session).Places());
         // With fitting every picture is taken, those too big reduced, and the patch places them all.
         const PackReplaceSummary fitted = run(true);
         EXPECT_EQ(fitted.replaced, int(pictures.size())) << host.LastMessageText().toStdString();

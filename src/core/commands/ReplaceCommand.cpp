@@ -9,6 +9,7 @@
 #include "../codec/EntryEncoder.h"
 #include "../codec/PreparationCache.h"
 #include "../editing/EditSession.h"
+#include "../editing/LeaveOut.h"
 #include "../editing/SpaceCheck.h"
 
 #include <algorithm>
@@ -102,15 +103,17 @@ bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
             return false;
         for (const QString& warning : prepared.warnings)
             host.ShowMessage(Tr("Warning"), warning, MessageIcon::Warning);
-        // The free-space line after every replacement: it says whether the edits still place.
+        // The free-space line after every replacement: it says whether the edits still place,
+        // and, when this one leaves them unplaceable, what is missing and what would help.
         session.RebuildFreeBlocks();
         const SpaceVerdict after = CheckSpace(session);
-        if (!after.Places() && (before.Places() || after.Unplaces(session, index)))
-            host.ShowMessage(Tr("Warning"),
-                             Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an "
-                                "image or reduce colors.")
-                                 .arg(after.BytesShort()),
-                             MessageIcon::Warning);
+        if (!after.Places() && (before.Places() || after.Unplaces(session, index))) {
+            QStringList lines = UnplacedLines(session, after);
+            if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
+                lines.append(fitShort);
+            lines.append(SpaceAdvice(session));
+            host.ShowMessage(Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+        }
     }
     host.PicturesChanged();
     return true;
@@ -141,10 +144,11 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
     ReplacementRequest request{
         pngFile, session.OriginalImages.at(i).Kind, session.WorkingImages.at(i).Kind, options.fixColors, options.tools,
         {}};
+    // Without a target of its own the fit only brings a file within what any entry could
+    // take; the space asks for less once the edits are known (FitToSpace, a batch's reductions).
     const ReplacementTarget target = session.ReplacementTargetOf(index);
-    if (!fitTarget && target.sizeLimit)
-        fitTarget = std::int64_t(*target.sizeLimit) - 1;
-    // Under the shared deleted picture every size is accepted: only the space asks for less.
+    if (!fitTarget)
+        fitTarget = target.sizeLimit;
     if (options.fitFloor && fitTarget)
         request.fit
             = FitRequest{target.kind, target.sizeLimit,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FreeBlocks.h"
+#include "PlacementSearch.h"
 
 namespace glyphsmith {
 
@@ -34,13 +35,19 @@ struct UnplacedCandidate {
     std::int64_t bytesShort; // its entry's length beyond the longest block left at its turn
 };
 
+// How the candidates were placed: by best fit, the placement the patches have always made,
+// or, where best fit leaves some entry without a block, by the first further search that
+// places them all (PlacementSearch.h).
+enum class PlacementMethod { BestFit, LargestFirst, OwnEntries, ExactSearch };
+
 // How placing the candidates went.
 struct PlacementOutcome {
-    bool firstPlaced = false;     // candidate 0 found a block
-    std::int32_t firstOffset = 0; // and this place
+    bool firstPlaced = false;     // best fit found candidate 0 a block
+    std::int32_t firstOffset = 0; // and this place (where it went when every candidate placed)
     bool allPlaced = false;
-    // The candidates without a block, in the order placement met them: a placement stops at
-    // the first; a dry run goes on past each, which then takes no space.
+    PlacementMethod method = PlacementMethod::BestFit;
+    // When not every candidate places: those without a block as the placement that leaves
+    // the fewest out (then the fewest bytes) met them, each taking no space.
     std::vector<UnplacedCandidate> unplaced;
 };
 
@@ -54,13 +61,21 @@ TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeleted
 // record it takes), in table order.
 std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& working);
 
-// Places the candidates (candidate 0 first, the rest smallest first) into the blocks by
-// best fit and writes the chosen places into their Offsets. Candidates that come from one
-// original entry are placed once. Logs every step; on failure logs it and leaves
-// `candidates` empty: the caller tells the user.
+// What the candidates take of the blocks: (length + 1) for each that needs a place of its
+// own. What the blocks give: (Length + 1) for each. Placing needs the first to be at most
+// the second.
+std::int64_t PlacementNeed(const TimArray& candidates);
+std::int64_t PlacementRoom(const TBlockArray& blocks);
+
+// Places the candidates (candidate 0 first, the rest smallest first) into the blocks and
+// writes the chosen places into their Offsets. Best fit comes first, and its places are
+// taken whenever it places every candidate; otherwise the further searches are tried.
+// Candidates that come from one original entry and hold one new entry are placed once.
+// Logs every step; on failure logs it and leaves `candidates` empty: the caller tells the
+// user.
 PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host);
-// The same placement, silent and going on past every candidate that finds no block, to
-// find them all: the dry run that tells whether the edits place.
-PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks);
+// The same placement, silent: the dry run that tells whether the edits place. `effort`
+// bounds the exact search.
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks, std::int64_t effort = kExactSearchEffort);
 
 } // namespace glyphsmith
