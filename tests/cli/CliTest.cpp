@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,9 +28,13 @@ struct CliRun {
 };
 
 // Runs the program (the built one unless another copy is given) with `environment` added.
-CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-           const QStringList& environment = {})
+CliRun Cli(QStringList args, const QString& program = QStringLiteral(CLI_PATH), const QStringList& environment = {})
 {
+#ifdef Q_OS_WIN
+    // Windows keeps the cache in the profile, which no variable moves (TestFolders.h).
+    if (args.value(0) == QLatin1String("patch"))
+        args << QStringLiteral("--no-cache");
+#endif
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& variable : environment)
@@ -436,6 +441,12 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
             EXPECT_EQ(ReadWholeFile(Out("p.log")).contains("PngOptimizerCL not found: zopflipng used"), !raw);
         }
     }
+#ifndef Q_OS_WIN
+    // The preparations are kept in the tests' own cache folder, not the user's.
+    QDirIterator kept(QDir(kTestFolders).filePath(QStringLiteral("XDG_CACHE_HOME")), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_TRUE(kept.hasNext());
+#endif
 }
 
 TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
@@ -443,14 +454,23 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     const QString big = Out("big.png");
     WriteFile(out, QStringLiteral("big.png"),
               MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    // More than the longest span all the entries could give.
+    const QString huge = Out("huge.png");
+    std::uint32_t state = 1;
+    WriteFile(out, QStringLiteral("huge.png"),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
     const QString png = First(TImageKind::ikPng);
     const struct {
         const char* what;
         QStringList args;
         QString error;
     } cases[] = {
-        {"too big",
+        {"does not place",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + big},
+         QStringLiteral("error: There is no enough free space to replace all images.\nEither cancel some of the "
+                        "replacements, or delete one or more images to get free space.\n")},
+        {"too big for any space",
+         {QStringLiteral("--replace"), png + QLatin1Char('=') + huge},
          QStringLiteral("error: Image is too big, can't replace")},
         {"nothing changed",
          {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png},
@@ -889,23 +909,44 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
         << table.out.toStdString();
 
-    // After a deletion of the same picture, in the order given: it ends replaced.
+    // The edits of a command line are one set, whatever their order: a deletion named on it
+    // stays, the folder's file of that picture skipped, and the patches are byte for byte
+    // the same.
+    const std::uint16_t other = [&] {
+        for (const demo::DemoPicture& p : fw.pictures)
+            if (p.kind == TImageKind::ikPng && p.id != png && p.sharesEntryWith < 0)
+                return p.id;
+        return std::uint16_t(0);
+    }();
+    WriteFile(out, QStringLiteral("pack/%1.png").arg(other, 4, 16, QLatin1Char('0')), small);
     const QString id = QString::number(png, 16);
-    const CliRun patch = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("pack.vkp"), QStringLiteral("--raw"),
-                              QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
-                              QStringLiteral("--save-project"), Out("pack.imt")});
-    ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
-    // Every file skipped, and why.
-    EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
-                             .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
-    EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
-    RecordingHost host;
-    EditSession session(host);
-    ASSERT_TRUE(LoadProject(session, Out("pack.imt")));
-    const int picture = session.FindImageByName(id);
-    EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
-    EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);
+    const QStringList deletion{QStringLiteral("--delete"), id};
+    const QStringList folder{QStringLiteral("--replace-dir"), pack};
+    QByteArray patches[2];
+    for (const bool deletionFirst : {true, false}) {
+        SCOPED_TRACE(deletionFirst);
+        const QString name = deletionFirst ? QStringLiteral("first") : QStringLiteral("after");
+        const CliRun patch
+            = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"),
+                              out.filePath(name + QStringLiteral(".vkp")), QStringLiteral("--raw"),
+                              QStringLiteral("--save-project"), out.filePath(name + QStringLiteral(".imt"))}
+                  + (deletionFirst ? deletion + folder : folder + deletion));
+        ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
+        EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
+        // Every file skipped, and why.
+        EXPECT_EQ(patch.err,
+                  QStringLiteral("warning: 00%1.png: skipped: --delete %1 edits the same picture\nwarning: %2: kind "
+                                 "cannot be replaced\nwarning: readme.txt: not matched\n")
+                      .arg(id, QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
+        patches[deletionFirst ? 0 : 1] = ReadWholeFile(out.filePath(name + QStringLiteral(".vkp")));
+        RecordingHost host;
+        EditSession session(host);
+        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))));
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
+    }
+    EXPECT_FALSE(patches[0].isEmpty());
+    EXPECT_EQ(patches[0], patches[1]);
 }
 
 } // namespace

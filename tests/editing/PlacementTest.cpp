@@ -130,8 +130,9 @@ TEST(PlacementTest, BestFitIsKeptWhereverItPlacesAndEverySetThatFitsIsPlaced)
         TimArray placed = c;
         const PlacementOutcome outcome = DryPlaceCandidates(placed, b);
         ASSERT_EQ(outcome.allPlaced, AnyPlacement(c, b)) << "round " << round;
-        if (outcome.allPlaced)
+        if (outcome.allPlaced) {
             ASSERT_EQ(Invalid(placed, b), "") << "round " << round;
+        }
     }
 }
 
