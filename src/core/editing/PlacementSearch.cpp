@@ -113,7 +113,9 @@ private:
             return true;
         // What the blocks can take, less what no item is short enough for, must hold what
         // is left to place.
-        if (--effortLeft_ < 0 || total_ - dead_ < demand_ || !LongestHold(depth))
+        // Each step costs what checking it does: a look at every item left and every block.
+        effortLeft_ -= static_cast<std::int64_t>(order_.size() - depth + room_.size());
+        if (effortLeft_ < 0 || total_ - dead_ < demand_ || !LongestHold(depth))
             return false;
         const std::int64_t need = Need(order_[depth]);
         std::size_t at

@@ -41,14 +41,15 @@ std::optional<ItemPlaces> PlaceLargestFirst(const std::vector<PlacementItem>& it
 std::optional<ItemPlaces> PlaceInOwnEntries(const std::vector<PlacementItem>& items, const TBlockArray& blocks);
 
 // A search through the ways of sharing the blocks out among the items, largest item first,
-// that gives up after `effort` steps. Finds a placement whenever one exists and the effort
-// suffices.
+// that gives up once it has spent `effort`, each step costing the items and blocks it looks
+// at. Finds a placement whenever one exists and the effort suffices.
 std::optional<ItemPlaces> PlaceByExactSearch(const std::vector<PlacementItem>& items, const TBlockArray& blocks,
                                              std::int64_t effort);
 
-// The steps an exact search takes at most, in placements that decide what a patch holds and
-// in the dry runs asked many times in a row (a batch choosing what to leave out).
-inline constexpr std::int64_t kExactSearchEffort = 400'000;
-inline constexpr std::int64_t kTrialSearchEffort = 20'000;
+// The effort an exact search spends at most, in placements that decide what a patch holds
+// (some tens of milliseconds) and in the dry runs asked many times in a row (a batch
+// choosing what to leave out).
+inline constexpr std::int64_t kExactSearchEffort = 20'000'000;
+inline constexpr std::int64_t kTrialSearchEffort = 1'000'000;
 
 } // namespace glyphsmith
