@@ -949,6 +949,58 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(patches[0], patches[1]);
 }
 
+TEST_F(CliPatchTest, AFolderDoneInPartExitsWithThreeAndCountsTheFilesThatAreNoPartOfIt)
+{
+    // One file too big for any space, one that is taken, and many that name no picture.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    std::vector<std::uint16_t> png;
+    for (const demo::DemoPicture& p : fw.pictures)
+        if (p.kind == TImageKind::ikPng && p.sharesEntryWith < 0
+            && std::count_if(fw.pictures.begin(), fw.pictures.end(), [&p](const demo::DemoPicture& q) {
+                   return q.id == p.id;
+               }) == 1)
+            png.push_back(p.id);
+    ASSERT_GE(png.size(), 2u);
+    QDir(out.path()).mkdir(QStringLiteral("part"));
+    const QString folder = Out("part");
+    std::uint32_t state = 7;
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[0], 4, 16, QLatin1Char('0')),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[1], 4, 16, QLatin1Char('0')), ReadWholeFile(SmallPicture()));
+    QStringList noise;
+    for (int k = 0; k < 12; ++k) {
+        WriteFile(out, QStringLiteral("part/notes%1.txt").arg(k, 2, 10, QLatin1Char('0')), "x");
+        noise.append(QStringLiteral("notes%1.txt: not matched").arg(k, 2, 10, QLatin1Char('0')));
+    }
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged);
+        QStringList args{
+            QStringLiteral("patch"),   Path("demo_MAIN.raw"),           Out("part.vkp"), QStringLiteral("--raw"),
+            QStringLiteral("--force"), QStringLiteral("--replace-dir"), folder};
+        if (logged)
+            args << QStringLiteral("--log") << Out("part.log");
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(Out("part.vkp")));
+        // The refused picture named in full; the files that are no part of the pack counted,
+        // with the file that lists them.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("warning: Replaced 1 of 2 pictures.\nwarning: Refused 1:\n")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(": Image is too big, can't replace")));
+        static const QRegularExpression counted(
+            QStringLiteral("warning: 12 files of .* name no picture or are hidden; (the log )?(.*) lists them\n"));
+        const QRegularExpressionMatch count = counted.match(run.err);
+        ASSERT_TRUE(count.hasMatch()) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("notes00.txt")));
+        const QString listing = QDir::fromNativeSeparators(count.captured(2));
+        EXPECT_EQ(listing, logged ? Out("part.log") : listing);
+        for (const QString& line : noise)
+            EXPECT_TRUE(ReadWholeFile(listing).contains(line.toUtf8())) << line.toStdString();
+        if (!logged)
+            QFile::remove(listing);
+    }
+}
+
 } // namespace
 } // namespace glyphsmith::test
 
