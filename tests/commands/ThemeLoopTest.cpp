@@ -121,7 +121,7 @@ protected:
         const qsizetype text = length - png.size() - 12 - 8; // the chunk's frame and keyword
         EXPECT_GE(text, 0);
         const QByteArray data = QByteArrayLiteral("Comment") + '\0' + QByteArray(std::max<qsizetype>(0, text), 'x');
-        QByteArray chunk = Be32(data.size()) + "tEXt" + data;
+        QByteArray chunk = Be32(static_cast<std::uint32_t>(data.size())) + "tEXt" + data;
         chunk += Be32(static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), static_cast<uInt>(chunk.size() - 4))));
         return png.left(png.size() - 12) + chunk + png.right(12);
@@ -331,8 +331,9 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
     EXPECT_EQ(review.Count(PackState::WillReplace), 0);
     EXPECT_EQ(review.StaysDeleted(), 2);
     for (const PackRow& row : review.rows)
-        if (row.picture == deleted[0] || row.picture == deleted[1])
+        if (row.picture == deleted[0] || row.picture == deleted[1]) {
             EXPECT_EQ(row.Text(), QStringLiteral("unchanged: stays deleted"));
+        }
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 0);
     EXPECT_EQ(host.messages.back().text,
