@@ -130,7 +130,8 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
     for (const Edit& folder : folders) {
         PackReview review = MatchPack(session, folder.value);
         for (PackRow& row : review.rows) {
-            if (row.picture < 0 || row.state == PackState::KindCannotBeReplaced)
+            // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
+            if (row.state != PackState::WillReplace)
                 continue;
             const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
             if (edit != named.constEnd())

@@ -82,20 +82,15 @@ QString PackReview::TotalsText() const
     return TrN("%1 file: %2", "%1 files: %2", FileCount()).arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
 }
 
-QStringList PackReview::SkippedLines() const
-{
-    QStringList lines;
-    for (const PackRow& row : rows)
-        if (row.Skipped())
-            lines.append(row.fileName + QStringLiteral(": ") + row.Text());
-    return lines;
-}
+QStringList PackReview::SkippedLines() const { return RowLines(&PackRow::Skipped); }
 
-QStringList PackReview::NoiseLines() const
+QStringList PackReview::NoiseLines() const { return RowLines(&PackRow::Noise); }
+
+QStringList PackReview::RowLines(bool (PackRow::*which)() const) const
 {
     QStringList lines;
     for (const PackRow& row : rows)
-        if (row.Noise())
+        if ((row.*which)())
             lines.append(row.fileName + QStringLiteral(": ") + row.Text());
     return lines;
 }

@@ -80,6 +80,10 @@ struct PackReview {
     QStringList SkippedLines() const;
     // "FILE: reason" for every row that is no part of the pack (Noise).
     QStringList NoiseLines() const;
+
+private:
+    // "FILE: reason" for every row `which` says.
+    QStringList RowLines(bool (PackRow::*which)() const) const;
 };
 
 // Matches every entry of `folder` (not its subfolders) against the pictures of `session`,

@@ -55,17 +55,10 @@ TimArray PlaceNewData(EditSession& session)
         session.GlobalDeletedOffset = outcome.firstOffset;
     if (!outcome.unplaced.empty()) {
         // Every picture that does not place, with what it lacks, and an edit to give up.
-        SpaceVerdict verdict;
-        for (const UnplacedCandidate& u : outcome.unplaced) {
-            int picture = 0;
-            while (session.WorkingImages[static_cast<std::size_t>(picture)].OrigOffset != u.origOffset)
-                ++picture;
-            verdict.unplaced.push_back({picture, u.bytesShort});
-        }
         QStringList lines{
             Tr("There is no enough free space to replace all images.\r\nEither cancel some of the "
                "replacements, or delete one or more images to get free space.")};
-        lines += UnplacedLines(session, verdict);
+        lines += UnplacedLines(session, VerdictOf(session, outcome.unplaced));
         if (const std::optional<int> giveUp = ReplacementToGiveUp(session))
             lines.append(Tr("Giving up the replacement of %1 places the others.").arg(session.PictureLabel(*giveUp)));
         host.ShowMessage(Tr("Not enough free blocks"), lines.join(QStringLiteral("\r\n")), MessageIcon::Error);

@@ -172,7 +172,7 @@ void LogPlacement(Host& host, const TimArray& candidates, const std::vector<std:
 }
 
 // The one placement; with a host it logs, and on failure empties the candidates.
-PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host, std::int64_t effort)
+PlacementOutcome Place(TimArray& candidates, const TBlockArray& freeBlocks, Host* host, std::int64_t effort)
 {
     PlacementOutcome outcome;
     if (candidates.empty()) {
@@ -308,14 +308,14 @@ std::int64_t PlacementRoom(const TBlockArray& blocks)
     return room;
 }
 
-PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host)
+PlacementOutcome PlaceCandidates(TimArray& candidates, const TBlockArray& blocks, Host& host)
 {
-    return Place(candidates, std::move(blocks), &host, kExactSearchEffort);
+    return Place(candidates, blocks, &host, kExactSearchEffort);
 }
 
-PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks, std::int64_t effort)
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks, std::int64_t effort)
 {
-    return Place(candidates, std::move(blocks), nullptr, effort);
+    return Place(candidates, blocks, nullptr, effort);
 }
 
 } // namespace glyphsmith

@@ -73,9 +73,10 @@ std::int64_t PlacementRoom(const TBlockArray& blocks);
 // Candidates that come from one original entry and hold one new entry are placed once.
 // Logs every step; on failure logs it and leaves `candidates` empty: the caller tells the
 // user.
-PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host);
+PlacementOutcome PlaceCandidates(TimArray& candidates, const TBlockArray& blocks, Host& host);
 // The same placement, silent: the dry run that tells whether the edits place. `effort`
 // bounds the exact search.
-PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks, std::int64_t effort = kExactSearchEffort);
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks,
+                                    std::int64_t effort = kExactSearchEffort);
 
 } // namespace glyphsmith

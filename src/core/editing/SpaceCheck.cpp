@@ -82,15 +82,18 @@ PreparedSpace Prepare(EditSession& session, TimArray working, std::int32_t globa
 SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex, std::int64_t effort)
 {
     PreparedSpace space = Prepare(session, std::move(working), globalDeletedIndex);
-    const PlacementOutcome outcome = DryPlaceCandidates(space.candidates, std::move(space.blocks), effort);
+    const PlacementOutcome outcome = DryPlaceCandidates(space.candidates, space.blocks, effort);
 
-    SpaceVerdict verdict;
-    if (outcome.unplaced.empty())
-        return verdict;
+    return VerdictOf(session, outcome.unplaced);
+}
+
+SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced)
+{
     // Every record keeps the original entry of its picture.
-    for (const UnplacedCandidate& u : outcome.unplaced) {
+    SpaceVerdict verdict;
+    for (const UnplacedCandidate& u : unplaced) {
         int first = 0;
-        while (session.OriginalImages[static_cast<std::size_t>(first)].OrigOffset != u.origOffset)
+        while (session.OriginalImages.at(static_cast<std::size_t>(first)).OrigOffset != u.origOffset)
             ++first;
         verdict.unplaced.push_back({first, u.bytesShort});
     }

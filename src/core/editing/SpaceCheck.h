@@ -17,6 +17,7 @@
 namespace glyphsmith {
 
 class EditSession;
+struct UnplacedCandidate;
 
 // A new entry supposed for a picture (and every picture that shares its entry), in place of
 // whatever it has: the data bytes after the entry's header.
@@ -54,6 +55,9 @@ struct SupposedEdits {
     std::int32_t globalDeletedIndex;
 };
 SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry>& supposed);
+
+// The verdict of a placement that left `unplaced` without a block.
+SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced);
 
 // The edits `working` holds, with `globalDeletedIndex` the shared deleted picture, placed as
 // a patch would; `effort` bounds the exact search.
