@@ -169,8 +169,10 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
     budget.estimate = CheckSpaceOf(session, edits.working, edits.globalDeletedIndex);
     if (!budget.estimate.Places()) {
         const TimArray& before = session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages;
+        // An estimate: what each lacks is said as "about".
         budget.leftOut = ChooseLeftOut(
-            session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex, optional});
+            session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex, optional},
+            static_cast<std::size_t>(-1), Lacking::AtLeast);
     }
     if (budget.leftOut) {
         for (const LeftOutEdit& e : *budget.leftOut) {

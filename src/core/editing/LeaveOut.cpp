@@ -56,7 +56,7 @@ public:
                     table.working[k].NewSize = static_cast<std::int32_t>(dataLength);
                     table.working[k].NewData = QByteArray(static_cast<qsizetype>(dataLength + kEntryHeaderSize), '\0');
                 }
-        return CheckSpaceOf(session_, std::move(table.working), table.globalDeleted, kTrialSearchEffort).Places();
+        return CheckSpaceOf(session_, std::move(table.working), table.globalDeleted, kTrialLimits).Places();
     }
     // How much the need exceeds what the blocks hold with those of `leftOut` given up.
     std::int64_t Excess(const std::vector<std::size_t>& leftOut)
@@ -233,16 +233,20 @@ private:
     std::vector<std::size_t> order_;
 };
 
-// What edit e lacks beside the others kept: the bytes its new data must lose to place, found
-// by halving; all of it when even no data does not place.
-std::int64_t BytesShort(LeaveOutTrials& trials, const std::vector<std::size_t>& chosen, std::size_t e)
+// What edit e lacks beside the others kept: the bytes its new data must lose to place, all of
+// it when even no data places. At least what the need then exceeds the space by, which is
+// tried first; else found by halving.
+std::int64_t BytesShort(LeaveOutTrials& trials, const std::vector<std::size_t>& chosen, std::size_t e, Lacking lacking)
 {
     const std::vector<std::size_t> others = Without(chosen, e);
     const std::int64_t data = trials.Bytes(e) - kEntryHeaderSize;
+    const std::int64_t atLeast = std::clamp<std::int64_t>(trials.Excess(others), 1, data);
+    if (lacking == Lacking::AtLeast || trials.Places(others, e, data - atLeast))
+        return atLeast;
     if (!trials.Places(others, e, 0))
         return trials.Bytes(e);
     std::int64_t places = 0;
-    std::int64_t fails = data;
+    std::int64_t fails = data - atLeast;
     while (fails - places > 1) {
         const std::int64_t middle = places + (fails - places) / 2;
         (trials.Places(others, e, middle) ? places : fails) = middle;
@@ -253,7 +257,7 @@ std::int64_t BytesShort(LeaveOutTrials& trials, const std::vector<std::size_t>& 
 } // namespace
 
 std::optional<std::vector<LeftOutEdit>> ChooseLeftOut(EditSession& session, const OptionalEdits& edits,
-                                                      std::size_t most)
+                                                      std::size_t most, Lacking lacking)
 {
     LeaveOutTrials trials(session, edits);
     if (trials.Places({}))
@@ -267,7 +271,7 @@ std::optional<std::vector<LeftOutEdit>> ChooseLeftOut(EditSession& session, cons
         return std::nullopt;
     std::vector<LeftOutEdit> leftOut;
     for (const std::size_t e : *chosen)
-        leftOut.push_back({edits.optional[e], BytesShort(trials, *chosen, e)});
+        leftOut.push_back({edits.optional[e], BytesShort(trials, *chosen, e, lacking)});
     std::sort(leftOut.begin(), leftOut.end(),
               [](const LeftOutEdit& a, const LeftOutEdit& b) { return a.picture < b.picture; });
     return leftOut;
@@ -284,7 +288,7 @@ std::optional<int> ReplacementToGiveUp(EditSession& session)
             entries.insert(working[i].OrigOffset);
             edits.optional.push_back(static_cast<int>(i));
         }
-    const std::optional<std::vector<LeftOutEdit>> one = ChooseLeftOut(session, edits, 1);
+    const std::optional<std::vector<LeftOutEdit>> one = ChooseLeftOut(session, edits, 1, Lacking::AtLeast);
     if (one && one->size() == 1)
         return one->front().picture;
     return std::nullopt;

@@ -36,13 +36,18 @@ struct LeftOutEdit {
     std::int64_t bytesShort;
 };
 
+// How an edit left out is said to lack space: exactly, or at least (what the need would
+// exceed the space by with it put back, with no dry run to find more).
+enum class Lacking { Exactly, AtLeast };
+
 // The fewest of the optional edits to give up so that the others place, and of those the
 // fewest bytes of new entries; at most `most` of them. Empty when every edit places; nothing
 // when giving up `most` (or all) of them is not enough. The dry runs are bounded: where
 // trying every choice of the fewest would take too many, the choice is the best found by
 // giving up first what frees the most, then putting back what the others place with.
 std::optional<std::vector<LeftOutEdit>> ChooseLeftOut(EditSession& session, const OptionalEdits& edits,
-                                                      std::size_t most = static_cast<std::size_t>(-1));
+                                                      std::size_t most = static_cast<std::size_t>(-1),
+                                                      Lacking lacking = Lacking::Exactly);
 
 // The one replacement whose giving up (the picture's original put back) places the other
 // edits, the one with the fewest bytes where several would; nothing when none alone does.

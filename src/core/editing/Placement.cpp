@@ -41,11 +41,11 @@ struct BestFitResult {
 };
 
 BestFitResult BestFit(const TimArray& candidates, const std::vector<std::ptrdiff_t>& duplicateOf,
-                      TBlockArray freeBlocks)
+                      TBlockArray freeBlocks, bool exchangeOrder)
 {
     BestFitResult result;
     result.places.assign(candidates.size(), 0);
-    PlacementBlocks blocks(std::move(freeBlocks));
+    PlacementBlocks blocks(std::move(freeBlocks), exchangeOrder);
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         if (duplicateOf[c] >= 0) {
             result.places[c] = result.places[static_cast<std::size_t>(duplicateOf[c])];
@@ -172,23 +172,28 @@ void LogPlacement(Host& host, const TimArray& candidates, const std::vector<std:
 }
 
 // The one placement; with a host it logs, and on failure empties the candidates.
-PlacementOutcome Place(TimArray& candidates, const TBlockArray& freeBlocks, Host* host, std::int64_t effort)
+PlacementOutcome Place(TimArray& candidates, const TBlockArray& freeBlocks, Host* host, PlacementLimits limits)
 {
     PlacementOutcome outcome;
     if (candidates.empty()) {
         outcome.allPlaced = true;
         return outcome;
     }
-    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
+    const auto newSize = [](const TfnImage& c) { return c.NewSize; };
+    if (limits.exchangeOrder)
+        ExchangeSort(candidates, 1, newSize);
+    else
+        std::stable_sort(candidates.begin() + 1, candidates.end(),
+                         [&newSize](const TfnImage& a, const TfnImage& b) { return newSize(a) < newSize(b); });
     const std::vector<std::ptrdiff_t> duplicateOf = DuplicatesOf(candidates);
-    BestFitResult bestFit = BestFit(candidates, duplicateOf, freeBlocks);
+    BestFitResult bestFit = BestFit(candidates, duplicateOf, freeBlocks, limits.exchangeOrder);
     outcome.firstPlaced = bestFit.firstPlaced;
     outcome.firstOffset = bestFit.places[0];
     std::optional<std::vector<std::int32_t>> places;
     if (bestFit.unplaced.empty())
         places = std::move(bestFit.places);
     else
-        places = SearchFurther(candidates, duplicateOf, freeBlocks, effort, outcome.method, bestFit.unplaced);
+        places = SearchFurther(candidates, duplicateOf, freeBlocks, limits.effort, outcome.method, bestFit.unplaced);
     if (!places) {
         outcome.unplaced = std::move(bestFit.unplaced);
         if (host) {
@@ -213,10 +218,14 @@ PlacementOutcome Place(TimArray& candidates, const TBlockArray& freeBlocks, Host
 
 } // namespace
 
-PlacementBlocks::PlacementBlocks(TBlockArray blocks)
+PlacementBlocks::PlacementBlocks(TBlockArray blocks, bool exchangeOrder)
     : blocks_(std::move(blocks))
 {
-    SortBlocksByLength(blocks_);
+    if (exchangeOrder)
+        SortBlocksByLength(blocks_);
+    else
+        std::stable_sort(blocks_.begin(), blocks_.end(),
+                         [](const TFreeBlock& a, const TFreeBlock& b) { return a.Length < b.Length; });
 }
 
 void PlacementBlocks::Resort()
@@ -310,12 +319,12 @@ std::int64_t PlacementRoom(const TBlockArray& blocks)
 
 PlacementOutcome PlaceCandidates(TimArray& candidates, const TBlockArray& blocks, Host& host)
 {
-    return Place(candidates, blocks, &host, kExactSearchEffort);
+    return Place(candidates, blocks, &host, kPatchLimits);
 }
 
-PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks, std::int64_t effort)
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks, PlacementLimits limits)
 {
-    return Place(candidates, blocks, nullptr, effort);
+    return Place(candidates, blocks, nullptr, limits);
 }
 
 } // namespace glyphsmith

@@ -12,7 +12,8 @@ class Host;
 // each time: between two sorts only the block an entry was taken from has changed.
 class PlacementBlocks {
 public:
-    explicit PlacementBlocks(TBlockArray blocks);
+    // Without `exchangeOrder`, blocks of equal length keep the order they came in.
+    explicit PlacementBlocks(TBlockArray blocks, bool exchangeOrder = true);
 
     // The order a full exchange sort by length would give now.
     void Resort();
@@ -27,6 +28,18 @@ private:
     TBlockArray blocks_;
     std::ptrdiff_t taken_ = -1; // the block changed since the last sort
 };
+
+// How far a placement goes: the effort its exact search spends at most, and whether it keeps
+// the order the exchange sort leaves among entries, and among blocks, of equal length. That
+// order decides only which of them goes where, never whether they place.
+struct PlacementLimits {
+    std::int64_t effort;
+    bool exchangeOrder;
+};
+// A patch and what it is said to hold (some tens of milliseconds at most); the dry runs asked
+// by the hundred, which only ask whether the edits place (a batch choosing what to leave out).
+inline constexpr PlacementLimits kPatchLimits{20'000'000, true};
+inline constexpr PlacementLimits kTrialLimits{1'000'000, false};
 
 // A candidate that found no block long enough.
 struct UnplacedCandidate {
@@ -74,9 +87,8 @@ std::int64_t PlacementRoom(const TBlockArray& blocks);
 // Logs every step; on failure logs it and leaves `candidates` empty: the caller tells the
 // user.
 PlacementOutcome PlaceCandidates(TimArray& candidates, const TBlockArray& blocks, Host& host);
-// The same placement, silent: the dry run that tells whether the edits place. `effort`
-// bounds the exact search.
+// The same placement, silent: the dry run that tells whether the edits place.
 PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks,
-                                    std::int64_t effort = kExactSearchEffort);
+                                    PlacementLimits limits = kPatchLimits);
 
 } // namespace glyphsmith

@@ -46,10 +46,5 @@ std::optional<ItemPlaces> PlaceInOwnEntries(const std::vector<PlacementItem>& it
 std::optional<ItemPlaces> PlaceByExactSearch(const std::vector<PlacementItem>& items, const TBlockArray& blocks,
                                              std::int64_t effort);
 
-// The effort an exact search spends at most, in placements that decide what a patch holds
-// (some tens of milliseconds) and in the dry runs asked many times in a row (a batch
-// choosing what to leave out).
-inline constexpr std::int64_t kExactSearchEffort = 20'000'000;
-inline constexpr std::int64_t kTrialSearchEffort = 1'000'000;
 
 } // namespace glyphsmith

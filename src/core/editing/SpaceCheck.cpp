@@ -54,7 +54,7 @@ SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry
 SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& supposed)
 {
     SupposedEdits edits = WithSupposed(session, supposed);
-    return CheckSpaceOf(session, std::move(edits.working), edits.globalDeletedIndex, kExactSearchEffort);
+    return CheckSpaceOf(session, std::move(edits.working), edits.globalDeletedIndex);
 }
 
 namespace {
@@ -79,10 +79,11 @@ PreparedSpace Prepare(EditSession& session, TimArray working, std::int32_t globa
 
 } // namespace
 
-SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex, std::int64_t effort)
+SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex,
+                          PlacementLimits limits)
 {
     PreparedSpace space = Prepare(session, std::move(working), globalDeletedIndex);
-    const PlacementOutcome outcome = DryPlaceCandidates(space.candidates, space.blocks, effort);
+    const PlacementOutcome outcome = DryPlaceCandidates(space.candidates, space.blocks, limits);
 
     return VerdictOf(session, outcome.unplaced);
 }

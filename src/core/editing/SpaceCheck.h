@@ -6,7 +6,7 @@
 // space a picture may take, and by a batch, which keeps what places (LeaveOut.h).
 
 #include "../firmware/ImageTable.h"
-#include "PlacementSearch.h"
+#include "Placement.h"
 
 #include <QString>
 
@@ -17,7 +17,6 @@
 namespace glyphsmith {
 
 class EditSession;
-struct UnplacedCandidate;
 
 // A new entry supposed for a picture (and every picture that shares its entry), in place of
 // whatever it has: the data bytes after the entry's header.
@@ -60,9 +59,9 @@ SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry
 SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced);
 
 // The edits `working` holds, with `globalDeletedIndex` the shared deleted picture, placed as
-// a patch would; `effort` bounds the exact search.
+// a patch would, as far as `limits` go.
 SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex,
-                          std::int64_t effort = kExactSearchEffort);
+                          PlacementLimits limits = kPatchLimits);
 
 // What the edits of `working` need of the free space and what it holds, as placement counts
 // them (PlacementNeed, PlacementRoom): they place only when the need is at most what is held,
