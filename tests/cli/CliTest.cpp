@@ -955,14 +955,15 @@ TEST_F(CliPatchTest, AnExportedFolderAfterTwoDeletionsLeavesThemDeleted)
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     const QStringList deletions{QStringLiteral("--delete"), QStringLiteral("#37"), QStringLiteral("--delete"),
                                 QStringLiteral("#41")};
-    const CliRun deleted = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("deleted.vkp")}
-                               + deletions);
+    const CliRun deleted
+        = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("deleted.vkp")} + deletions);
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
     const CliRun reimported = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("reimported.vkp")}
                                   + deletions + QStringList{QStringLiteral("--replace-dir"), Out("all")});
     ASSERT_EQ(reimported.exitCode, 0) << reimported.err.toStdString();
-    EXPECT_TRUE(reimported.out.contains(QLatin1String("unchanged, left as they are; 2 of them deleted, which stay "
-                                                      "deleted.")))
+    EXPECT_TRUE(
+        reimported.out.contains(QLatin1String("unchanged, left as they are; 2 of them deleted, which stay "
+                                              "deleted.")))
         << reimported.out.toStdString();
     EXPECT_FALSE(reimported.err.contains(QLatin1String("--delete"))) << reimported.err.toStdString();
     EXPECT_EQ(ReadWholeFile(Out("reimported.vkp")), ReadWholeFile(Out("deleted.vkp")));
