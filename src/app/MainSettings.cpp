@@ -166,6 +166,7 @@ void TfmMain::ReadSettings()
     ReadStoredSettings(*settings, StoredSettingsTable());
     recentFirmware_->Read(*settings);
     recentProjects_->Read(*settings);
+    fileDialogs_.Read(*settings);
     JvFormStorage1RestorePlacement(*settings);
     JvFormStorage1AfterRestorePlacement();
 }
