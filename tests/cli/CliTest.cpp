@@ -595,6 +595,14 @@ TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
                   .exitCode,
               0);
     EXPECT_TRUE(ReadWholeFile(Out("v.vkp")).startsWith(";R1A+00000000\r\n;replace"));
+    // The version is written in the patch's code page; what it lacks is a "?", and the log says which.
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
+                   QStringLiteral("--force"), QStringLiteral("--log"), Out("v.log"), QStringLiteral("--version"),
+                   QStringLiteral("R1A081 Ünö Пр")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadWholeFile(Out("v.vkp")).startsWith(";R1A081 ?n? \xCF\xF0\r\n;replace"));
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(Out("v.log"))).contains(QStringLiteral("which lacks Üö:")));
     // An existing patch is overwritten only with --force.
     EXPECT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
                    QStringLiteral("--version"), QStringLiteral("X")})
