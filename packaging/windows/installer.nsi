@@ -91,7 +91,11 @@ LangString VkpHeldText ${LANG_UKRAINIAN} "Зараз їх відкриває і�
 ; The program that opens .vkp files now decides the page's first answer: Glyphsmith takes
 ; them only from no program or from itself, unless the user ticks the box.
 Function .onInit
-  ReadRegStr $VkpHolder HKCR ".vkp" ""
+  ; The user's own classes first: Windows merges them over the machine's in HKCR.
+  ReadRegStr $VkpHolder HKCU "${CLASSES}\.vkp" ""
+  ${If} $VkpHolder == ""
+    ReadRegStr $VkpHolder HKCR ".vkp" ""
+  ${EndIf}
   ${If} $VkpHolder == ""
   ${OrIf} $VkpHolder == "${APP}.Patch"
     StrCpy $AssociateVkp ${BST_CHECKED}

@@ -588,7 +588,19 @@ private Q_SLOTS:
                 for (const QSize size : {QSize(922, 669), QSize(0, 0)}) {
                     w.main->resize(size); // at least the window's minimum
                     Settle();
-                    for (const QString& caption : CutCaptions(w.main.get()))
+                    QStringList captions = CutCaptions(w.main.get());
+                    // The thumbnail size's caption stands over its spin box: all its lines
+                    // above the box, none under it.
+                    const auto* thumbs = w.Find<QLabel>("lbThumbHeight");
+                    const int needed = thumbs->hasHeightForWidth() ? thumbs->heightForWidth(thumbs->width())
+                                                                   : thumbs->sizeHint().height();
+                    if (needed > thumbs->height()
+                        || thumbs->geometry().bottom() >= w.Find<QSpinBox>("seThumbHeight")->geometry().top())
+                        captions.append(QStringLiteral("%1 (%2 of %3 pixels high)")
+                                            .arg(thumbs->text())
+                                            .arg(thumbs->height())
+                                            .arg(needed));
+                    for (const QString& caption : captions)
                         cut.append(QStringLiteral("%1, %2, %3x%4: %5")
                                        .arg(SelectedLanguage(), skins->currentText())
                                        .arg(w.main->width())
