@@ -173,9 +173,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip=$here/glyphsmith-$version-win64.zip
 setup=$here/glyphsmith-$version-setup.exe
 sources_zip=$here/glyphsmith-$version-sources.zip
-if [ ! -e "$zip" ] || [ ! -e "$setup" ] || [ ! -e "$sources_zip" ] || [ "$zip" -ot "$bin/glyphsmith.exe" ]; then
-  "$here/scripts/windows/package.sh"
-fi
+# Made afresh: the downloads depend on more than the programs (the setup's script, the texts).
+"$here/scripts/windows/package.sh" > /dev/null
 unzip -q "$zip" -d "$work"
 portable="$work/glyphsmith-$version-win64"
 for f in glyphsmith.exe glyphsmith-cli.exe portable.ini README.txt LICENSE.txt locale Skins Qt6Core.dll Qt6Gui.dll \
