@@ -28,6 +28,9 @@ folder=$work/$name
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$folder" --strip > /dev/null
+# The DLLs are installed as files, which --strip leaves as they came (the C++ runtime's with
+# its symbols).
+find "$folder" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 if [ -n "$names" ]; then cp "$names" "$folder/IconsHash.xml"; fi
 
 # The setup program installs the folder's files and its uninstaller removes the same
