@@ -202,20 +202,17 @@ for package in qt6-base pngquant libimagequant; do
 done
 [ -e "$sources_folder/recipe/build-deps.sh" ] || fail "the sources zip lacks the recipe"
 grep -q "glyphsmith-$version-sources.zip" "$portable/README.txt" || fail "README.txt does not name the sources"
-# What a portable folder must leave alone: the program's and Qt's registry keys and the
-# user's folders. This prefix's own, which the tests before used, are cleared first.
+# What a portable folder must leave as it was: the program's and Qt's registry keys and
+# the program's folders among the user's (which the tests before may have used).
 user_profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
-for key in 'HKCU\Software\Velmor' 'HKCU\Software\QtProject'; do
-  "$run" reg delete "$key" /f > /dev/null 2>&1 || true
-done
-rm -rf "$user_profile/AppData/Local/Velmor" "$user_profile/AppData/Roaming/Velmor"
-left_outside_portable() {
+outside_portable() {
   local key
   for key in 'HKCU\Software\Velmor' 'HKCU\Software\QtProject'; do
-    if "$run" reg query "$key" > /dev/null 2>&1; then echo "$key"; fi
+    "$run" reg query "$key" /s 2> /dev/null | tr -d '\r' || true
   done
-  find "$user_profile/AppData" -maxdepth 2 -name Velmor
+  find "$user_profile/AppData" -path '*/Velmor*' | LC_ALL=C sort
 }
+outside_portable > "$scratch/outside-before.txt"
 # Not on PATH here: only beside the program.
 export WINEPATH=
 # A names file beside the program is read without being named.
@@ -341,8 +338,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 echo "windows test: screenshot $shots/window.png"
 # The portable folder kept its settings and cache inside itself, and nothing outside.
 grep -q '^RecentFirmware=' "$portable/Glyphsmith.ini" || fail "the portable folder keeps no settings of its own"
-outside=$(left_outside_portable)
-[ -z "$outside" ] || fail "the portable folder left behind: $outside"
+outside_portable > "$scratch/outside-after.txt"
+diff "$scratch/outside-before.txt" "$scratch/outside-after.txt" \
+  || fail "the portable folder changed the above outside itself"
 
 phase "done"
 if [ ${#ctest_failures[@]} -gt 0 ]; then
