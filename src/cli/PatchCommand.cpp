@@ -3,6 +3,7 @@
 // alone what those edits name and keeps what places.
 #include "CliSupport.h"
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
 #include "core/codec/PreparationCache.h"
@@ -192,7 +193,7 @@ int RunPatch(const ParsedArguments& args)
 
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
-            WriteFileBytes(logFile, host.LogLines().join(QLatin1Char('\n')).toUtf8() + '\n', host);
+            WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
     bool doneInPart = false;
     try {
