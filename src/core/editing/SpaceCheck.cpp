@@ -83,14 +83,12 @@ SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t g
                           PlacementLimits limits)
 {
     PreparedSpace space = Prepare(session, std::move(working), globalDeletedIndex);
-    const PlacementOutcome outcome = DryPlaceCandidates(space.candidates, space.blocks, limits);
-
-    return VerdictOf(session, outcome.unplaced);
+    return VerdictOf(session, DryPlaceCandidates(space.candidates, space.blocks, limits).unplaced);
 }
 
 SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced)
 {
-    // Every record keeps the original entry of its picture.
+    // Each entry is named by its first picture.
     SpaceVerdict verdict;
     for (const UnplacedCandidate& u : unplaced) {
         int first = 0;
