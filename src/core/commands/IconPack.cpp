@@ -116,16 +116,21 @@ QString PackBudget::Text() const
 
 std::optional<std::int64_t> PackBudget::ShortOf(const EditSession& session, int picture) const
 {
+    const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
+    const auto of = [&](const std::vector<LeftOutEdit>& edits) -> std::optional<std::int64_t> {
+        for (const LeftOutEdit& e : edits)
+            if (session.OriginalImages.at(static_cast<std::size_t>(e.picture)).OrigOffset == origin)
+                return e.bytesShort;
+        return std::nullopt;
+    };
+    if (const std::optional<std::int64_t> refused = of(tooBig))
+        return refused;
     if (!leftOut) {
         if (const std::optional<SpaceVerdict::Unplaced> u = estimate.UnplacedOf(session, picture))
             return u->bytesShort;
         return std::nullopt;
     }
-    const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
-    for (const LeftOutEdit& e : *leftOut)
-        if (session.OriginalImages.at(static_cast<std::size_t>(e.picture)).OrigOffset == origin)
-            return e.bytesShort;
-    return std::nullopt;
+    return of(*leftOut);
 }
 
 PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
@@ -160,7 +165,8 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
             *budget.fitSaving += std::max<std::int64_t>(0, bytes - original.Size);
             data = std::min<std::int64_t>(data, std::max(0, original.Size - 1));
         } else if (data > session.MostDataAnyEntryTakes()) {
-            continue; // refused in its turn
+            budget.tooBig.push_back({row.picture, data - session.MostDataAnyEntryTakes()});
+            continue;
         }
         supposed.push_back({row.picture, data});
         optional.push_back(row.picture);
@@ -174,15 +180,19 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
             session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex, optional},
             static_cast<std::size_t>(-1), Lacking::AtLeast);
     }
-    if (budget.leftOut) {
-        for (const LeftOutEdit& e : *budget.leftOut) {
+    const auto name = [&budget, &session](const std::vector<LeftOutEdit>& named) {
+        for (const LeftOutEdit& e : named) {
             budget.leftOutNames.append(session.PictureLabel(e.picture));
             budget.bytesShort += e.bytesShort;
         }
+    };
+    name(budget.tooBig);
+    if (budget.leftOut) {
+        name(*budget.leftOut);
     } else {
         for (const SpaceVerdict::Unplaced& u : budget.estimate.unplaced)
             budget.leftOutNames.append(session.PictureLabel(u.picture));
-        budget.bytesShort = budget.estimate.BytesShort();
+        budget.bytesShort += budget.estimate.BytesShort();
     }
     return budget;
 }

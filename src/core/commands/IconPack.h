@@ -108,6 +108,8 @@ struct PackBudget {
     // The pictures the batch would leave out, with what each lacks; nothing when leaving out
     // every file would not place the other edits either.
     std::optional<std::vector<LeftOutEdit>> leftOut;
+    // Those whose files are larger than every span an entry could take, refused in their turn.
+    std::vector<LeftOutEdit> tooBig;
     QStringList leftOutNames; // those pictures, as messages name them
     std::int64_t bytesShort = 0;
 
