@@ -163,7 +163,7 @@ public:
                                             QStringList* replacedEdits = nullptr);
     // The edits of `before` (a state of these edits, such as a command's start) put back for
     // each of `pictures` and every picture that shares its entry; the shared deleted picture
-    // too, where its entry is among them. A batch gives up so the edits that do not place.
+    // too, where its entry is among them. A batch gives up so what does not place.
     // The caller rebuilds the free blocks.
     void PutBackEntries(const EditState& before, const std::vector<int>& pictures);
     // The edits a patch makes (commands/OpenPatch.h), in place of the edits before:

@@ -146,9 +146,10 @@ void EditSession::CountWaitingEntries()
 {
     // Each new entry once, however the edits were made: one per original entry and bytes.
     NeedCount = NeedBytes = NeedLargest = 0;
-    const TimArray candidates = PlacementCandidates(WorkingImages, -1);
     QHash<std::int32_t, QList<QByteArray>> counted;
-    for (const TfnImage& c : candidates) {
+    for (const TfnImage& c : WorkingImages) {
+        if (!HasNewEntry(c))
+            continue;
         QList<QByteArray>& ofEntry = counted[c.OrigOffset];
         if (ofEntry.contains(c.NewData))
             continue;

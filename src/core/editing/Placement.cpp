@@ -271,7 +271,7 @@ TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeleted
     for (std::size_t i = 0; i < working.size(); ++i) {
         const TfnImage& w = working[i];
         const bool isGlobalDeleted = static_cast<std::int32_t>(i) == globalDeletedIndex;
-        if ((w.Replaced && !w.Deleted) || isGlobalDeleted) {
+        if (HasNewEntry(w) || isGlobalDeleted) {
             if (isGlobalDeleted)
                 g = candidates.size();
             candidates.push_back(w);
