@@ -41,6 +41,7 @@ protected:
                 TImageKind::ikPng,
                 fixColors,
                 PictureToolPaths::Find(dir.filePath(QStringLiteral("tools"))),
+                {},
                 {}};
     }
     QString Picture(const QString& name, std::uint32_t seed) const

@@ -236,7 +236,8 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
             std::optional<PreparedReplacement> prepared;
             if (!host.StopRequested())
                 prepared = preparations.Take(k, host);
-            if (!prepared) {
+            // Nothing prepared is taken once a stop is asked, not even what was ready.
+            if (!prepared || host.StopRequested()) {
                 summary.stopped = true;
                 break;
             }
