@@ -2,6 +2,7 @@
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
+#include "CliRun.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -19,53 +20,6 @@
 
 namespace glyphsmith::test {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// A failure is said on one line, the last of standard error: "error: MESSAGE". What was said
-// on the way comes before it, each line a warning.
-void ExpectOneErrorLine(const QStringList& args, const CliRun& run)
-{
-    if (run.exitCode != 1)
-        return;
-    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const auto errors = std::count_if(lines.begin(), lines.end(),
-                                      [](const QString& line) { return line.startsWith(QLatin1String("error: ")); });
-    EXPECT_TRUE(errors == 1 && lines.last().startsWith(QLatin1String("error: ")))
-        << "not one error line at the end: " << args.join(QLatin1Char(' ')).toStdString() << "\n"
-        << run.err.toStdString();
-}
-
-// Runs the program (the built one unless another copy is given) with `environment` added.
-CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-           const QStringList& environment = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& variable : environment)
-        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(120000);
-    // The program writes in the system's 8-bit encoding; on Windows its text streams end
-    // their lines with CR LF, as text files there do.
-    const auto text = [](const QByteArray& bytes) {
-        QString written = QString::fromLocal8Bit(bytes);
-#ifdef Q_OS_WIN
-        written.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-#endif
-        return written;
-    };
-    const CliRun run{process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
-    // Every failure the tests provoke is said on one line.
-    if (program == QLatin1String(CLI_PATH))
-        ExpectOneErrorLine(args, run);
-    return run;
-}
 
 class CliTest : public ::testing::Test {
 protected:

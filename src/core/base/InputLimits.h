@@ -20,6 +20,8 @@
 // Only regular files are read: a folder, a FIFO, a device or a socket is refused with its
 // kind named (OpenInputFile, SystemFiles.h).
 
+#include "Translation.h"
+
 #include <cstdint>
 
 namespace glyphsmith {
@@ -36,13 +38,13 @@ struct InputLimit {
 inline constexpr std::int64_t kMiB = 1024 * 1024;
 
 inline constexpr InputLimit kInputLimits[] = {
-    {InputKind::Firmware, "a firmware file", 2147483647},
-    {InputKind::NamesFile, "a names file", 16 * kMiB},
-    {InputKind::ProjectFile, "a project file", 64 * kMiB},
-    {InputKind::PngFile, "a picture file", 64 * kMiB},
-    {InputKind::VkpPatch, "a patch", 256 * kMiB},
-    {InputKind::RawPictureData, "a file of raw picture data", 64 * kMiB},
-    {InputKind::KeptPreparation, "a kept preparation", 65 * kMiB},
+    {InputKind::Firmware, TrNoop("a firmware file"), 2147483647},
+    {InputKind::NamesFile, TrNoop("a names file"), 16 * kMiB},
+    {InputKind::ProjectFile, TrNoop("a project file"), 64 * kMiB},
+    {InputKind::PngFile, TrNoop("a picture file"), 64 * kMiB},
+    {InputKind::VkpPatch, TrNoop("a patch"), 256 * kMiB},
+    {InputKind::RawPictureData, TrNoop("a file of raw picture data"), 64 * kMiB},
+    {InputKind::KeptPreparation, TrNoop("a kept preparation"), 65 * kMiB},
 };
 
 // The row of `kind`.

@@ -17,6 +17,7 @@
 
 namespace glyphsmith {
 
+#ifndef Q_OS_WIN
 namespace {
 
 constexpr char16_t kFirstEscape = 0xDC80; // byte 0x80
@@ -56,12 +57,13 @@ qsizetype Utf8SequenceAt(QByteArrayView bytes, qsizetype at)
 }
 
 } // namespace
+#endif
 
 QString FileNameFromSystem(QByteArrayView bytes)
 {
 #ifdef Q_OS_WIN
     return QString::fromLocal8Bit(bytes);
-#endif
+#else
     QString name;
     name.reserve(bytes.size());
     qsizetype run = 0; // the start of the UTF-8 not yet taken
@@ -75,13 +77,14 @@ QString FileNameFromSystem(QByteArrayView bytes)
         run = ++at;
     }
     return name + QString::fromUtf8(bytes.sliced(run));
+#endif
 }
 
 QByteArray SystemFileName(const QString& name)
 {
 #ifdef Q_OS_WIN
     return name.toLocal8Bit();
-#endif
+#else
     QByteArray bytes;
     bytes.reserve(name.size());
     qsizetype run = 0;
@@ -95,6 +98,7 @@ QByteArray SystemFileName(const QString& name)
         run = k + 1;
     }
     return bytes + QStringView(name).sliced(run).toUtf8();
+#endif
 }
 
 bool HoldsEscapedBytes(const QString& name)

@@ -99,7 +99,7 @@ std::uint32_t RunConsoleTool(const QString& program, const QStringList& argument
                 + Tr("%1 did not end within %2 seconds, the most a picture of this size may take, and was "
                      "ended.")
                       .arg(QFileInfo(program).fileName())
-                      .arg(timeLimit.count() / 1000);
+                      .arg(static_cast<double>(timeLimit.count()) / 1000);
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     output += text;
@@ -248,9 +248,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     } catch (const GlyphError&) {
         return; // no picture to convert: reading the file back fails as it should
     }
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(fallback);
+    SaveFileAtomically(path, fallback);
 }
 
 void PictureTools::OptimizePng(const QString& path, bool keepAlpha)

@@ -215,7 +215,7 @@ std::optional<PreparedReplacement> PreparationCache::Find(const ReplacementReque
     }
     // Used now: the last to be dropped.
     QFile kept(path);
-    if (kept.open(QIODevice::ReadWrite))
+    if (kept.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
         kept.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     return prepared;
 }
