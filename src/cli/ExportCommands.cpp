@@ -7,6 +7,8 @@
 #include "core/commands/IconPack.h"
 #include "demo/DemoFirmware.h"
 
+#include <QDir>
+
 #include <numeric>
 
 namespace glyphsmith::cli {
@@ -70,6 +72,8 @@ int RunMakeDemo(const ParsedArguments& args)
     if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
     const QString folder = args.Positional().at(0);
+    for (const QString& name : demo::DemoFileNames())
+        CheckOverwrite(QDir(folder).filePath(name), args.IsSet("force"));
     demo::WriteDemoFiles(folder, options);
     Print(QStringLiteral("demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml written to %1\n").arg(folder));
     return 0;

@@ -399,15 +399,21 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     return mbn;
 }
 
+QStringList DemoFileNames()
+{
+    return {QStringLiteral("demo_MAIN.raw"), QStringLiteral("demo_MAIN.mbn"), QStringLiteral("IconsHash.xml")};
+}
+
 void WriteDemoFiles(const QString& folder, const DemoOptions& options)
 {
     if (const QString reason = MakeFolders(folder); !reason.isEmpty())
         throw GlyphError(Tr("Cannot create the folder"), folder, reason);
     const DemoFirmware fw = BuildDemoFirmware(options);
     const QDir dir(folder);
-    SaveFileAtomically(dir.filePath(QStringLiteral("demo_MAIN.raw")), fw.raw);
-    SaveFileAtomically(dir.filePath(QStringLiteral("demo_MAIN.mbn")), WrapInBabe(fw.raw, kRawImageBase));
-    SaveFileAtomically(dir.filePath(QStringLiteral("IconsHash.xml")), fw.namesXml);
+    const QStringList names = DemoFileNames();
+    SaveFileAtomically(dir.filePath(names[0]), fw.raw);
+    SaveFileAtomically(dir.filePath(names[1]), WrapInBabe(fw.raw, kRawImageBase));
+    SaveFileAtomically(dir.filePath(names[2]), fw.namesXml);
 }
 
 } // namespace glyphsmith::demo

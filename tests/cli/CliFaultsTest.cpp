@@ -136,6 +136,13 @@ TEST_F(CliFaultsTest, OutputsAreNeverWrittenOverWithoutForceTheLogIncluded)
     EXPECT_FALSE(QFile::exists(Out(QStringLiteral("l.vkp"))));
     ASSERT_EQ(Cli(args + QStringList{QStringLiteral("--force")}).exitCode, 0);
     EXPECT_TRUE(Bytes(log).contains("Patch verified"));
+    // The demo's files too.
+    const QString names = WriteFile(out, QStringLiteral("IconsHash.xml"), "my own names");
+    EXPECT_EQ(Cli({QStringLiteral("make-demo"), out.path()}).exitCode, 1);
+    EXPECT_EQ(Bytes(names), "my own names");
+    EXPECT_FALSE(QFile::exists(Out(QStringLiteral("demo_MAIN.raw"))));
+    EXPECT_EQ(Cli({QStringLiteral("make-demo"), out.path(), QStringLiteral("--force")}).exitCode, 0);
+    EXPECT_NE(Bytes(names), "my own names");
 }
 
 TEST_F(CliFaultsTest, APatchLeavesNoOlderPatchsPreviewBesideIt)
