@@ -1,6 +1,7 @@
 // patch: the edits of a command line applied in their order, then the VKP patch.
 #include "CliSupport.h"
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
 #include "core/base/Stopping.h"
@@ -136,7 +137,7 @@ int RunPatch(const ParsedArguments& args)
         CheckOverwrite(logFile, host.overwrite);
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
-            WriteFileBytes(logFile, host.LogLines().join(QLatin1Char('\n')).toUtf8() + '\n', host);
+            WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
     // On the way out of a failure: a log that cannot be written is said, the failure stays.
     const auto writeLogAfterFailure = [&] {

@@ -9,7 +9,6 @@
 #include "core/base/Translation.h"
 #include "demo/DemoFirmware.h"
 
-#include <QFile>
 #include <QObject>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -48,7 +47,6 @@ class GuiTest : public QObject {
 protected:
     QTemporaryDir folder_;
     QTemporaryDir settings_; // the user's settings scope while the tests run
-    QTemporaryDir cache_;    // the user's cache folder while the tests run (XDG_CACHE_HOME)
     ToolkitTranslator toolkitTexts_;
     QString raw_, mbn_, names_; // the demo firmware, as RAW and as MBN, and its names file
 
@@ -80,10 +78,6 @@ private Q_SLOTS:
     {
         QVERIFY(folder_.isValid());
         QVERIFY(settings_.isValid());
-        QVERIFY(cache_.isValid());
-        // Kept preparations go to a folder of the test's own, never the user's, and are not
-        // found again by the next run.
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
         testHandler = qInstallMessageHandler(QuietHandler);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());

@@ -2,6 +2,7 @@
 
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/ProgramFiles.h"
 #include "../base/SystemFiles.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <vector>
@@ -165,10 +165,7 @@ QString ToolsIdentity(const PictureToolPaths& paths)
         .join(QLatin1Char('\n'));
 }
 
-QString PreparationCache::DefaultFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/prepared");
-}
+QString PreparationCache::DefaultFolder() { return CacheFolder() + QStringLiteral("/prepared"); }
 
 PreparationCache::PreparationCache(QString folder, std::int64_t bound)
     : folder_(std::move(folder))
