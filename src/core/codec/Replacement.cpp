@@ -47,14 +47,13 @@ void AddWarnings(PreparedReplacement& prepared)
 
 // Why no tool could make the file's data fit the room it could ever have, where tools would
 // run on it; else nothing. Taken as it is, a file's size is known without them.
-std::optional<Refusal> Unreachable(const ReplacementRequest& request, const QByteArray& png, PngSize size)
+std::optional<Refusal> Unreachable(const ReplacementRequest& request, const PngPicture& picture, PngSize size)
 {
     const bool toolsRun = request.originalKind == TImageKind::ikPacked
                           || (request.fixColors && request.workingKind == TImageKind::ikPng) || request.fit;
     if (!request.room || !toolsRun)
         return std::nullopt;
-    const std::int64_t least = LeastEntryDataBytes(PngPicture::Load(AsBytes(png), PngPicture::Transparency::Keep),
-                                                   request.room->kind, request.fit.has_value());
+    const std::int64_t least = LeastEntryDataBytes(picture, request.room->kind, request.fit.has_value());
     if (least <= request.room->mostBytes)
         return std::nullopt;
     return Refusal{Tr("Error"),
@@ -121,19 +120,22 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
             }
         QByteArray bytes = file;
         prepared.size = ReadPngSize(AsBytes(bytes));
-        PngPicture::Load(AsBytes(bytes)); // the whole file must be a picture, not just its header
-        if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
-            prepared.refusal
-                = Refusal{Tr("Error"),
-                          Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
-                              .arg(prepared.size.width)
-                              .arg(prepared.size.height),
-                          MessageIcon::Error};
-            return prepared;
+        {
+            // The whole file must be a picture, not just its header.
+            const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
+            if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
+                prepared.refusal
+                    = Refusal{Tr("Error"),
+                              Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
+                                  .arg(prepared.size.width)
+                                  .arg(prepared.size.height),
+                              MessageIcon::Error};
+                return prepared;
+            }
+            // Before any tool runs, which on a large photo would take minutes.
+            if ((prepared.refusal = Unreachable(request, picture, prepared.size)))
+                return prepared;
         }
-
-        if ((prepared.refusal = Unreachable(request, bytes, prepared.size)))
-            return prepared;
 
         TempPngFolder temp;
         PictureTools tools(request.tools, prepared.tools,

@@ -272,6 +272,7 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
         preparations.Finish(host);
         if (options.fitFloor && !summary.stopped)
             ReduceUntilPlaced(session, plan, made, options, toolFailures);
+        summary.stopped = summary.stopped || host.StopRequested(); // a stop while the set was fitted
         // The pictures taken with their colors reduced, by their own fit or to place the batch.
         for (std::size_t k = 0; k < plan.size(); ++k)
             if (made[k])

@@ -161,6 +161,12 @@ QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& wor
         records += r.NewData.isEmpty() ? ProjectInt(0) : ProjectItem(r.NewData);
     }
     items += ProjectInt(count) + records + ProjectInt(globalDeletedOffset) + ProjectInt(globalDeletedIndex);
+    // What is written must read back: no project is saved that its reader would refuse.
+    if (items.size() > kMaxProjectContentBytes)
+        throw GlyphError(Tr("The project would hold %1 bytes, more than the %2 a project may hold: cancel some of "
+                            "the replacements and save it again.")
+                             .arg(items.size())
+                             .arg(kMaxProjectContentBytes));
     const Bytes bytes(reinterpret_cast<const std::uint8_t*>(items.constData()), static_cast<std::size_t>(items.size()));
     return CompressToBytes(bytes, Z_DEFAULT_COMPRESSION);
 }
