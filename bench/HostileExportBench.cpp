@@ -4,10 +4,11 @@
 
 #include "BenchSupport.h"
 
-#include "Fixtures.h"
+#include "core/codec/Inflate.h"
 #include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/ImageTable.h"
+#include "core/firmware/PictureKinds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +28,9 @@ constexpr int kPictures = 65535;
 // past its own names and offsets, so the base lies among them and the entries follow them.
 QByteArray TableOf(const std::function<std::uint16_t(int)>& id)
 {
-    const QByteArray entry = test::PackedEntry(1, 1, QByteArray("\x10\x20\x30\xFF", 4));
+    // A packed entry: its header (the mark, the size twice, the kind) and one pixel deflated.
+    QByteArray entry("\xAA\x01\x00\x01\x00\x00\x00\x01\x00\x01\x00\x5A", kEntryHeaderSize);
+    entry += CompressToBytes(AsBytes(QByteArray("\x10\x20\x30\xFF", 4)));
     constexpr qsizetype kTableStart = 256;
     constexpr qsizetype kNames = kTableStart + kNamesOffset;
     constexpr qsizetype kOffsets = kNames + 2 * qsizetype(kPictures);
