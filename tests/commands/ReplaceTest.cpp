@@ -347,10 +347,13 @@ TEST(RunConsoleToolTest, AToolIsEndedAtItsTimeLimitOrAtAStopAndNoneStartsAfterAS
     QElapsedTimer clock;
     clock.start();
     QString output;
-    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output, std::chrono::milliseconds(300)), kToolNotStarted);
+    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output, std::chrono::milliseconds(300)), kToolTimedOut);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(output.startsWith(QStringLiteral("started\r\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("slow did not end within 0.3 seconds"))) << output.toStdString();
+    // A batch's summary says it too.
+    const ToolFailure timedOut{"Error while optimizing image!\r\nError code: ", kToolTimedOut, output};
+    EXPECT_TRUE(timedOut.Summary().endsWith(QStringLiteral("4294967294 (ended at its time limit)")));
 
     // Asked from another thread, as the window's Stop and a signal ask.
     clock.restart();

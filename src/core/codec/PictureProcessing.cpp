@@ -103,7 +103,9 @@ std::uint32_t RunConsoleTool(const QString& program, const QStringList& argument
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     output += text;
-    if (timedOut || process.exitStatus() != QProcess::NormalExit)
+    if (timedOut)
+        return kToolTimedOut;
+    if (process.exitStatus() != QProcess::NormalExit)
         return kToolNotStarted;
     return static_cast<std::uint32_t>(process.exitCode());
 }
@@ -197,6 +199,13 @@ PictureToolPaths PictureToolPaths::Find(const QString& toolFolder)
 QString ToolFailure::BoxText() const
 {
     return Tr(text) + QString::number(code) + QStringLiteral("\r\n") + Tr("Message: ") + output;
+}
+
+QString ToolFailure::Summary() const
+{
+    const QString words = Tr(text) + QString::number(code);
+    return code == kToolTimedOut ? words + QStringLiteral(" (") + Tr("ended at its time limit") + QLatin1Char(')')
+                                 : words;
 }
 
 PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report, std::chrono::milliseconds timeLimit)

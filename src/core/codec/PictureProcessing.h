@@ -13,6 +13,8 @@ namespace glyphsmith {
 
 // The exit code of a program that could not be started, or did not end by itself.
 inline constexpr std::uint32_t kToolNotStarted = 4294967295u;
+// The exit code of a program ended at its time limit.
+inline constexpr std::uint32_t kToolTimedOut = 4294967294u;
 
 // How long a picture tool may take on a picture of `pixels` pixels: a minute, and a minute
 // more for each million pixels, some times what the slowest tool (zopflipng) takes.
@@ -22,7 +24,7 @@ std::chrono::milliseconds ToolTimeLimit(std::int64_t pixels);
 // gives its exit code. Its standard output and error, merged, are appended to `output`
 // with every LF turned into CR LF and every CR dropped.
 // A program still running after `timeLimit` (zero: none) is ended, which `output` then
-// says, and gives kToolNotStarted. When a stop is asked (Stopping.h) the program is ended
+// says, and gives kToolTimedOut. When a stop is asked (Stopping.h) the program is ended
 // at once and StoppedError raised; none starts while a stop is asked. On Linux a program
 // also ends when this program dies, however it dies.
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
@@ -68,6 +70,9 @@ struct ToolFailure {
 
     // The whole text of the box: the words, the code, and the output after "Message: ".
     QString BoxText() const;
+    // The words and the code, and for a tool ended at its time limit, that it was: what a
+    // batch's summary lists.
+    QString Summary() const;
 };
 
 // What the tools of one preparation reported, kept for whoever runs the command to show:

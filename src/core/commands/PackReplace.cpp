@@ -212,7 +212,7 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
     };
     const auto toolFailures = [&](std::size_t k, const PreparedReplacement& prepared) {
         for (const ToolFailure& failure : prepared.tools.failures) {
-            problem(summary.toolFailures, plan[k], Tr(failure.text) + QString::number(failure.code));
+            problem(summary.toolFailures, plan[k], failure.Summary());
             host.Log(OneLine(failure.BoxText()));
         }
     };
