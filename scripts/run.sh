@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh" "$here/build"
 bin="$here/build/bin"
 demo="$here/build/demo"
-"$bin/glyphsmith-cli" make-demo "$demo" > /dev/null
+"$bin/glyphsmith-cli" make-demo "$demo" --force > /dev/null
 # The program reads its names file from beside itself.
 cp "$demo/IconsHash.xml" "$bin/IconsHash.xml"
 

@@ -98,6 +98,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     dialogs_->SetGate(gate_);
     // The firmware shown in the title, after whatever a command opened or failed to; the
     // panes follow a current row that changed meanwhile.
+    // Said at once: the command ends as soon as what it does can end.
+    connect(gate_, &CommandGate::StopAsked, this, [this] { SetStatusText(0, Tr("Stopping...")); });
     connect(gate_, &CommandGate::CommandEnded, this, [this] {
         UpdateTitle();
         if (std::exchange(panesStale_, false))

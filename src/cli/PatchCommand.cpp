@@ -6,6 +6,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/Stopping.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"
@@ -52,11 +53,11 @@ std::pair<QString, QString> SplitAssignment(const Edit& edit)
 }
 
 // Stops the command with why it was refused: the message it showed, or the question the
-// command line answered No.
-void Refused(const CliHost& host)
+// command line answered No; named by the file the edit reads, when it reads one.
+void Refused(const CliHost& host, const QString& file = {})
 {
-    const QString reason = host.LastRefusal();
-    throw GlyphError(reason.isEmpty() ? QStringLiteral("the edit was refused") : reason);
+    const QString reason = host.LastRefusal().isEmpty() ? QStringLiteral("the edit was refused") : host.LastRefusal();
+    throw file.isEmpty() ? GlyphError(reason) : GlyphError::OfFile(reason, file);
 }
 
 // Applies an edit named one by one. Returns the picture it names, or -1.
@@ -83,7 +84,7 @@ int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         const auto [picture, file] = SplitAssignment(edit);
         const int index = ResolvePicture(session, picture);
         if (!ReplaceImage(session, index, file))
-            Refused(host);
+            Refused(host, file);
         return index;
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
@@ -96,8 +97,10 @@ int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
         return index;
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
-            Refused(host);
+        NamedByFile(edit.value, [&] {
+            if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
+                Refused(host, edit.value);
+        });
     }
     return -1;
 }
@@ -110,14 +113,19 @@ QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFil
         host.Log(line);
     if (!logFile.isEmpty())
         return QStringLiteral("the log %1 lists them").arg(QDir::toNativeSeparators(logFile));
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
-    file.setAutoRemove(false);
-    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8() + '\n';
-    if (!file.open() || file.write(text) != text.size() || !file.flush()) {
-        file.remove();
+    // A name of its own in the temporary folder, written as every file is.
+    QTemporaryFile name(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
+    name.setAutoRemove(false);
+    if (!name.open())
+        return QStringLiteral("--log FILE lists them");
+    name.close();
+    try {
+        SaveFileAtomically(name.fileName(), (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
+    } catch (const GlyphError&) {
+        QFile::remove(name.fileName());
         return QStringLiteral("--log FILE lists them");
     }
-    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(file.fileName()));
+    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name.fileName()));
 }
 
 // The folders, after every other edit, as one batch. Pictures an edit of their own names are
@@ -191,15 +199,30 @@ int RunPatch(const ParsedArguments& args)
     session.Options.FirmwareVersion = version;
     session.Options.MakePreview = !args.IsSet("no-preview");
 
+    // The log is an output like the others: never written over without --force.
+    if (!logFile.isEmpty())
+        CheckOverwrite(logFile, host.overwrite);
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
             WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
+    // On the way out of a failure: a log that cannot be written is said, the failure stays.
+    const auto writeLogAfterFailure = [&] {
+        try {
+            writeLog();
+        } catch (const GlyphError& e) {
+            if (!IsStopRequested())
+                PrintError(QStringLiteral("warning: ") + ErrorLine(e.message(), e.file()));
+        }
+    };
     bool doneInPart = false;
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));
-        if (!project.isEmpty() && !LoadProject(session, project))
-            Refused(host);
+        if (!project.isEmpty())
+            NamedByFile(project, [&] {
+                if (!LoadProject(session, project))
+                    Refused(host, project);
+            });
         QList<Edit> folders;
         QHash<std::int32_t, QString> named; // original entry -> the edit that names it
         for (const Edit& edit : EditsOf(args)) {
@@ -208,6 +231,7 @@ int RunPatch(const ParsedArguments& args)
                 continue;
             }
             const int picture = ApplyEdit(session, host, edit);
+            ThrowIfStopRequested();
             // Edits in place of every edit before them leave no edit naming a picture.
             if (edit.option == QLatin1String("restore-all") || edit.option == QLatin1String("apply-vkp"))
                 named.clear();
@@ -216,6 +240,7 @@ int RunPatch(const ParsedArguments& args)
                              QStringLiteral("--%1 %2").arg(edit.option, edit.value));
         }
         doneInPart = ReplaceFolders(session, host, folders, named, logFile);
+        ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
             CheckOverwrite(target, host.overwrite);
@@ -231,15 +256,16 @@ int RunPatch(const ParsedArguments& args)
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
             if (MakeVkpPatch(session).vkpFile.isEmpty())
-                Refused(host);
+                Refused(host, target);
         }
     } catch (const GlyphError& e) {
         // What was said on the way still matters: a batch's refusals, a picture that does not place.
-        writeLog();
-        host.PrintWarnings(e.message());
+        writeLogAfterFailure();
+        if (!IsStopRequested())
+            host.PrintWarnings(e.message());
         throw;
     } catch (...) {
-        writeLog();
+        writeLogAfterFailure();
         throw;
     }
     writeLog();

@@ -236,7 +236,7 @@ void PackBatch::Problem(std::vector<PackProblem>& list, const Planned& p, const 
 void PackBatch::ToolFailures(std::size_t k, const PreparedReplacement& prepared)
 {
     for (const ToolFailure& failure : prepared.tools.failures) {
-        Problem(summary_.toolFailures, plan_[k], Tr(failure.text) + QString::number(failure.code));
+        Problem(summary_.toolFailures, plan_[k], failure.Summary());
         session_.host().Log(OneLine(failure.BoxText()));
     }
 }
@@ -274,7 +274,8 @@ void PackBatch::Replace(const PackReview& review)
         std::optional<PreparedReplacement> prepared;
         if (!host.StopRequested())
             prepared = preparations.Take(k - first, host);
-        if (!prepared) {
+        // Nothing prepared is taken once a stop is asked, not even what was ready.
+        if (!prepared || host.StopRequested()) {
             summary_.stopped = true;
             break;
         }
@@ -317,6 +318,7 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
         BusyScope busy(host);
         if (options_.fitFloor && !summary_.stopped)
             ReduceUntilPlaced();
+        summary_.stopped = summary_.stopped || host.StopRequested(); // a stop while the set was fitted
         LeaveOutWhatDoesNotPlace();
         // The pictures taken with their colors reduced, by their own fit or to place the batch.
         for (std::size_t k = 0; k < plan_.size(); ++k)

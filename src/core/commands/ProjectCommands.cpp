@@ -4,11 +4,11 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "../formats/ProjectFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -85,10 +85,7 @@ void SaveProject(EditSession& session, const QString& fileName)
 
 bool LoadProject(EditSession& session, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return LoadProjectData(session, file.readAll());
+    return LoadProjectData(session, ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project")));
 }
 
 bool LoadProjectData(EditSession& session, const QByteArray& file)
@@ -135,7 +132,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         }
 
         // The whole file is read before anything of the editing state changes.
-        const QString storedFirmware = QString::fromLocal8Bit(reader.ReadProjectItem());
+        const QString storedFirmware = FileNameFromSystem(reader.ReadProjectItem());
         const std::int32_t count = reader.ReadInt();
         if (count < 0)
             throw GlyphError(DamagedProjectText(Tr("it holds a negative number of images")));
@@ -165,7 +162,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 return false;
             }
         } else {
-            if (!QFileInfo::exists(storedFirmware)) {
+            if (!FileExists(storedFirmware)) {
                 restore();
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));

@@ -51,7 +51,7 @@ std::optional<PreparedReplacement> FitToSpace(EditSession& session, int index, c
         return std::nullopt;
     const ReplacementTarget target = session.ReplacementTargetOf(index);
     const std::int64_t data = EntryData(target.kind, prepared.bytes).size();
-    if ((target.sizeLimit && data > *target.sizeLimit) || CheckSpace(session, {{index, data}}).Places())
+    if (data > target.sizeLimit || CheckSpace(session, {{index, data}}).Places())
         return std::nullopt;
     const std::optional<std::int64_t> budget = SpaceBudget(session, index, data - 1);
     const ReplacementRequest request
@@ -141,18 +141,22 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
     session.GetImagePicture(index);
     session.PrepareWorkingEntry(index);
     const auto i = static_cast<std::size_t>(index);
-    ReplacementRequest request{
-        pngFile, session.OriginalImages.at(i).Kind, session.WorkingImages.at(i).Kind, options.fixColors, options.tools,
-        {}};
-    // Without a target of its own the fit only brings a file within what any entry could
-    // take; the space asks for less once the edits are known (FitToSpace, a batch's reductions).
+    ReplacementRequest request{pngFile,
+                               session.OriginalImages.at(i).Kind,
+                               session.WorkingImages.at(i).Kind,
+                               options.fixColors,
+                               options.tools,
+                               {},
+                               {}};
     const ReplacementTarget target = session.ReplacementTargetOf(index);
-    if (!fitTarget)
-        fitTarget = target.sizeLimit;
-    if (options.fitFloor && fitTarget)
-        request.fit
-            = FitRequest{target.kind, target.sizeLimit,
-                         std::min<std::int64_t>(*fitTarget, target.sizeLimit.value_or(*fitTarget)), *options.fitFloor};
+    // The size rule's limit: the most any edits could free for one entry.
+    request.room = EntryRoom{target.kind, target.sizeLimit};
+    // Without a target of its own the fit only brings a file within that; the space asks for
+    // less once the edits are known (FitToSpace, a batch's reductions).
+    if (options.fitFloor)
+        request.fit = FitRequest{target.kind, target.sizeLimit,
+                                 std::min<std::int64_t>(fitTarget.value_or(target.sizeLimit), target.sizeLimit),
+                                 *options.fitFloor};
     return request;
 }
 

@@ -39,7 +39,7 @@ struct SessionOptions {
 // most data bytes it may hold, all that an entry could ever take.
 struct ReplacementTarget {
     TImageKind kind = TImageKind::ikPng;
-    std::optional<std::int32_t> sizeLimit;
+    std::int32_t sizeLimit = 0;
 };
 
 // A selected row of the picture list and the picture it leads to.

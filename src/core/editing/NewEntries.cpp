@@ -63,7 +63,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
             host_->Log(line);
         }
     if (prepared.failure)
-        throw GlyphError(*prepared.failure);
+        throw GlyphError::OfFile(*prepared.failure, prepared.request.pngFile);
     if (prepared.refusal)
         return prepared.refusal;
 
@@ -93,9 +93,9 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     const QByteArray data = EntryData(target.kind, prepared.bytes);
     // Any size is taken that some placement could hold: the space check says whether the
     // edits place. Only more than every byte an entry could ever take is refused.
-    if (target.sizeLimit && data.size() > *target.sizeLimit) {
+    if (data.size() > target.sizeLimit) {
         QString text = Tr("Image is too big, can't replace\n\rImage size: ") + QString::number(data.size())
-                       + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(*target.sizeLimit);
+                       + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(target.sizeLimit);
         if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
             text += QStringLiteral("\n\r") + fitShort;
         return sayReplaced(Refusal{Tr("Error"), text, MessageIcon::Error});
