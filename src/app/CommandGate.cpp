@@ -61,6 +61,9 @@ bool CommandGate::Run(const std::function<void()>& command)
     if (running_)
         return false;
     running_ = true;
+    // The command's time runs from here: what it does before it is busy (reading a file,
+    // say) is its work too.
+    StartClock();
     const std::optional<QString> failure = FailureOf(command);
     running_ = false;
     stopRequested_ = false; // a stop asked of this command is not left for the next
@@ -101,6 +104,8 @@ void CommandGate::Begin()
 {
     if (depth_++ > 0)
         return;
+    if (!running_)
+        StartClock();
     SetWaitShown(!batch_);
     btStop_->setVisible(batch_);
     tmHideProgress_->stop();
@@ -117,7 +122,12 @@ void CommandGate::Begin()
         window_->activateWindow();
         QCoreApplication::processEvents();
     }
+}
+
+void CommandGate::StartClock()
+{
     pausedMs_ = 0;
+    dialogTime_.invalidate();
     startTime_.start();
 }
 
@@ -143,9 +153,11 @@ void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
 
 void CommandGate::DialogOpened()
 {
-    if (dialogsOpen_++ > 0 || depth_ == 0)
+    if (dialogsOpen_++ > 0 || (depth_ == 0 && !running_))
         return;
     dialogTime_.start();
+    if (depth_ == 0)
+        return;
     SetWaitShown(false);
     SetHourglass(false);
     Q_EMIT ListDrawnChanged();

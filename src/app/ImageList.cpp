@@ -142,7 +142,6 @@ QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 QWidget* TfmMain::CreateLeftColumn()
 {
     auto* column = NewPanel("sPanel6", this);
-    column->setMinimumWidth(120);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(4, 4, 0, 2);
     layout->setSpacing(2);
@@ -240,6 +239,7 @@ void TfmMain::seThumbHeightChange(int value)
     lbImages->setUniformItemSizes(false);
     lbImages->setUniformItemSizes(true);
     lbImages->doItemsLayout();
+    FitListToNames();
 }
 
 void TfmMain::sbHideFilterClick()
@@ -279,15 +279,7 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     if (colours.background != palette.color(QPalette::Base))
         painter.fillRect(rect, colours.background);
 
-    // Text: the row's Name and the kind of the original, after the readable name.
-    const QString name = imageRows_->index(row).data().toString();
-    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(index).Kind);
-    const QString readable = session_.ReadableName(name);
-    if (!readable.isEmpty())
-        label = readable + QStringLiteral(": ") + label;
-    // A replacement reduced to fit says so after its kind.
-    if (working && working->Replaced && !working->Deleted && working->Fit)
-        label += QStringLiteral(" \u2022 ") + FitDescription(*working->Fit);
+    const QString label = RowLabel(i);
 
     // Thumbnail: always the original picture; decoding it here is what decodes a picture
     // the first time its row is seen. Enlarged phone pictures keep sharp pixels; reduced
@@ -311,6 +303,24 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     // list has the focus.
     if (current && lbImages->hasFocus())
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+QString TfmMain::RowLabel(int index) const
+{
+    // The picture's Name and the kind of the original, after the readable name.
+    const auto i = static_cast<std::size_t>(index);
+    const QString& name = session_.ImageNameList[index];
+    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(i).Kind);
+    const QString readable = session_.ReadableName(name);
+    if (!readable.isEmpty())
+        label = readable + QStringLiteral(": ") + label;
+    // A replacement reduced to fit says so after its kind.
+    if (session_.IsChanged(index)) {
+        const TfnImage& working = session_.WorkingImages[i];
+        if (working.Replaced && !working.Deleted && working.Fit)
+            label += QStringLiteral(" \u2022 ") + FitDescription(*working.Fit);
+    }
+    return label;
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)

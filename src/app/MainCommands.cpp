@@ -70,6 +70,7 @@ void TfmMain::cbUseNamesClick()
     // The filter looks at the readable names too.
     ApplyFilter();
     lbImages->viewport()->update();
+    FitListToNames();
 }
 
 void TfmMain::acSaveImgExecute()

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QUrl>
 
@@ -75,6 +76,12 @@ void TfmMain::acOpenExecute()
 
 void TfmMain::OpenFirmwareFile(const QString& fileName)
 {
+    // A file that is not taken, refused or failed, says so once the busy state is over.
+    bool adopted = false;
+    const auto sayNotOpened = qScopeGuard([&] {
+        if (!adopted)
+            SetText(sbStatusPanel0, TrNoop("Not opened: %1"), {QFileInfo(fileName).fileName()});
+    });
     // Reading, the question and taking it in are one piece of work.
     BusyScope busy(*this);
     std::optional<CheckedFirmware> firmware = session_.ReadFirmware(fileName);
@@ -83,6 +90,7 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
     fileDialogs_.Remember(FileDialog::OpenFile, fileName);
     decodeFailures_.clear();
     session_.AdoptFirmware(std::move(*firmware));
+    adopted = true;
     fileDialogs_.FollowFirmwareFolder();
     if (session_.ImageCount() > 0)
         recentFirmware_->Add(fileName);
@@ -91,6 +99,7 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
         lbImagesClick();
     }
     ApplyFilter();
+    FitListToNames();
 }
 
 std::optional<QString> TfmMain::ChooseFileSaying(const char* text, FileDialog dialog, const QString& filter)
@@ -138,6 +147,7 @@ void TfmMain::LoadProjectFile(const QString& fileName)
         SetCurrentRow(0);
     lbImagesClick();
     lbImages->viewport()->update();
+    FitListToNames();
 }
 
 void TfmMain::acOpenPatchExecute()

@@ -146,6 +146,9 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
         ControlSetting("cbStretchPreview_Checked", cbStretchPreview, false),
         ControlSetting("seThumbHeight_Value", seThumbHeight, 40),
         leftColumn("sSplitter1_Left"),
+        // Moved by the user, the column keeps its width; else it follows the names.
+        {QStringLiteral("sSplitter1_Chosen"), false, [this] { return QVariant(listWidthChosen_); },
+         [this](const QVariant& chosen) { listWidthChosen_ = chosen.toBool(); }},
         ControlSetting("cbFixColors_Checked", cbFixColors, true),
         ControlSetting("cbFitColors_Checked", cbFitColors, false),
         ControlSetting("seMinFitQuality_Value", seMinFitQuality, kDefaultMinFitQuality),

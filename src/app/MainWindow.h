@@ -24,6 +24,7 @@ class QMimeData;
 class QPainter;
 class QPlainTextEdit;
 class QSettings;
+class QShowEvent;
 class QSlider;
 class QSpinBox;
 class QSplitter;
@@ -38,6 +39,7 @@ class PicturePanes;
 class RecentFilesMenu;
 class SkinManager;
 class TfmAbout;
+class TopBar;
 struct StoredSetting;
 
 // The program's working window: the picture list with its filter, the original and its
@@ -117,9 +119,12 @@ public:
     void cbLanguageChange();
 
 protected:
-    // The window is at least 920 x 365 pixels, and large enough for every control's caption
-    // in the language and skin shown.
+    // The window is at least 920 x 365 pixels where the screen has room for that, and large
+    // enough for every control's caption in the language and skin shown (MainLayout.cpp).
     bool event(QEvent* event) override;
+    // The window fits the free area of its screen when it is shown, and when it moves to
+    // another screen.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window stays while a command runs: the command works on what it owns, and while
     // unsaved edits are kept (see MayDiscardEdits). When it does close, it writes its
@@ -134,7 +139,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Layout (MainWindow.cpp; the left column, with the list, in ImageList.cpp)
+    // Layout (MainWindow.cpp; the top bar in MainTopBar.cpp, the left column with the list in
+    // ImageList.cpp)
     void CreateActions();
     QWidget* CreateTopBar();
     // The filter panel over the picture list.
@@ -144,7 +150,18 @@ private:
     // An action whose handler runs through the command gate.
     QAction* NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
                        void (TfmMain::*handler)());
-    QToolButton* NewImageButton(const char* name, QAction* action);
+    QToolButton* NewImageButton(const char* name, QAction* action, QWidget* parent);
+
+    // Sizes (MainLayout.cpp)
+    // The most room the window's screen leaves the window inside its frame.
+    QSize ScreenRoom() const;
+    void UpdateMinimumSize();
+    void FitToScreen();
+    // The list's column as wide as the longest row of the firmware, within bounds, unless the
+    // user has moved the splitter.
+    void FitListToNames();
+    // The log pane as high as the user left it, while the pictures above keep a useful height.
+    void KeepPicturesInSight();
 
     // Commands on whole files of work (MainFileCommands.cpp)
     void acOpenExecute();
@@ -245,6 +262,8 @@ private:
     void UpdateCommandAvailability();
     // The smallest thumbnail size at which rows still show their text whole.
     void BoundThumbnailSize();
+    // The text of picture i's row: its readable name, id and kind, and how it was fitted.
+    QString RowLabel(int index) const;
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
     std::shared_ptr<const PngPicture> DecodeOriginal(int index);
@@ -262,8 +281,11 @@ private:
     PicturePanes* panes_ = nullptr;
 
     bool suppressClick_ = false;
-    bool panesStale_ = false;  // the current row changed while a command ran
-    QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
+    bool listWidthChosen_ = false; // the user moved the list's splitter
+    int logHeightWanted_ = 0;      // the log's height as the user left it
+    int listWidthFitted_ = 150;    // the list's width for its longest name
+    bool panesStale_ = false;      // the current row changed while a command ran
+    QSet<int> decodeFailures_;     // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;
@@ -287,6 +309,7 @@ private:
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
+    TopBar* topBar_ = nullptr;
     QToolButton* btDelImg = nullptr;
     QList<QWidget*> topBarTabOrder_; // the top bar's controls as they are seen, left to right
     QSpinBox* seThumbHeight = nullptr;

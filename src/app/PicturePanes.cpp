@@ -114,8 +114,13 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     infoLabel = NewLabel(info, group);
     infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Five lines, filled or not, so that the picture does not jump.
-    infoLabel->setMinimumHeight(infoLabel->fontMetrics().lineSpacing() * 5 + 4);
+    // Five lines, filled or not, so that the picture does not jump; a long line wraps where
+    // the pane is narrow (a small screen, a long language) and takes another.
+    infoLabel->setWordWrap(true);
+    OnResize(infoLabel, [infoLabel] {
+        infoLabel->setMinimumHeight(
+            std::max(infoLabel->fontMetrics().lineSpacing() * 5 + 4, infoLabel->heightForWidth(infoLabel->width())));
+    });
     v->addWidget(infoLabel);
     pictureBox = new PictureBox(group);
     pictureBox->setObjectName(QLatin1String(box));

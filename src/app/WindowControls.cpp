@@ -27,7 +27,32 @@ protected:
     }
 };
 
+class ResizeHandler : public QObject {
+public:
+    ResizeHandler(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
 } // namespace
+
+void OnResize(QWidget* widget, std::function<void()> handler)
+{
+    widget->installEventFilter(new ResizeHandler(widget, std::move(handler)));
+}
 
 void KeepWrappedLines(QLabel* label) { label->installEventFilter(new WrappedLines(label)); }
 

@@ -917,7 +917,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QGroupBox>("gbOriginal")->title(), QStringLiteral("Original image"));
         QCOMPARE(w.Find<QComboBox>("cbSkins")->itemText(0), QStringLiteral("No skin"));
         QCOMPARE(wait->windowTitle(), QStringLiteral("Wait..."));
-        QVERIFY(w.Text("sbStatusPanel0").startsWith(QStringLiteral("Finished in ")));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Not opened: plain.raw"));
     }
 
     void skinsSwitchAtOnceKeepTheirChoiceAndSurviveARestart()
@@ -1120,7 +1120,8 @@ private Q_SLOTS:
             w.Find<QSpinBox>("seThumbHeight")->setValue(64);
             w.Find<QCheckBox>("cbFitColors")->setChecked(true);
             w.Find<QSpinBox>("seMinFitQuality")->setValue(35);
-            w.Find<QSplitter>("sSplitter1")->setSizes({220, 600});
+            // As wide as the developer tools beside it leave room for in expert mode.
+            w.Find<QSplitter>("sSplitter1")->setSizes({200, 600});
             w.Find<QToolButton>("sbHideFilter")->click();
             // Not stored.
             w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
@@ -1138,7 +1139,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
         QVERIFY(w.Find<QCheckBox>("cbFitColors")->isChecked());
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 35);
-        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 220);
+        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 200);
         QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));
         QVERIFY(!w.Find<QCheckBox>("cbAllGraphicsInVKP")->isChecked());

@@ -247,6 +247,8 @@ int main(int argc, char** argv)
     glyphsmith::gui::test::ScriptedDialogs& dialogs = *scripted;
     TfmMain window(std::move(scripted));
     window.Session().Options.NamesFile = demo.filePath(QStringLiteral("IconsHash.xml"));
+    // Prepared replacements in a folder of the run's own, not the user's cache.
+    window.Session().Options.PreparationCacheFolder = QDir(work.path()).filePath(QStringLiteral("prepared"));
     window.SetUseNames(true);
     window.show();
     window.resize(922, 669);

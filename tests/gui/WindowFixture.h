@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
 
@@ -71,6 +72,15 @@ inline QByteArray NoisePng(int width, int height)
     return picture.Save();
 }
 
+// Where the windows of a test keep prepared replacements: a folder of the test program's
+// own, never the user's cache (whose entries, made by an earlier run, would make the
+// preparations instant).
+inline QString TestCacheFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 // One main window with scripted dialogs, and what a test needs to look at it.
 struct Window {
     ScriptedDialogs* dialogs = nullptr;
@@ -82,6 +92,7 @@ struct Window {
         dialogs = scripted.get();
         main = std::make_unique<TfmMain>(std::move(scripted));
         main->Session().Options.NamesFile = namesFile;
+        main->Session().Options.PreparationCacheFolder = TestCacheFolder();
         // The tests replace pictures without the external picture tools.
         Find<QCheckBox>("cbFixColors")->setChecked(false);
     }
