@@ -246,6 +246,22 @@ private Q_SLOTS:
         w.dialogs->choices = {Answer::Cancel};
         w.Trigger("acLoadProject");
         QCOMPARE(w.Text("sbStatusPanel0"), status);
+
+        // The time runs from the command's start: the window coming up busy (slow where the
+        // platform draws slowly) is part of it.
+        constexpr int kShowMs = 400;
+        struct SlowShow : QObject {
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    QTest::qSleep(kShowMs);
+                return false;
+            }
+        } slow;
+        w.main->findChild<TfmWait*>()->installEventFilter(&slow);
+        w.dialogs->choices = {Answer::No}; // the deletion is not kept
+        w.Open(raw_);
+        QVERIFY2(FinishedIn(w) >= kShowMs, qPrintable(w.Text("sbStatusPanel0")));
     }
 
     void whatACommandLeavesUndoneIsSaid()
