@@ -18,12 +18,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <QSet>
 
 #include <cmath>
 
@@ -217,11 +220,37 @@ QWidget* TfmMain::CreateLeftColumn()
             panesStale_ = true;
     });
     layout->addWidget(lbImages, 1);
+    CreateNoRowsNotice();
 
     lbFilteredImages = NewLabel("lbFilteredImages", column);
     SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QStringLiteral("0")});
     layout->addWidget(lbFilteredImages);
     return column;
+}
+
+void TfmMain::CreateNoRowsNotice()
+{
+    QWidget* rows = lbImages->viewport();
+    pnNoRows = new QWidget(rows);
+    pnNoRows->setObjectName(QStringLiteral("pnNoRows"));
+    auto* layout = new QVBoxLayout(pnNoRows);
+    layout->addStretch();
+    QLabel* said = NewLabel("lbNoRows", pnNoRows);
+    SetText(said, TrNoop("No picture matches the filter."));
+    said->setAlignment(Qt::AlignCenter);
+    said->setWordWrap(true);
+    layout->addWidget(said);
+    auto* showAll = new QPushButton(pnNoRows);
+    showAll->setObjectName(QStringLiteral("btShowAllPictures"));
+    SetText(showAll, TrNoop("Show all pictures"));
+    layout->addWidget(showAll, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    connect(showAll, &QPushButton::clicked, this, [this] {
+        ClearFilter();
+        lbImages->setFocus();
+    });
+    OnResize(rows, [this, rows] { pnNoRows->setGeometry(rows->rect()); });
+    pnNoRows->hide();
 }
 
 void TfmMain::BoundThumbnailSize()
@@ -383,20 +412,45 @@ std::vector<int> TfmMain::FilteredPictures() const
 
 void TfmMain::ApplyFilter()
 {
-    const int current = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
-    const QString remembered = current >= 0 ? imageRows_->index(current).data().toString() : QString();
+    const int current = RowToImageIndex(-2);
+    QSet<int> selected;
+    for (const QModelIndex& index : lbImages->selectionModel()->selectedRows())
+        selected.insert(RowToImageIndex(index.row()));
 
     QStringList rows;
     for (const int i : FilteredPictures())
         rows.append(session_.ImageNameList[i]);
     SetListRows(rows);
     ShowFilteredCount();
-    if (!remembered.isEmpty())
-        if (const qsizetype row = rows.indexOf(remembered); row >= 0)
-            SetCurrentRow(static_cast<int>(row));
+    // The current row and the selection stay with their pictures where these are still shown.
+    const auto currentRow = std::find(rowPictures_.begin(), rowPictures_.end(), current);
+    if (current >= 0 && currentRow != rowPictures_.end())
+        SetCurrentRow(static_cast<int>(currentRow - rowPictures_.begin()));
+    for (std::size_t row = 0; row < rowPictures_.size(); ++row)
+        if (selected.contains(rowPictures_[row]) && rowPictures_[row] != current)
+            lbImages->selectionModel()->select(imageRows_->index(static_cast<int>(row)), QItemSelectionModel::Select);
     // The panels and commands follow the current row as the rows now stand; a current row
     // filtered away takes its picture out of the panels.
     lbImagesClick();
+}
+
+bool TfmMain::FilterFollowsEdits() const
+{
+    return edFilterName->text().trimmed().isEmpty()
+           && !(cbDeleted->isChecked() && cbReplaced->isChecked() && cbUnchanged->isChecked());
+}
+
+void TfmMain::ClearFilter()
+{
+    {
+        const QSignalBlocker text(edFilterName);
+        edFilterName->clear();
+        for (QCheckBox* box : {cbDeleted, cbReplaced, cbUnchanged}) {
+            const QSignalBlocker block(box);
+            box->setChecked(true);
+        }
+    }
+    ApplyFilter();
 }
 
 void TfmMain::lbImagesClick()
@@ -434,6 +488,8 @@ void TfmMain::lbImagesClick()
 void TfmMain::ShowFilteredCount()
 {
     SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QString::number(imageRows_->rowCount())});
+    // A filter that hides every picture says so where the rows would be.
+    pnNoRows->setVisible(imageRows_->rowCount() == 0 && session_.ImageCount() > 0);
 }
 
 void TfmMain::SetListRows(const QStringList& rows)

@@ -171,9 +171,19 @@ void TfmMain::acDeleteImgExecute()
     session_.DeleteImages(selected, rows);
 }
 
-void TfmMain::acRestoreOriginalExecute() { session_.RestoreOriginal(RowToImageIndex(-2)); }
+void TfmMain::acRestoreOriginalExecute()
+{
+    const int i = RowToImageIndex(-2);
+    const bool changed = i >= 0 && session_.IsChanged(i);
+    if (session_.RestoreOriginal(i) && changed)
+        SetText(sbStatusPanel0, TrNoop("Original restored: %1"), {session_.PictureLabel(i)});
+}
 
-void TfmMain::acClearFWExecute() { session_.ClearFirmware(); }
+void TfmMain::acClearFWExecute()
+{
+    session_.ClearFirmware();
+    SetText(sbStatusPanel0, TrNoop("Every edit discarded"));
+}
 
 void TfmMain::btLinkImgClick() { session_.LinkImage(RowToImageIndex(-2)); }
 

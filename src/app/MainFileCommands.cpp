@@ -98,7 +98,9 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
         SetCurrentRow(0);
         lbImagesClick();
     }
-    ApplyFilter();
+    // A filter of the firmware before (a text, a state no picture of a new one has yet) would
+    // hide its pictures.
+    ClearFilter();
     FitListToNames();
 }
 

@@ -159,6 +159,7 @@ void TfmMain::HistoryChanged() { history_->Refresh(); }
 
 void TfmMain::PicturesChanged()
 {
+    filterStale_ = true;
     lbImagesClick();
     lbImages->viewport()->update();
 }

@@ -76,9 +76,14 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     dialogs_->SetGate(gate_);
     // The firmware shown in the title, after whatever a command opened or failed to; the
     // panes follow a current row that changed meanwhile.
+    // The filter's rows follow the edits the command made (undo, redo and Restore RAW among
+    // them).
     connect(gate_, &CommandGate::CommandEnded, this, [this] {
         UpdateTitle();
-        if (std::exchange(panesStale_, false))
+        const bool panesStale = std::exchange(panesStale_, false);
+        if (std::exchange(filterStale_, false) && FilterFollowsEdits())
+            ApplyFilter(); // which shows the current row in the panes too
+        else if (panesStale)
             lbImagesClick();
     });
     CreateActions();
@@ -162,7 +167,12 @@ void TfmMain::CreateActions()
         = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
                     QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
     history_ = new HistoryControls(
-        session_, *gate_, [this] { lbImages->setFocus(); }, this);
+        session_, *gate_,
+        [this](const QString& said) {
+            SetStatusText(0, said);
+            lbImages->setFocus();
+        },
+        this);
     acAbout
         = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
     acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);

@@ -80,6 +80,8 @@ public:
     int RowToImageIndex(int row) const;
     // Refills the list through the filter check boxes and the filter text.
     void ApplyFilter();
+    // Every picture shown again: the filter text emptied, the check boxes ticked.
+    void ClearFilter();
     // The pictures the filter shows, in table order.
     std::vector<int> FilteredPictures() const;
     // Fills the information panels for the current row.
@@ -255,8 +257,13 @@ private:
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
-    // "Images shown: %1" with the number of rows.
+    // "Images shown: %1" with the number of rows; the notice over the list when the filter
+    // hides every picture.
     void ShowFilteredCount();
+    void CreateNoRowsNotice();
+    // The rows the filter shows depend on the pictures' edits (a check box is unticked and
+    // no text decides).
+    bool FilterFollowsEdits() const;
     // The data of the image table read, in the log pane.
     void ShowTableInfo();
     void UpdateCommandAvailability();
@@ -285,6 +292,7 @@ private:
     int logHeightWanted_ = 0;      // the log's height as the user left it
     int listWidthFitted_ = 150;    // the list's width for its longest name
     bool panesStale_ = false;      // the current row changed while a command ran
+    bool filterStale_ = false;     // pictures changed while a command ran
     QSet<int> decodeFailures_;     // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
@@ -335,6 +343,7 @@ private:
     QListView* lbImages = nullptr;
     QStringListModel* imageRows_ = nullptr;
     QLabel* lbFilteredImages = nullptr;
+    QWidget* pnNoRows = nullptr; // over the list while the filter hides every picture
 
     QWidget* pnDevControls = nullptr;
     QCheckBox* cbUseNames = nullptr;
