@@ -235,39 +235,86 @@ int TfmMain::PictureDropRow(const QPoint& position) const
     return -1;
 }
 
-bool TfmMain::AcceptsDrop(const QDropEvent* drop) const
+std::optional<QString> TfmMain::DragRefusal(const QDropEvent* drag) const
 {
-    const std::optional<QString> file = DraggedFile(drop->mimeData());
+    if (!DraggedFile(drag->mimeData()))
+        return Tr("Drop one file at a time");
+    if (!gate_->Idle())
+        return Tr("A command is running: drop the file once it is over");
     // A file is copied from where it lies: a drag that could only move it is refused.
-    if (!file || !gate_->Idle() || !(drop->possibleActions() & Qt::CopyAction))
-        return false;
-    if (!HasSuffix(*file, "png"))
-        return true;
-    // A picture only where it can replace one.
-    const int row = PictureDropRow(drop->position().toPoint());
-    const int picture = RowToImageIndex(row);
-    return picture >= 0 && !KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind);
+    if (!(drag->possibleActions() & Qt::CopyAction))
+        return Tr("The file can only be moved from where it is dragged; Glyphsmith takes a copy");
+    return std::nullopt;
 }
 
-void TfmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+std::optional<QString> TfmMain::DropRefusal(const QDropEvent* drop) const
+{
+    if (std::optional<QString> refusal = DragRefusal(drop))
+        return refusal;
+    if (!HasSuffix(*DraggedFile(drop->mimeData()), "png"))
+        return std::nullopt;
+    // A picture only where it can replace one.
+    const int picture = RowToImageIndex(PictureDropRow(drop->position().toPoint()));
+    if (picture < 0)
+        return Tr("Drop a picture on a row of the list, or on the new image of the current picture, to replace it");
+    if (const std::optional<Refusal> refusal
+        = KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind))
+        return refusal->text;
+    return std::nullopt;
+}
+
+void TfmMain::SayDropRefusal(const std::optional<QString>& refusal)
+{
+    // The status bar says why a drop would not be taken where the file is; over a place
+    // that takes it, it shows again what it showed before the drag.
+    if (refusal) {
+        if (!dropRefusalShown_)
+            statusBeforeDrag_ = sbStatusPanel0->text();
+        dropRefusalShown_ = true;
+        SetStatusText(0, *refusal);
+    } else if (dropRefusalShown_) {
+        dropRefusalShown_ = false;
+        SetStatusText(0, statusBeforeDrag_);
+    }
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Any one local file is taken in, wherever the drag enters the window (at its edge, from
+    // a file manager): where it may be dropped is decided as it moves.
+    dropRefusalShown_ = false;
+    const std::optional<QString> refusal = DragRefusal(event);
+    SayDropRefusal(refusal);
+    if (refusal) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
 
 void TfmMain::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptsDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
+    const std::optional<QString> refusal = DropRefusal(event);
+    SayDropRefusal(refusal);
+    if (refusal) {
         event->ignore();
+        return;
     }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void TfmMain::dropEvent(QDropEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    if (!AcceptsDrop(event)) {
+    const std::optional<QString> refusal = DropRefusal(event);
+    SayDropRefusal(refusal);
+    if (refusal) {
         event->ignore();
         return;
     }
+    dropRefusalShown_ = false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
     const QString file = *DraggedFile(event->mimeData());

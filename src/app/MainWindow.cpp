@@ -112,6 +112,9 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     CreateRowMenu();
     CreateKeyboardRoutes();
     setAcceptDrops(true);
+    // A file dragged over a text box is dropped on the window, not typed into the box.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setAcceptDrops(false);
     // Rows are drawn again as soon as they may be (a dialog or a batch of a busy command).
     connect(gate_, &CommandGate::ListDrawnChanged, lbImages->viewport(), qOverload<>(&QWidget::update));
 

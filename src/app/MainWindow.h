@@ -135,7 +135,7 @@ protected:
     // Files dropped on the window: a PNG picture on a list row or on the new-image pane
     // replaces that row's picture; any other file is opened by its type (OpenFile). Files
     // are copied from where they are dragged, never moved, and a picture is refused over a
-    // row whose picture cannot be replaced.
+    // row whose picture cannot be replaced. Where a drop is refused, the status bar says why.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -225,7 +225,12 @@ private:
     // dropped at `position` (in window coordinates) would replace, or -1.
     static std::optional<QString> DraggedFile(const QMimeData* dragged);
     int PictureDropRow(const QPoint& position) const;
-    bool AcceptsDrop(const QDropEvent* drop) const;
+    // Why the window takes no drop of what is dragged, wherever it is dropped; nothing when
+    // it may take one.
+    std::optional<QString> DragRefusal(const QDropEvent* drag) const;
+    // Why it takes no drop where the file now is; nothing when it does.
+    std::optional<QString> DropRefusal(const QDropEvent* drop) const;
+    void SayDropRefusal(const std::optional<QString>& refusal);
 
     // Settings, skins and language (MainSettings.cpp).
     void CreateSkinsAndLanguages();
@@ -288,12 +293,14 @@ private:
     PicturePanes* panes_ = nullptr;
 
     bool suppressClick_ = false;
-    bool listWidthChosen_ = false; // the user moved the list's splitter
-    int logHeightWanted_ = 0;      // the log's height as the user left it
-    int listWidthFitted_ = 150;    // the list's width for its longest name
-    bool panesStale_ = false;      // the current row changed while a command ran
-    bool filterStale_ = false;     // pictures changed while a command ran
-    QSet<int> decodeFailures_;     // pictures whose failure to decode is already logged
+    bool listWidthChosen_ = false;  // the user moved the list's splitter
+    int logHeightWanted_ = 0;       // the log's height as the user left it
+    int listWidthFitted_ = 150;     // the list's width for its longest name
+    bool dropRefusalShown_ = false; // the status bar says why a drop is refused
+    QString statusBeforeDrag_;
+    bool panesStale_ = false;  // the current row changed while a command ran
+    bool filterStale_ = false; // pictures changed while a command ran
+    QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;

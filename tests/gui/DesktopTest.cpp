@@ -272,6 +272,80 @@ private Q_SLOTS:
         QCOMPARE(w.Session().FirmwareFileName, raw_);
     }
 
+    void dropsLandWhereverTheDragEnteredOrSayWhyNot()
+    {
+        Window w(names_);
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.Open(raw_);
+        const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
+        TfmMain* window = w.main.get();
+        const auto rowAt = [&](int picture) {
+            const QModelIndex index = w.List()->model()->index(w.RowOf(picture), 0);
+            w.List()->scrollTo(index);
+            return w.List()->viewport()->mapTo(window, w.List()->visualRect(index).center());
+        };
+        const QPoint edges[] = {QPoint(1, 1), QPoint(window->width() - 2, window->height() / 2),
+                                QPoint(window->width() / 2, window->height() - 2)};
+        const QString picture = PngFile(QStringLiteral("edge.png"), 12, 12);
+
+        // From every edge, onto a row: it replaces that row's picture.
+        for (std::size_t k = 0; k < std::size(edges); ++k) {
+            QVERIFY2(DragAcross(window, edges[k], rowAt(png[k]), picture), qPrintable(w.Text("sbStatusPanel0")));
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[k])).Replaced);
+        }
+        // Onto the new image of the current picture, entering over the list.
+        w.SelectPictures({png[3]});
+        QWidget* pane = w.Find<QWidget>("gbPreview");
+        QVERIFY(DragAcross(window, rowAt(png[5]), pane->mapTo(window, pane->rect().center()), picture));
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
+
+        // Where it cannot be taken, the status bar says why, and nothing changes.
+        QWidget* notice = w.Find<QWidget>("pnAbout");
+        QVERIFY(!DragAcross(window, edges[0], notice->mapTo(window, notice->rect().center()), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Drop a picture on a row of the list, or on the new image "
+                                                          "of the current picture, to replace it"));
+        const int blackWhite = PicturesOfKind(w.Session(), TImageKind::ikBlackWhite).front();
+        QVERIFY(!DragAcross(window, edges[1], rowAt(blackWhite), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Black-and-white images cannot be replaced"));
+        QVERIFY(!w.Session().IsChanged(blackWhite));
+        // Back over a row that takes it, the status bar shows what it showed before.
+        QVERIFY(DragAcross(window, rowAt(blackWhite), rowAt(png[6]), picture));
+        QVERIFY(w.Text("sbStatusPanel0") != QStringLiteral("Black-and-white images cannot be replaced"));
+
+        // On a deleted row, also the one whose empty entry the others point at, it replaces
+        // the picture: restored and replaced as one step.
+        w.SelectPictures({png[7], png[8], png[9]});
+        w.Trigger("acDeleteImg");
+        QCOMPARE(w.Session().GlobalDeletedIndex, png[7]);
+        for (const int deleted : {png[7], png[8]}) {
+            QVERIFY(DragAcross(window, edges[2], rowAt(deleted), picture));
+            const TfnImage& r = w.Session().WorkingImages.at(static_cast<std::size_t>(deleted));
+            QVERIFY2(r.Replaced && !r.Deleted, qPrintable(w.dialogs->LastMessage()));
+        }
+        w.Trigger("acUndo");
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted);
+        QVERIFY(!w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Deleted);
+        // The last deleted picture holds the entry the replacements need: it says so.
+        w.Trigger("acRedo");
+        QVERIFY(DragAcross(window, edges[2], rowAt(png[9]), picture));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Cannot replace"));
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[9])).Deleted);
+
+        // Two files, or while a command runs: refused as they enter, saying why.
+        QMimeData two;
+        two.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(raw_)});
+        QDragEnterEvent both(edges[0], Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &both);
+        QVERIFY(!both.isAccepted());
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Drop one file at a time"));
+        w.main->BeginProcessing();
+        QVERIFY(!DragAcross(window, edges[0], rowAt(png[10]), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("A command is running: drop the file once it is over"));
+        w.main->EndProcessing();
+        QVERIFY(!w.Session().IsChanged(png[10]));
+    }
+
     void rowMenuOffersThePictureCommands()
     {
         Window w(names_);

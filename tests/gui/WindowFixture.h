@@ -249,4 +249,34 @@ inline bool Drop(QWidget* target, const QPoint& at, const QString& file)
     return drop.isAccepted();
 }
 
+// Drags `file` from another program into `window` at `enter` (in the window's
+// coordinates, at its edge as a file manager's drag comes in), moves it to `at` and drops
+// it there, as the platform does: the window sees every step, and a drag it refuses on
+// entering, or at the last move, is not dropped. False when it was not taken.
+inline bool DragAcross(QWidget* window, const QPoint& enter, const QPoint& at, const QString& file)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent entering(enter, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &entering);
+    if (!entering.isAccepted())
+        return false;
+    bool accepted = false;
+    for (int step = 0; step <= 4; ++step) {
+        const QPoint p = enter + (at - enter) * step / 4;
+        QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+        accepted = move.isAccepted();
+    }
+    if (!accepted) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
 } // namespace glyphsmith::gui::test

@@ -58,6 +58,18 @@ bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
            && origOffset == OriginalImages.at(static_cast<std::size_t>(GlobalDeletedIndex)).OrigOffset;
 }
 
+std::int32_t EditSession::SharedDeletedAfterReplacing(int index) const
+{
+    const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
+    if (!SharesEntryWithGlobalDeleted(origin))
+        return GlobalDeletedIndex;
+    // Every deleted picture points at the same empty entry: any other one can hold it.
+    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
+        if (WorkingImages[k].Deleted && WorkingImages[k].OrigOffset != origin)
+            return static_cast<std::int32_t>(k);
+    return -1;
+}
+
 void EditSession::CopyToSharers(const TfnImage& record)
 {
     for (std::size_t k = 0; k < WorkingImages.size(); ++k)

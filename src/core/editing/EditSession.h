@@ -158,6 +158,10 @@ public:
     // `replacedEdits`, added there for the caller to say (a refusal's text names them too).
     std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared,
                                             QStringList* replacedEdits = nullptr);
+    // The picture that holds the shared deleted entry once picture `index` takes a new entry:
+    // the one that holds it now, another deleted picture when `index`'s own entry holds it
+    // (every deleted picture points at the same empty entry), or -1 when none is left to.
+    std::int32_t SharedDeletedAfterReplacing(int index) const;
     // A smaller preparation of a replacement the same command made (a batch fitting its
     // pictures to the free space), applied as ApplyReplacement does, the picture still
     // counted once among the replacements waiting to be placed.

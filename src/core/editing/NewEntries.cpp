@@ -18,8 +18,9 @@ ReplacementTarget EditSession::ReplacementTargetOf(int index) const
     // A changed picture's entry is first given back its original, which ends the shared
     // deleted picture when that is this entry (and the only edit; else it is refused).
     const TfnImage& entry = changed ? OriginalImages.at(i) : working;
-    const bool releasesShared = changed && SharesEntryWithGlobalDeleted(entry.OrigOffset);
-    if (HasGlobalDeletedPicture() && !releasesShared)
+    // The shared deleted picture ends when this entry held it and no other deleted picture
+    // can take it over.
+    if (changed ? SharedDeletedAfterReplacing(index) >= 0 : HasGlobalDeletedPicture())
         return {entry.Kind, std::nullopt};
     return {entry.Kind, entry.Size};
 }
@@ -59,8 +60,16 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     if (r.Replaced || r.Deleted) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
-        if (std::optional<Refusal> refusal = UndoChangeOfEntry(r.OrigOffset, changed))
-            return refusal;
+        // A deleted picture replaced: restored first, as one edit. When its entry is the
+        // shared deleted one, another deleted picture takes that over.
+        if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
+            GlobalDeletedIndex = holder;
+        if (UndoChangeOfEntry(r.OrigOffset, changed))
+            return Refusal{Tr("Cannot replace"),
+                           Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
+                              "it holds. Delete another image first, or restore the other changes.")
+                               .arg(r.Name),
+                           MessageIcon::Warning};
         MarkEditsChanged(); // the old replacement is gone even when the new one is refused
     }
 

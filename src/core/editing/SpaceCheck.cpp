@@ -33,10 +33,11 @@ SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& 
     for (const SupposedEntry& s : supposed) {
         const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(s.picture)).OrigOffset;
         supposedByOrigin.insert(origin, s.dataLength);
-        // Replacing the shared deleted picture's own entry ends it (the one edit it may be).
+        // Replacing the shared deleted picture's own entry hands it to another deleted
+        // picture, or ends it when there is none.
         if (globalDeleted >= 0
             && session.OriginalImages.at(static_cast<std::size_t>(globalDeleted)).OrigOffset == origin)
-            globalDeleted = -1;
+            globalDeleted = session.SharedDeletedAfterReplacing(s.picture);
     }
     if (!supposedByOrigin.isEmpty())
         for (TfnImage& w : working) {
