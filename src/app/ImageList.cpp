@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QToolButton>
@@ -35,6 +36,7 @@ namespace glyphsmith::gui {
 namespace {
 
 constexpr int kFilterPanelHeight = 100;
+const QKeySequence kShowNewPicturesKey(Qt::CTRL | Qt::Key_T);
 
 // The filter toggle shows where the panel goes when pressed.
 const QString kArrowUp = QStringLiteral("\u25B2");
@@ -150,7 +152,6 @@ QWidget* TfmMain::CreateLeftColumn()
     layout->setSpacing(2);
 
     pnFilter = NewPanel("pnFilter", column);
-    pnFilter->setFixedHeight(kFilterPanelHeight);
     auto* filter = new QVBoxLayout(pnFilter);
     filter->setContentsMargins(2, 0, 2, 0);
     filter->setSpacing(0);
@@ -179,9 +180,23 @@ QWidget* TfmMain::CreateLeftColumn()
     clear->setFixedWidth(22);
     edit->addWidget(clear);
     filter->addLayout(edit);
+    // How the rows show their pictures: the theme being made, or the originals only.
+    cbShowNewPictures = NewCheckBox("cbShowNewPictures", TrNoop("Show new pictures"), false, pnFilter);
+    SetHint(cbShowNewPictures, TrNoop("Show each changed picture's new picture in the list, the original small "
+                                      "beside it"));
+    filter->addSpacing(2);
+    filter->addWidget(cbShowNewPictures);
     filter->addStretch();
     connect(edFilterName, &QLineEdit::textChanged, this, &TfmMain::ApplyFilter);
     connect(clear, &QToolButton::clicked, edFilterName, &QLineEdit::clear);
+    connect(cbShowNewPictures, &QCheckBox::toggled, lbImages, [this] {
+        FitListToNames(); // the small originals take room of their own
+        lbImages->viewport()->update();
+    });
+    auto* showNew = new QShortcut(kShowNewPicturesKey, this);
+    connect(showNew, &QShortcut::activated, cbShowNewPictures, &QCheckBox::toggle);
+    // The filter's own height, at least as designed.
+    pnFilter->setFixedHeight(std::max(kFilterPanelHeight, filter->sizeHint().height()));
     layout->addWidget(pnFilter);
 
     sbHideFilter = new QToolButton(column);
@@ -310,14 +325,25 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
 
     const QString label = RowLabel(i);
 
-    // Thumbnail: always the original picture; decoding it here is what decodes a picture
-    // the first time its row is seen. Enlarged phone pictures keep sharp pixels; reduced
-    // ones are smoothed.
+    // Thumbnail: the original picture; decoding it here is what decodes a picture the first
+    // time its row is seen. With "Show new pictures" a changed picture shows what it becomes
+    // (the deleted mark for a deleted one), the original small beside it; every row keeps
+    // room for that, so that the texts stay aligned.
     const int box = rect.height();
-    if (const auto picture = DecodeOriginal(i)) {
-        const QRect fitted = ThumbnailRect(picture->Width(), picture->Height(), QRect(rect.topLeft(), QSize(box, box)));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture->Width());
-        painter.drawImage(fitted, PictureImage(*picture));
+    const bool theme = cbShowNewPictures->isChecked();
+    const int small = theme ? box / 2 : 0;
+    const QRect square(rect.topLeft(), QSize(box, box));
+    const auto original = DecodeOriginal(i);
+    if (theme && working && (working->Replaced || working->Deleted)) {
+        if (working->Deleted)
+            DrawThumbnail(painter, deletedMark_, square);
+        else if (const QImage replacement = NewPictureImage(i); !replacement.isNull())
+            DrawThumbnail(painter, replacement, square);
+        if (original)
+            DrawThumbnail(painter, PictureImage(*original),
+                          QRect(rect.left() + box, rect.top() + (box - small) / 2, small, small));
+    } else if (original) {
+        DrawThumbnail(painter, PictureImage(*original), square);
     }
 
     // One line, vertically centred, cut with an ellipsis when it does not fit.
@@ -326,8 +352,9 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         boldRowFont_.setBold(true);
     }
     painter.setPen(colours.text);
+    const int text = box + small + 3;
     rowText_.Draw(painter, colours.bold ? boldRowFont_ : lbImages->font(), label,
-                  QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
+                  QRectF(rect.left() + text, rect.top(), qMax(0, rect.width() - text), rect.height()));
     // The keys' place, in every skin: the current row framed in its text colour while the
     // list has the focus.
     if (current && lbImages->hasFocus())
@@ -350,6 +377,30 @@ QString TfmMain::RowLabel(int index) const
             label += QStringLiteral(" \u2022 ") + FitDescription(*working.Fit);
     }
     return label;
+}
+
+void DrawThumbnail(QPainter& painter, const QImage& picture, const QRect& square)
+{
+    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed.
+    const QRect fitted = ThumbnailRect(picture.width(), picture.height(), square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture.width());
+    painter.drawImage(fitted, picture);
+}
+
+QImage TfmMain::NewPictureImage(int index)
+{
+    // A changed picture's new entry, decoded once and kept in its record; a failure is
+    // logged once, as the original's is.
+    if (newDecodeFailures_.contains(index))
+        return QImage();
+    try {
+        return PictureImage(*session_.GetNewImagePicture(index));
+    } catch (const GlyphError& e) {
+        newDecodeFailures_.insert(index);
+        Log(QStringLiteral("Image %1: %2")
+                .arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, e.message()));
+    }
+    return QImage();
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)

@@ -194,9 +194,12 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 void TfmMain::acMakeVKPExecute()
 {
     const MakePatchResult made = MakeVkpPatch(session_);
-    // The log has the details; the status bar keeps what was made in sight.
-    if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
-        SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+    if (made.vkpFile.isEmpty() || !made.verifyError.isEmpty())
+        return; // the command said why
+    // The log has the details; the status bar keeps what was made in sight, and the preview
+    // written beside it is shown at once.
+    SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+    ShowPatchMade(made.vkpFile, made.previewFile);
 }
 
 void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }

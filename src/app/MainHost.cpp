@@ -124,7 +124,8 @@ void TfmMain::UpdateCommandAvailability()
     // The firmware's commands while it has pictures; a picture's commands while a row is
     // current; black-and-white pictures can be neither replaced nor deleted.
     const bool pictures = !session_.ImageNameList.isEmpty();
-    for (QAction* action : {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acSaveAllImages, acReplaceFromFolder})
+    for (QAction* action :
+         {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acSaveAllImages, acReplaceFromFolder, acShowTheme})
         action->setEnabled(pictures);
     const int current = pictures ? RowToImageIndex(-2) : -1;
     const bool row = current >= 0;
@@ -144,6 +145,7 @@ void TfmMain::ImageTableChanged()
 {
     ShowTableInfo();
     decodeFailures_.clear();
+    newDecodeFailures_.clear();
     SetListRows(session_.ImageNameList);
     lbImagesClick(); // no row is current in a new list
 }
@@ -160,6 +162,7 @@ void TfmMain::HistoryChanged() { history_->Refresh(); }
 void TfmMain::PicturesChanged()
 {
     filterStale_ = true;
+    newDecodeFailures_.clear(); // the new entries may be others now
     lbImagesClick();
     lbImages->viewport()->update();
 }

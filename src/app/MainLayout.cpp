@@ -9,6 +9,7 @@
 #include "TopBar.h"
 #include "WindowControls.h"
 
+#include <QCheckBox>
 #include <QLayout>
 #include <QListView>
 #include <QScreen>
@@ -125,7 +126,8 @@ void TfmMain::FitListToNames()
             text = std::max(text, metrics.horizontalAdvance(RowLabel(i)));
     const QMargins margins = sSplitter1->widget(0)->layout()->contentsMargins();
     const int wanted = margins.left() + margins.right() + 2 * lbImages->frameWidth()
-                       + lbImages->verticalScrollBar()->sizeHint().width() + seThumbHeight->value() + 3 + text + 4;
+                       + lbImages->verticalScrollBar()->sizeHint().width() + seThumbHeight->value()
+                       + (cbShowNewPictures->isChecked() ? seThumbHeight->value() / 2 : 0) + 3 + text + 4;
     const int most = std::min(kMaxListWidth, static_cast<int>(width() * kMaxListShare));
     const int column = std::clamp(wanted, kLeftColumnWidth, std::max(kLeftColumnWidth, most));
     listWidthFitted_ = column;

@@ -78,6 +78,7 @@ void TfmMain::cbLanguageChange()
         cbSkins->setItemText(0, NoSkinText());
     gate_->WaitWindow()->Translate();
     panes_->Translate();
+    deletedMark_ = DeletedMarkPicture();
     if (fmAbout)
         fmAbout->Translate();
     // The texts built from the firmware (the picture count, the table data, the current
@@ -158,6 +159,7 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
         ControlSetting("tbHue_Position", tbHue, 0),
         leftColumn("sPanel6_Width"),
         ControlSetting("cbUseNames_Checked", cbUseNames, false),
+        ControlSetting("cbShowNewPictures_Checked", cbShowNewPictures, false),
     };
 }
 

@@ -74,6 +74,9 @@ QWidget* TfmMain::CreateTopBar()
     // The folder commands beside their single-picture ones.
     AddMenu(btSaveImg, "pmSaveImage", {acSaveImg, acSaveAllImages});
     AddMenu(btReplaceImg, "pmReplaceImage", {acReplaceImg, acReplaceFromFolder});
+    // The theme in view beside the patch that makes it.
+    QToolButton* btMakeVKP = NewImageButton("btMakeVKP", acMakeVKP, bar);
+    AddMenu(btMakeVKP, "pmMakeVKP", {acMakeVKP, acShowTheme});
     QWidget* history = history_->CreateButtons(bar);
     const QList<QWidget*> buttons = {btOpenFw,
                                      NewImageButton("btOpenPatch", acOpenPatch, bar),
@@ -83,7 +86,7 @@ QWidget* TfmMain::CreateTopBar()
                                      btReplaceImg,
                                      history,
                                      Separator(bar),
-                                     NewImageButton("btMakeVKP", acMakeVKP, bar),
+                                     btMakeVKP,
                                      NewImageButton("btClearFW", acClearFW, bar),
                                      Separator(bar),
                                      btLoadProject,

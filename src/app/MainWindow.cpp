@@ -61,6 +61,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
+    deletedMark_ = DeletedMarkPicture();
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
     resize(922, 669);
@@ -187,6 +188,8 @@ void TfmMain::CreateActions()
     acReplaceFromFolder
         = NewAction("acReplaceFromFolder", TrNoop("Replace from folder..."), QString(),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TfmMain::acReplaceFromFolderExecute);
+    acShowTheme = NewAction("acShowTheme", TrNoop("Theme..."), QString(),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), &TfmMain::acShowThemeExecute);
     // While a command runs, the open button stops it where it can stop.
     gate_->SetStopAction(acOpen, kOpenHint);
 }

@@ -40,6 +40,7 @@ class RecentFilesMenu;
 class SkinManager;
 class TfmAbout;
 class TopBar;
+struct ThemeEntry;
 struct StoredSetting;
 
 // The program's working window: the picture list with its filter, the original and its
@@ -199,6 +200,11 @@ private:
     // The pictures a folder's files name, after a review of what it would do.
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
+    // The theme being made and what a patch wrote, in view (MainTheme.cpp).
+    void acShowThemeExecute();
+    std::vector<ThemeEntry> ThemeEntries();
+    void SaveThemeSheet(const QImage& sheet);
+    void ShowPatchMade(const QString& vkpFile, const QString& previewFile);
     void acClearFWExecute();
     void acRestoreOriginalExecute();
     void acAboutExecute();
@@ -282,6 +288,9 @@ private:
     // Picture i as it now stands: its replacement, or the original; empty when deleted or
     // when it cannot be decoded.
     QImage PictureAsItStands(int index);
+    // The decoded new entry of changed picture i, sharing the record's pixels; null when it
+    // cannot be decoded (the failure is logged once).
+    QImage NewPictureImage(int index);
 
     EditSession session_;
     std::unique_ptr<CommandDialogs> dialogs_;
@@ -298,9 +307,11 @@ private:
     int listWidthFitted_ = 150;     // the list's width for its longest name
     bool dropRefusalShown_ = false; // the status bar says why a drop is refused
     QString statusBeforeDrag_;
-    bool panesStale_ = false;  // the current row changed while a command ran
-    bool filterStale_ = false; // pictures changed while a command ran
-    QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
+    bool panesStale_ = false;     // the current row changed while a command ran
+    bool filterStale_ = false;    // pictures changed while a command ran
+    QSet<int> decodeFailures_;    // pictures whose failure to decode is already logged
+    QSet<int> newDecodeFailures_; // and of their new entries
+    QImage deletedMark_;          // drawn for deleted pictures where the list shows new ones
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;
@@ -323,6 +334,7 @@ private:
     QAction* acCopyReadableName = nullptr;
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
+    QAction* acShowTheme = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
     TopBar* topBar_ = nullptr;
     QToolButton* btDelImg = nullptr;
@@ -346,6 +358,7 @@ private:
     QCheckBox* cbReplaced = nullptr;
     QCheckBox* cbUnchanged = nullptr;
     QLineEdit* edFilterName = nullptr;
+    QCheckBox* cbShowNewPictures = nullptr; // the list shows the new pictures
     QToolButton* sbHideFilter = nullptr;
     QListView* lbImages = nullptr;
     QStringListModel* imageRows_ = nullptr;
