@@ -7,11 +7,14 @@
 #include "GuiTest.h"
 #include "app/ScreenFit.h"
 
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -156,6 +159,55 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
+    }
+
+    void theReviewGivesTheStateItsRoomOnASmallScreen()
+    {
+        Window w(names_);
+        ShowOn(w, ScreenNamed("netbook"));
+        w.main->SetUseNames(true);
+        w.Open(raw_);
+        // Files far larger than the space a few deletions free: every row may not place, and
+        // says by how much.
+        const QString pack = Path(QStringLiteral("large"));
+        QDir().mkpath(pack);
+        for (int i = 0, made = 0; i < w.Session().ImageCount() && made < 8; ++i) {
+            const QString readable = w.Session().ReadableName(w.Session().ImageNameList[i]);
+            const TImageKind kind = w.Session().OriginalImages[static_cast<std::size_t>(i)].Kind;
+            if (readable.isEmpty() || (kind != TImageKind::ikPng && kind != TImageKind::ikPacked))
+                continue;
+            WriteBytes(QDir(pack).filePath(readable + QStringLiteral(".png")), NoisePng(40, 40));
+            ++made;
+        }
+        const std::vector<int> packed = PicturesOfKind(w.Session(), TImageKind::ikPacked);
+        w.SelectPictures({packed[20], packed[21], packed[22]});
+        w.Trigger("acDeleteImg");
+        auto* languages = w.Find<QComboBox>("cbLanguage");
+        QStringList cut;
+        for (int k = 0; k < languages->count(); ++k) {
+            Choose(languages, k);
+            w.dialogs->folders = {pack};
+            w.dialogs->whileDialogShown = [&](QDialog& review) {
+                QVERIFY(QTest::qWaitForWindowExposed(&review));
+                const QString language = LanguageCodes().value(k);
+                if (!review.screen()->availableGeometry().contains(review.frameGeometry()))
+                    cut.append(language + QStringLiteral(": the review leaves the screen"));
+                const auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
+                if (table->horizontalScrollBar()->maximum() > 0)
+                    cut.append(language + QStringLiteral(": the columns are wider than the review"));
+                const int state = table->columnCount() - 1;
+                for (int r = 0; r < table->rowCount(); ++r) {
+                    const QTableWidgetItem* item = table->item(r, state);
+                    const int textWidth = table->columnWidth(state) - table->iconSize().width() - 16;
+                    const QRect needed = table->fontMetrics().boundingRect(QRect(0, 0, textWidth, 1000),
+                                                                           Qt::TextWordWrap, item->text());
+                    if (!item->text().contains(QLatin1Char(';')) || needed.height() > table->rowHeight(r))
+                        cut.append(language + QStringLiteral(": ") + item->text());
+                }
+            };
+            w.Trigger("acReplaceFromFolder");
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void theLogGivesWayBeforeThePictures()
