@@ -17,6 +17,7 @@
 #include "core/commands/IconPack.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
+#include "core/firmware/ImageNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +38,7 @@ namespace {
 
 constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
 constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+constexpr const char* kNamesFilter = TrNoop("Names files (*.xml)|*.xml|All files (*.*)|*.*");
 
 } // namespace
 
@@ -50,16 +52,60 @@ bool TfmMain::MayWrite(const QString& target)
 
 void TfmMain::SetUseNames(bool on) { cbUseNames->setChecked(on); }
 
+void TfmMain::ChooseNamesFile(const QString& file)
+{
+    gate_->Run([this, file] { UseNamesFile(file); });
+}
+
+void TfmMain::btNamesFileClick()
+{
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kNamesFilter));
+    if (file)
+        UseNamesFile(*file);
+}
+
+void TfmMain::UseNamesFile(const QString& file)
+{
+    // Kept in the settings; the names are read from it at once.
+    session_.Options.NamesFile = file;
+    {
+        const QSignalBlocker block(cbUseNames);
+        cbUseNames->setChecked(true);
+    }
+    session_.ReleaseNames();
+    cbUseNamesClick();
+}
+
+QString TfmMain::NamesFileShown() const
+{
+    const QString file = session_.Options.NamesFile.isEmpty() ? FindDataFile(QLatin1String(kNamesFileName))
+                                                              : session_.Options.NamesFile;
+    return QDir::toNativeSeparators(file);
+}
+
+void TfmMain::SayNamesNotFound()
+{
+    SetText(sbStatusPanel0, TrNoop("No readable names: the names table of this firmware was not found with %1"),
+            {NamesFileShown()});
+}
+
 void TfmMain::cbUseNamesClick()
 {
     SyncOptions();
     if (!cbUseNames->isChecked()) {
         session_.ReleaseNames();
     } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
-        // Names that cannot be read (the message says why) leave the box unticked.
+        // Names that cannot be read (the message says why) leave the box unticked; a names
+        // table not found says so.
         const auto untickWithoutNames = qScopeGuard([this] {
-            if (session_.NamesMap)
+            if (session_.NamesMap) {
+                SetText(sbStatusPanel0,
+                        TrNNoop("Readable names for %1 picture from %2", "Readable names for %1 pictures from %2"),
+                        session_.NamesFound, {QString::number(session_.NamesFound), NamesFileShown()});
                 return;
+            }
+            if (session_.NamesTableStart < 0 && QFileInfo::exists(NamesFileShown()))
+                SayNamesNotFound();
             const QSignalBlocker block(cbUseNames);
             cbUseNames->setChecked(false);
             SyncOptions();

@@ -81,6 +81,9 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
     const auto sayNotOpened = qScopeGuard([&] {
         if (!adopted)
             SetText(sbStatusPanel0, TrNoop("Not opened: %1"), {QFileInfo(fileName).fileName()});
+        else if (session_.Options.UseNames && !session_.NamesMap && session_.NamesTableStart < 0
+                 && QFileInfo::exists(NamesFileShown()))
+            SayNamesNotFound();
     });
     // Reading, the question and taking it in are one piece of work.
     BusyScope busy(*this);
@@ -89,8 +92,9 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
         return;
     fileDialogs_.Remember(FileDialog::OpenFile, fileName);
     decodeFailures_.clear();
-    session_.AdoptFirmware(std::move(*firmware));
+    // Taken in, even when its names then cannot be read.
     adopted = true;
+    session_.AdoptFirmware(std::move(*firmware));
     fileDialogs_.FollowFirmwareFolder();
     if (session_.ImageCount() > 0)
         recentFirmware_->Add(fileName);

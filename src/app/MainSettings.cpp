@@ -160,6 +160,9 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
         leftColumn("sPanel6_Width"),
         ControlSetting("cbUseNames_Checked", cbUseNames, false),
         ControlSetting("cbShowNewPictures_Checked", cbShowNewPictures, false),
+        // The names file chosen; empty: the one found where the program's files are.
+        {QStringLiteral("NamesFile"), QString(), [this] { return QVariant(session_.Options.NamesFile); },
+         [this](const QVariant& file) { session_.Options.NamesFile = file.toString(); }},
     };
 }
 

@@ -233,6 +233,7 @@ QWidget* TfmMain::CreateRightArea()
     }
     cbUseNames = NewCheckBox("cbUseNames", TrNoop("Use names"), false, devTools);
     devTools->addWidget(cbUseNames);
+    tool("btNamesFile", TrNoop("Names file..."), &TfmMain::btNamesFileClick);
     connect(cbUseNames, &QCheckBox::toggled, this, [this] {
         if (!gate_->Run([this] { cbUseNamesClick(); })) {
             // Refused while another command runs: the box keeps the state the session has.

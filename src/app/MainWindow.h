@@ -72,6 +72,9 @@ public:
     void OpenFiles(const QStringList& fileNames);
     // Checks or unchecks "Use names", as a click on it does.
     void SetUseNames(bool on);
+    // Reads readable names from `file`, with "Use names" checked, as "Names file..." does;
+    // the file is kept in the settings.
+    void ChooseNamesFile(const QString& file);
 
     // Shows a failure that stopped a command: the application's error box.
     void ShowError(const QString& message);
@@ -212,6 +215,11 @@ private:
     void acCopyIdExecute();
     void acCopyReadableNameExecute();
     void cbUseNamesClick();
+    void btNamesFileClick();
+    void UseNamesFile(const QString& file);
+    // The names file read: the one chosen, else the one found where the program's files are.
+    QString NamesFileShown() const;
+    void SayNamesNotFound();
     void ToolButton2Click();
     void btShowImageAddressClick();
     void btLinkImgClick();

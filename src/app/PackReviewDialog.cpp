@@ -118,8 +118,6 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
             cells[3] = image.Name;
             cells[4] = session.ReadableName(image.Name);
             cells[5] = KindWord(image.Kind);
-            if (cells[5].isEmpty())
-                cells[5] = Tr("unknown");
         }
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

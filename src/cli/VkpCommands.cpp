@@ -76,12 +76,14 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
-        QJsonObject image{
-            {QStringLiteral("index"), e.images.front()},
-            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name},
-            {QStringLiteral("pictures"), Indexes(e.images)},
-            {QStringLiteral("edit"), EditWord(e.kind)},
-            {QStringLiteral("offset"), e.offset}};
+        const QString& name = session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name;
+        const QString readable = session.ReadableName(name);
+        QJsonObject image{{QStringLiteral("index"), e.images.front()},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("readable"), readable.isEmpty() ? QJsonValue() : QJsonValue(readable)},
+                          {QStringLiteral("pictures"), Indexes(e.images)},
+                          {QStringLiteral("edit"), EditWord(e.kind)},
+                          {QStringLiteral("offset"), e.offset}};
         if (e.kind == PatchEditKind::Linked)
             image[QStringLiteral("link_target")] = e.linkTarget;
         if (e.kind == PatchEditKind::Replaced) {
@@ -174,7 +176,7 @@ int RunInspectVkp(const ParsedArguments& args)
 
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), QString());
+    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     QFile file(pos.at(1));
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));

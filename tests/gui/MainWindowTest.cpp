@@ -1050,6 +1050,63 @@ private Q_SLOTS:
         QVERIFY(w.Session().NamesMap && !w.Session().NamesMap->isEmpty());
     }
 
+    void aNamesFileChosenInTheWindowIsReadAndKept()
+    {
+        const QString names = QDir::toNativeSeparators(names_);
+        {
+            Window w{QString()};
+            w.main->show();
+            w.Open(raw_);
+            w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
+            w.dialogs->files = {names_};
+            QTest::mouseClick(w.Find<QWidget>("btNamesFile"), Qt::LeftButton);
+            QCOMPARE(w.dialogs->fileRequests.back().filter,
+                     QStringLiteral("Names files (*.xml)|*.xml|All files (*.*)|*.*"));
+            QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
+            QVERIFY(w.Session().NamesMap);
+            QCOMPARE(w.Text("sbStatusPanel0"),
+                     QStringLiteral("Readable names for %1 pictures from %2").arg(w.Session().NamesFound).arg(names));
+            QVERIFY(w.main->close());
+        }
+        QCOMPARE(Stored(QStringLiteral("NamesFile")).toString(), names_);
+
+        // The next run reads it again; a names file that does not fit the firmware says so.
+        Window w{QString()};
+        w.main->show();
+        QCOMPARE(w.Session().Options.NamesFile, names_);
+        const QString other = WriteBytes(Path(QStringLiteral("OtherNames.xml")),
+                                         "<IconsHash><Icon KnownID=\"NOT_HERE\" Hash=\"0ABCDE\"/></IconsHash>");
+        w.main->ChooseNamesFile(other);
+        w.Open(raw_);
+        QVERIFY(!w.Session().NamesMap);
+        QCOMPARE(w.Text("sbStatusPanel0"),
+                 QStringLiteral("No readable names: the names table of this firmware was not found with %1")
+                     .arg(QDir::toNativeSeparators(other)));
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows programs have no display to lack");
+#endif
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/glyphsmith");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the window's program is not beside the tests");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const auto& [option, said] : {std::pair{"--help", "--names <FILE>"}, std::pair{"--version", "2.04"}}) {
+            QProcess run;
+            run.setProcessEnvironment(environment);
+            run.start(program, {QLatin1String(option)});
+            QVERIFY(run.waitForFinished(30000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 0);
+            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(QLatin1String(said)), option);
+        }
+    }
+
     void hueTurnsTheSkinsColours_data()
     {
         QTest::addColumn<QString>("sheet");

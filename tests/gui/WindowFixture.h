@@ -91,7 +91,9 @@ struct Window {
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         main = std::make_unique<TfmMain>(std::move(scripted));
-        main->Session().Options.NamesFile = namesFile;
+        // A null names file leaves the one the window took from its settings.
+        if (!namesFile.isNull())
+            main->Session().Options.NamesFile = namesFile;
         main->Session().Options.PreparationCacheFolder = TestCacheFolder();
         // The tests replace pictures without the external picture tools.
         Find<QCheckBox>("cbFixColors")->setChecked(false);
