@@ -112,7 +112,7 @@ void CommandGate::Begin()
     if (stopAction_)
         SetHint(stopAction_, TrNoop("Stop processing"));
     SetHourglass(true);
-    pbProgress_->setValue(0);
+    SetProgress(0);
     pbProgress_->setVisible(true);
     Q_EMIT ListDrawnChanged();
     QCoreApplication::processEvents();
@@ -149,7 +149,11 @@ std::optional<qint64> CommandGate::End()
     return elapsed;
 }
 
-void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
+void CommandGate::SetProgress(int percent)
+{
+    pbProgress_->setValue(percent);
+    fmWait_->SetProgress(percent);
+}
 
 void CommandGate::DialogOpened()
 {

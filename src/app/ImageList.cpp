@@ -97,12 +97,15 @@ RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, b
         row.background = palette.color(QPalette::Highlight);
         row.text = palette.color(QPalette::HighlightedText);
         const bool marked = current || replaced || deleted;
+        // Each mark in the form the selection needs, light on a dark one and dark on a light
+        // one, so that it stays yellow, blue or red once made readable.
+        const bool dark = ContrastRatio(Qt::white, row.background) >= ContrastRatio(Qt::black, row.background);
         if (current)
-            row.text = Qt::yellow;
+            row.text = dark ? QColor(0xFF, 0xEB, 0x3B) : QColor(0x80, 0x6A, 0x00);
         if (replaced)
-            row.text = Qt::blue;
+            row.text = dark ? QColor(0x82, 0xAA, 0xFF) : QColor(0x10, 0x30, 0xC0);
         if (deleted)
-            row.text = Qt::red;
+            row.text = dark ? QColor(0xFF, 0x80, 0x80) : QColor(0xC0, 0x10, 0x10);
         row.bold = replaced || deleted;
         if (marked)
             row.text = ReadableOn(row.text, row.background);
@@ -189,7 +192,7 @@ QWidget* TfmMain::CreateLeftColumn()
     filter->addStretch();
     connect(edFilterName, &QLineEdit::textChanged, this, &TfmMain::ApplyFilter);
     connect(clear, &QToolButton::clicked, edFilterName, &QLineEdit::clear);
-    connect(cbShowNewPictures, &QCheckBox::toggled, lbImages, [this] {
+    connect(cbShowNewPictures, &QCheckBox::toggled, this, [this] {
         FitListToNames(); // the small originals take room of their own
         lbImages->viewport()->update();
     });

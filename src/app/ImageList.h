@@ -38,7 +38,8 @@ struct RowColours {
 };
 // The colours of a row of the list with `palette` for the edit state of its picture. The
 // marks of selected rows (yellow for the current row, blue for replaced, red for deleted
-// pictures) keep their hue and reach a contrast of 4.5 against the selection.
+// pictures) keep their hue, light on a dark selection and dark on a light one, and reach a
+// contrast of 4.5 against it.
 RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, bool replaced, bool deleted);
 
 // Draws `picture` fitted into the thumbnail square at the left edge of `square` (ThumbnailRect).

@@ -42,7 +42,8 @@ constexpr const char* kNamesFilter = TrNoop("Names files (*.xml)|*.xml|All files
 
 } // namespace
 
-void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(ProgramTitle(), message, MessageIcon::Error); }
+// Every failure's box has one caption, as the refusals of the commands have.
+void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(Tr("Error"), message, MessageIcon::Error); }
 
 bool TfmMain::MayWrite(const QString& target)
 {

@@ -33,7 +33,7 @@ constexpr int kRightAreaMargins = 16;
 // The list widens to its longest name up to this width, and never beyond this share of the
 // window, so that the pictures keep their room.
 constexpr int kMaxListWidth = 360;
-constexpr double kMaxListShare = 0.4;
+constexpr double kMaxListShare = 0.35;
 // Of the height the pictures and the log share, the pictures keep this much more than they
 // need at least, while the log is shown.
 constexpr int kUsefulPictureHeight = 96;

@@ -218,6 +218,7 @@ QWidget* TfmMain::CreateRightArea()
         button->setFocusPolicy(Qt::TabFocus); // a tool bar's buttons take no focus of their own
         connect(action, &QAction::triggered, this,
                 [this, handler] { gate_->Run([this, handler] { (this->*handler)(); }); });
+        return action;
     };
     tool("ToolButton2", TrNoop("Free space log"), &TfmMain::ToolButton2Click);
     tool("btShowImageAddress", TrNoop("Show image address"), &TfmMain::btShowImageAddressClick);
@@ -233,7 +234,8 @@ QWidget* TfmMain::CreateRightArea()
     }
     cbUseNames = NewCheckBox("cbUseNames", TrNoop("Use names"), false, devTools);
     devTools->addWidget(cbUseNames);
-    tool("btNamesFile", TrNoop("Names file..."), &TfmMain::btNamesFileClick);
+    // Beside it, the names file it reads: a button of its own, as narrow as it can be.
+    SetHint(tool("btNamesFile", TrNoop("..."), &TfmMain::btNamesFileClick), TrNoop("Names file..."));
     connect(cbUseNames, &QCheckBox::toggled, this, [this] {
         if (!gate_->Run([this] { cbUseNamesClick(); })) {
             // Refused while another command runs: the box keeps the state the session has.

@@ -88,11 +88,12 @@ std::vector<int> ArrowRows(const QImage& image, const QRect& area)
     return widths;
 }
 
+// Of the hue's family: a mark made lighter or darker for its background may lean a little.
 bool HueNear(const QColor& colour, int hue)
 {
     const int h = colour.hslHue();
     const int distance = std::abs(h - hue) % 360;
-    return h >= 0 && std::min(distance, 360 - distance) <= 10;
+    return h >= 0 && std::min(distance, 360 - distance) <= 25;
 }
 
 } // namespace
@@ -586,26 +587,36 @@ private Q_SLOTS:
         QStringList unreadable;
         const auto check = [&](const QString& look) {
             const QPalette palette = w.List()->palette();
+            const auto readable = [&](const RowColours& row, const QString& what) {
+                const double contrast = ContrastRatio(row.text, row.background);
+                if (contrast < 4.5)
+                    unreadable.append(QStringLiteral("%1, %2: %3 on %4 (%5:1)")
+                                          .arg(look, what, row.text.name(), row.background.name())
+                                          .arg(contrast, 0, 'f', 2));
+            };
             for (const Mark& m : marks) {
                 const RowColours row = RowColoursFor(palette, true, m.current, m.replaced, m.deleted);
-                const double contrast = ContrastRatio(row.text, row.background);
-                if (contrast < 4.5 || !HueNear(row.text, m.hue))
-                    unreadable.append(QStringLiteral("%1: %2 on %3 (%4:1)")
-                                          .arg(look, row.text.name(), row.background.name())
-                                          .arg(contrast, 0, 'f', 2));
+                readable(row, QStringLiteral("mark"));
+                if (!HueNear(row.text, m.hue))
+                    unreadable.append(QStringLiteral("%1: %2 is not of hue %3").arg(look, row.text.name()).arg(m.hue));
             }
+            // The rows not selected, changed or not.
+            for (const auto& [replaced, deleted] : {std::pair{false, false}, {true, false}, {true, true}})
+                readable(RowColoursFor(palette, false, false, replaced, deleted), QStringLiteral("row"));
         };
+        // Every skin at every stop of the hue.
+        auto* hue = w.Find<QSlider>("tbHue");
         for (int k = 0; k < skins->count(); ++k) {
             Choose(skins, k);
-            check(skins->itemText(k));
+            for (int stop = hue->minimum(); stop <= hue->maximum(); ++stop) {
+                hue->setValue(stop);
+                check(QStringLiteral("%1 at hue %2").arg(skins->itemText(k)).arg(stop * 10));
+            }
         }
-        Choose(skins, skins->findText(QStringLiteral("BlueGauze")));
-        w.Find<QSlider>("tbHue")->setValue(18);
-        check(QStringLiteral("BlueGauze turned half round"));
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
 
         // And the rows are painted in them: a selected deleted row's text is in its mark.
-        w.Find<QSlider>("tbHue")->setValue(0);
+        hue->setValue(0);
         w.Open(raw_);
         const int deleted = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
         Delete(w, deleted);

@@ -566,7 +566,7 @@ private Q_SLOTS:
         w.SelectPictures({Pictures(w, TImageKind::ikPng).front()});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("not-a-picture.png")), "not a picture"));
         QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Error);
-        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Error"));
         QVERIFY(w.Idle());
         QVERIFY(!w.Session().IsChanged(Pictures(w, TImageKind::ikPng).front()));
     }
@@ -1178,7 +1178,7 @@ private Q_SLOTS:
             w.Find<QCheckBox>("cbFitColors")->setChecked(true);
             w.Find<QSpinBox>("seMinFitQuality")->setValue(35);
             // As wide as the developer tools beside it leave room for in expert mode.
-            w.Find<QSplitter>("sSplitter1")->setSizes({200, 600});
+            w.Find<QSplitter>("sSplitter1")->setSizes({170, 600});
             w.Find<QToolButton>("sbHideFilter")->click();
             // Not stored.
             w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
@@ -1196,7 +1196,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
         QVERIFY(w.Find<QCheckBox>("cbFitColors")->isChecked());
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 35);
-        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 200);
+        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 170);
         QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));
         QVERIFY(!w.Find<QCheckBox>("cbAllGraphicsInVKP")->isChecked());

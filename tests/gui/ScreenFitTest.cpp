@@ -237,7 +237,7 @@ private Q_SLOTS:
         auto* splitter = w.Find<QSplitter>("sSplitter1");
         const int fitted = splitter->sizes().value(0);
         QVERIFY2(fitted > 150, qPrintable(QString::number(fitted)));
-        QVERIFY(fitted <= 0.4 * w.main->width());
+        QVERIFY(fitted <= 0.35 * w.main->width());
         // The names of the rows in sight show whole (the rows are cut with an ellipsis).
         const QFontMetrics bold = [&] {
             QFont f = w.List()->font();

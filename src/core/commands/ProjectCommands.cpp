@@ -8,6 +8,7 @@
 #include "../editing/EditSession.h"
 #include "../formats/ProjectFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -88,7 +89,12 @@ bool LoadProject(EditSession& session, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return LoadProjectData(session, file.readAll());
+    // A project that cannot be loaded is named in what is said of it.
+    try {
+        return LoadProjectData(session, file.readAll());
+    } catch (const GlyphError& e) {
+        throw GlyphError(e.message() + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName));
+    }
 }
 
 bool LoadProjectData(EditSession& session, const QByteArray& file)
