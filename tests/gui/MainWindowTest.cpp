@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -776,19 +777,35 @@ private Q_SLOTS:
         QVERIFY(wait->isVisible());
         QVERIFY(!wait->close());
         QVERIFY(wait->isVisible());
+        // A tool window with no frame for buttons to minimise, maximise or close it, showing
+        // the command's progress under its own caption.
+        QVERIFY(wait->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(wait->findChild<QLabel*>(QStringLiteral("lbWaitCaption"))->text(), QStringLiteral("Wait..."));
+        w.main->SetProgress(40);
+        QCOMPARE(wait->findChild<QProgressBar*>(QStringLiteral("pbWait"))->value(), 40);
         w.main->EndProcessing();
         QVERIFY(w.Idle());
 
+        // The about window is closed by its own button too.
         auto* about = w.main->findChild<QDialog*>(QStringLiteral("fmAbout"));
         QPoint shownAt;
+        QString site;
         QTimer::singleShot(0, about, [&] {
             shownAt = about->pos();
-            about->close();
+            site = about->findChild<QLabel*>(QStringLiteral("lbAbout"))->text();
+            QTest::mouseClick(about->findChild<QDialogButtonBox*>(QStringLiteral("bbAboutClose"))
+                                  ->button(QDialogButtonBox::Close),
+                              Qt::LeftButton);
         });
         w.Trigger("acAbout");
+        QVERIFY(!about->isVisible());
         const QRect main = w.main->frameGeometry();
         QCOMPARE(shownAt, QPoint(main.left() + main.width() / 2 - about->width() / 2,
                                  main.top() + main.height() / 2 - about->height() / 2));
+        // Errors go to the project's site, as no contact address is set.
+        QVERIFY2(site.contains(QLatin1String("href=\"https://")) && !site.contains(QLatin1String("example.org")),
+                 qPrintable(site));
     }
 
     void languagesComeFromTheCatalogueFolderAndAreStored_data()
