@@ -217,7 +217,7 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     int changed = 0;
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
         changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
-    host.Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    host.Log(QStringLiteral("Patch verified: %1 %2 changed").arg(changed).arg(changed == 1 ? "image" : "images"));
     session.MarkEditsSaved();
 
     if (!session.Options.MakePreview)
