@@ -18,11 +18,11 @@
 
 namespace glyphsmith::gui {
 
-QString ContactEmail() { return QSettings().value(QStringLiteral("About/ContactEmail")).toString(); }
+QString ContactEmail() { return ProgramSettings()->value(QStringLiteral("About/ContactEmail")).toString(); }
 
 QString WebSite()
 {
-    return QSettings().value(QStringLiteral("About/WebSite"), QStringLiteral(GLYPHSMITH_HOMEPAGE)).toString();
+    return ProgramSettings()->value(QStringLiteral("About/WebSite"), QStringLiteral(GLYPHSMITH_HOMEPAGE)).toString();
 }
 
 namespace {

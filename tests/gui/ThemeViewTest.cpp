@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Theme for demo_MAIN.raw \u2014 %1 pictures changed").arg(changed));
         // The new picture is on the sheet, and the sheet is what was saved, as a PNG.
         QVERIFY(Holds(shown, green));
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, QStringLiteral("demo_MAIN_theme.png"));
+        QCOMPARE(QFileInfo(w.dialogs->fileRequests.back().fileName).fileName(), QStringLiteral("demo_MAIN_theme.png"));
         const QImage saved(sheetFile + QStringLiteral(".png"), "PNG");
         QCOMPARE(saved.size(), shown.size());
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));

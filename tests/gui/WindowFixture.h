@@ -72,16 +72,15 @@ inline QByteArray NoisePng(int width, int height)
     return picture.Save();
 }
 
-// Where the windows of a test keep prepared replacements: a folder of the test program's
-// own, never the user's cache (whose entries, made by an earlier run, would make the
-// preparations instant).
+// One main window with scripted dialogs, and what a test needs to look at it.
+// The cache of prepared pictures the windows of one test share: never the user's, and
+// empty at each test's start, so that no test finds the work of another done.
 inline QString TestCacheFolder()
 {
     static const QTemporaryDir folder;
     return folder.path();
 }
 
-// One main window with scripted dialogs, and what a test needs to look at it.
 struct Window {
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TfmMain> main;

@@ -110,7 +110,7 @@ void SkipLosers(const EditSession& session, std::vector<PackRow>& rows)
         const auto it = winner.constFind(origin);
         if (it == winner.constEnd())
             winner.insert(origin, row.fileName);
-        else if (it.value() != row.fileName)
+        else if (it.value() != row.fileName && row.state == PackState::WillReplace)
             row = PackRow{row.fileName, row.picture, PackState::Superseded, it.value()};
     }
 }
