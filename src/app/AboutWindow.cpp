@@ -5,6 +5,7 @@
 #include "core/base/Translation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -136,6 +137,9 @@ TfmAbout::TfmAbout(QWidget* mainWindow)
 void TfmAbout::Translate()
 {
     TranslateTexts(this);
+    // The toolkit's own caption of the Close button, in the language now selected.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(closeButtons_, &languageChange);
     // Errors and ideas go to the contact address where one is set, else to the project's site.
     const QString email = ContactEmail();
     const QString report

@@ -796,9 +796,9 @@ private Q_SLOTS:
         QTimer::singleShot(0, about, [&] {
             shownAt = about->pos();
             site = about->findChild<QLabel*>(QStringLiteral("lbAbout"))->text();
-            QTest::mouseClick(about->findChild<QDialogButtonBox*>(QStringLiteral("bbAboutClose"))
-                                  ->button(QDialogButtonBox::Close),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                about->findChild<QDialogButtonBox*>(QStringLiteral("bbAboutClose"))->button(QDialogButtonBox::Close),
+                Qt::LeftButton);
         });
         w.Trigger("acAbout");
         QVERIFY(!about->isVisible());
@@ -868,7 +868,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = CatalogueFolder(
             dir, {QStringLiteral("en"), QStringLiteral("hu")},
-            {{QStringLiteral("hu"), {{QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Igen\"\n"}}}});
+            {{QStringLiteral("hu"),
+              {{QStringLiteral("acnt"),
+                "msgid \"&Yes\"\nmsgstr \"&Igen\"\n\nmsgid \"Close\"\nmsgstr \"\u00BBBez\u00E1r\u00E1s\"\n"}}}});
         QVERIFY(Shell(
             QStringLiteral("msgen '%1/locale/default.pot' | sed -e 's/charset=CHARSET/charset=UTF-8/' "
                            "| msgfilter --keep-header sed -e 's/^/%2/' | msgfmt -o '%3/hu/LC_MESSAGES/default.mo' -")

@@ -208,16 +208,17 @@ private Q_SLOTS:
         bool stopShown = false, waitShown = true;
         int rowColours = 0;
         QString hint;
-        QTimer watch;
-        watch.setInterval(5);
-        // Once two pictures are done, the user presses Stop, beside the progress bar; the
-        // list shows the rows meanwhile, with no wait window over them.
-        connect(&watch, &QTimer::timeout, this, [&] {
+        // Once three pictures are done, the user presses Stop, beside the progress bar; the
+        // list shows the rows meanwhile, with no wait window over them. The progress moving
+        // is the moment to look: however fast the tools are, the batch shows it after each
+        // picture.
+        bool watching = false;
+        QMetaObject::Connection watch = connect(progress, &QProgressBar::valueChanged, this, [&] {
             static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
             const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
-            if (!done.hasMatch() || done.captured(1).toInt() < 2)
+            if (!watching || !done.hasMatch() || done.captured(1).toInt() < 3)
                 return;
-            watch.stop();
+            watching = false;
             busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
             progressMeanwhile = progress->isVisible() ? progress->value() : -1;
             hint = open->toolTip();
@@ -232,11 +233,12 @@ private Q_SLOTS:
             QTest::mouseClick(stop, Qt::LeftButton);
         });
         w->dialogs->folders = {pack};
-        w->dialogs->whileDialogShown = [&watch](QDialog& review) {
-            watch.start();
+        w->dialogs->whileDialogShown = [&watching](QDialog& review) {
+            watching = true;
             QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
         };
         w->Trigger("acReplaceFromFolder");
+        disconnect(watch);
 
         QVERIFY(busyMeanwhile);
         QVERIFY(progressMeanwhile >= 17);
@@ -250,7 +252,7 @@ private Q_SLOTS:
         const QRegularExpressionMatch summary = stopped.match(w->dialogs->messages[0].text);
         QVERIFY2(summary.hasMatch(), qPrintable(w->dialogs->messages[0].text));
         const int done = summary.captured(1).toInt();
-        QVERIFY(done >= 2 && done < 12);
+        QVERIFY(done >= 3 && done < 12);
         QCOMPARE(summary.captured(2).toInt(), done);
         int changed = 0;
         for (const int i : named)
