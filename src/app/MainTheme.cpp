@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 
 namespace glyphsmith::gui {
 
@@ -63,7 +64,11 @@ void TfmMain::acShowThemeExecute()
     const QString title
         = Tr("Theme for %1").arg(QFileInfo(session_.FirmwareFileName).fileName()) + QStringLiteral(" \u2014 ")
           + TrN("%1 picture changed", "%1 pictures changed", static_cast<qint64>(entries.size())).arg(entries.size());
-    TfmTheme theme(DrawThemeSheet(entries, title, deletedMark_, font()), title, this);
+    // Rows of cells as wide as the screen leaves the window room for, up to a sheet that
+    // prints and posts well.
+    constexpr int kWidestSheet = 1200;
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 - 60 : kWidestSheet;
+    TfmTheme theme(DrawThemeSheet(entries, title, deletedMark_, font(), std::min(kWidestSheet, room)), title, this);
     connect(&theme, &TfmTheme::SaveSheetClicked, this, [this, &theme] { SaveThemeSheet(theme.Sheet()); });
     dialogs_->Exec(theme);
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr int kBox = 96; // the most a picture takes in its cell, each way
 constexpr int kArrowWidth = 28;
 constexpr int kPadding = 10;
-constexpr int kGap = 8;           // between cells
-constexpr int kSheetWidth = 1200; // cells are laid out in rows up to this width
+constexpr int kGap = 8; // between cells
 const QColor kBackground(0xFF, 0xFF, 0xFF);
 const QColor kCell(0xF4, 0xF5, 0xF7);
 const QColor kFrame(0xC8, 0xCC, 0xD2);
@@ -78,7 +77,7 @@ QStringList ThemeEntryLines(const ThemeEntry& entry)
 }
 
 QImage DrawThemeSheet(const std::vector<ThemeEntry>& entries, const QString& title, const QImage& deletedMark,
-                      const QFont& font)
+                      const QFont& font, int sheetWidth)
 {
     QFont bold = font;
     bold.setBold(true);
@@ -103,7 +102,7 @@ QImage DrawThemeSheet(const std::vector<ThemeEntry>& entries, const QString& tit
     const int cellWidth = std::max(pictures, 150) + 2 * kPadding;
     const int cellHeight = kPadding + picturesHigh + kGap + lines * metrics.lineSpacing() + kPadding;
     const int count = static_cast<int>(entries.size());
-    const int columns = std::clamp((kSheetWidth - kGap) / (cellWidth + kGap), 1, std::max(count, 1));
+    const int columns = std::clamp((sheetWidth - kGap) / (cellWidth + kGap), 1, std::max(count, 1));
     const int rows = (count + columns - 1) / columns;
     const int titleHeight = kPadding + headingMetrics.height() + kPadding;
     const int width = std::max(kGap + columns * (cellWidth + kGap), headingMetrics.horizontalAdvance(title) + 2 * kGap);

@@ -27,9 +27,10 @@ struct ThemeEntry {
 // (the deleted mark for a deleted one) over the picture's name, id, both sizes and whether
 // it was reduced. Pictures are shown at their own size, a large one scaled down into its
 // cell; transparent pixels lie over a checkerboard. `deletedMark` stands for deleted
-// pictures. The sheet is drawn in fixed colours, whatever the skin.
+// pictures. The sheet is drawn in fixed colours, whatever the skin, and its rows of cells
+// are at most `width` pixels wide (one cell at least).
 QImage DrawThemeSheet(const std::vector<ThemeEntry>& entries, const QString& title, const QImage& deletedMark,
-                      const QFont& font);
+                      const QFont& font, int width);
 
 // The lines under a cell's pictures: the name (readable, else the id), the id when the
 // name is readable, the sizes, and the reduction.
