@@ -259,6 +259,9 @@ QWidget* TfmMain::CreateRightArea()
     layout->addWidget(pnAbout);
     lbFreeBlocks = NewLabel("lbFreeBlocks", area);
     lbFreeBlocks->setAlignment(Qt::AlignCenter);
+    // A long line (what does not place, by name) wraps rather than widening the window.
+    lbFreeBlocks->setWordWrap(true);
+    KeepWrappedLines(lbFreeBlocks);
     layout->addWidget(lbFreeBlocks);
 
     // The original, the arrow with the restore button, and the replacement.

@@ -7,7 +7,8 @@
 // current row filtered away (filtered-away); a file that is no firmware, refused with the
 // work open kept (failed-open); the review of a folder of pictures
 // (pack-review), the window while the batch runs, with its progress and Stop button
-// (pack-running), after it (pack-replaced) and its summary (pack-summary). Then every skin
+// (pack-running), after it (pack-replaced) and its summary (pack-summary), the list with
+// the new pictures (theme-list) and the Theme window (theme). Then every skin
 // with marked rows selected
 // (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
 // thumbnail-size box enlarged (spin-NAME), and every language but English
@@ -469,6 +470,7 @@ int main(int argc, char** argv)
     };
     window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
     watch.stop();
+    dialogs.whileDialogShown = nullptr; // the dialogs after it are closed as they come
     ok &= runningShot;
     ok &= Shot(window, out, QStringLiteral("pack-replaced"));
     const auto& said = dialogs.messages.back();
@@ -478,6 +480,17 @@ int main(int argc, char** argv)
     summary.show();
     ok &= ShotWidget(summary, out, QStringLiteral("pack-summary"));
     summary.hide();
+
+    // The theme in view: the list with the new pictures, and the Theme window.
+    auto* newPictures = window.findChild<QCheckBox*>(QStringLiteral("cbShowNewPictures"));
+    newPictures->setChecked(true);
+    SelectRows(list, {0});
+    list.scrollToTop();
+    ok &= Shot(window, out, QStringLiteral("theme-list"));
+    newPictures->setChecked(false);
+    dialogs.whileDialogShown = [&ok, &out](QDialog& theme) { ok &= ShotWidget(theme, out, QStringLiteral("theme")); };
+    Trigger(window, "acShowTheme");
+    dialogs.whileDialogShown = nullptr;
 
     // The current row filtered away, then a file that is no firmware: refused, with the
     // firmware and its edits kept as they were.
@@ -587,6 +600,7 @@ int main(int argc, char** argv)
         dialogs.whileDialogShown
             = [&](QDialog& review) { ok &= ShotWidget(review, out, QStringLiteral("pack-review-") + codes[k]); };
         window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
+        dialogs.whileDialogShown = nullptr;
     }
 
     // The history menus in every language but English, with steps named in it.
