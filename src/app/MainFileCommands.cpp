@@ -310,45 +310,34 @@ void TfmMain::SayDropRefusal(const std::optional<QString>& refusal)
     }
 }
 
+bool TfmMain::TakeDrag(QDropEvent* event, const std::optional<QString>& refusal)
+{
+    SayDropRefusal(refusal);
+    if (refusal) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 void TfmMain::dragEnterEvent(QDragEnterEvent* event)
 {
     // Any one local file is taken in, wherever the drag enters the window (at its edge, from
     // a file manager): where it may be dropped is decided as it moves.
     dropRefusalShown_ = false;
-    const std::optional<QString> refusal = DragRefusal(event);
-    SayDropRefusal(refusal);
-    if (refusal) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    TakeDrag(event, DragRefusal(event));
 }
 
-void TfmMain::dragMoveEvent(QDragMoveEvent* event)
-{
-    const std::optional<QString> refusal = DropRefusal(event);
-    SayDropRefusal(refusal);
-    if (refusal) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void TfmMain::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event, DropRefusal(event)); }
 
 void TfmMain::dropEvent(QDropEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    const std::optional<QString> refusal = DropRefusal(event);
-    SayDropRefusal(refusal);
-    if (refusal) {
-        event->ignore();
+    if (!TakeDrag(event, DropRefusal(event)))
         return;
-    }
     dropRefusalShown_ = false;
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     const QString file = *DraggedFile(event->mimeData());
     const int row = HasSuffix(file, "png") ? PictureDropRow(position) : -1;
     // The command runs once the drop is over: the program that dragged the file is not

@@ -247,6 +247,8 @@ private:
     // Why it takes no drop where the file now is; nothing when it does.
     std::optional<QString> DropRefusal(const QDropEvent* drop) const;
     void SayDropRefusal(const std::optional<QString>& refusal);
+    // Takes the drag as a copy, or refuses it saying why; whether it was taken.
+    bool TakeDrag(QDropEvent* event, const std::optional<QString>& refusal);
 
     // Settings, skins and language (MainSettings.cpp).
     void CreateSkinsAndLanguages();

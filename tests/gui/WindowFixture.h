@@ -225,31 +225,6 @@ inline std::vector<int> PicturesOfKind(const EditSession& s, TImageKind kind)
     return found;
 }
 
-// Drags `file` from another program over `target` to `at` (in the target's coordinates)
-// and drops it there, as the platform does: a drag the window refuses on entering or
-// moving goes no further. False when the window refused it. Commands run once the drop is
-// over.
-inline bool Drop(QWidget* target, const QPoint& at, const QString& file)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(target, &leave);
-        return false;
-    }
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();
-    return drop.isAccepted();
-}
-
 // Drags `file` from another program into `window` at `enter` (in the window's
 // coordinates, at its edge as a file manager's drag comes in), moves it to `at` and drops
 // it there, as the platform does: the window sees every step, and a drag it refuses on
@@ -279,5 +254,9 @@ inline bool DragAcross(QWidget* window, const QPoint& enter, const QPoint& at, c
     QCoreApplication::processEvents();
     return drop.isAccepted();
 }
+
+// Drags `file` from another program over `target` to `at` (in the target's coordinates)
+// and drops it there, as DragAcross does with the drag entering there.
+inline bool Drop(QWidget* target, const QPoint& at, const QString& file) { return DragAcross(target, at, at, file); }
 
 } // namespace glyphsmith::gui::test
