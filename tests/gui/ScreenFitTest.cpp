@@ -192,6 +192,11 @@ private Q_SLOTS:
                 const QString language = LanguageCodes().value(k);
                 if (!review.screen()->availableGeometry().contains(review.frameGeometry()))
                     cut.append(language + QStringLiteral(": the review leaves the screen"));
+                // The totals count in the language's plural forms.
+                if (language == QLatin1String("ru")
+                    && review.findChild<QLabel*>(QStringLiteral("lbPackTotals"))->text()
+                           != QStringLiteral("8 файлов: 8 будут заменены"))
+                    cut.append(review.findChild<QLabel*>(QStringLiteral("lbPackTotals"))->text());
                 const auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
                 if (table->horizontalScrollBar()->maximum() > 0)
                     cut.append(language + QStringLiteral(": the columns are wider than the review"));
