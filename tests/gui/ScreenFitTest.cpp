@@ -40,6 +40,11 @@ QScreen* ScreenNamed(const char* name)
     qFatal("no screen %s: the tests run on the screens of screens.json", name);
 }
 
+// The screens of screens.json, which the platform is given by the test's command line.
+#define GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS()                                                                        \
+    if (QGuiApplication::screens().size() < 4)                                                                         \
+    QSKIP("the offscreen platform was not given the screens of screens.json")
+
 // Shows the window on `screen`, as it starts there.
 void ShowOn(Window& w, QScreen* screen)
 {
@@ -107,6 +112,7 @@ private Q_SLOTS:
 
     void theFirstStartFitsEveryScreen()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         QStringList out;
         for (const char* name : {"desktop", "netbook", "laptop-144dpi", "sxga-144dpi"}) {
             Window w(names_);
@@ -120,6 +126,7 @@ private Q_SLOTS:
 
     void aSizeStoredOnAnotherScreenStillFits()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         // Stored on a desktop at 96 dots per inch, restored on a screen of 1280 x 1024 at 144
         // (853 x 682 as the window counts), and placed partly off it.
         QScreen* dense = ScreenNamed("sxga-144dpi");
@@ -137,6 +144,7 @@ private Q_SLOTS:
 
     void everyLanguageFitsTheSmallScreensWithEveryControlInReach()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         QStringList out;
         for (const char* name : {"netbook", "laptop-144dpi", "sxga-144dpi"}) {
             Window w(names_);
@@ -163,6 +171,7 @@ private Q_SLOTS:
 
     void theReviewGivesTheStateItsRoomOnASmallScreen()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         Window w(names_);
         ShowOn(w, ScreenNamed("netbook"));
         w.main->SetUseNames(true);
@@ -217,6 +226,7 @@ private Q_SLOTS:
 
     void theLogGivesWayBeforeThePictures()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         Window w(names_);
         ShowOn(w, ScreenNamed("netbook"));
         w.Open(raw_);
@@ -235,6 +245,7 @@ private Q_SLOTS:
 
     void theListIsAsWideAsItsNamesUntilTheUserMovesIt()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TEST_SCREENS();
         Window w(names_);
         ShowOn(w, ScreenNamed("desktop"));
         w.main->SetUseNames(true);
