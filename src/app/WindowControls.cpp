@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace glyphsmith::gui {
 
 namespace {
@@ -21,7 +23,8 @@ protected:
     {
         if (event->type() == QEvent::Resize) {
             auto* label = static_cast<QLabel*>(watched);
-            label->setMinimumHeight(label->heightForWidth(label->width()));
+            // An empty label has no height for a width (-1).
+            label->setMinimumHeight(std::max(0, label->heightForWidth(label->width())));
         }
         return false;
     }
