@@ -61,7 +61,7 @@ double MeasureFitBytes(benchmark::State& state, std::int32_t (*limitOf)(std::int
     for (auto _ : state) {
         off = on = fitted = 0;
         for (const QString& file : input->files) {
-            ReplacementRequest request{file, TImageKind::ikPng, TImageKind::ikPng, true, tools, {}};
+            ReplacementRequest request{file, TImageKind::ikPng, TImageKind::ikPng, true, tools, {}, {}};
             const PreparedReplacement plain = PrepareReplacement(request);
             if (plain.failure || plain.refusal)
                 continue;

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh" "$here/build"
 bin="$here/build/bin"
 demo="$here/build/demo"
-"$bin/glyphsmith-cli" make-demo "$demo" > /dev/null
+"$bin/glyphsmith-cli" make-demo "$demo" --force > /dev/null
 # An older run put the demo's names file beside the program, where it would be read in
 # place of the user's own: it goes.
 rm -f "$bin/IconsHash.xml"

@@ -3,6 +3,7 @@
 #include "WaitWindow.h"
 #include "WindowTexts.h"
 #include "core/base/Error.h"
+#include "core/base/Stopping.h"
 #include "core/base/Translation.h"
 
 #include <QAction>
@@ -43,10 +44,7 @@ CommandGate::CommandGate(QWidget* window, std::function<void(const QString&)> sh
     SetText(btStop_, TrNoop("Stop"));
     SetHint(btStop_, TrNoop("Stop processing"));
     btStop_->setVisible(false);
-    connect(btStop_, &QPushButton::clicked, this, [this] {
-        if (running_)
-            stopRequested_ = true;
-    });
+    connect(btStop_, &QPushButton::clicked, this, &CommandGate::AskToStop);
 
     tmHideProgress_->setObjectName(QStringLiteral("tmHideProgress"));
     tmHideProgress_->setInterval(2000);
@@ -61,12 +59,15 @@ bool CommandGate::Run(const std::function<void()>& command)
     if (running_)
         return false;
     running_ = true;
+    ClearStopRequest();
     // The command's time runs from here: what it does before it is busy (reading a file,
     // say) is its work too.
     StartClock();
     const std::optional<QString> failure = FailureOf(command);
     running_ = false;
-    stopRequested_ = false; // a stop asked of this command is not left for the next
+    // A stop asked of this command is not left for the next.
+    stopRequested_ = false;
+    ClearStopRequest();
     Q_EMIT CommandEnded();
     if (failure)
         showFailure_(*failure);
@@ -94,10 +95,16 @@ void CommandGate::SetStopAction(QAction* action, const char* idleHint)
     stopAction_ = action;
     idleHint_ = idleHint;
     // Connected after the action's own command: that one is refused while another runs.
-    connect(action, &QAction::triggered, this, [this] {
-        if (running_)
-            stopRequested_ = true;
-    });
+    connect(action, &QAction::triggered, this, &CommandGate::AskToStop);
+}
+
+void CommandGate::AskToStop()
+{
+    if (!running_ || stopRequested_)
+        return;
+    stopRequested_ = true;
+    RequestStop(); // the picture tools that run end now, and no other starts
+    Q_EMIT StopAsked();
 }
 
 void CommandGate::Begin()

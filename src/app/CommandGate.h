@@ -50,6 +50,9 @@ public:
     // While a command runs, `action` asks it to stop; its hint reads "Stop processing"
     // while busy and `idleHint` otherwise.
     void SetStopAction(QAction* action, const char* idleHint);
+    // Asks the running command to stop: the stop action and the Stop button do. The running
+    // picture tools are ended at once.
+    void AskToStop();
 
     bool Running() const { return running_; }
     bool StopRequested() const { return stopRequested_; }
@@ -87,6 +90,8 @@ Q_SIGNALS:
     void CommandEnded();
     // ListDrawn changed.
     void ListDrawnChanged();
+    // The user asked the running command to stop.
+    void StopAsked();
 
 private:
     void StartClock();

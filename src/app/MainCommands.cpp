@@ -305,7 +305,7 @@ void TfmMain::OpenRawData(bool replacement)
     const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kRawFilter));
     if (!chosen)
         return;
-    const QByteArray bytes = ReadFileBytes(*chosen, *this);
+    const QByteArray bytes = ReadFileBytes(*chosen, InputKind::RawPictureData, *this);
     const TfnImage& r = replacement && session_.IsChanged(i) ? session_.WorkingImages.at(static_cast<std::size_t>(i))
                                                              : session_.OriginalImages.at(static_cast<std::size_t>(i));
     // Uncompressed packed pixels: blue, green, red and alpha, row after row, which is

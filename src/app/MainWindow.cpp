@@ -75,6 +75,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 
     gate_ = new CommandGate(this, [this](const QString& message) { ShowError(message); });
     dialogs_->SetGate(gate_);
+    // Said at once: the command ends as soon as what it does can end.
+    connect(gate_, &CommandGate::StopAsked, this, [this] { SetStatusText(0, Tr("Stopping...")); });
     // The firmware shown in the title, after whatever a command opened or failed to; the
     // panes follow a current row that changed meanwhile.
     // The filter's rows follow the edits the command made (undo, redo and Restore RAW among

@@ -105,7 +105,8 @@ const std::vector<CommandInfo>& Commands()
            "The seed of the ids and readable names. Demos made with the same names seed have the same ids and "
            "readable names at the same places, whatever their other options (where one has fewer pictures, at "
            "the places both have): each file of a pack exported from one names the picture at the same place "
-           "in the other."}},
+           "in the other."},
+          kForce},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},

@@ -4,6 +4,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/Stopping.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"
@@ -47,11 +48,11 @@ std::pair<QString, QString> SplitAssignment(const Edit& edit)
 }
 
 // Stops the command with why it was refused: the message it showed, or the question the
-// command line answered No.
-void Refused(const CliHost& host)
+// command line answered No; named by the file the edit reads, when it reads one.
+void Refused(const CliHost& host, const QString& file = {})
 {
-    const QString reason = host.LastRefusal();
-    throw GlyphError(reason.isEmpty() ? QStringLiteral("the edit was refused") : reason);
+    const QString reason = host.LastRefusal().isEmpty() ? QStringLiteral("the edit was refused") : host.LastRefusal();
+    throw file.isEmpty() ? GlyphError(reason) : GlyphError::OfFile(reason, file);
 }
 
 void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
@@ -73,7 +74,7 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
     } else if (edit.option == QLatin1String("replace")) {
         const auto [picture, file] = SplitAssignment(edit);
         if (!ReplaceImage(session, ResolvePicture(session, picture), file))
-            Refused(host);
+            Refused(host, file);
     } else if (edit.option == QLatin1String("replace-dir")) {
         // What the folder holds that is skipped, and why; its refusals are in its summary.
         // Neither stops the command.
@@ -90,8 +91,10 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
             Refused(host);
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
-            Refused(host);
+        NamedByFile(edit.value, [&] {
+            if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
+                Refused(host, edit.value);
+        });
     }
 }
 
@@ -129,16 +132,33 @@ int RunPatch(const ParsedArguments& args)
     session.Options.FirmwareVersion = version;
     session.Options.MakePreview = !args.IsSet("no-preview");
 
+    // The log is an output like the others: never written over without --force.
+    if (!logFile.isEmpty())
+        CheckOverwrite(logFile, host.overwrite);
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
             WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
+    // On the way out of a failure: a log that cannot be written is said, the failure stays.
+    const auto writeLogAfterFailure = [&] {
+        try {
+            writeLog();
+        } catch (const GlyphError& e) {
+            if (!IsStopRequested())
+                PrintError(QStringLiteral("warning: ") + ErrorLine(e.message(), e.file()));
+        }
+    };
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));
-        if (!project.isEmpty() && !LoadProject(session, project))
-            Refused(host);
-        for (const Edit& edit : EditsOf(args))
+        if (!project.isEmpty())
+            NamedByFile(project, [&] {
+                if (!LoadProject(session, project))
+                    Refused(host, project);
+            });
+        for (const Edit& edit : EditsOf(args)) {
             ApplyEdit(session, host, edit);
+            ThrowIfStopRequested();
+        }
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
             CheckOverwrite(target, host.overwrite);
@@ -154,15 +174,16 @@ int RunPatch(const ParsedArguments& args)
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
             if (MakeVkpPatch(session).vkpFile.isEmpty())
-                Refused(host);
+                Refused(host, target);
         }
     } catch (const GlyphError& e) {
         // What was said on the way still matters: a batch's refusals, a picture that does not place.
-        writeLog();
-        host.PrintWarnings(e.message());
+        writeLogAfterFailure();
+        if (!IsStopRequested())
+            host.PrintWarnings(e.message());
         throw;
     } catch (...) {
-        writeLog();
+        writeLogAfterFailure();
         throw;
     }
     writeLog();

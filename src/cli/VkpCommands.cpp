@@ -3,11 +3,12 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/base/Translation.h"
 #include "core/commands/OpenPatch.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -177,18 +178,18 @@ int RunInspectVkp(const ParsedArguments& args)
     CliHost host;
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), NamesFileOption(args));
-    QFile file(pos.at(1));
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
-    const VkpPatch patch = ReadVkp(file.readAll());
-    const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
-    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
-    if (args.IsSet("json"))
-        Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
-    else
-        Print(Text(session, patch, applied, edits));
-    for (const QString& line : OutsideBytesLines(session, edits))
-        PrintError(QStringLiteral("warning: ") + line);
+    NamedByFile(pos.at(1), [&] {
+        const VkpPatch patch = ReadVkp(ReadFileBytes(pos.at(1), InputKind::VkpPatch, Tr("Cannot open the patch")));
+        const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
+        const PatchEdits edits = FindPatchEdits(session, applied.firmware);
+        if (args.IsSet("json"))
+            Print(
+                QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
+        else
+            Print(Text(session, patch, applied, edits));
+        for (const QString& line : OutsideBytesLines(session, edits))
+            PrintError(QStringLiteral("warning: ") + line);
+    });
     return 0;
 }
 

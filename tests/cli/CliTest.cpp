@@ -2,6 +2,7 @@
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
+#include "CliRun.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -19,38 +20,6 @@
 
 namespace glyphsmith::test {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program (the built one unless another copy is given) with `environment` added.
-CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-           const QStringList& environment = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The program's cache of prepared pictures in a folder of the tests', not the user's.
-    static const QTemporaryDir cache;
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-    for (const QString& variable : environment)
-        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(120000);
-    // The program writes in the system's 8-bit encoding; on Windows its text streams end
-    // their lines with CR LF, as text files there do.
-    const auto text = [](const QByteArray& bytes) {
-        QString written = QString::fromLocal8Bit(bytes);
-#ifdef Q_OS_WIN
-        written.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-#endif
-        return written;
-    };
-    return {process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
-}
 
 // A copy of the program in `folder`, with what it needs to start (on Windows the DLLs
 // beside it) and none of the picture tools that stand beside it in the build.
@@ -217,9 +186,9 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
 TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
     WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
-    // Files are named as the system writes its paths, and the reason is the system's own.
+    // Files are named first, as the system writes its paths, and the reason is the system's own.
     const QString kNoTable
-        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n%1\n")
+        = QStringLiteral("error: %1: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n")
               .arg(QDir::toNativeSeparators(Path("notable.raw")));
     QFile missing(Path("missing.raw"));
     ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
@@ -230,7 +199,7 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     } cases[] = {
         {{QStringLiteral("list"), Path("missing.raw")},
          1,
-         QStringLiteral("error: Failed to open RAW file\n%1: %2\n")
+         QStringLiteral("error: %1: Failed to open RAW file: %2\n")
              .arg(QDir::toNativeSeparators(missing.fileName()), missing.errorString())},
         {{QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#99999"), Path("x.png")}, 1, QString()},
         {{QStringLiteral("list")}, 2, QString()},
@@ -543,13 +512,13 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     } cases[] = {
         {"too big",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + big},
-         QStringLiteral("error: Image is too big, can't replace")},
+         QStringLiteral(": Image is too big, can't replace; Image size: ")},
         {"nothing changed",
          {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png},
-         QStringLiteral("error: No images changed")},
+         QStringLiteral(": No images changed")},
         {"not a picture",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + Path("IconsHash.xml")},
-         QStringLiteral("error: Invalid PNG image")},
+         QStringLiteral("IconsHash.xml: Invalid PNG image")},
         {"no such picture",
          {QStringLiteral("--delete"), QStringLiteral("#99999")},
          QStringLiteral("error: no picture #99999")},
@@ -571,7 +540,9 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     const CliRun missing = Cli(
         {QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.startsWith(QLatin1String("error: Cannot write")));
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("error: %1: Cannot write the file: ")
+                                           .arg(QDir::toNativeSeparators(Out("no/such/folder/x.vkp")))))
+        << missing.err.toStdString();
 }
 
 TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
@@ -634,7 +605,8 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                   return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
               }));
     EXPECT_TRUE(again.err.endsWith(
-        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+        QStringLiteral("error: %1: No images changed or images are equal! Will not create empty file\n")
+            .arg(QDir::toNativeSeparators(Out("again.vkp")))))
         << again.err.toStdString();
 
     // A file too big for its entry is refused; the patch then has nothing to write, and the
@@ -654,7 +626,9 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const QString refusal = QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png);
     EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit()))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
-        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+        QStringLiteral("error: %1: No images changed or images are equal! Will not create empty file\n")
+            .arg(QDir::toNativeSeparators(Out("big.vkp")))))
+        << refused.err.toStdString();
 }
 
 TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
@@ -731,7 +705,8 @@ TEST_F(CliPatchTest, ProjectsAreSavedAndLoadedAroundTheEdits)
     const CliRun declined = Cli(
         {QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt")});
     EXPECT_EQ(declined.exitCode, 1);
-    EXPECT_TRUE(declined.err.startsWith(QLatin1String("error: the question \"Loaded firmware file is not the same")))
+    EXPECT_TRUE(declined.err.startsWith(QStringLiteral("error: %1: the question \"Loaded firmware file is not the same")
+                                            .arg(QDir::toNativeSeparators(Out("work.imt")))))
         << declined.err.toStdString();
     EXPECT_TRUE(declined.err.contains(QLatin1String("--yes"))) << declined.err.toStdString();
     EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
@@ -765,9 +740,10 @@ TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
     const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("kept.vkp"),
                             QStringLiteral("--project"), Out("contradictory.imt"), QStringLiteral("--force")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith(QLatin1String("error: The patch does not give the expected firmware: ")))
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("error: %1: The patch does not give the expected firmware: ")
+                                       .arg(QDir::toNativeSeparators(Out("kept.vkp")))))
         << run.err.toStdString();
-    EXPECT_TRUE(run.err.endsWith(QLatin1String("\nNothing was written.\n"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(QLatin1String(". Nothing was written.\n"))) << run.err.toStdString();
     EXPECT_EQ(ReadWholeFile(Out("kept.vkp")), "older patch");
     EXPECT_FALSE(QFile::exists(Out("kept_preview.png")));
 }
@@ -848,7 +824,8 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
                                 QStringLiteral("--apply-vkp"), Out("changed.vkp")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.startsWith(
-        QLatin1String("error: The patch does not match this firmware: 1 line differs.\nLine 16, address ")))
+        QStringLiteral("error: %1: The patch does not match this firmware: 1 line differs. Line 16, address ")
+            .arg(QDir::toNativeSeparators(Out("changed.vkp")))))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QLatin1String("--force goes on")));
     EXPECT_FALSE(QFile::exists(Out("third.vkp")));
@@ -877,13 +854,14 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: 00 XX\r\n");
     const CliRun broken = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("broken.vkp")});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
+    EXPECT_TRUE(broken.err.startsWith(QStringLiteral("error: %1: The patch cannot be read: line 2, ")
+                                          .arg(QDir::toNativeSeparators(Out("broken.vkp")))))
         << broken.err.toStdString();
     WriteFile(out, QStringLiteral("binary.vkp"), QByteArray("+44140000\r\n00001000: AA\0BB\r\n", 28));
     const CliRun binary = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("binary.vkp")});
-    EXPECT_EQ(binary.err,
-              QStringLiteral("error: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the line holds a "
-                             "control character\n"));
+    EXPECT_EQ(binary.err, QStringLiteral("error: %1: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the "
+                                         "line holds a control character\n")
+                              .arg(QDir::toNativeSeparators(Out("binary.vkp"))));
 }
 
 TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePicturesAreWarnings)
@@ -946,7 +924,8 @@ TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePictures
     const CliRun forced = Cli({QStringLiteral("patch"), Out("half.raw"), Out("again.vkp"),
                                QStringLiteral("--apply-vkp"), Out("first.vkp"), QStringLiteral("--force")});
     EXPECT_EQ(forced.exitCode, 1);
-    EXPECT_TRUE(forced.err.contains(QStringLiteral("error: The patch cannot be opened as edits:\nImage %1 ").arg(png)))
+    EXPECT_TRUE(forced.err.contains(QStringLiteral("error: %1: The patch cannot be opened as edits: Image %2 ")
+                                        .arg(QDir::toNativeSeparators(Out("first.vkp")), png)))
         << forced.err.toStdString();
 
     // Bytes outside the pictures: each place a warning line with its address, twenty of

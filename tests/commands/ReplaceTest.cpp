@@ -8,9 +8,14 @@
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
 
+#include "core/base/Stopping.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace glyphsmith::test {
 namespace {
@@ -155,6 +160,36 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
     ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
+}
+
+TEST_F(ReplaceTest, APictureNoToolCouldBringIntoItsRoomIsRefusedBeforeAnyToolRuns)
+{
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
+    Build(5000);
+    session.Options.FixColors = true;
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    for (const char* tool : {"pngcrush", "PngOptimizerCL", "zopflipng", "optipng", "pngquant"})
+        WriteStandInTool(dir.filePath(QLatin1String(tool)), QStringLiteral("touch '%1'\n").arg(ran).toUtf8());
+    // A photo of 2000 x 2000 pixels: no deflate makes its rows smaller than 11630 bytes, more
+    // than the whole small firmware holds.
+    std::uint32_t seed = 1;
+    const QString photo = PngFile(MakePicture(2000, 2000, [&seed](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return 0xFF000000u | (seed >> 8);
+    }));
+    for (const bool shared : {false, true}) {
+        if (shared)
+            Delete(6);
+        host.messages.clear();
+        EXPECT_FALSE(ReplaceImage(session, 3, photo));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.messages[0].text.startsWith(
+            QStringLiteral("Image is too big, can't replace\n\rThe picture is 2000 x 2000 pixels: no tool can make "
+                           "its data smaller than ")))
+            << host.messages[0].text.toStdString();
+        EXPECT_FALSE(session.IsChanged(3));
+    }
+    EXPECT_FALSE(QFile::exists(ran));
 }
 
 TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
@@ -336,6 +371,42 @@ TEST(RunConsoleToolTest, AProgramThatCannotStartGivesTheLargestCode)
     QString output = QStringLiteral("kept");
     EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
     EXPECT_EQ(output, QStringLiteral("kept"));
+}
+
+TEST(RunConsoleToolTest, AToolIsEndedAtItsTimeLimitOrAtAStopAndNoneStartsAfterAStop)
+{
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
+    const QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("slow"));
+    WriteStandInTool(tool, "echo started\nexec sleep 60\n");
+    QElapsedTimer clock;
+    clock.start();
+    QString output;
+    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output, std::chrono::milliseconds(300)), kToolTimedOut);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("started\r\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("slow did not end within 0.3 seconds"))) << output.toStdString();
+    // A batch's summary says it too.
+    const ToolFailure timedOut{"Error while optimizing image!\r\nError code: ", kToolTimedOut, output};
+    EXPECT_TRUE(timedOut.Summary().endsWith(QStringLiteral("4294967294 (ended at its time limit)")));
+
+    // Asked from another thread, as the window's Stop and a signal ask.
+    clock.restart();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RequestStop();
+    });
+    EXPECT_THROW(RunConsoleTool(tool, {}, dir.path(), output), StoppedError);
+    stopper.join();
+    EXPECT_LT(clock.elapsed(), 5000);
+    // While the stop stands, no tool starts.
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    WriteStandInTool(tool, QStringLiteral("touch '%1'\n").arg(marker).toUtf8());
+    EXPECT_THROW(RunConsoleTool(tool, {}, dir.path(), output), StoppedError);
+    EXPECT_FALSE(QFile::exists(marker));
+    ClearStopRequest();
+    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output), 0u);
+    EXPECT_TRUE(QFile::exists(marker));
 }
 
 TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)

@@ -70,6 +70,19 @@ TEST(ProjectItemTest, LengthFieldsAreTenBytes)
     EXPECT_EQ(ProjectInt(-1).toHex(' '), QByteArray("01 32 20 20 20 20 20 20 20 20 2d 31"));
 }
 
+TEST(ProjectItemTest, NoProjectIsBuiltThatCouldNotBeReadBack)
+{
+    TfnImage r;
+    r.Replaced = true;
+    r.Name = QStringLiteral("1A2B");
+    r.NewData = QByteArray(static_cast<qsizetype>(kMaxProjectContentBytes), '\0');
+    EXPECT_THROW(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1), GlyphError);
+    // Just under the limit it is written, and read back.
+    r.NewData.resize(r.NewData.size() - 200);
+    EXPECT_LE(InflateProjectFile(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1)).size(),
+              kMaxProjectContentBytes);
+}
+
 TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
 {
     TfnImage r;

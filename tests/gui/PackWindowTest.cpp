@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,6 +90,15 @@ private:
         for (const auto& [file, bytes] : extra)
             WriteBytes(QDir(pack).filePath(file), bytes);
         return pack;
+    }
+
+    // A stand-in for a picture tool in the folder `tools`: a shell script.
+    QString StandInTool(const QString& tools, const QString& name, const QByteArray& script) const
+    {
+        QDir().mkpath(tools);
+        const QString path = WriteBytes(QDir(tools).filePath(name), "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
 
     // A window on the demo with names, not yet shown.
@@ -193,9 +203,17 @@ private Q_SLOTS:
 
     void stopProcessingEndsTheBatchWithTheWindowResponsive()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the stand-in tool is a shell script, which Windows does not run");
+#endif
         auto w = Opened();
         w->main->show();
-        // With the colour fix the picture tools run: a batch long enough to stop.
+        // With the colour fix the picture tools run: a batch long enough to stop, its PNG
+        // pictures optimised one after another, each in a tenth of a second.
+        const QString tools = Path(QStringLiteral("serial-tools"));
+        StandInTool(tools, QStringLiteral("optipng"),
+                    QStringLiteral("exec 9> '%1/lock'\nflock 9\nsleep 0.1\n").arg(tools).toUtf8());
+        w->Session().Options.ToolFolder = tools;
         w->Find<QCheckBox>("cbFixColors")->setChecked(true);
         const std::vector<int> named = Named(12);
         const QString pack = Pack(QStringLiteral("long"), named, {});
@@ -263,6 +281,83 @@ private Q_SLOTS:
         QVERIFY(!w->main->StopRequested());
         QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
         QVERIFY(!stop->isVisible());
+    }
+
+    void stopEndsASlowToolAtOnceAndKeepsWhatWasDone()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the stand-in tool is a shell script, which Windows does not run");
+#endif
+        auto w = Opened();
+        w->main->show();
+        // A zopflipng that never ends by itself; it notes its process and its folder.
+        const QString tools = Path(QStringLiteral("slow-tools"));
+        const QString runs = QDir(tools).filePath(QStringLiteral("runs"));
+        QFile::remove(runs);
+        StandInTool(tools, QStringLiteral("zopflipng"),
+                    QStringLiteral("echo \"$$ $(pwd)\" >> '%1'\nexec sleep 60\n").arg(runs).toUtf8());
+        w->Session().Options.ToolFolder = tools;
+        w->Find<QCheckBox>("cbFixColors")->setChecked(true);
+        // Two packed pictures first, whose conversion is quick, then a PNG picture, whose
+        // optimiser runs on: files named by id, leading zeros putting the packed ones first.
+        QStringList files;
+        std::vector<int> packed;
+        int png = -1;
+        for (const int i : Named(40)) {
+            const demo::DemoPicture& p = Demo().pictures[std::size_t(i)];
+            const QString id = QString::number(p.id, 16).toUpper();
+            if (p.kind == TImageKind::ikPacked && packed.size() < 2) {
+                packed.push_back(i);
+                files.append(QStringLiteral("00") + id + QStringLiteral(".png"));
+            } else if (p.kind == TImageKind::ikPng && png < 0 && !id.startsWith(QLatin1Char('0'))) {
+                png = i;
+                files.append(id + QStringLiteral(".png"));
+            }
+        }
+        QVERIFY(packed.size() == 2 && png >= 0);
+        const QString pack = Path(QStringLiteral("slow"));
+        QDir(pack).removeRecursively();
+        QDir().mkpath(pack);
+        for (qsizetype k = 0; k < files.size(); ++k)
+            WriteBytes(QDir(pack).filePath(files[k]), SolidPng(6, 6, 0xFF000000u | std::uint32_t(k * 0x1F3D5B)));
+
+        // Stop, once the two are done and the tool runs on the third.
+        QString statusAtStop;
+        QElapsedTimer sinceStop;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (w->Text("sbStatusPanel0") != QStringLiteral("Replacing from folder: 2 of 3") || !QFile::exists(runs))
+                return;
+            watch.stop();
+            sinceStop.start();
+            QTest::mouseClick(w->Find<QPushButton>("btStop"), Qt::LeftButton);
+            statusAtStop = w->Text("sbStatusPanel0");
+        });
+        w->dialogs->folders = {pack};
+        w->dialogs->whileDialogShown = [&watch](QDialog& review) {
+            watch.start();
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        w->Trigger("acReplaceFromFolder");
+
+        QVERIFY(sinceStop.isValid());
+        QCOMPARE(statusAtStop, QStringLiteral("Stopping..."));
+        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+        QCOMPARE(w->dialogs->messages[0].text, QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced."));
+        QVERIFY(w->Session().IsChanged(packed[0]) && w->Session().IsChanged(packed[1]));
+        QVERIFY(!w->Session().IsChanged(png));
+        // The tool is gone, and so is the command's folder it worked in.
+        const QList<QByteArray> started = ReadBytes(runs).trimmed().split('\n');
+        QVERIFY(!started.isEmpty());
+        for (const QByteArray& run : started) {
+            const QList<QByteArray> fields = run.split(' ');
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(QString::fromLatin1(fields[0]))));
+            QVERIFY(!QFileInfo::exists(QString::fromUtf8(fields[1])));
+        }
+        QVERIFY(w->Idle());
+        QVERIFY(!w->main->StopRequested());
     }
 
     void saveAllImagesWritesThePicturesTheFilterShows()

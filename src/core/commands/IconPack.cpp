@@ -2,13 +2,12 @@
 #include "IconPack.h"
 
 #include "../base/Error.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "../editing/SpaceCheck.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -137,7 +136,7 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
         if (counted.contains({row.fileName, original.OrigOffset}))
             continue;
         counted.insert({row.fileName, original.OrigOffset});
-        const std::int64_t bytes = QFileInfo(review.FilePath(row)).size();
+        const std::int64_t bytes = StatusOfFile(review.FilePath(row)).size;
         budget.newBytes += bytes;
         try {
             session.GetImagePicture(row.picture); // measures the entry

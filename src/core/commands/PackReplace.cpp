@@ -212,7 +212,7 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
     };
     const auto toolFailures = [&](std::size_t k, const PreparedReplacement& prepared) {
         for (const ToolFailure& failure : prepared.tools.failures) {
-            problem(summary.toolFailures, plan[k], Tr(failure.text) + QString::number(failure.code));
+            problem(summary.toolFailures, plan[k], failure.Summary());
             host.Log(OneLine(failure.BoxText()));
         }
     };
@@ -236,7 +236,8 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
             std::optional<PreparedReplacement> prepared;
             if (!host.StopRequested())
                 prepared = preparations.Take(k, host);
-            if (!prepared) {
+            // Nothing prepared is taken once a stop is asked, not even what was ready.
+            if (!prepared || host.StopRequested()) {
                 summary.stopped = true;
                 break;
             }
@@ -271,6 +272,7 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
         preparations.Finish(host);
         if (options.fitFloor && !summary.stopped)
             ReduceUntilPlaced(session, plan, made, options, toolFailures);
+        summary.stopped = summary.stopped || host.StopRequested(); // a stop while the set was fitted
         // The pictures taken with their colors reduced, by their own fit or to place the batch.
         for (std::size_t k = 0; k < plan.size(); ++k)
             if (made[k])

@@ -4,12 +4,12 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "../formats/ProjectFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -86,12 +86,10 @@ void SaveProject(EditSession& session, const QString& fileName)
 
 bool LoadProject(EditSession& session, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    const QByteArray file = ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project"));
     // A project that cannot be loaded is named in what is said of it.
     try {
-        return LoadProjectData(session, file.readAll());
+        return LoadProjectData(session, file);
     } catch (const GlyphError& e) {
         throw GlyphError(e.message() + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName));
     }
@@ -142,7 +140,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         }
 
         // The whole file is read before anything of the editing state changes.
-        const QString storedFirmware = QString::fromLocal8Bit(reader.ReadProjectItem());
+        const QString storedFirmware = FileNameFromSystem(reader.ReadProjectItem());
         const std::int32_t count = reader.ReadInt();
         if (count < 0)
             throw GlyphError(DamagedProjectText(Tr("it holds a negative number of images")));
@@ -172,7 +170,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 return false;
             }
         } else {
-            if (!QFileInfo::exists(storedFirmware)) {
+            if (!FileExists(storedFirmware)) {
                 restore();
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));

@@ -139,10 +139,19 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
     session.GetImagePicture(index);
     session.PrepareWorkingEntry(index);
     const auto i = static_cast<std::size_t>(index);
-    ReplacementRequest request{
-        pngFile, session.OriginalImages.at(i).Kind, session.WorkingImages.at(i).Kind, options.fixColors, options.tools,
-        {}};
+    ReplacementRequest request{pngFile,
+                               session.OriginalImages.at(i).Kind,
+                               session.WorkingImages.at(i).Kind,
+                               options.fixColors,
+                               options.tools,
+                               {},
+                               {}};
     const ReplacementTarget target = session.ReplacementTargetOf(index);
+    // Under the size rule the entry's own size; under the shared deleted picture no more than
+    // the firmware holds after the picture base, the most any edits could free.
+    request.room = EntryRoom{target.kind, target.sizeLimit ? std::int64_t(*target.sizeLimit)
+                                                           : std::int64_t(session.Firmware().size())
+                                                                 - std::int64_t(session.TableInfo.PicBase)};
     if (!fitTarget && target.sizeLimit)
         fitTarget = std::int64_t(*target.sizeLimit) - 1;
     // Under the shared deleted picture every size is accepted: only the space asks for less.

@@ -38,7 +38,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
             host_->Log(line);
         }
     if (prepared.failure)
-        throw GlyphError(*prepared.failure);
+        throw GlyphError::OfFile(*prepared.failure, prepared.request.pngFile);
     if (prepared.refusal)
         return prepared.refusal;
 
