@@ -60,6 +60,9 @@ bool CommandGate::Run(const std::function<void()>& command)
         return false;
     running_ = true;
     ClearStopRequest();
+    // The command's time runs from here: what it does before it is busy (reading a file,
+    // say) is its work too.
+    StartClock();
     const std::optional<QString> failure = FailureOf(command);
     running_ = false;
     // A stop asked of this command is not left for the next.
@@ -108,13 +111,15 @@ void CommandGate::Begin()
 {
     if (depth_++ > 0)
         return;
+    if (!running_)
+        StartClock();
     SetWaitShown(!batch_);
     btStop_->setVisible(batch_);
     tmHideProgress_->stop();
     if (stopAction_)
         SetHint(stopAction_, TrNoop("Stop processing"));
     SetHourglass(true);
-    pbProgress_->setValue(0);
+    SetProgress(0);
     pbProgress_->setVisible(true);
     Q_EMIT ListDrawnChanged();
     QCoreApplication::processEvents();
@@ -124,7 +129,12 @@ void CommandGate::Begin()
         window_->activateWindow();
         QCoreApplication::processEvents();
     }
+}
+
+void CommandGate::StartClock()
+{
     pausedMs_ = 0;
+    dialogTime_.invalidate();
     startTime_.start();
 }
 
@@ -146,13 +156,19 @@ std::optional<qint64> CommandGate::End()
     return elapsed;
 }
 
-void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
+void CommandGate::SetProgress(int percent)
+{
+    pbProgress_->setValue(percent);
+    fmWait_->SetProgress(percent);
+}
 
 void CommandGate::DialogOpened()
 {
-    if (dialogsOpen_++ > 0 || depth_ == 0)
+    if (dialogsOpen_++ > 0 || (depth_ == 0 && !running_))
         return;
     dialogTime_.start();
+    if (depth_ == 0)
+        return;
     SetWaitShown(false);
     SetHourglass(false);
     Q_EMIT ListDrawnChanged();

@@ -41,6 +41,9 @@ public:
     const QImage& Picture(int row, int column);
 
 private:
+    // Gives the columns `room` pixels: the state keeps room for its text on up to two lines,
+    // the file and the name give way first.
+    void FitColumns(int room);
     // Both pictures of `row` at full size, beside each other.
     void ShowPictures(int row);
 

@@ -45,7 +45,8 @@ const std::vector<CommandInfo>& Commands()
          {kNames, kJson},
          {"Prints one row per picture: its index, id, kind (PNG, PKI packed, BWI black and white, UNK unknown), "
           "offset from the picture base, size, width, height and readable name. A picture that cannot be decoded "
-          "shows its error in place of the name."},
+          "shows its error in place of the name. The JSON gives the same: the id as \"name\", the readable name "
+          "as \"readable\", and the kind in the same words."},
          {{"list demo/demo_MAIN.mbn --json", "Every picture of an MBN firmware as JSON:"}},
          RunList},
         {"match",
@@ -192,12 +193,13 @@ const std::vector<CommandInfo>& Commands()
         {"inspect-vkp",
          "Show what a VKP patch does to the firmware's pictures, changing nothing.",
          {kFirmware, {"IN.vkp", ValueKind::Patch, "The patch to read."}},
-         {kJson},
+         {kNames, kJson},
          {"Reads the patch as the flashers of the platform do, applies it to a copy of the firmware and lists the "
           "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, the lines "
           "without old bytes (not checked), the lines that write bytes an earlier line wrote, and the bytes it "
           "changes outside the pictures."},
-         {{"inspect-vkp demo/demo_MAIN.raw theme.vkp", "What theme.vkp does to the demo firmware:"}},
+         {{"inspect-vkp demo/demo_MAIN.raw theme.vkp --names demo/IconsHash.xml",
+           "What theme.vkp does to the demo firmware, with readable names:"}},
          RunInspectVkp},
     };
     return commands;

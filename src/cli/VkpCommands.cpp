@@ -77,12 +77,14 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
-        QJsonObject image{
-            {QStringLiteral("index"), e.images.front()},
-            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name},
-            {QStringLiteral("pictures"), Indexes(e.images)},
-            {QStringLiteral("edit"), EditWord(e.kind)},
-            {QStringLiteral("offset"), e.offset}};
+        const QString& name = session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name;
+        const QString readable = session.ReadableName(name);
+        QJsonObject image{{QStringLiteral("index"), e.images.front()},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("readable"), readable.isEmpty() ? QJsonValue() : QJsonValue(readable)},
+                          {QStringLiteral("pictures"), Indexes(e.images)},
+                          {QStringLiteral("edit"), EditWord(e.kind)},
+                          {QStringLiteral("offset"), e.offset}};
         if (e.kind == PatchEditKind::Linked)
             image[QStringLiteral("link_target")] = e.linkTarget;
         if (e.kind == PatchEditKind::Replaced) {
@@ -175,7 +177,7 @@ int RunInspectVkp(const ParsedArguments& args)
 
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), QString());
+    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     NamedByFile(pos.at(1), [&] {
         const VkpPatch patch = ReadVkp(ReadFileBytes(pos.at(1), InputKind::VkpPatch, Tr("Cannot open the patch")));
         const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());

@@ -81,6 +81,20 @@ TEST_F(CliTest, ListsRawAndMbnAlikeWithReadableNames)
               (QStringList{QStringLiteral("error"), QStringLiteral("height"), QStringLiteral("index"),
                            QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("offset"),
                            QStringLiteral("readable"), QStringLiteral("size"), QStringLiteral("width")}));
+
+    // The table's columns say what they hold, and its kinds are the JSON's words.
+    const CliRun text = Cli({QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--names"), names});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), rows.size() + 1);
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("index id kind offset size width height name"));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList cells = lines[i + 1].simplified().split(QLatin1Char(' '));
+        const QJsonObject row = rows[i].toObject();
+        ASSERT_GE(cells.size(), 7) << lines[i + 1].toStdString();
+        EXPECT_EQ(cells[1], row.value(QStringLiteral("name")).toString());
+        EXPECT_EQ(cells[2], row.value(QStringLiteral("kind")).toString()) << lines[i + 1].toStdString();
+    }
 }
 
 TEST_F(CliTest, InfoReportsTheTableAndTheNamesTable)
@@ -791,6 +805,20 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(edits, expected);
     const CliRun text = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp")});
     EXPECT_TRUE(text.out.contains(QLatin1String("Images changed: 2\n"))) << text.out.toStdString();
+    // With names, the pictures are named by them too.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    const QString readable = fw.pictures[static_cast<std::size_t>(packed.mid(1).toInt())].readableName;
+    ASSERT_FALSE(readable.isEmpty());
+    const CliRun named = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp"),
+                              QStringLiteral("--names"), Path("IconsHash.xml")});
+    EXPECT_TRUE(named.out.contains(readable)) << named.out.toStdString();
+    const CliRun namedJson = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp"),
+                                  QStringLiteral("--names"), Path("IconsHash.xml"), QStringLiteral("--json")});
+    QStringList readables;
+    for (const QJsonValue& image :
+         QJsonDocument::fromJson(namedJson.out.toUtf8()).object().value(QStringLiteral("images")).toArray())
+        readables.append(image.toObject().value(QStringLiteral("readable")).toString());
+    EXPECT_TRUE(readables.contains(readable)) << readables.join(QLatin1Char(',')).toStdString();
 
     // The patch carried on with one more deletion.
     const QString more
@@ -967,8 +995,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(
-        table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
+    EXPECT_TRUE(table.out.endsWith(
+        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\n")))
         << table.out.toStdString();
 
     // The edits of a command line are one set, whatever their order: a deletion named on it

@@ -243,6 +243,31 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
     }
 }
 
+TEST_F(IconPackTest, ASecondRunOfTheSameFolderChangesNothing)
+{
+    // Two files for the pictures of one entry: the first by name wins, in the first run and
+    // in every run after it, and the summary names the file the review names.
+    PackFile(QStringLiteral("6000.png"), Drawing(4, 4, 15).Save());
+    PackFile(QStringLiteral("6001.png"), Drawing(3, 3, 16).Save());
+    const PackReview first = MatchPack(session, pack);
+    EXPECT_EQ(Rows(first), (QStringList{QStringLiteral("6000.png: 7 will replace"),
+                                        QStringLiteral("6001.png: 8 another file wins")}));
+    ReplaceFromPack(session, first);
+    const QByteArray entry = Working(7).NewData;
+    EXPECT_EQ(Working(8).NewData, entry);
+
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const PackReview again = MatchPack(session, pack);
+        EXPECT_EQ(Rows(again), (QStringList{QStringLiteral("6000.png: 7 unchanged"),
+                                            QStringLiteral("6001.png: 8 another file wins")}));
+        const PackReplaceSummary summary = ReplaceFromPack(session, again);
+        EXPECT_EQ(summary.replaced, 0);
+        EXPECT_EQ(Working(7).NewData, entry);
+        EXPECT_EQ(Working(8).NewData, entry);
+    }
+}
+
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
     WritePack();

@@ -91,7 +91,7 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
     EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
     EXPECT_TRUE(ReadWholeFile(Out("patch_preview.png")).startsWith("\x89PNG"));
-    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 images changed")));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 image changed")));
     // An existing patch is asked about; No leaves it alone.
     host.yesNoAnswers = {false};
     host.saveAnswers = {Out("patch.vkp")};

@@ -5,6 +5,7 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"
+#include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
 
 #include "core/base/Stopping.h"
@@ -132,19 +133,53 @@ TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
     EXPECT_EQ(Working(2).Name, QStringLiteral("2001"));
 }
 
-TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedOnlyWhenItIsTheLastEdit)
+TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureCanHoldItsEntry)
 {
     Build(500);
     Delete(6);
-    Delete(0);
+    ASSERT_TRUE(ReplaceImage(session, 3, PngFile(Opaque(4, 4))));
+    // The replacement waiting beside it needs the shared deleted entry, and nothing else can
+    // hold it.
     EXPECT_FALSE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot replace"));
+    EXPECT_EQ(
+        host.messages.back().text,
+        QStringLiteral("Image 6000 is the last deleted image, and the other changed images need the empty entry it "
+                       "holds. Delete another image first, or restore the other changes."));
     EXPECT_TRUE(Working(6).Deleted);
 
-    session.RestoreOriginal(0);
-    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
-    EXPECT_FALSE(Working(6).Deleted);
+    // With another deleted picture, that one takes the shared entry over, and the picture
+    // takes any size while it exists: restoring and replacing are one step.
+    Delete(0);
+    const std::int32_t sharedOffset = session.GlobalDeletedOffset;
+    const PngPicture larger = Opaque(9, 7);
+    ASSERT_GT(PackedSize(larger), Original(6).Size);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger))) << host.LastMessageText().toStdString();
     EXPECT_TRUE(Working(6).Replaced);
+    EXPECT_FALSE(Working(6).Deleted);
+    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+    EXPECT_EQ(session.GlobalDeletedOffset, sharedOffset);
+    ASSERT_TRUE(session.Undo());
+    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, 6);
+    ASSERT_TRUE(session.Redo());
+
+    // The patch of it gives the firmware those edits.
+    host.saveAnswers = {dir.filePath(QStringLiteral("rehomed.vkp"))};
+    const MakePatchResult made = MakeVkpPatch(session);
+    ASSERT_FALSE(made.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    ASSERT_TRUE(made.verifyError.isEmpty()) << made.verifyError.toStdString();
+    const QStringList after = DecodedPictures(ApplyVkp(fw.bytes, ReadWholeFile(made.vkpFile)));
+    ASSERT_EQ(after.size(), 7);
+    EXPECT_TRUE(after[6].startsWith(QStringLiteral("9x7 "))) << after[6].toStdString();
+    EXPECT_TRUE(after[0].startsWith(QStringLiteral("1x1 "))) << after[0].toStdString();
+
+    // Alone, it ends the shared deleted picture.
+    for (const int picture : {6, 3, 0})
+        ASSERT_TRUE(session.RestoreOriginal(picture)) << picture;
+    Delete(6);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
 }

@@ -199,13 +199,15 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     items.replace(ProjectItem(path), ProjectItem(path + ".gone"));
     RecordingHost thirdHost;
     EditSession third(thirdHost);
+    const QString gone = WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items));
     try {
-        LoadProject(third, WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
+        LoadProject(third, gone);
         FAIL();
     } catch (const GlyphError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
-                      .arg(session.FirmwareFileName));
+        // It names the project too.
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load "
+                                              "project\n\r%2")
+                                   .arg(session.FirmwareFileName, QDir::toNativeSeparators(gone)));
     }
     EXPECT_TRUE(third.FirmwareFileName.isEmpty());
     EXPECT_EQ(third.ImageCount(), 0);

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
-        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
+        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 of a kind that cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
@@ -418,10 +419,11 @@ private Q_SLOTS:
         // With it: the preview, original and result side by side; Cancel keeps everything.
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
-        QString shownInfo;
+        QString shownInfo, shownBytes;
         QSize shownOriginal, shownResult;
         const auto look = [&](QDialog& dialog, QDialogButtonBox::StandardButton button) {
             shownInfo = dialog.findChild<QLabel*>(QStringLiteral("lbFitInfo"))->text();
+            shownBytes = dialog.findChild<QLabel*>(QStringLiteral("lbFitBytes"))->text();
             shownOriginal = dialog.findChild<QLabel*>(QStringLiteral("imFitOriginal"))->pixmap().size();
             shownResult = dialog.findChild<QLabel*>(QStringLiteral("imFitResult"))->pixmap().size();
             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
@@ -437,6 +439,14 @@ private Q_SLOTS:
         const QRegularExpressionMatch took = finished.match(w.Text("sbStatusPanel0"));
         QVERIFY2(took.hasMatch() && took.captured(1).toInt() < kLookingMs, qPrintable(w.Text("sbStatusPanel0")));
         QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
+        // With what it weighs, against what the entry holds.
+        static const QRegularExpression bytes(
+            QStringLiteral("^File: (\\d+) bytes; reduced: (\\d+) bytes; the entry holds at most (\\d+) bytes$"));
+        const QRegularExpressionMatch weighed = bytes.match(shownBytes);
+        QVERIFY2(weighed.hasMatch(), qPrintable(shownBytes));
+        QCOMPARE(weighed.captured(3).toInt(), s.OriginalImages.at(std::size_t(picture)).Size);
+        QVERIFY(weighed.captured(2).toInt() <= weighed.captured(3).toInt());
+        QCOMPARE(weighed.captured(1).toLongLong(), QFileInfo(file).size());
         QVERIFY(!shownOriginal.isEmpty());
         QCOMPARE(shownResult, shownOriginal);
         QVERIFY(!s.IsChanged(picture));

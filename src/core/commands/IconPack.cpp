@@ -31,6 +31,26 @@ QString PackStateText(PackState state)
     return QString();
 }
 
+// A count of rows of one state, in the form each language gives that number.
+QString PackStateCountText(PackState state, qint64 n)
+{
+    PluralText text{nullptr, nullptr};
+    switch (state) {
+    case PackState::WillReplace: text = TrNNoop("%1 will replace", "%1 will replace"); break;
+    case PackState::Unchanged: text = TrNNoop("%1 unchanged", "%1 unchanged"); break;
+    case PackState::NotMatched: text = TrNNoop("%1 not matched", "%1 not matched"); break;
+    case PackState::KindCannotBeReplaced:
+        text = TrNNoop("%1 of a kind that cannot be replaced", "%1 of kinds that cannot be replaced");
+        break;
+    case PackState::NotPng: text = TrNNoop("%1 not a PNG", "%1 not PNGs"); break;
+    case PackState::CannotBeRead: text = TrNNoop("%1 cannot be read", "%1 cannot be read"); break;
+    case PackState::NotAFile: text = TrNNoop("%1 not a file", "%1 not files"); break;
+    case PackState::Hidden: text = TrNNoop("%1 hidden", "%1 hidden"); break;
+    case PackState::Superseded: text = TrNNoop("%1 where another file wins", "%1 where another file wins"); break;
+    }
+    return TrN(text.singular, text.plural, n).arg(n);
+}
+
 QString PackRow::Text() const
 {
     switch (state) {
@@ -71,13 +91,12 @@ int PackReview::FileCount() const
 QString PackReview::TotalsText() const
 {
     // Those to replace, then every other state there is.
-    QStringList counts{
-        QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
+    QStringList counts{PackStateCountText(PackState::WillReplace, Count(PackState::WillReplace))};
     for (const PackState state :
          {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
           PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded, PackState::OwnEdit})
         if (Count(state) > 0)
-            counts.append(QStringLiteral("%1 %2").arg(Count(state)).arg(PackStateText(state)));
+            counts.append(PackStateCountText(state, Count(state)));
     return TrN("%1 file: %2", "%1 files: %2", FileCount()).arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
 }
 

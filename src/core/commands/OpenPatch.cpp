@@ -30,7 +30,7 @@ QString PicturesText(const EditSession& session, const std::vector<int>& images)
 {
     QStringList names;
     for (const int i : images)
-        names.append(QStringLiteral("#%1 %2").arg(i).arg(session.OriginalImages.at(static_cast<std::size_t>(i)).Name));
+        names.append(QStringLiteral("#%1 %2").arg(i).arg(session.PictureLabel(i)));
     return names.join(QStringLiteral(", "));
 }
 

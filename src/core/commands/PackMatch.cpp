@@ -102,18 +102,19 @@ std::optional<PackRow> NotAFileRow(const FolderEntry& entry)
     return std::nullopt;
 }
 
-// Of several files that would replace one entry, the first in the review's order wins.
+// Of several files that would replace one entry, the first in the review's order wins, also
+// when its picture is there already: a second run of the same folder then changes nothing.
 void SkipLosers(const EditSession& session, std::vector<PackRow>& rows)
 {
     QHash<std::int32_t, QString> winner; // original entry -> file
     for (PackRow& row : rows) {
-        if (row.state != PackState::WillReplace)
+        if (row.state != PackState::WillReplace && row.state != PackState::Unchanged)
             continue;
         const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset;
         const auto it = winner.constFind(origin);
         if (it == winner.constEnd())
             winner.insert(origin, row.fileName);
-        else if (it.value() != row.fileName)
+        else if (it.value() != row.fileName && row.state == PackState::WillReplace)
             row = PackRow{row.fileName, row.picture, PackState::Superseded, it.value()};
     }
 }

@@ -236,7 +236,7 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     int changed = 0;
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
         changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
-    host.Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
+    host.Log(QStringLiteral("Patch verified: %1 %2 changed").arg(changed).arg(changed == 1 ? "image" : "images"));
 
     // The preview goes in place first and is taken away again when the patch cannot be: a
     // patch never stands beside another patch's preview. A preview that cannot be made is

@@ -9,6 +9,7 @@
 #include "../editing/EditSession.h"
 #include "../formats/ProjectFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -85,7 +86,13 @@ void SaveProject(EditSession& session, const QString& fileName)
 
 bool LoadProject(EditSession& session, const QString& fileName)
 {
-    return LoadProjectData(session, ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project")));
+    const QByteArray file = ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project"));
+    // A project that cannot be loaded is named in what is said of it.
+    try {
+        return LoadProjectData(session, file);
+    } catch (const GlyphError& e) {
+        throw GlyphError(e.message() + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName));
+    }
 }
 
 bool LoadProjectData(EditSession& session, const QByteArray& file)

@@ -37,8 +37,9 @@ bool ConfirmFit(EditSession& session, int index, const PreparedReplacement& prep
     const PngPicture original = PngPicture::Load(
         Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
         PngPicture::Transparency::Keep);
-    return session.host().ConfirmFit(
-        {session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
+    return session.host().ConfirmFit({session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted,
+                                      file.size(), EntryData(target.kind, prepared.bytes).size(),
+                                      target.sizeLimit.value_or(-1)});
 }
 
 // With "Reduce colors to fit", a prepared replacement that keeps the size rule but leaves the

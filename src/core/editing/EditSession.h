@@ -166,6 +166,10 @@ public:
     // too, where its entry is among them. A batch gives up so what does not place.
     // The caller rebuilds the free blocks.
     void PutBackEntries(const EditState& before, const std::vector<int>& pictures);
+    // The picture that holds the shared deleted entry once picture `index` takes a new entry:
+    // the one that holds it now, another deleted picture when `index`'s own entry holds it
+    // (every deleted picture points at the same empty entry), or -1 when none is left to.
+    std::int32_t SharedDeletedAfterReplacing(int index) const;
     // The edits a patch makes (commands/OpenPatch.h), in place of the edits before:
     // deletions first, as the delete command makes them, then links and replacements. The
     // caller records the step.

@@ -85,8 +85,16 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     if (r.Replaced || r.Deleted) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
-        if (std::optional<Refusal> refusal = UndoChangeOfEntry(r.OrigOffset, changed))
-            return refusal;
+        // A deleted picture replaced: restored first, as one edit. When its entry is the
+        // shared deleted one, another deleted picture takes that over.
+        if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
+            GlobalDeletedIndex = holder;
+        if (UndoChangeOfEntry(r.OrigOffset, changed))
+            return Refusal{Tr("Cannot replace"),
+                           Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
+                              "it holds. Delete another image first, or restore the other changes.")
+                               .arg(r.Name),
+                           MessageIcon::Warning};
         MarkEditsChanged(); // the old replacement is gone even when the new one is refused
     }
 

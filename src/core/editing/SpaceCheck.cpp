@@ -33,10 +33,11 @@ SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry
     for (const SupposedEntry& s : supposed) {
         const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(s.picture)).OrigOffset;
         supposedByOrigin.insert(origin, s.dataLength);
-        // Replacing the shared deleted picture's own entry ends it (the one edit it may be).
+        // Replacing the shared deleted picture's own entry hands it to another deleted
+        // picture, or ends it when there is none.
         if (edits.globalDeletedIndex >= 0
             && session.OriginalImages.at(static_cast<std::size_t>(edits.globalDeletedIndex)).OrigOffset == origin)
-            edits.globalDeletedIndex = -1;
+            edits.globalDeletedIndex = session.SharedDeletedAfterReplacing(s.picture);
     }
     if (!supposedByOrigin.isEmpty())
         for (TfnImage& w : edits.working) {

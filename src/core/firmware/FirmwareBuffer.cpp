@@ -48,7 +48,7 @@ void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& hos
     file.close();
 
     if (isMbn)
-        AssembleBabeBlocks(std::move(data), fileSize, buffer, host);
+        AssembleBabeBlocks(std::move(data), fileSize, buffer, host, fileName);
     else
         buffer.Adopt(std::move(data), fileSize, kRawImageBase);
 }
