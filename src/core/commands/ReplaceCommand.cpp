@@ -39,7 +39,7 @@ bool ConfirmFit(EditSession& session, int index, const PreparedReplacement& prep
         PngPicture::Transparency::Keep);
     return session.host().ConfirmFit({session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted,
                                       file.size(), EntryData(target.kind, prepared.bytes).size(),
-                                      target.sizeLimit.value_or(-1)});
+                                      session.OriginalImages[i].Size});
 }
 
 // With "Reduce colors to fit", a prepared replacement that keeps the size rule but leaves the
