@@ -264,9 +264,10 @@ private Q_SLOTS:
         const auto freeSpaceColour
             = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
         QVERIFY(freeSpaceColour() != QColor(Qt::red));
-        // A replacement that no longer fits turns the line red.
+        // A replacement that no longer fits turns the line red. (Larger than every span the
+        // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
-        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(200, 200)));
+        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
         QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
