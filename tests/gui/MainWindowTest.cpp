@@ -1186,7 +1186,9 @@ private Q_SLOTS:
             QCOMPARE(value("seThumbHeight"), 40);
             QCOMPARE(value("seMinFitQuality"), kDefaultMinFitQuality);
             QCOMPARE(first.findChild<QSlider*>("tbHue")->value(), 0);
-            QCOMPARE(first.findChild<QSplitter*>("sSplitter1")->sizes().value(0), 150);
+            // As designed, unless the filter's captions need more in the platform's font.
+            const auto* splitter = first.findChild<QSplitter*>("sSplitter1");
+            QCOMPARE(splitter->sizes().value(0), std::max(150, splitter->widget(0)->minimumWidth()));
             QVERIFY(!first.findChild<QWidget*>("pnFilter")->isHidden());
             QCOMPARE(first.findChild<QComboBox*>("cbSkins")->currentText(), SkinManager::BuiltInSkin());
         }

@@ -47,6 +47,7 @@ QString PackStateCountText(PackState state, qint64 n)
     case PackState::NotAFile: text = TrNNoop("%1 not a file", "%1 not files"); break;
     case PackState::Hidden: text = TrNNoop("%1 hidden", "%1 hidden"); break;
     case PackState::Superseded: text = TrNNoop("%1 where another file wins", "%1 where another file wins"); break;
+    case PackState::OwnEdit: text = TrNNoop("%1 where another edit wins", "%1 where another edit wins"); break;
     }
     return TrN(text.singular, text.plural, n).arg(n);
 }
