@@ -11,6 +11,7 @@
 #include "WindowTexts.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
@@ -129,7 +130,7 @@ void TfmMain::acSaveImgExecute()
     const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
     if (!chosen)
         return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".png"));
+    const QString target = NamedAs(*chosen, FileType::Picture);
     if (!MayWrite(target)) {
         EndProcessing();
         return;
@@ -291,7 +292,7 @@ void TfmMain::SaveRawData(bool replacement)
     const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SaveFile, Tr(kRawFilter));
     if (!chosen)
         return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".raw"));
+    const QString target = NamedAs(*chosen, FileType::RawData);
     if (!MayWrite(target))
         return;
     WriteFileBytes(target, entryData, *this);

@@ -10,6 +10,7 @@
 #include "RecentFilesMenu.h"
 #include "WindowTexts.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/codec/Replacement.h"
@@ -37,11 +38,6 @@ constexpr const char* kFirmwareFilter
 constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
 constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
 
-bool HasSuffix(const QString& fileName, const char* suffix)
-{
-    return QFileInfo(fileName).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 void TfmMain::OpenFile(const QString& fileName)
@@ -51,9 +47,9 @@ void TfmMain::OpenFile(const QString& fileName)
 
 void TfmMain::OpenFileByType(const QString& fileName)
 {
-    if (HasSuffix(fileName, "imt"))
+    if (IsNamedAs(fileName, FileType::Project))
         LoadProjectFile(fileName);
-    else if (HasSuffix(fileName, "vkp"))
+    else if (IsNamedAs(fileName, FileType::Patch))
         OpenPatchFile(fileName);
     else
         OpenFirmwareFile(fileName);
@@ -125,7 +121,7 @@ void TfmMain::acSaveProjectExecute()
         = ChooseFileSaying(TrNoop("Saving project..."), FileDialog::SaveFile, Tr(kProjectFilter));
     if (!chosen)
         return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".imt"));
+    const QString target = NamedAs(*chosen, FileType::Project);
     if (!MayWrite(target))
         return;
     SaveProject(session_, target);
@@ -283,7 +279,7 @@ std::optional<QString> TfmMain::DropRefusal(const QDropEvent* drop) const
 {
     if (std::optional<QString> refusal = DragRefusal(drop))
         return refusal;
-    if (!HasSuffix(*DraggedFile(drop->mimeData()), "png"))
+    if (!IsNamedAs(*DraggedFile(drop->mimeData()), FileType::Picture))
         return std::nullopt;
     // A picture only where it can replace one.
     const int picture = RowToImageIndex(PictureDropRow(drop->position().toPoint()));
@@ -339,7 +335,7 @@ void TfmMain::dropEvent(QDropEvent* event)
         return;
     dropRefusalShown_ = false;
     const QString file = *DraggedFile(event->mimeData());
-    const int row = HasSuffix(file, "png") ? PictureDropRow(position) : -1;
+    const int row = IsNamedAs(file, FileType::Picture) ? PictureDropRow(position) : -1;
     // The command runs once the drop is over: the program that dragged the file is not
     // kept waiting through its questions.
     QMetaObject::invokeMethod(

@@ -140,10 +140,9 @@ void TfmMain::UpdateCommandAvailability()
         = row ? session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind : TImageKind::ikUnknown;
     for (QAction* action : {acSaveImg, acRestoreOriginal, acCopyId})
         action->setEnabled(row);
-    // What the replace command would refuse (a black-and-white picture, one of unknown kind)
-    // is not offered.
+    // What the replace and delete commands would refuse is not offered.
     acReplaceImg->setEnabled(row && !KindRefusal(kind));
-    acDeleteImg->setEnabled(row && kind != TImageKind::ikBlackWhite);
+    acDeleteImg->setEnabled(row && KindOf(kind).deletable);
     acCopyReadableName->setEnabled(row && !session_.ReadableName(session_.ImageNameList[current]).isEmpty());
     panes_->EnableRawDataButtons(row);
 }

@@ -9,6 +9,7 @@
 #include "WindowTexts.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Translation.h"
 #include "core/codec/Fitting.h"
 #include "core/commands/PatchCommands.h"
@@ -80,7 +81,7 @@ void TfmMain::SaveThemeSheet(const QImage& sheet)
     const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
     if (!chosen)
         return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".png"));
+    const QString target = NamedAs(*chosen, FileType::Picture);
     if (!MayWrite(target))
         return;
     QByteArray png;

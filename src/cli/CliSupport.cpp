@@ -35,18 +35,12 @@ int ResolvePicture(const EditSession& session, const QString& picture)
                 QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(picture).arg(count - 1));
         return index;
     }
-    bool isHex = false;
-    const uint id = picture.toUInt(&isHex, 16);
-    if (isHex && picture.size() <= 4)
-        for (int i = 0; i < count; ++i)
-            if (session.OriginalImages[static_cast<std::size_t>(i)].Name.toUInt(nullptr, 16) == id)
-                return i;
-    if (session.NamesMap)
-        for (int i = 0; i < count; ++i)
-            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name)
-                    .compare(picture, Qt::CaseInsensitive)
-                == 0)
-                return i;
+    // An id has at most four digits; a longer text is a readable name.
+    if (const int first = picture.size() <= 4 ? session.Lookup().FirstWithId(picture) : -1; first >= 0)
+        return first;
+    if (session.NamesOn())
+        if (const std::vector<int>& named = session.Lookup().WithReadableName(picture); !named.empty())
+            return named.front();
     throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(picture));
 }
 

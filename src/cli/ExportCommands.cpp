@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
 #include "demo/DemoFirmware.h"
@@ -20,7 +21,7 @@ int RunExport(const ParsedArguments& args)
     EditSession session(host);
     OpenForCli(session, host, pos.at(0), NamesFileOption(args));
     const int index = ResolvePicture(session, pos.at(1));
-    const QString target = WithExtension(pos.at(2), QStringLiteral(".png"));
+    const QString target = NamedAs(pos.at(2), FileType::Picture);
     CheckOverwrite(target, args.IsSet("force"));
     ExportImage(session, index, target, !args.IsSet("raw"));
     return 0;

@@ -6,6 +6,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Stopping.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
@@ -246,12 +247,12 @@ int RunPatch(const ParsedArguments& args)
         doneInPart = ReplaceFolders(session, host, folders, named, logFile);
         ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
-            const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
+            const QString target = NamedAs(saveProject, FileType::Project);
             CheckOverwrite(target, host.overwrite);
             SaveProject(session, target);
         }
         if (pos.size() == 2) {
-            const QString target = WithExtension(pos[1], QStringLiteral(".vkp"));
+            const QString target = NamedAs(pos[1], FileType::Patch);
             if (!version && !QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
                 throw GlyphError(
                     QStringLiteral("the firmware version cannot be guessed from the file name "
@@ -292,7 +293,7 @@ int RunRestorePatch(const ParsedArguments& args)
         throw GlyphError(
             QStringLiteral("the firmware version cannot be guessed from the file name "
                            "(it has no \"_MAIN\"); give it with --version"));
-    const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
+    const QString target = NamedAs(pos.at(1), FileType::Patch);
     CheckOverwrite(target, host.overwrite);
     host.saveFileAnswer = target;
     if (!MakeRestorePatch(session))

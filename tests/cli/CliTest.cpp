@@ -3,6 +3,7 @@
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
 #include "CliRun.h"
+#include "core/base/ProgramFiles.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -348,7 +349,7 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("-h")}).exitCode, 0);
     const CliRun version = Cli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("Glyphsmith v2.04\n"));
+    EXPECT_EQ(version.out, ProgramTitle() + QLatin1Char('\n'));
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--version")}).exitCode, 2);
 }
 

@@ -70,7 +70,7 @@ protected:
     void Names(const TNamesMap& names)
     {
         session.Options.UseNames = true;
-        session.NamesMap = names;
+        session.SetNamesMap(names);
     }
     // The review as "file: picture state" lines.
     QStringList Rows(const PackReview& review) const

@@ -167,7 +167,7 @@ private Q_SLOTS:
                     .match(w.Text("sbStatusPanel0"))
                     .hasMatch());
         QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(Demo().pictures.size()));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
         QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
         QVERIFY(w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.Idle());
         QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
         QVERIFY(w.Action("acMakeVKP")->isEnabled());
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.Rows().size(), 0);
         QVERIFY(!fresh.Action("acSaveImg")->isEnabled());
         QVERIFY(!fresh.Action("acMakeVKP")->isEnabled());
-        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(fresh.main->windowTitle(), ProgramTitle());
         QVERIFY(fresh.Idle());
         fresh.Open(raw_);
         QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
@@ -921,7 +921,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.Find<QComboBox>("cbSkins")->itemText(0).startsWith(mark));
         QVERIFY(about->findChild<QListWidget*>(QStringLiteral("lbThanks"))->item(0)->text().contains(mark));
 
@@ -1118,14 +1118,15 @@ private Q_SLOTS:
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const auto& [option, said] : {std::pair{"--help", "--names <FILE>"}, std::pair{"--version", "2.04"}}) {
+        for (const auto& [option, said] : {std::pair{QStringLiteral("--help"), QStringLiteral("--names <FILE>")},
+                                           std::pair{QStringLiteral("--version"), ProgramVersion()}}) {
             QProcess run;
             run.setProcessEnvironment(environment);
-            run.start(program, {QLatin1String(option)});
+            run.start(program, {option});
             QVERIFY(run.waitForFinished(30000));
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 0);
-            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(QLatin1String(said)), option);
+            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(said), qPrintable(option));
         }
     }
 

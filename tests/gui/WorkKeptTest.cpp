@@ -5,6 +5,7 @@
 
 #include "GuiTest.h"
 #include "app/PictureBox.h"
+#include "core/base/ProgramFiles.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -141,7 +142,7 @@ private Q_SLOTS:
         w.main->show();
         w.main->OpenFiles({raw_, patch, missing});
         QVERIFY(w.Session().IsChanged(deleted));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.dialogs->questions.isEmpty());
         QVERIFY(w.dialogs->LastMessage().contains(QDir::toNativeSeparators(missing)));
         QVERIFY(w.Idle());
@@ -151,7 +152,7 @@ private Q_SLOTS:
         fresh.main->show();
         fresh.main->OpenFiles({missing});
         QVERIFY(fresh.dialogs->LastMessage().contains(QDir::toNativeSeparators(missing)));
-        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(fresh.main->windowTitle(), ProgramTitle());
         QCOMPARE(fresh.Rows().size(), 0);
         QVERIFY(!fresh.Action("acSaveProject")->isEnabled());
         QVERIFY(fresh.Idle());

@@ -5,6 +5,7 @@
 #include "../base/CheckedSaveFile.h"
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/FileTypes.h"
 #include "../base/Host.h"
 #include "../base/SystemFiles.h"
 #include "../base/Translation.h"
@@ -32,7 +33,7 @@ constexpr const char* kVkpFilter = TrNoop("VKP files (*.vkp)|*.vkp");
 // The chosen name as a ".vkp" file, or nothing when the user keeps an existing file.
 std::optional<QString> VkpTarget(const QString& chosen, Host& host)
 {
-    const QString target = WithExtension(chosen, QStringLiteral(".vkp"));
+    const QString target = NamedAs(chosen, FileType::Patch);
     if (FileExists(target)
         && !host.AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true))
         return std::nullopt;
@@ -211,7 +212,7 @@ MakePatchResult MakeVkpPatch(EditSession& session)
         return result;
     // The patch is named after the firmware it is made for.
     const std::optional<QString> chosen = host.ChooseSaveFile(
-        Tr(kVkpFilter), QFileInfo(session.FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
+        Tr(kVkpFilter), QFileInfo(session.FirmwareFileName).completeBaseName() + ExtensionOf(FileType::Patch));
     if (!chosen)
         return result;
     const std::optional<QString> target = VkpTarget(*chosen, host);
@@ -241,7 +242,7 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     // The preview goes in place first and is taken away again when the patch cannot be: a
     // patch never stands beside another patch's preview. A preview that cannot be made is
     // said; one that cannot be written fails the command, as the patch would.
-    const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
+    const QString previewFile = PreviewFileOf(*target);
     std::unique_ptr<CheckedSaveFile> preview;
     bool previewFailed = false;
     if (session.Options.MakePreview) {

@@ -18,11 +18,11 @@ void EditSession::Reset()
 {
     TableInfo = {};
     mostData_.reset();
-    firstImageByName_.clear();
     OriginalImages.clear();
     WorkingImages.clear();
     ImageNameList.clear();
     ReleaseNames();
+    lookup_ = {};
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
     FreeBlocks.clear();
@@ -85,8 +85,7 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
     TableInfo = firmware.table.info;
     OriginalImages = std::move(firmware.table.images);
     ImageNameList = std::move(firmware.table.names);
-    for (auto i = static_cast<int>(ImageNameList.size()) - 1; i >= 0; --i)
-        firstImageByName_.insert(ImageNameList[i].toUpper(), i);
+    lookup_ = PictureLookup(OriginalImages, nullptr);
     RebuildFreeBlocks(); // no edits: the free-space line is empty
     host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
     host_->ImageTableChanged();
@@ -100,15 +99,23 @@ void EditSession::BuildNamesTable()
         = glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
     ReleaseNames();
     if (result) {
-        NamesMap = std::move(result->names);
+        SetNamesMap(std::move(result->names));
         NamesTableStart = result->start;
         NamesFound = result->found;
         NamesNotFound = result->notFound;
     }
 }
 
+void EditSession::SetNamesMap(TNamesMap names)
+{
+    NamesMap = std::move(names);
+    lookup_ = PictureLookup(OriginalImages, &*NamesMap);
+}
+
 void EditSession::ReleaseNames()
 {
+    if (NamesMap)
+        lookup_ = PictureLookup(OriginalImages, nullptr);
     NamesMap.reset();
     NamesTableStart = -1;
     NamesFound = NamesNotFound = 0;
@@ -157,7 +164,7 @@ void EditSession::ShowRestoredState()
 
 QString EditSession::ReadableName(const QString& name) const
 {
-    if (!Options.UseNames || !NamesMap)
+    if (!NamesOn())
         return {};
     return glyphsmith::ReadableName(*NamesMap, name);
 }
@@ -167,15 +174,6 @@ QString EditSession::PictureLabel(int index) const
     const QString& name = OriginalImages.at(static_cast<std::size_t>(index)).Name;
     const QString readable = ReadableName(name);
     return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
-}
-
-int EditSession::FindImageByName(const QString& name) const
-{
-    // Names are uppercase hexadecimal, so the name itself is tried before its upper case.
-    const auto it = firstImageByName_.constFind(name);
-    if (it != firstImageByName_.constEnd())
-        return it.value();
-    return firstImageByName_.value(name.toUpper(), -1);
 }
 
 } // namespace glyphsmith

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "../base/ProgramFiles.h"
 #include "../codec/PngPicture.h"
 #include "../codec/Replacement.h"
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
+#include "../firmware/PictureLookup.h"
 #include "../firmware/Positions.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
@@ -30,9 +32,9 @@ struct SessionOptions {
     // Where prepared replacements are kept between runs (codec/PreparationCache.h); empty:
     // nowhere, every file is prepared anew.
     QString PreparationCacheFolder;
-    std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
-    QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
-    bool MakePreview = true;                                                  // the preview picture beside a patch
+    std::optional<QString> FirmwareVersion;            // given for patches; otherwise guessed from the file name
+    QString DownloadPage = glyphsmith::DownloadPage(); // named when a project is too new
+    bool MakePreview = true;                           // the preview picture beside a patch
 };
 
 // Where a new entry for a picture goes, as the size rule judges it: the entry's kind and the
@@ -118,7 +120,11 @@ public:
     void AdoptFirmware(CheckedFirmware firmware);
     // Finds the names table and fills NamesMap (absent when it is not found).
     void BuildNamesTable();
+    // The readable names of the pictures, as a names table gives them.
+    void SetNamesMap(TNamesMap names);
     void ReleaseNames();
+    // Readable names are shown: "Use names" is on and the names are known.
+    bool NamesOn() const { return Options.UseNames && NamesMap; }
 
     // Decoded pictures: the original of picture i, the picture a working record's entry
     // in the firmware holds, and a changed record's new entry. Cached in the records.
@@ -214,16 +220,17 @@ public:
     // Picture `index` as messages name it: "ID (readable name)", or the id alone.
     QString PictureLabel(int index) const;
 
-    // The first picture with this Name (letter case ignored), or -1.
-    int FindImageByName(const QString& name) const;
+    // The pictures by their ids and readable names.
+    const PictureLookup& Lookup() const { return lookup_; }
+    // The first picture with this Name, or -1: the picture of a list row.
+    int FindImageByName(const QString& name) const { return lookup_.FirstWithId(name); }
 
     int ImageCount() const { return static_cast<int>(OriginalImages.size()); }
     // The table that shows the edit state: the working one once it exists.
     const TimArray& ShownImages() const { return WorkingImages.empty() ? OriginalImages : WorkingImages; }
 
 private:
-    // Name in upper case -> the first picture with it; made with the table.
-    QHash<QString, int> firstImageByName_;
+    PictureLookup lookup_;          // made with the table and its names
     QSet<QString> toolNotesLogged_; // the picture tools' notes already in the log
     EditHistory history_;
 
