@@ -1,6 +1,6 @@
 #include "PicturePanes.h"
 
-#include "ImageList.h"
+#include "ListRows.h"
 #include "PictureBox.h"
 #include "SkinManager.h"
 #include "UserDialogs.h"

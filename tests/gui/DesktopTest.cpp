@@ -4,7 +4,7 @@
 // controls, row marks and windows.
 
 #include "GuiTest.h"
-#include "app/ImageList.h"
+#include "app/ListRows.h"
 #include "app/PictureBox.h"
 #include "app/RecentFiles.h"
 #include "app/UserDialogs.h"
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(Drop(w.List()->viewport(), w.List()->visualRect(row).center(),
                      PngFile(QStringLiteral("on-row.png"), 30, 20)));
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
-        QCOMPARE(w.main->RowToImageIndex(-2), png[3]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[3]);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(30, 20));
         QVERIFY(w.Idle());
 
@@ -371,7 +371,7 @@ private Q_SLOTS:
 
         QMenu* menu = RowMenu(w, png[0]);
         QVERIFY(menu->isVisible());
-        QCOMPARE(w.main->RowToImageIndex(-2), png[0]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[0]);
         QStringList captions; // each without the shortcut shown beside it
         for (const QAction* entry : menu->actions())
             if (!entry->isSeparator())
@@ -417,7 +417,7 @@ private Q_SLOTS:
         w.SelectPictures({png[2], png[3]});
         RowMenu(w, png[2]);
         QCOMPARE(w.List()->selectionModel()->selectedRows().size(), 2);
-        QCOMPARE(w.main->RowToImageIndex(-2), png[2]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[2]);
         entry("miDeleteImage")->trigger();
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Deleted);
         menu->hide();

@@ -4,7 +4,8 @@
 #include "GuiTest.h"
 #include "app/Application.h"
 #include "app/CommandGate.h"
-#include "app/ImageList.h"
+#include "app/ListController.h"
+#include "app/ListRows.h"
 #include "app/MainWindow.h"
 #include "app/PictureBox.h"
 #include "app/SkinManager.h"
@@ -174,7 +175,7 @@ private Q_SLOTS:
 
         // Every row leads to the first picture of its Name.
         for (int row = 0; row < w.Rows().size(); ++row)
-            QCOMPARE(w.main->RowToImageIndex(row), w.Session().FindImageByName(w.Rows()[row]));
+            QCOMPARE(w.main->PictureList().RowToImageIndex(row), w.Session().FindImageByName(w.Rows()[row]));
 
         // Row 0 is current and its panel shows picture 0 of the table.
         QCOMPARE(w.List()->currentIndex().row(), 0);

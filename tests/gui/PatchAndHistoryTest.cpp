@@ -81,7 +81,7 @@ private Q_SLOTS:
         w.Open(raw_);
         QVERIFY(w.Action("acOpenPatch")->isEnabled());
         w.SelectPictures({png[5]});
-        w.main->lbImagesClick();
+        w.main->PictureList().lbImagesClick();
         w.Run("acOpenPatch", patch);
         QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::OpenFile);
         QCOMPARE(w.dialogs->fileRequests.back().filter,
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
         // The panels show the first changed picture of the list, as after an edit.
         const int first = w.RowOf(png[0]) < w.RowOf(png[1]) ? png[0] : png[1];
-        QCOMPARE(w.main->RowToImageIndex(-2), first);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), first);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), first == png[0] ? QSize(120, 40) : QSize(30, 20));
         QVERIFY(!w.Text("lbImageInfo").isEmpty());
 

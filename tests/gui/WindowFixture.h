@@ -5,6 +5,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
+#include "app/ListController.h"
 #include "app/MainWindow.h"
 #include "app/WaitWindow.h"
 #include "core/codec/PngPicture.h"

@@ -1,0 +1,122 @@
+// Patches: the VKP patch of the edits made and shown, the restore patch, and a patch
+// opened as edits.
+#include "PatchController.h"
+
+#include "CommandDialogs.h"
+#include "CommandGate.h"
+#include "FileDialogMemory.h"
+#include "FileFilters.h"
+#include "FirmwareChoiceDialog.h"
+#include "ListController.h"
+#include "PatchMadeDialog.h"
+#include "ProjectController.h"
+#include "WindowControls.h"
+#include "WindowTexts.h"
+#include "core/base/Translation.h"
+#include "core/commands/OpenPatch.h"
+#include "core/commands/PatchCommands.h"
+#include "core/editing/EditSession.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolBar>
+
+namespace glyphsmith::gui {
+
+PatchController::PatchController(const MainParts& parts, ListController& list, ProjectController& project)
+    : QObject(parts.window)
+    , parts_(parts)
+    , session_(parts.session)
+    , list_(list)
+    , project_(project)
+{
+    acOpenPatch = parts_.gate.NewAction("acOpenPatch", TrNoop("Open patch..."), QStringLiteral("open-patch"),
+                                        QKeySequence(), [this] { acOpenPatchExecute(); });
+    acMakeVKP = parts_.gate.NewAction("acMakeVKP", TrNoop("Make .vkp patch"), QStringLiteral("make-vkp"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_P), [this] { acMakeVKPExecute(); });
+    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, parts_.window);
+    connect(cbAllGraphicsInVKP, &QCheckBox::toggled, this, &PatchController::SyncOptions);
+}
+
+void PatchController::AddDeveloperTools(QToolBar* bar)
+{
+    AddToolButton(bar, "btRestoreGraphicsVKP", TrNoop("Restore graphics patch"), parts_.gate,
+                  [this] { btRestoreGraphicsVKPClick(); });
+}
+
+void PatchController::SyncOptions() { session_.Options.AllGraphicsInVkp = cbAllGraphicsInVKP->isChecked(); }
+
+void PatchController::UpdateCommandAvailability(bool pictures)
+{
+    for (QAction* action : {acMakeVKP, acOpenPatch})
+        action->setEnabled(pictures);
+}
+
+void PatchController::acMakeVKPExecute()
+{
+    const MakePatchResult made = MakeVkpPatch(session_);
+    if (made.vkpFile.isEmpty() || !made.verifyError.isEmpty())
+        return; // the command said why
+    // The log has the details; the status bar keeps what was made in sight, and the preview
+    // written beside it is shown at once.
+    SetText(parts_.step, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+    ShowPatchMade(made.vkpFile, made.previewFile);
+}
+
+void PatchController::ShowPatchMade(const QString& vkpFile, const QString& previewFile)
+{
+    TfmPatchMade made(vkpFile, previewFile, parts_.window);
+    parts_.dialogs.Exec(made);
+}
+
+void PatchController::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
+
+void PatchController::acOpenPatchExecute()
+{
+    const std::optional<QString> file = parts_.files.ChooseFile(FileDialog::OpenFile, Tr(kPatchFilter));
+    if (!file)
+        return;
+    OpenPatchFile(*file);
+}
+
+bool PatchController::OpenFirmwareForPatch(const QString& patch)
+{
+    QStringList recent;
+    for (const QString& file : project_.RecentFirmware())
+        if (QFileInfo(file).isFile())
+            recent.append(file);
+    QString firmware;
+    if (!recent.isEmpty()) {
+        FirmwareChoiceDialog choice(patch, recent, parts_.window);
+        if (!parts_.dialogs.Exec(choice))
+            return false;
+        firmware = choice.Chosen();
+    }
+    if (firmware.isEmpty()) {
+        const std::optional<QString> chosen = parts_.ChooseFileSaying(TrNoop("Choose the firmware of the patch"),
+                                                                      FileDialog::OpenFile, Tr(kFirmwareFilter));
+        if (!chosen)
+            return false;
+        firmware = *chosen;
+    }
+    project_.OpenFirmwareFile(firmware);
+    return session_.FirmwareSize() > 0;
+}
+
+void PatchController::OpenPatchFile(const QString& fileName)
+{
+    // A patch opened from the file manager: the firmware it is for is asked first.
+    if (session_.FirmwareSize() == 0 && !OpenFirmwareForPatch(fileName))
+        return;
+    if (!project_.MayDiscardEdits())
+        return;
+    if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)
+        return;
+    SetText(parts_.step, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
+    // As after an edit of one picture, the panels show a changed one.
+    list_.ShowAChangedPicture();
+}
+
+} // namespace glyphsmith::gui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MainParts.h"
+
+#include <QObject>
+
+class QAction;
+class QCheckBox;
+class QToolBar;
+
+namespace glyphsmith::gui {
+
+class ListController;
+class ProjectController;
+
+// Patches: "Make .vkp patch" writes the patch of the edits and shows what it wrote, the
+// developer's "Restore graphics patch" writes the original picture area back, and "Open
+// patch..." makes the pictures a patch changes the edits, asking for its firmware when none
+// is open. "Include all graphics in VKP" is its option.
+class PatchController : public QObject {
+    Q_OBJECT
+public:
+    PatchController(const MainParts& parts, ListController& list, ProjectController& project);
+
+    void AddDeveloperTools(QToolBar* bar);
+    // A patch given to open, chosen, dropped or named on the command line: every such route
+    // comes here. After the unsaved-edits question, its pictures become the edits.
+    void OpenPatchFile(const QString& fileName);
+    void SyncOptions();
+    // The commands of a firmware with pictures.
+    void UpdateCommandAvailability(bool pictures);
+
+    QAction* acOpenPatch = nullptr;
+    QAction* acMakeVKP = nullptr;
+    QCheckBox* cbAllGraphicsInVKP = nullptr;
+
+private:
+    void acMakeVKPExecute();
+    void ShowPatchMade(const QString& vkpFile, const QString& previewFile);
+    void btRestoreGraphicsVKPClick();
+    void acOpenPatchExecute();
+    // Asks for the firmware a patch is for and opens it; false when none was opened.
+    bool OpenFirmwareForPatch(const QString& patch);
+
+    MainParts parts_;
+    EditSession& session_;
+    ListController& list_;
+    ProjectController& project_;
+};
+
+} // namespace glyphsmith::gui
