@@ -114,8 +114,7 @@ struct ValueInput {
 // How many pictures of the set a verified patch places, with fitting on or off.
 int Placed(const ValueInput& input, bool fit)
 {
-    PatchHost host;
-    host.savePath = input.dir.filePath(fit ? QStringLiteral("on.vkp") : QStringLiteral("off.vkp"));
+    NullHost host;
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
     session->Options.FitColors = fit;
@@ -129,9 +128,11 @@ int Placed(const ValueInput& input, bool fit)
         placed += session->IsChanged(i) ? 1 : 0;
     if (placed == 0)
         return 0;
-    const MakePatchResult patch = MakeVkpPatch(*session);
-    if (patch.vkpFile.isEmpty() || !patch.verifyError.isEmpty())
-        throw std::runtime_error("the patch was not verified: " + host.LastMessage().toStdString());
+    const PatchMade patch = MakeVkpPatch(
+        *session,
+        {QStringLiteral("R1A"), input.dir.filePath(fit ? QStringLiteral("on.vkp") : QStringLiteral("off.vkp")), true});
+    if (patch.vkpFile.isEmpty())
+        throw std::runtime_error("the patch was not verified: " + Said(patch));
     return placed;
 }
 

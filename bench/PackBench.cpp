@@ -82,7 +82,7 @@ std::unique_ptr<EditSession> Edited(NullHost& host, const std::vector<int>& dele
 
 // What tells two editing states apart: every working record's entry and flags, the need
 // counters, and the lines of the patch.
-std::string Outcome(EditSession& s)
+std::string EditsAsText(EditSession& s)
 {
     std::string text;
     for (const TfnImage& w : s.WorkingImages)
@@ -90,7 +90,8 @@ std::string Outcome(EditSession& s)
                 + w.NewData.toHex().toStdString() + "\n";
     text
         += std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " " + std::to_string(s.NeedLargest) + "\n";
-    if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s))
+    Outcome said;
+    if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s, said))
         lines->AppendLines(0, lines->Count(), text);
     return text;
 }
@@ -113,17 +114,21 @@ void BM_ReplaceFromPack(benchmark::State& state)
         }
         PackReplaceSummary summary;
         bool replaced = true;
+        bool toolFailed = false;
         const double seconds = report.Measure([&] { summary = ReplaceFromPack(*batch, review); },
                                               [&] {
-                                                  for (const PackRow& row : review.rows)
-                                                      replaced
-                                                          &= ReplaceImage(*single, row.picture, review.FilePath(row));
+                                                  for (const PackRow& row : review.rows) {
+                                                      const Outcome one
+                                                          = ReplaceImage(*single, row.picture, review.FilePath(row));
+                                                      replaced = replaced && !one.Refused();
+                                                      toolFailed = toolFailed || one.Says(NoticeKind::ToolFailed);
+                                                  }
                                               });
-        if (summary.replaced != kReplacements || !replaced || !singleHost.messages.isEmpty()) {
+        if (summary.replaced != kReplacements || !replaced || toolFailed) {
             state.SkipWithError("a replacement was refused or a tool failed");
             return;
         }
-        if (Outcome(*batch) != Outcome(*single)) {
+        if (EditsAsText(*batch) != EditsAsText(*single)) {
             state.SkipWithError("the batch and the single replacements differ");
             return;
         }

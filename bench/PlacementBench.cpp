@@ -106,10 +106,6 @@ void BM_PlaceCandidates(benchmark::State& state)
             state.SkipWithError(difference->c_str());
             return;
         }
-        if (!host.messages.isEmpty()) {
-            state.SkipWithError("the placement showed a message");
-            return;
-        }
         state.SetIterationTime(seconds);
     }
     state.counters["candidates"] = kCandidateCount;

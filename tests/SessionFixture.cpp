@@ -1,16 +1,17 @@
 #include "SessionFixture.h"
 
+#include "core/base/FileTypes.h"
+
 namespace glyphsmith::test {
 
 QString DescribeEditState(const EditSession& s)
 {
-    QString out = QStringLiteral("need %1/%2/%3 deleted %4/%5 red %6 blocks")
+    QString out = QStringLiteral("need %1/%2/%3 deleted %4/%5 blocks")
                       .arg(s.NeedCount)
                       .arg(s.NeedBytes)
                       .arg(s.NeedLargest)
                       .arg(s.GlobalDeletedOffset)
-                      .arg(s.GlobalDeletedIndex)
-                      .arg(s.FreeSpaceRed);
+                      .arg(s.GlobalDeletedIndex);
     for (const TFreeBlock& b : s.FreeBlocks)
         out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
     for (std::size_t i = 0; i < s.WorkingImages.size(); ++i) {
@@ -31,6 +32,22 @@ QString DescribeEditState(const EditSession& s)
             out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
     }
     return out;
+}
+
+std::string Said(const Outcome& outcome)
+{
+    QStringList lines;
+    for (const Notice& n : outcome.notices)
+        lines.append(n.text);
+    if (outcome.refusal)
+        lines.append(outcome.refusal->text);
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+PatchMade WritePatch(EditSession& session, const QString& target)
+{
+    return MakeVkpPatch(session, {GuessFirmwareVersion(session.FirmwareFileName).value_or(QStringLiteral("test")),
+                                  NamedAs(target, FileType::Patch), true});
 }
 
 } // namespace glyphsmith::test

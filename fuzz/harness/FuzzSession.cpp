@@ -40,7 +40,7 @@ DemoSession& ReplayDemo()
 
 void ResetEdits(EditSession& session)
 {
-    session.ClearFirmware();
+    session.DiscardEdits();
     session.ClearHistory();
     session.Options.FixColors = true;
 }

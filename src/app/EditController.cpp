@@ -6,6 +6,7 @@
 #include "CommandGate.h"
 #include "FileDialogMemory.h"
 #include "FileFilters.h"
+#include "FitController.h"
 #include "ListController.h"
 #include "PicturePanes.h"
 #include "UserDialogs.h"
@@ -13,7 +14,6 @@
 #include "WindowTexts.h"
 #include "core/base/FileBytes.h"
 #include "core/base/FileTypes.h"
-#include "core/base/Host.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
 #include "core/commands/ReplaceCommand.h"
@@ -28,11 +28,12 @@
 
 namespace glyphsmith::gui {
 
-EditController::EditController(const MainParts& parts, ListController& list)
+EditController::EditController(const MainParts& parts, ListController& list, FitController& fit)
     : QObject(parts.window)
     , parts_(parts)
     , session_(parts.session)
     , list_(list)
+    , fit_(fit)
 {
     const auto action = [this](const char* name, const char* hint, const char* icon, const QKeySequence& shortcut,
                                void (EditController::*handler)()) {
@@ -118,10 +119,10 @@ void EditController::acSaveImgExecute()
         return;
     const QString target = NamedAs(*chosen, FileType::Picture);
     if (!parts_.dialogs.MayOverwrite(target)) {
-        session_.host().EndProcessing();
+        parts_.busy.EndProcessing();
         return;
     }
-    BusyScope busy(session_.host());
+    BusyScope busy(parts_.busy);
     ExportImage(session_, i, target, cbFixColors->isChecked());
 }
 
@@ -138,7 +139,20 @@ void EditController::acReplaceImgExecute()
 
 void EditController::ReplacePicture(int index, const QString& pngFile)
 {
-    if (!ReplaceImage(session_, index, pngFile))
+    if (index < 0)
+        return;
+    BusyScope busy(parts_.busy);
+    const auto step = ReplacementStep(session_, index);
+    ReadyReplacement ready = PrepareImageReplacement(session_, index, pngFile);
+    // The tools' failures first: the replacement went on without them.
+    parts_.Show(Outcome{false, std::nullopt, std::move(ready.toolFailures)});
+    // A replacement reduced to fit is shown beside the file as given, and taken only when the
+    // user accepts it.
+    if (ready.ReducedToFit() && !fit_.ConfirmFit(FitPreviewOf(session_, index, ready.prepared)))
+        return;
+    const Outcome applied = ApplyImageReplacement(session_, index, ready.prepared);
+    busy.End();
+    if (!parts_.Show(applied))
         return;
     // Taken as asked; a size other than the picture's own is said at once: it is seldom
     // meant, and the phone shows the new size wherever the picture appears.
@@ -163,24 +177,43 @@ void EditController::acDeleteImgExecute()
     std::vector<SelectedRow> selected;
     for (const auto& [row, picture] : list_.SelectedRows())
         selected.push_back({row, picture});
-    session_.DeleteImages(selected, list_.RowCount());
+    BusyScope busy(parts_.busy);
+    const Outcome deleted = session_.DeleteImages(selected, list_.RowCount());
+    busy.End();
+    parts_.Show(deleted);
 }
 
 void EditController::acRestoreOriginalExecute()
 {
     const int i = list_.RowToImageIndex(-2);
     const bool changed = i >= 0 && session_.IsChanged(i);
-    if (session_.RestoreOriginal(i) && changed)
+    if (parts_.Show(session_.RestoreOriginal(i)) && changed)
         SetText(parts_.step, TrNoop("Original restored: %1"), {session_.PictureLabel(i)});
 }
 
 void EditController::acClearFWExecute()
 {
-    session_.ClearFirmware();
+    parts_.Show(session_.DiscardEdits());
     SetText(parts_.step, TrNoop("Every edit discarded"));
 }
 
-void EditController::btLinkImgClick() { session_.LinkImage(list_.RowToImageIndex(-2)); }
+void EditController::btLinkImgClick()
+{
+    const int i = list_.RowToImageIndex(-2);
+    if (i < 0)
+        return;
+    // The three places a number may name, as the prompt says them.
+    const std::optional<QString> address = parts_.dialogs.InputText(
+        Tr("Enter address"),
+        Tr("Enter where the image to link to lies, in hexadecimal (\"0x\" in front or not):\n\r"
+           "- a phone address, %1 or above;\n\r"
+           "- a position in the firmware file, as \"Image address\" shows it;\n\r"
+           "- an offset from the picture base, as the offset table holds it.")
+            .arg(Hex8(session_.ImageBase())),
+        Hex6(session_.OriginalImages.at(static_cast<std::size_t>(i)).Offset));
+    if (address)
+        parts_.Show(session_.LinkImage(i, *address));
+}
 
 void EditController::btShowImageAddressClick() { session_.ShowImageAddress(list_.RowToImageIndex(-2)); }
 

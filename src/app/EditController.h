@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace glyphsmith::gui {
 
+class FitController;
 class ListController;
 class PicturePanes;
 
@@ -25,7 +26,7 @@ class PicturePanes;
 class EditController : public QObject {
     Q_OBJECT
 public:
-    EditController(const MainParts& parts, ListController& list);
+    EditController(const MainParts& parts, ListController& list, FitController& fit);
 
     // The developer tools of editing, added to the tool bar.
     void AddDeveloperTools(QToolBar* bar);
@@ -71,6 +72,7 @@ private:
     MainParts parts_;
     EditSession& session_;
     ListController& list_;
+    FitController& fit_;
     PicturePanes* panes_ = nullptr;
     QLabel* lbFreeBlocks = nullptr;
 };

@@ -6,10 +6,10 @@
 #include "SideBySide.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
-#include "core/base/Host.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/codec/Fitting.h"
+#include "core/commands/ReplaceCommand.h"
 #include "core/editing/EditSession.h"
 
 #include <QCheckBox>
@@ -85,7 +85,7 @@ bool FitController::ConfirmFit(const FitPreview& preview)
     bytes->setObjectName(QStringLiteral("lbFitBytes"));
     grid->addWidget(bytes, 3, 0, 1, 2);
     AddSideBySide(dialog, *grid, 1, Tr("Original"), PictureImage(preview.original), "imFitOriginal", Tr("Reduced"),
-                  PictureImage(preview.fitted), "imFitResult");
+                  PictureImage(*preview.fitted), "imFitResult");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(Tr("Accept"));
     buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel"));

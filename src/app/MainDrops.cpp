@@ -65,7 +65,7 @@ std::optional<QString> TfmMain::DropRefusal(const QDropEvent* drop) const
     const int picture = list_->RowToImageIndex(PictureDropRow(drop->position().toPoint()));
     if (picture < 0)
         return Tr("Drop a picture on a row of the list, or on the new image of the current picture, to replace it");
-    if (const std::optional<Refusal> refusal
+    if (const std::optional<Notice> refusal
         = KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind))
         return refusal->text;
     return std::nullopt;

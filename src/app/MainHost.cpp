@@ -10,6 +10,7 @@
 #include "ListController.h"
 #include "WindowTexts.h"
 #include "core/base/Translation.h"
+#include "core/editing/FreeSpace.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,6 +26,8 @@ void TfmMain::AppendToLastLogLine(const QString& text)
     end.movePosition(QTextCursor::End);
     end.insertText(text);
 }
+
+void TfmMain::SetStep(const QString& text) { SetStatusText(0, text); }
 
 void TfmMain::SetStatusText(int panel, const QString& text)
 {
@@ -42,30 +45,6 @@ void TfmMain::SetProgress(int percent)
 }
 
 void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
-
-void TfmMain::ShowMessage(const QString& caption, const QString& text, MessageIcon icon)
-{
-    dialogs_->ShowMessage(caption, text, icon);
-}
-
-bool TfmMain::ConfirmFit(const FitPreview& preview) { return fit_->ConfirmFit(preview); }
-
-bool TfmMain::AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes)
-{
-    return dialogs_->AskYesNo(caption, text, icon, defaultYes);
-}
-
-std::optional<QString> TfmMain::InputText(const QString& caption, const QString& prompt, const QString& initial)
-{
-    return dialogs_->InputText(caption, prompt, initial);
-}
-
-std::optional<QString> TfmMain::ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName)
-{
-    if (proposedName)
-        fileDialogs_.Propose(FileDialog::SaveFile, *proposedName);
-    return fileDialogs_.ChooseFile(FileDialog::SaveFile, filter);
-}
 
 void TfmMain::BeginProcessing()
 {
@@ -92,16 +71,27 @@ bool TfmMain::StopRequested() { return gate_->StopRequested(); }
 
 bool TfmMain::Busy() const { return gate_->Busy(); }
 
-void TfmMain::ImageTableChanged()
+void TfmMain::ShowChanges()
 {
-    ShowTableInfo();
-    list_->ShowNewTable();
+    if (session_.TableGeneration() != shownTable_) {
+        shownTable_ = session_.TableGeneration();
+        ShowTableInfo();
+        list_->ShowNewTable();
+        if (session_.FirmwareSize() > 0)
+            SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
+    }
+    if (session_.Changes() != shownChanges_) {
+        shownChanges_ = session_.Changes();
+        list_->PicturesChanged();
+        ShowFreeSpaceLine();
+    }
+    history_->Refresh();
 }
 
-void TfmMain::HistoryChanged() { history_->Refresh(); }
-
-void TfmMain::PicturesChanged() { list_->PicturesChanged(); }
-
-void TfmMain::ShowFreeSpace(const QString& text, bool red) { edit_->ShowFreeSpace(text, red); }
+void TfmMain::ShowFreeSpaceLine()
+{
+    const FreeSpaceLine line = FreeSpaceLineOf(session_);
+    edit_->ShowFreeSpace(line.text, !line.places);
+}
 
 } // namespace glyphsmith::gui

@@ -7,6 +7,7 @@
 #include "CommandGate.h"
 #include "EditController.h"
 #include "FitController.h"
+#include "HistoryController.h"
 #include "ListController.h"
 #include "NamesController.h"
 #include "ProjectController.h"
@@ -99,7 +100,7 @@ void TfmMain::WriteSettings()
 void TfmMain::ShowInLanguage()
 {
     TranslateTexts(this);
-    HistoryChanged(); // the hints of undo and redo name their steps again
+    history_->Refresh(); // the hints of undo and redo name their steps again
     gate_->WaitWindow()->Translate();
     list_->Translate();
     if (fmAbout)
@@ -113,7 +114,7 @@ void TfmMain::ShowInLanguage()
         if (!session_.ImageNameList.isEmpty())
             ShowTableInfo();
         list_->lbImagesClick();
-        session_.ShowFreeSpace();
+        ShowFreeSpaceLine();
     });
 }
 

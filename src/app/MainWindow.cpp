@@ -80,17 +80,17 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     connect(gate_, &CommandGate::StopAsked, this, [this] { SetStatusText(0, Tr("Stopping...")); });
     sbStatusPanel0 = NewLabel("sbStatusPanel0", this);
     sbStatusPanel1 = NewLabel("sbStatusPanel1", this);
-    parts_ = std::make_unique<MainParts>(
-        MainParts{this, session_, *gate_, *dialogs_, fileDialogs_, sbStatusPanel0, sbStatusPanel1});
+    parts_ = std::make_unique<MainParts>(MainParts{this, session_, *gate_, *dialogs_, fileDialogs_, *this,
+                                                   sbStatusPanel0, sbStatusPanel1, [this] { ShowChanges(); }});
 
     // The features, each with its actions, controls and texts.
     list_ = new ListController(*parts_);
-    edit_ = new EditController(*parts_, *list_);
+    fit_ = new FitController(*parts_);
+    edit_ = new EditController(*parts_, *list_, *fit_);
     pack_ = new PackController(*parts_, *list_);
     names_ = new NamesController(*parts_, *list_);
     project_ = new ProjectController(*parts_, *list_, *names_);
     patch_ = new PatchController(*parts_, *list_, *project_);
-    fit_ = new FitController(*parts_);
     theme_ = new ThemeController(*parts_, *list_);
     history_ = new HistoryController(
         session_, *gate_,
@@ -111,6 +111,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     // list and its panes follow what the command changed.
     connect(gate_, &CommandGate::CommandEnded, this, [this] {
         UpdateTitle();
+        ShowChanges();
         list_->CommandEnded();
     });
     connect(list_, &ListController::CurrentPictureShown, this, &TfmMain::UpdateCommandAvailability);
@@ -164,7 +165,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     SyncOptions();
     cbExpertModeClick();
     UpdateCommandAvailability();
-    HistoryChanged();
+    history_->Refresh();
     ReadSettings();
 }
 

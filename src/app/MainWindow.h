@@ -49,7 +49,7 @@ struct StoredSetting;
 // It keeps the user's choices (options, sizes, skin, hue and language) in the settings
 // group "fmMain" of the organization "Velmor", application "Glyphsmith": read when the
 // window is made, written when it closes.
-class TfmMain : public QMainWindow, public Host {
+class TfmMain : public QMainWindow, public Host, public BusyState {
     Q_OBJECT
 public:
     // `dialogs` answers every dialog; without it the window shows real ones.
@@ -74,25 +74,19 @@ public:
     void ShowError(const QString& message);
     bool Busy() const;
 
-    // Host
+    // Host: the log, the step in status panel 0, the progress bar.
     void Log(const QString& line) override;
     void AppendToLastLogLine(const QString& text) override;
-    void SetStatusText(int panel, const QString& text) override;
+    void SetStep(const QString& text) override;
     void SetProgress(int percent) override;
     void ProcessEvents() override;
-    void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
-    bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
-    bool ConfirmFit(const FitPreview& preview) override;
-    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
-    std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
-    void BeginProcessing() override;
-    void EndProcessing() override;
     // The open button pressed while a command runs ("Stop processing").
     bool StopRequested() override;
-    void ImageTableChanged() override;
-    void PicturesChanged() override;
-    void HistoryChanged() override;
-    void ShowFreeSpace(const QString& text, bool red) override;
+
+    // The busy state of long commands: the wait window, the list taking no input, and once
+    // it ends how long the work took.
+    void BeginProcessing() override;
+    void EndProcessing() override;
 
 protected:
     // The window is at least 920 x 365 pixels where the screen has room for that, and large
@@ -151,6 +145,11 @@ private:
     void UpdateCommandAvailability();
     // The data of the image table read, in the log pane.
     void ShowTableInfo();
+    // What the session changed since it was last shown: a new table's rows, table data and
+    // count; the pictures' edits in the list and panes, and the free space; the history.
+    void ShowChanges();
+    void ShowFreeSpaceLine();
+    void SetStatusText(int panel, const QString& text);
     // The program's title with the name of the open firmware.
     void UpdateTitle();
 
@@ -200,6 +199,8 @@ private:
     int listWidthFitted_ = 150;     // the list's width for its longest name
     bool dropRefusalShown_ = false; // the status bar says why a drop is refused
     QString statusBeforeDrag_;
+    std::uint64_t shownChanges_ = 0; // the session's count of changes last shown
+    std::uint64_t shownTable_ = 0;   // and of its tables
 
     // Controls of the window itself, named as the window's design names them; tests find them
     // (and those of the features) by these names.

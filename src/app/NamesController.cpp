@@ -7,7 +7,6 @@
 #include "ListController.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
-#include "core/base/Host.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/editing/EditSession.h"
@@ -125,7 +124,7 @@ void NamesController::cbUseNamesClick()
             cbUseNames->setChecked(false);
             SyncOptions();
         });
-        BusyScope busy(session_.host());
+        BusyScope busy(parts_.busy);
         session_.BuildNamesTable();
     }
     // The filter looks at the readable names too.

@@ -47,17 +47,24 @@ void PackController::acSaveAllImagesExecute()
     const std::optional<QString> folder = parts_.files.ChoosePackFolder(Tr("Save all images"));
     if (!folder)
         return;
-    const std::optional<PackExportResult> saved = ExportPack(session_, pictures, *folder, session_.Options.FixColors);
-    if (!saved)
-        return;
-    SetText(parts_.step, TrNNoop("%1 image saved in %2", "%1 images saved in %2"), saved->written,
-            {QString::number(saved->written), QDir::toNativeSeparators(*folder)});
-    if (saved->deletedLeftOut > 0)
+    BusyScope busy(parts_.busy);
+    PackExportOutcome saved = ExportPack(session_, pictures, *folder, session_.Options.FixColors, false);
+    // Files of those names in the folder are written over only when the user says so.
+    if (saved.Refused(NoticeKind::FilesExist)) {
+        if (!parts_.Ask(*saved.refusal, true))
+            return;
+        saved = ExportPack(session_, pictures, *folder, session_.Options.FixColors, true);
+    }
+    busy.End();
+    parts_.Show(saved);
+    SetText(parts_.step, TrNNoop("%1 image saved in %2", "%1 images saved in %2"), saved.written,
+            {QString::number(saved.written), QDir::toNativeSeparators(*folder)});
+    if (saved.deletedLeftOut > 0)
         parts_.dialogs.ShowMessage(Tr("Save all images"),
                                    TrN("%1 deleted picture was left out: it holds no picture of its own.",
                                        "%1 deleted pictures were left out: they hold no pictures of their own.",
-                                       saved->deletedLeftOut)
-                                       .arg(saved->deletedLeftOut),
+                                       saved.deletedLeftOut)
+                                       .arg(saved.deletedLeftOut),
                                    MessageIcon::Information);
 }
 
@@ -75,7 +82,11 @@ void PackController::acReplaceFromFolderExecute()
     // A batch: its progress and Stop button in the status bar, the list drawn as it goes.
     parts_.gate.BeginBatch();
     const auto endBatch = qScopeGuard([this] { parts_.gate.EndBatch(); });
-    ReplaceFromPack(session_, review);
+    BusyScope busy(parts_.busy);
+    const PackReplaceSummary summary = ReplaceFromPack(session_, review);
+    busy.End();
+    parts_.showChanges();
+    parts_.dialogs.ShowMessage(summary.said->caption, summary.said->text, summary.said->icon);
 }
 
 } // namespace glyphsmith::gui

@@ -12,9 +12,11 @@
 #include "ProjectController.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Translation.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/PatchCommands.h"
+#include "core/commands/PatchPreview.h"
 #include "core/editing/EditSession.h"
 
 #include <QAction>
@@ -56,9 +58,30 @@ void PatchController::UpdateCommandAvailability(bool pictures)
 
 void PatchController::acMakeVKPExecute()
 {
-    const MakePatchResult made = MakeVkpPatch(session_);
-    if (made.vkpFile.isEmpty() || !made.verifyError.isEmpty())
-        return; // the command said why
+    BusyScope busy(parts_.busy);
+    const PreparedPatch prepared = PreparePatch(session_);
+    if (!prepared.lines) {
+        busy.End();
+        parts_.Show(prepared);
+        return;
+    }
+    const std::optional<QString> version = FirmwareVersion();
+    if (!version)
+        return;
+    // The patch is named after the firmware it is made for.
+    parts_.files.Propose(FileDialog::SaveFile,
+                         QFileInfo(session_.FirmwareFileName).completeBaseName() + ExtensionOf(FileType::Patch));
+    const std::optional<QString> target = PatchTarget();
+    if (!target)
+        return;
+    // A very large preview is made only when the user says so.
+    bool largePreview = true;
+    if (const std::optional<QString> question = LargePreviewQuestion(session_))
+        largePreview = parts_.dialogs.AskYesNo(Tr("Too big preview"), *question, MessageIcon::Warning, true);
+    const PatchMade made = WriteVkpPatch(session_, *prepared.lines, {*version, *target, largePreview});
+    busy.End();
+    if (!parts_.Show(made))
+        return;
     // The log has the details; the status bar keeps what was made in sight, and the preview
     // written beside it is shown at once.
     SetText(parts_.step, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
@@ -71,7 +94,38 @@ void PatchController::ShowPatchMade(const QString& vkpFile, const QString& previ
     parts_.dialogs.Exec(made);
 }
 
-void PatchController::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
+std::optional<QString> PatchController::FirmwareVersion()
+{
+    // Guessed from the file name, else asked.
+    if (std::optional<QString> guessed = GuessFirmwareVersion(session_.FirmwareFileName))
+        return guessed;
+    return parts_.dialogs.InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"),
+                                    QFileInfo(session_.FirmwareFileName).fileName());
+}
+
+std::optional<QString> PatchController::PatchTarget()
+{
+    const std::optional<QString> chosen = parts_.files.ChooseFile(FileDialog::SaveFile, Tr(kVkpFilter));
+    if (!chosen)
+        return std::nullopt;
+    const QString target = NamedAs(*chosen, FileType::Patch);
+    if (!parts_.dialogs.MayOverwrite(target))
+        return std::nullopt;
+    return target;
+}
+
+void PatchController::btRestoreGraphicsVKPClick()
+{
+    if (session_.OriginalImages.empty())
+        return;
+    BusyScope busy(parts_.busy);
+    const std::optional<QString> version = FirmwareVersion();
+    if (!version)
+        return;
+    parts_.files.Propose(FileDialog::SaveFile, QStringLiteral("restore_") + *version);
+    if (const std::optional<QString> target = PatchTarget())
+        MakeRestorePatch(session_, *version, *target);
+}
 
 void PatchController::acOpenPatchExecute()
 {
@@ -112,7 +166,16 @@ void PatchController::OpenPatchFile(const QString& fileName)
         return;
     if (!project_.MayDiscardEdits())
         return;
-    if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)
+    BusyScope busy(parts_.busy);
+    Outcome opened = OpenPatch(session_, fileName);
+    // Lines whose old bytes differ: opened only when the user says so.
+    if (opened.Refused(NoticeKind::PatchMismatch)) {
+        if (!parts_.Ask(*opened.refusal, false))
+            return;
+        opened = OpenPatch(session_, fileName, true);
+    }
+    busy.End();
+    if (!parts_.Show(opened))
         return;
     SetText(parts_.step, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
     // As after an edit of one picture, the panels show a changed one.

@@ -41,6 +41,11 @@ private:
     void acOpenPatchExecute();
     // Asks for the firmware a patch is for and opens it; false when none was opened.
     bool OpenFirmwareForPatch(const QString& patch);
+    // The version a patch names: guessed from the firmware's file name, else asked.
+    std::optional<QString> FirmwareVersion();
+    // The file a patch is written to, chosen in the save dialog and written over only when
+    // the user says so.
+    std::optional<QString> PatchTarget();
 
     MainParts parts_;
     EditSession& session_;

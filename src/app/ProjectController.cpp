@@ -11,7 +11,6 @@
 #include "RecentFilesMenu.h"
 #include "WindowTexts.h"
 #include "core/base/FileTypes.h"
-#include "core/base/Host.h"
 #include "core/base/Translation.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
@@ -84,14 +83,20 @@ void ProjectController::OpenFirmwareFile(const QString& fileName)
             names_.SayWhenNotFound();
     });
     // Reading, the question and taking it in are one piece of work.
-    BusyScope busy(session_.host());
-    std::optional<CheckedFirmware> firmware = session_.ReadFirmware(fileName);
-    if (!firmware || !MayDiscardEdits())
+    BusyScope busy(parts_.busy);
+    FirmwareRead read = session_.ReadFirmware(fileName);
+    if (read.refusal) {
+        busy.End();
+        parts_.Show(Outcome{false, std::move(read.refusal), {}});
+        return;
+    }
+    if (!MayDiscardEdits())
         return;
     parts_.files.Remember(FileDialog::OpenFile, fileName);
     // Taken in, even when its names then cannot be read.
     adopted = true;
-    session_.AdoptFirmware(std::move(*firmware));
+    session_.AdoptFirmware(std::move(*read.firmware));
+    parts_.showChanges();
     parts_.files.FollowFirmwareFolder();
     if (session_.ImageCount() > 0)
         recentFirmware_->Add(fileName);
@@ -114,6 +119,7 @@ void ProjectController::acSaveProjectExecute()
     const QString target = NamedAs(*chosen, FileType::Project);
     if (!parts_.dialogs.MayOverwrite(target))
         return;
+    BusyScope busy(parts_.busy);
     SaveProject(session_, target);
     recentProjects_->Add(target);
 }
@@ -131,9 +137,21 @@ void ProjectController::LoadProjectFile(const QString& fileName)
 {
     if (!MayDiscardEdits())
         return;
-    const bool loaded = LoadProject(session_, fileName);
+    BusyScope busy(parts_.busy);
+    // A project of the buggy version, or one for another firmware, is loaded when the user
+    // says so.
+    ProjectLoading answers;
+    ProjectLoadOutcome loaded = LoadProject(session_, fileName, answers);
+    while (loaded.Refused(NoticeKind::ProjectOldVersion) || loaded.Refused(NoticeKind::ProjectOtherFirmware)) {
+        if (!parts_.Ask(*loaded.refusal, false))
+            return;
+        (loaded.Refused(NoticeKind::ProjectOldVersion) ? answers.oldVersion : answers.otherFirmware) = true;
+        loaded = LoadProject(session_, fileName, answers);
+    }
+    parts_.showChanges();
     parts_.files.FollowFirmwareFolder(); // it opens its firmware when none is open
-    if (!loaded)
+    busy.End();
+    if (!parts_.Show(loaded))
         return;
     recentProjects_->Add(fileName);
     if (list_.RowCount() > 0)

@@ -14,14 +14,18 @@ QString NamesFileOption(const ParsedArguments& args)
     return args.IsSet("names") ? args.Value("names") : FindDataFile(QLatin1String(kNamesFileName));
 }
 
-void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile)
+void OpenForCli(EditSession& session, const QString& fileName, const QString& namesFile)
 {
     session.Options.UseNames = !namesFile.isEmpty();
     session.Options.NamesFile = namesFile;
     // A file without an image table is refused: there is nothing for any command to work on.
-    if (!session.OpenFirmware(fileName))
-        throw GlyphError::OfFile(
-            host.LastMessage().isEmpty() ? QStringLiteral("it holds no firmware") : host.LastMessage(), fileName);
+    if (const Outcome opened = session.OpenFirmware(fileName); opened.refusal)
+        Refused(*opened.refusal, fileName);
+}
+
+void Refused(const Notice& refusal, const QString& file)
+{
+    throw file.isEmpty() ? GlyphError(refusal.text) : GlyphError::OfFile(refusal.text, file);
 }
 
 int ResolvePicture(const EditSession& session, const QString& picture)

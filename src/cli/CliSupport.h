@@ -14,7 +14,10 @@ QString NamesFileOption(const ParsedArguments& args);
 
 // Opens the firmware as the window's open command does; GlyphError when no firmware
 // could be loaded.
-void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile);
+void OpenForCli(EditSession& session, const QString& fileName, const QString& namesFile);
+
+// Stops the command with why its edit was refused, said of `file` when it reads one.
+[[noreturn]] void Refused(const Notice& refusal, const QString& file = {});
 
 // PICTURE: "#N" (picture index), a hexadecimal id (the first picture with that id), or a
 // readable name when names are loaded.

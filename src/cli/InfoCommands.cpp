@@ -41,7 +41,7 @@ int RunInfo(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const TImageTableInfo& t = session.TableInfo;
     const bool named = session.NamesTableStart >= 0;
 
@@ -88,7 +88,7 @@ int RunList(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const bool json = args.IsSet("json");
 
     QJsonArray rows;
@@ -140,7 +140,7 @@ int RunMatch(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const PackReview review = MatchPack(session, args.Positional().at(1));
     const PackState states[]
         = {PackState::WillReplace, PackState::Unchanged,    PackState::NotMatched, PackState::KindCannotBeReplaced,

@@ -1032,7 +1032,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         patches[deletionFirst ? 0 : 1] = ReadWholeFile(out.filePath(name + QStringLiteral(".vkp")));
         RecordingHost host;
         EditSession session(host);
-        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))));
+        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))).changed);
         EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
         EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
     }

@@ -79,8 +79,9 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     int kindsDiffer = 0;
     for (std::size_t k = 0; k < themed.size(); ++k) {
         const auto [from, to] = themed[k];
-        ASSERT_TRUE(ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
-            << firstHost.LastMessageText().toStdString();
+        const Outcome replaced
+            = ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save()));
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
         kindsDiffer += first.pictures[std::size_t(from)].kind != second.pictures[std::size_t(to)].kind;
     }
     EXPECT_GT(kindsDiffer, 0); // a PNG entry's picture goes into a packed one, or the other way
@@ -91,17 +92,16 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
         if (a.WorkingImages[std::size_t(i)].Replaced && !a.WorkingImages[std::size_t(i)].Deleted)
             replaced.push_back(i);
     const QString pack = dir.filePath(QStringLiteral("pack"));
-    ASSERT_TRUE(ExportPack(a, replaced, pack, a.Options.FixColors));
+    ASSERT_EQ(ExportPack(a, replaced, pack, a.Options.FixColors, false).written, int(replaced.size()));
 
     // Into the second, and its patch.
     const PackReview review = MatchPack(b, pack);
     // (Pictures sharing a themed picture's entry in the first came along, under their names.)
     ASSERT_GE(review.Count(PackState::WillReplace), 8);
     const PackReplaceSummary summary = ReplaceFromPack(b, review);
-    ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << secondHost.LastMessageText().toStdString();
-    secondHost.saveAnswers = {dir.filePath(QStringLiteral("theme.vkp"))};
-    const MakePatchResult patch = MakeVkpPatch(b);
-    ASSERT_FALSE(patch.vkpFile.isEmpty()) << secondHost.LastMessageText().toStdString();
+    ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << summary.Text(b).toStdString();
+    const PatchMade patch = WritePatch(b, dir.filePath(QStringLiteral("theme.vkp")));
+    ASSERT_FALSE(patch.vkpFile.isEmpty()) << Said(patch);
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));
     ImageTableResult table = ReadImageTable(AsBytes(patched));
@@ -132,7 +132,7 @@ TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOve
     std::vector<int> all(a.pictures.size());
     std::iota(all.begin(), all.end(), 0);
     const QString pack = dir.filePath(QStringLiteral("pack"));
-    ASSERT_TRUE(ExportPack(sessionA, all, pack, true));
+    ASSERT_EQ(ExportPack(sessionA, all, pack, true, false).written, int(all.size()));
 
     for (const demo::DemoOptions& options :
          {demo::DemoOptions{320, 4 * 1024 * 1024, 11, 7}, demo::DemoOptions{200, 2 * 1024 * 1024, 12, 7},

@@ -11,6 +11,7 @@ QString ExtensionOf(FileType type)
     case FileType::Patch: return QStringLiteral(".vkp");
     case FileType::Picture: return QStringLiteral(".png");
     case FileType::RawData: return QStringLiteral(".raw");
+    case FileType::Mbn: return QStringLiteral(".mbn");
     }
     return {};
 }

@@ -12,6 +12,7 @@ enum class FileType {
     Patch,   // ".vkp"
     Picture, // ".png"
     RawData, // ".raw": a picture entry's data as the firmware holds it
+    Mbn,     // ".mbn": a firmware in the BABE container; any other firmware is a RAW dump
 };
 
 // The type's extension with its dot.

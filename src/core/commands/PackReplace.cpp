@@ -169,14 +169,14 @@ void PackBatch::ReduceUntilPlaced()
             return;
         const int picture = plan_[k].picture;
         const std::int32_t data = record(picture).NewSize;
-        host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
+        host.SetStep(Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
         const std::optional<std::int64_t> budget = SpaceBudget(session_, picture, data - 1);
         const PreparedReplacement prepared = PrepareWhileRepainting(
             ReplacementRequestFor(session_, picture, plan_[k].path, options_, budget.value_or(0)), options_, host);
         ToolFailures(k, prepared);
         if (prepared.fit && !prepared.failure && !prepared.refusal
             && EntryData(record(picture).Kind, prepared.bytes).size() < data
-            && !session_.ApplyReplacement(picture, prepared))
+            && !session_.ApplyReplacement(picture, prepared).Refused())
             verdict = CheckSpace(session_);
     }
 }
@@ -256,8 +256,7 @@ void PackBatch::Replace(const PackReview& review)
     if (summary_.stopped)
         return;
 
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Replacing from folder..."));
+    host.SetStep(Tr("Replacing from folder..."));
     Preparations preparations(
         plan_.size() - first,
         [&](std::size_t k) -> std::optional<ReplacementRequest> {
@@ -288,24 +287,26 @@ void PackBatch::Replace(const PackReview& review)
             if (!(prepared->request == now))
                 prepared = PrepareReplacement(now, options_.cache.get());
             ToolFailures(k, *prepared);
-            // An earlier file's picture of the same entry that this one replaces is said
-            // among the warnings, not in a message of its own.
-            QStringList replacedEdits;
-            if (const std::optional<Refusal> refusal
-                = session_.ApplyReplacement(p.picture, *prepared, &replacedEdits)) {
-                Problem(summary_.refusals, p, refusal->text);
+            // What is said of a replacement (an earlier file's picture of the same entry that
+            // this one replaces) goes among the warnings; its reduction, among the reductions.
+            const Outcome applied = session_.ApplyReplacement(p.picture, *prepared);
+            if (applied.refusal) {
+                Problem(summary_.refusals, p, applied.refusal->text);
             } else {
                 ++summary_.replaced;
                 made_[k] = true;
-                for (const QString& warning : prepared->warnings + replacedEdits)
-                    Problem(summary_.warnings, p, warning);
+                for (const Notice& warning : prepared->warnings)
+                    Problem(summary_.warnings, p, warning.text);
+                for (const Notice& said : applied.notices)
+                    if (said.kind != NoticeKind::ReducedToFit)
+                        Problem(summary_.warnings, p, said.text);
             }
         } catch (const GlyphError& e) {
             Problem(summary_.refusals, p, e.message());
         }
         ++summary_.done;
         ++done;
-        host.SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(done).arg(planned));
+        host.SetStep(Tr("Replacing from folder: %1 of %2").arg(done).arg(planned));
         progress.Update(done, planned);
     }
     preparations.Finish(host);
@@ -315,7 +316,6 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
 {
     Host& host = session_.host();
     {
-        BusyScope busy(host);
         if (options_.fitFloor && !summary_.stopped)
             ReduceUntilPlaced();
         summary_.stopped = summary_.stopped || host.StopRequested(); // a stop while the set was fitted
@@ -338,14 +338,10 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
                     by = plan_[k];
             Problem(summary_.unplaced, by, Tr("does not fit the free space: %1 bytes short").arg(u.bytesShort));
         }
-        // The free-space line once, as the last of the replacements would have left it.
+        // The free blocks once, as the last of the replacements would have left them.
         session_.RebuildFreeBlocks();
     }
-    host.PicturesChanged();
-    const bool clean = !summary_.stopped && summary_.refusals.empty() && summary_.toolFailures.empty()
-                       && summary_.warnings.empty() && summary_.unplaced.empty() && summary_.leftOut.empty();
-    host.ShowMessage(Tr("Replace from folder"), summary_.Text(session_, listed),
-                     clean ? MessageIcon::Information : MessageIcon::Warning);
+    summary_.said = summary_.SummaryNotice(session_, listed);
     return summary_;
 }
 

@@ -92,8 +92,6 @@ void EditHistory::Clear()
     undo_.clear();
     redo_.clear();
     ++generation_;
-    if (changed_)
-        changed_();
 }
 
 const EditSnapshot* EditHistory::Latest() const { return undo_.empty() ? nullptr : &undo_.back().state; }
@@ -102,8 +100,6 @@ void EditHistory::Push(StepName name, EditSnapshot before)
 {
     undo_.push_back({std::move(name), std::move(before)});
     redo_.clear();
-    if (changed_)
-        changed_();
 }
 
 EditSnapshot EditHistory::Undo(EditSnapshot current)
@@ -111,8 +107,6 @@ EditSnapshot EditHistory::Undo(EditSnapshot current)
     Step step = std::move(undo_.back());
     undo_.pop_back();
     redo_.push_back({std::move(step.name), std::move(current)});
-    if (changed_)
-        changed_();
     return std::move(step.state);
 }
 
@@ -121,8 +115,6 @@ EditSnapshot EditHistory::Redo(EditSnapshot current)
     Step step = std::move(redo_.back());
     redo_.pop_back();
     undo_.push_back({std::move(step.name), std::move(current)});
-    if (changed_)
-        changed_();
     return std::move(step.state);
 }
 

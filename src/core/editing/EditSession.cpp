@@ -1,6 +1,7 @@
 #include "EditSession.h"
 
 #include "../base/Host.h"
+#include "../base/Notice.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 
@@ -11,11 +12,11 @@ namespace glyphsmith {
 EditSession::EditSession(Host& host)
     : host_(&host)
 {
-    history_.changed_ = [this] { host_->HistoryChanged(); };
 }
 
 void EditSession::Reset()
 {
+    ++tables_;
     TableInfo = {};
     mostData_.reset();
     OriginalImages.clear();
@@ -36,6 +37,7 @@ void EditSession::MarkEditsChanged()
 {
     EditValues::Revision = ++lastRevision_;
     CountWaitingEntries();
+    ++changes_;
 }
 
 bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }
@@ -44,41 +46,36 @@ void EditSession::CloseFirmware()
 {
     Reset();
     buffer_.Release();
-    host_->ImageTableChanged();
 }
 
-bool EditSession::OpenFirmware(const QString& fileName)
+Outcome EditSession::OpenFirmware(const QString& fileName)
 {
-    BusyScope busy(*host_);
-    std::optional<CheckedFirmware> firmware = ReadFirmware(fileName);
-    if (!firmware)
-        return false;
-    AdoptFirmware(std::move(*firmware));
-    return true;
+    FirmwareRead read = ReadFirmware(fileName);
+    Outcome outcome;
+    if (read.refusal)
+        outcome.Refuse(std::move(*read.refusal));
+    else
+        AdoptFirmware(std::move(*read.firmware));
+    return outcome;
 }
 
-std::optional<CheckedFirmware> EditSession::ReadFirmware(const QString& fileName)
+FirmwareRead EditSession::ReadFirmware(const QString& fileName)
 {
-    BusyScope busy(*host_);
     CheckedFirmware firmware{fileName, {}, {}};
-    glyphsmith::LoadFirmwareFile(fileName, firmware.buffer, *host_);
-    if (firmware.buffer.empty())
-        return std::nullopt; // a rejected MBN file: its warning has said why
+    if (std::optional<Notice> rejected = glyphsmith::LoadFirmwareFile(fileName, firmware.buffer, *host_))
+        return {std::nullopt, std::move(rejected)};
     firmware.table = glyphsmith::ReadImageTable(firmware.buffer.bytes());
     if (!firmware.table.error.isEmpty()) {
         host_->Log(firmware.table.error);
-        busy.End();
-        host_->ShowMessage(Tr("Error"),
-                           firmware.table.error + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName),
-                           MessageIcon::Warning);
-        return std::nullopt;
+        return {std::nullopt, Notice{NoticeKind::NoImageTable, Tr("Error"),
+                                     firmware.table.error + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName),
+                                     MessageIcon::Warning}};
     }
-    return firmware;
+    return {std::move(firmware), std::nullopt};
 }
 
 void EditSession::AdoptFirmware(CheckedFirmware firmware)
 {
-    BusyScope busy(*host_);
     Reset();
     buffer_ = std::move(firmware.buffer);
     FirmwareFileName = firmware.fileName;
@@ -86,9 +83,7 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
     OriginalImages = std::move(firmware.table.images);
     ImageNameList = std::move(firmware.table.names);
     lookup_ = PictureLookup(OriginalImages, nullptr);
-    RebuildFreeBlocks(); // no edits: the free-space line is empty
-    host_->SetStatusText(1, ImagesFoundText(ImageNameList.size()));
-    host_->ImageTableChanged();
+    RebuildFreeBlocks(); // no edits: no free blocks
     if (Options.UseNames)
         BuildNamesTable();
 }
@@ -110,6 +105,7 @@ void EditSession::SetNamesMap(TNamesMap names)
 {
     NamesMap = std::move(names);
     lookup_ = PictureLookup(OriginalImages, &*NamesMap);
+    ++changes_;
 }
 
 void EditSession::ReleaseNames()
@@ -119,6 +115,7 @@ void EditSession::ReleaseNames()
     NamesMap.reset();
     NamesTableStart = -1;
     NamesFound = NamesNotFound = 0;
+    ++changes_;
 }
 
 std::shared_ptr<const PngPicture> EditSession::GetImagePicture(int index)
@@ -142,7 +139,7 @@ bool EditSession::Undo(int steps)
     for (int k = 0; k < steps && history_.CanUndo(); ++k, moved = true)
         history_.Undo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
     if (moved)
-        ShowRestoredState();
+        ++changes_;
     return moved;
 }
 
@@ -152,14 +149,8 @@ bool EditSession::Redo(int steps)
     for (int k = 0; k < steps && history_.CanRedo(); ++k, moved = true)
         history_.Redo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
     if (moved)
-        ShowRestoredState();
+        ++changes_;
     return moved;
-}
-
-void EditSession::ShowRestoredState()
-{
-    ShowFreeSpaceLine();
-    host_->PicturesChanged();
 }
 
 QString EditSession::ReadableName(const QString& name) const

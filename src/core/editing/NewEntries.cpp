@@ -1,6 +1,7 @@
 // Giving pictures new entries: a prepared replacement, and the edits a patch makes.
 #include "../base/Error.h"
 #include "../base/Host.h"
+#include "../base/Notice.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
@@ -50,12 +51,15 @@ std::int32_t EditSession::MostDataAnyEntryTakes()
     return *mostData_;
 }
 
-std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared,
-                                                     QStringList* replacedEdits)
+Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
 {
     const auto i = static_cast<std::size_t>(index);
-    if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
-        return refusal;
+    Outcome outcome;
+    if (std::optional<Notice> refusal = KindRefusal(OriginalImages.at(i).Kind)) {
+        refusal->picture = index;
+        outcome.Refuse(std::move(*refusal));
+        return outcome;
+    }
     // What the tools note (a stand-in used for a missing one) is said once in a session.
     for (const QString& line : prepared.tools.log)
         if (!toolNotesLogged_.contains(line)) {
@@ -64,23 +68,23 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
         }
     if (prepared.failure)
         throw GlyphError::OfFile(*prepared.failure, prepared.request.pngFile);
-    if (prepared.refusal)
-        return prepared.refusal;
+    if (prepared.refusal) {
+        outcome.Refuse(*prepared.refusal);
+        outcome.refusal->picture = index;
+        return outcome;
+    }
 
     const ReplacementTarget target = ReplacementTargetOf(index);
     TfnImage r = WorkingImages.at(i);
-    host_->SetStatusText(0, Tr("Replacing image..."));
+    host_->SetStep(Tr("Replacing image..."));
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
-    // The edits of other pictures this one takes the place of, said however it ends.
-    const auto sayReplaced = [&](std::optional<Refusal> refusal) {
-        const QStringList lines = ReplacedEditLines(index, before);
-        if (refusal && !lines.isEmpty())
-            refusal->text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
-        else if (replacedEdits)
-            *replacedEdits += lines;
-        else
-            ShowReplacedEdits(lines);
-        return refusal;
+    // The edits of other pictures this one takes the place of, said however it ends: in the
+    // refusal's text, or beside the edit.
+    const auto refuse = [&](Notice refusal) {
+        if (const QStringList lines = ReplacedEditLines(index, before); !lines.isEmpty())
+            refusal.text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
+        outcome.Refuse(std::move(refusal));
+        return outcome;
     };
     if (r.Replaced || r.Deleted) {
         const int changed = CountChangedUpTo2();
@@ -89,13 +93,16 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
         // shared deleted one, another deleted picture takes that over.
         if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
             GlobalDeletedIndex = holder;
-        if (UndoChangeOfEntry(r.OrigOffset, changed))
-            return Refusal{Tr("Cannot replace"),
-                           Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
-                              "it holds. Delete another image first, or restore the other changes.")
-                               .arg(r.Name),
-                           MessageIcon::Warning};
+        if (UndoChangeOfEntry(r.OrigOffset, changed)) {
+            outcome.Refuse({NoticeKind::GlobalDeletedInUse, Tr("Cannot replace"),
+                            Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
+                               "it holds. Delete another image first, or restore the other changes.")
+                                .arg(r.Name),
+                            MessageIcon::Warning, index});
+            return outcome;
+        }
         MarkEditsChanged(); // the old replacement is gone even when the new one is refused
+        outcome.changed = true;
     }
 
     const QByteArray data = EntryData(target.kind, prepared.bytes);
@@ -106,7 +113,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
                        + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(target.sizeLimit);
         if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
             text += QStringLiteral("\n\r") + fitShort;
-        return sayReplaced(Refusal{Tr("Error"), text, MessageIcon::Error});
+        return refuse({NoticeKind::TooBig, Tr("Error"), text, MessageIcon::Error, index});
     }
     r.Width = prepared.size.width;
     r.Height = prepared.size.height;
@@ -116,17 +123,21 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     r.EditSource = index;
     r.Picture.reset();
     r.Fit = prepared.fit;
+    WorkingImages[i] = r;
+    CopyToSharers(r);
+    MarkEditsChanged();
+    outcome.changed = true;
+    if (std::optional<Notice> replacedEdits = ReplacedEditsNotice(ReplacedEditLines(index, before)))
+        outcome.Tell(std::move(*replacedEdits));
     if (r.Fit) {
         host_->Log(QStringLiteral("%1: reduced to %2 colors, quality %3 to fit")
                        .arg(r.Name)
                        .arg(r.Fit->colors)
                        .arg(r.Fit->quality));
-        host_->FitApplied(r.Name, FitDescription(*r.Fit));
+        outcome.Tell({NoticeKind::ReducedToFit, Tr("Reduce colors to fit"),
+                      r.Name + QStringLiteral(": ") + FitDescription(*r.Fit), MessageIcon::Information, index});
     }
-    WorkingImages[i] = r;
-    CopyToSharers(r);
-    MarkEditsChanged();
-    return sayReplaced(std::nullopt);
+    return outcome;
 }
 
 void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
@@ -206,7 +217,6 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
     }
     MarkEditsChanged();
     RebuildFreeBlocks();
-    host_->PicturesChanged();
 }
 
 } // namespace glyphsmith

@@ -1,6 +1,5 @@
 // Pictures that share one original entry take every edit together. When an edit of one of
 // them takes the place of an edit that was made through another, the user is told which.
-#include "../base/Host.h"
 #include "../base/Translation.h"
 #include "EditSession.h"
 
@@ -49,10 +48,11 @@ QStringList EditSession::ReplacedEditLines(int index, const std::vector<SharedEd
     return lines;
 }
 
-void EditSession::ShowReplacedEdits(const QStringList& lines) const
+std::optional<Notice> ReplacedEditsNotice(const QStringList& lines)
 {
-    if (!lines.isEmpty())
-        host_->ShowMessage(Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+    if (lines.isEmpty())
+        return std::nullopt;
+    return Notice{NoticeKind::EditReplaced, Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning};
 }
 
 void EditSession::CopyToPictures(const TfnImage& record, const std::vector<int>& pictures)
