@@ -27,6 +27,8 @@ QString StateKey(PackState state)
     case PackState::Hidden: return QStringLiteral("hidden");
     case PackState::Superseded: return QStringLiteral("superseded");
     case PackState::OwnEdit: return QStringLiteral("own_edit");
+    case PackState::Gone: return QStringLiteral("gone");
+    case PackState::Ambiguous: return QStringLiteral("ambiguous");
     }
     return QString();
 }

@@ -143,10 +143,13 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
             if (row.state != PackState::WillReplace)
                 continue;
             const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
-            if (edit != named.constEnd())
-                row = PackRow{row.fileName, row.picture, PackState::OwnEdit, edit.value()};
+            if (edit != named.constEnd()) {
+                row.state = PackState::OwnEdit;
+                row.detail = edit.value();
+            }
         }
-        // What the folder holds that is skipped, and why; its refusals are in the summary.
+        // What the folder holds that is skipped, and why; its refusals, and the files whose
+        // originals are not found, are in the summary.
         // Neither stops the command. Files that are no part of the pack are counted.
         for (const QString& skipped : review.SkippedLines())
             PrintError(QStringLiteral("warning: ") + skipped);
