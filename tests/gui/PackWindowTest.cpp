@@ -164,11 +164,11 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 5);
         // The pictures' columns hold no text.
         QVERIFY(cells.contains(
-            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace")
+            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | name | will replace")
                 .arg(first.readableName, QString::number(first.id, 16).toUpper(),
                      first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
-        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
-        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
+        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  |  | not matched")));
+        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | id | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
         QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 of a kind that cannot be replaced"));
         QVERIFY(replaceOffered);
@@ -505,8 +505,8 @@ private Q_SLOTS:
                 auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
                 for (int r = 0; r < table->rowCount(); ++r)
                     if (table->item(r, 2)->text() == grainedFile) {
-                        reviewState = table->item(r, 6)->text();
-                        reviewMarked = !table->item(r, 6)->icon().isNull();
+                        reviewState = table->item(r, 7)->text();
+                        reviewMarked = !table->item(r, 7)->icon().isNull();
                     }
                 QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
             };
