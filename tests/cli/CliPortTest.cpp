@@ -105,8 +105,9 @@ TEST_F(CliPortTest, APatchIsCarriedToTheNextVersionWithAReportOfEveryEdit)
     EXPECT_TRUE(lineOf(once[0]).contains(QStringLiteral("#%1 ").arg(PlaceOf(once[0]))));
     EXPECT_TRUE(lineOf(once[1]).contains(QStringLiteral("#%1 ").arg(PlaceOf(once[1]))));
     for (std::size_t k = 0; k < next->from.size(); ++k) {
-        if (next->from[k] == twice)
+        if (next->from[k] == twice) {
             EXPECT_TRUE(lineOf(twice).contains(QStringLiteral("#%1 ").arg(k))) << lineOf(twice).toStdString();
+        }
     }
 
     // The patch is the next version's, verified, with its preview.

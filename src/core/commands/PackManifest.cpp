@@ -39,34 +39,35 @@ std::optional<int> Whole(const QJsonValue& value, int low, int high)
 
 ManifestEntry ParseEntry(const QJsonValue& value, qsizetype k)
 {
-    const auto wrong
-        = [k](const char* what) { return GlyphError(Tr("file %1 of the list: %2").arg(k + 1).arg(Tr(what))); };
+    const auto wrong = [k](ManifestFault fault, const char* what) {
+        return ManifestError(fault, k, Tr("file %1 of the list: %2").arg(k + 1).arg(Tr(what)));
+    };
     if (!value.isObject())
-        throw wrong(TrNoop("it is not an object"));
+        throw wrong(ManifestFault::NotAnObject, TrNoop("it is not an object"));
     const QJsonObject o = value.toObject();
     ManifestEntry entry;
     entry.file = o.value(QStringLiteral("file")).toString();
     if (entry.file.isEmpty())
-        throw wrong(TrNoop("it names no file"));
+        throw wrong(ManifestFault::NoFile, TrNoop("it names no file"));
     const std::optional<PictureHash> hash = PictureHash::FromText(o.value(QStringLiteral("hash")).toString());
     if (!hash)
-        throw wrong(TrNoop("its hash is not 40 hexadecimal digits"));
+        throw wrong(ManifestFault::BadHash, TrNoop("its hash is not 40 hexadecimal digits"));
     entry.original = *hash;
     const std::optional<int> index = Whole(o.value(QStringLiteral("index")), 0, 0xFFFF);
     const std::optional<int> width = Whole(o.value(QStringLiteral("width")), 1, 0xFFFF);
     const std::optional<int> height = Whole(o.value(QStringLiteral("height")), 1, 0xFFFF);
     if (!index || !width || !height)
-        throw wrong(TrNoop("its index, width or height is not a whole number in range"));
+        throw wrong(ManifestFault::BadNumber, TrNoop("its index, width or height is not a whole number in range"));
     entry.picture.index = *index;
     entry.width = *width;
     entry.height = *height;
     entry.picture.id = o.value(QStringLiteral("id")).toString();
     if (entry.picture.id.isEmpty())
-        throw wrong(TrNoop("it gives no id"));
+        throw wrong(ManifestFault::NoId, TrNoop("it gives no id"));
     entry.picture.readable = o.value(QStringLiteral("name")).toString();
     const std::optional<TImageKind> kind = KindOfColumn(o.value(QStringLiteral("kind")).toString());
     if (!kind)
-        throw wrong(TrNoop("its kind is none of PNG, PKI, BWI and UNK"));
+        throw wrong(ManifestFault::BadKind, TrNoop("its kind is none of PNG, PKI, BWI and UNK"));
     entry.kind = *kind;
     return entry;
 }
@@ -119,16 +120,19 @@ PackManifest ParsePackManifest(const QByteArray& bytes)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        throw GlyphError(Tr("it is no JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
+        throw ManifestError(ManifestFault::NotJson, -1,
+                            Tr("it is no JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
     const QJsonObject top = document.object();
     const std::optional<int> form = Whole(top.value(kForm), 1, 0x7FFFFFFF);
     if (!document.isObject() || !form)
-        throw GlyphError(Tr("it is no pack's manifest"));
+        throw ManifestError(ManifestFault::NotAManifest, -1, Tr("it is no pack's manifest"));
     if (*form > kPackManifestForm)
-        throw GlyphError(Tr("it is of form %1, newer than this program reads (%2)").arg(*form).arg(kPackManifestForm));
+        throw ManifestError(
+            ManifestFault::NewerForm, -1,
+            Tr("it is of form %1, newer than this program reads (%2)").arg(*form).arg(kPackManifestForm));
     const QJsonValue list = top.value(QStringLiteral("files"));
     if (!list.isArray())
-        throw GlyphError(Tr("it holds no list of files"));
+        throw ManifestError(ManifestFault::NoFileList, -1, Tr("it holds no list of files"));
     PackManifest manifest;
     manifest.firmware = top.value(QStringLiteral("firmware")).toString();
     const QJsonArray files = list.toArray();
@@ -137,7 +141,8 @@ PackManifest ParsePackManifest(const QByteArray& bytes)
         manifest.files.push_back(ParseEntry(files.at(k), k));
         const QString& file = manifest.files.back().file;
         if (seen.contains(file))
-            throw GlyphError(
+            throw ManifestError(
+                ManifestFault::FileTwice, k,
                 Tr("files %1 and %2 of the list are both %3").arg(seen.value(file) + 1).arg(k + 1).arg(file));
         seen.insert(file, k);
     }

@@ -6,6 +6,7 @@
 // content. The manifest is optional: a folder without one, or a file it does not list, is
 // matched by the file's own picture and its name.
 
+#include "../base/Error.h"
 #include "../firmware/PictureKinds.h"
 #include "ContentIndex.h"
 
@@ -43,9 +44,38 @@ struct PackManifest {
     void Update(const std::vector<ManifestEntry>& written);
 };
 
+// What is wrong with a manifest that cannot be read.
+enum class ManifestFault {
+    NotJson,      // its bytes are no JSON document
+    NotAManifest, // no object with the form of a pack's manifest
+    NewerForm,    // of a form newer than this program reads
+    NoFileList,   // it holds no list of files
+    NotAnObject,  // an entry of the list is no object
+    NoFile,       // an entry names no file
+    BadHash,      // an entry's hash is not 40 hexadecimal digits
+    BadNumber,    // an entry's index, width or height is not a whole number in range
+    NoId,         // an entry gives no id
+    BadKind,      // an entry's kind is none of the kinds
+    FileTwice,    // two entries name one file
+};
+
+// A manifest that cannot be read: what is wrong, the entry of the list it concerns (from 0;
+// -1 for the whole), and what the user is told.
+class ManifestError : public GlyphError {
+public:
+    ManifestError(ManifestFault fault_, qsizetype entry_, const QString& message)
+        : GlyphError(message)
+        , fault(fault_)
+        , entry(entry_)
+    {
+    }
+    ManifestFault fault;
+    qsizetype entry;
+};
+
 // The manifest as its file holds it (JSON).
 QByteArray PackManifestBytes(const PackManifest& manifest);
-// The manifest of a file's bytes; GlyphError saying what is wrong and where.
+// The manifest of a file's bytes; ManifestError saying what is wrong and where.
 PackManifest ParsePackManifest(const QByteArray& bytes);
 // The manifest of `folder`: nothing when there is none; GlyphError, naming the file, when it
 // cannot be read or is malformed.
