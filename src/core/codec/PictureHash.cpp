@@ -12,7 +12,8 @@ namespace glyphsmith {
 
 namespace {
 
-constexpr auto kAlgorithm = QCryptographicHash::Blake2b_160;
+// Fast and long enough that no two pictures of any firmware share a hash by chance.
+constexpr auto kAlgorithm = QCryptographicHash::Sha1;
 
 void AddLe32(QCryptographicHash& hash, std::uint32_t value)
 {
@@ -57,15 +58,21 @@ PictureHash HashOfPicture(const PngPicture& picture)
     AddLe32(hash, static_cast<std::uint32_t>(picture.Width()));
     AddLe32(hash, static_cast<std::uint32_t>(picture.Height()));
     const std::size_t rowBytes = std::size_t(picture.Width()) * 4;
-    std::vector<std::uint8_t> row(rowBytes);
+    std::vector<std::uint8_t> row;
     for (int y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* pixels = picture.Row(y);
-        for (std::size_t k = 0; k < rowBytes; k += 4) {
-            const bool shown = pixels[k + 3] != 0;
-            for (std::size_t c = 0; c < 4; ++c)
-                row[k + c] = shown ? pixels[k + c] : 0;
+        // Most rows hash as they are: only a see-through pixel with a colour is cleared.
+        std::size_t k = 0;
+        while (k < rowBytes && (pixels[k + 3] != 0 || (pixels[k] | pixels[k + 1] | pixels[k + 2]) == 0))
+            k += 4;
+        if (k < rowBytes) {
+            row.assign(pixels, pixels + rowBytes);
+            for (; k < rowBytes; k += 4)
+                if (row[k + 3] == 0)
+                    row[k] = row[k + 1] = row[k + 2] = 0;
+            pixels = row.data();
         }
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(row.data()), static_cast<qsizetype>(rowBytes)));
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels), static_cast<qsizetype>(rowBytes)));
     }
     return Digest(hash);
 }
