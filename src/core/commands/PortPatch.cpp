@@ -6,6 +6,7 @@
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
+#include "../codec/PictureProcessing.h"
 #include "../editing/EditSession.h"
 #include "../firmware/PictureKinds.h"
 #include "../formats/VkpReader.h"
@@ -13,10 +14,8 @@
 #include "OpenPatch.h"
 #include "ReplaceCommand.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -233,22 +232,21 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
     to.InstallPatchEdits(carried);
     if (batched.empty())
         return outcome;
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        throw GlyphError(Tr("Cannot create a temporary folder"), QDir::tempPath(), folder.errorString());
-    PackReview review{folder.path(), {}, -1};
+    // The replacements as files of a folder the batch replaces from, in the firmware's channel order.
+    TempPngFolder folder;
+    PackReview review{{}, {}, -1};
     QHash<QString, std::size_t> editOfFile;
     for (const auto& [k, e] : batched) {
         const int target = outcome.edits[k].to.front();
-        const QString name
-            = QStringLiteral("%1-%2.png").arg(from.OriginalImages[std::size_t(e->images.front())].Name).arg(k);
-        SaveFileAtomically(folder.filePath(name),
+        const QFileInfo png(folder.MakeTempPngName());
+        SaveFileAtomically(png.filePath(),
                            ReplacementFile(*e, to.OriginalImages[static_cast<std::size_t>(target)].Kind));
-        review.rows.push_back({name, target, PackState::WillReplace, {}, FoundBy::Content});
-        editOfFile.insert(name, k);
+        review.folder = png.path();
+        review.rows.push_back({png.fileName(), target, PackState::WillReplace, {}, FoundBy::Content});
+        editOfFile.insert(png.fileName(), k);
     }
     PreparationOptions options = CurrentPreparationOptions(to);
-    options.fixColors = false; // the patch's pictures are in the firmware's channel order
+    options.fixColors = false;
     PackBatch batch(to, options, [] { return Tr("port a patch"); });
     batch.Replace(review);
     outcome.replacements = batch.Finish(static_cast<std::size_t>(-1), false);
