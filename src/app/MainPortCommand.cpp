@@ -55,10 +55,10 @@ void TfmMain::acPortPatchExecute()
     from.Options.NamesFile = session_.Options.NamesFile;
     {
         BusyScope busy(*this);
+        // Refused after a warning that names the file ("caption: text").
         if (!from.OpenFirmware(*firmware)) {
             busy.End();
-            ShowError(fromHost.LastMessage().isEmpty() ? Tr("The file holds no firmware: %1").arg(*firmware)
-                                                       : fromHost.LastMessage());
+            ShowMessage(Tr("Port a patch"), fromHost.LastMessage(), MessageIcon::Warning);
             return;
         }
     }
