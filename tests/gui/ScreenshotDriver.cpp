@@ -14,7 +14,8 @@
 // thumbnail-size box enlarged (spin-NAME), and every language but English
 // (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE, pack-review-CODE), at
 // the default size. A patch made of the edits and opened over the firmware again, its
-// pictures marked (patch-opened); the undo history, the undo button's menu open over the
+// pictures marked (patch-opened), and carried to the demo's next version: the open-patch
+// button's menu (port-menu) and what the port says (port-summary); the undo history, the undo button's menu open over the
 // window (undo-history), and both history menus in every language but English
 // (undo-history-CODE, redo-history-CODE). A replacement reduced to fit: its preview
 // (fit-preview, fit-preview-CODE) and the window after it (fitted). The window at its
@@ -563,6 +564,39 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= Shot(window, out, QStringLiteral("patch-opened"));
+
+    // The patch carried to the demo's next version: the open-patch button's menu, and what
+    // the port says of its edits. Then the demo with the patch opened again.
+    const QString next = QDir(work.path()).filePath(QStringLiteral("next_MAIN.raw"));
+    QFile nextFile(next);
+    if (!nextFile.open(QIODevice::WriteOnly)
+        || nextFile.write(demo::BuildNextVersion(demo::BuildDemoFirmware()).firmware.raw) < 0)
+        return 1;
+    nextFile.close();
+    dialogs.choices.push_back(Answer::No); // the edits are not saved
+    dialogs.files.push_back(next);
+    Trigger(window, "acOpen");
+    auto* patchMenu = window.findChild<QMenu*>(QStringLiteral("pmOpenPatch"));
+    patchMenu->popup(window.findChild<QToolButton*>(QStringLiteral("btOpenPatch"))->mapToGlobal(QPoint(0, 45)));
+    ok &= ShotWidget(*patchMenu, out, QStringLiteral("port-menu"));
+    patchMenu->hide();
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    dialogs.files.push_back(patch);
+    Trigger(window, "acPortPatch");
+    {
+        const auto& ported = dialogs.messages.back();
+        QMessageBox report(ported.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
+                           ported.caption, ShownText(ported.text), QMessageBox::Ok, &window);
+        report.setObjectName(QStringLiteral("portSummary"));
+        report.show();
+        ok &= ShotWidget(report, out, QStringLiteral("port-summary"));
+    }
+    dialogs.choices.push_back(Answer::No); // the port's edits are not saved
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    Trigger(window, "acOpen");
+    dialogs.files.push_back(patch);
+    Trigger(window, "acOpenPatch");
+    list.scrollToTop();
 
     // The undo history after two more edits, the last one undone: the undo button's menu
     // open over the window, as the screen shows it.
