@@ -40,7 +40,7 @@ QString PictureHash::Text() const
 
 std::optional<PictureHash> PictureHash::FromText(const QString& text)
 {
-    if (text.size() != static_cast<qsizetype>(2 * kBytes))
+    if (text.size() != 2 * static_cast<qsizetype>(kBytes))
         return std::nullopt;
     for (const QChar c : text)
         if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f'))

@@ -154,6 +154,7 @@ std::vector<PackFileNames::Named> PackFileNames::NamedBy(const QString& baseName
 {
     std::vector<Named> named;
     const std::vector<int> readable = byReadableName_.value(baseName.toCaseFolded()); // in table order
+    named.reserve(readable.size());
     for (const int i : readable)
         named.push_back({i, FoundBy::Name});
     if (const std::optional<std::uint32_t> id = IdValue(baseName))

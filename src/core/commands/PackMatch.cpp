@@ -185,6 +185,7 @@ private:
     static std::vector<PackRow> Rows(const QString& file, const std::vector<PackFileNames::Named>& named)
     {
         std::vector<PackRow> rows;
+        rows.reserve(named.size());
         for (const PackFileNames::Named& n : named)
             rows.push_back(Row(file, n.picture, n.by));
         return rows;

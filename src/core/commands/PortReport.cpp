@@ -11,7 +11,7 @@ namespace {
 // The edit as the patch made it: "#12 1A2B deleted", "#12 1A2B linked to #13 1A2C".
 QString EditText(const EditSession& from, const PortedEdit& e)
 {
-    const QString pictures = PicturesText(from, e.from);
+    QString pictures = PicturesText(from, e.from);
     switch (e.kind) {
     case PatchEditKind::Deleted: return Tr("%1 deleted").arg(pictures);
     case PatchEditKind::Linked: return Tr("%1 linked to %2").arg(pictures, PicturesText(from, {e.fromLinkTarget}));
