@@ -113,19 +113,23 @@ QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFil
         host.Log(line);
     if (!logFile.isEmpty())
         return QStringLiteral("the log %1 lists them").arg(QDir::toNativeSeparators(logFile));
-    // A name of its own in the temporary folder, written as every file is.
-    QTemporaryFile name(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
-    name.setAutoRemove(false);
-    if (!name.open())
-        return QStringLiteral("--log FILE lists them");
-    name.close();
+    // A name of its own in the temporary folder, written as every file is. The reserving
+    // file is let go first: Windows refuses to replace a file its creator still holds.
+    QString name;
+    {
+        QTemporaryFile reserved(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
+        reserved.setAutoRemove(false);
+        if (!reserved.open())
+            return QStringLiteral("--log FILE lists them");
+        name = reserved.fileName();
+    }
     try {
-        SaveFileAtomically(name.fileName(), (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
+        SaveFileAtomically(name, (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
     } catch (const GlyphError&) {
-        QFile::remove(name.fileName());
+        QFile::remove(name);
         return QStringLiteral("--log FILE lists them");
     }
-    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name.fileName()));
+    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name));
 }
 
 // The folders, after every other edit, as one batch. Pictures an edit of their own names are
