@@ -4,6 +4,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/Stopping.h"
 #include "core/base/Translation.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/PatchCommands.h"
@@ -78,6 +79,7 @@ int RunPort(const ParsedArguments& args)
         outcome
             = PortPatch(from, ReadFileBytes(patchFile, InputKind::VkpPatch, Tr("Cannot open the patch")), to, {force});
     });
+    ThrowIfStopRequested();
     if (outcome.verdict != PortVerdict::Ported)
         NotPorted(outcome, patchFile, fromFile);
 

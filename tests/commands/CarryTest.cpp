@@ -353,6 +353,33 @@ TEST_F(CarryTest, APatchForTheFirstIsPortedToTheNextVersionAndNamesWhatWasNotCar
         EXPECT_EQ(HashOfPicture(*shown[std::size_t(k)]), *Content(a, twice));
 }
 
+TEST_F(CarryTest, AStopEndsThePortAndSaysWhatItLeftUndone)
+{
+    const std::vector<int> once = HeldOnce();
+    ASSERT_GE(once.size(), 3u);
+    a.Options.FixColors = false;
+    for (int k = 0; k < 3; ++k) {
+        const demo::DemoPicture& p = First().pictures[std::size_t(once[std::size_t(k)])];
+        ASSERT_TRUE(
+            ReplaceImage(a, once[std::size_t(k)],
+                         WriteFile(dir, QStringLiteral("s%1.png").arg(k), ThemePicture(p.width, p.height, k).Save())));
+    }
+    hostA.saveAnswers = {dir.filePath(QStringLiteral("three.vkp"))};
+    const QByteArray patch = ReadWholeFile(MakeVkpPatch(a).vkpFile);
+    ASSERT_FALSE(patch.isEmpty());
+
+    hostB.stopWhen = [this] { return hostB.status0.contains(QStringLiteral("Replacing from folder: 1 of 3")); };
+    const PortOutcome outcome = PortPatch(a, patch, b);
+    EXPECT_TRUE(outcome.stopped);
+    ASSERT_EQ(outcome.edits.size(), 3u);
+    EXPECT_EQ(outcome.Carried(), 1);
+    EXPECT_EQ(std::count_if(outcome.edits.begin(), outcome.edits.end(),
+                            [](const PortedEdit& e) { return e.state == PortState::Stopped; }),
+              2);
+    for (const PortedEdit& e : outcome.edits)
+        EXPECT_EQ(b.IsChanged(e.to.front()), e.state == PortState::Carried);
+}
+
 TEST_F(CarryTest, ALinkIsCarriedWhereThePictureItLinksToIsFoundToo)
 {
     // A patch that points pictures at the entries of others, as a hand-made one does.

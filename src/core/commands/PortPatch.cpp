@@ -127,6 +127,112 @@ bool ThroughTheBatch(const PatchPictureEdit& edit)
     return edit.kind == PatchEditKind::Replaced && edit.entryKind != TImageKind::ikBlackWhite;
 }
 
+// The edits of a patch found in the other firmware: what each became, the edits made as
+// their entries (deletions, links, black-and-white pictures) and the replacements made
+// anew through a batch. An entry there takes the first edit that reaches it.
+struct Mapped {
+    PatchEdits carried;
+    std::vector<std::pair<std::size_t, const PatchPictureEdit*>> batched; // edit, and the patch's
+};
+
+Mapped MapEdits(EditSession& from, EditSession& to, const PatchEdits& edits, std::vector<PortedEdit>& ported)
+{
+    const EditMapper mapper(from, to);
+    Mapped mapped;
+    QHash<int, std::size_t> claimedBy; // picture of the other firmware -> the edit that reaches it
+    for (const PatchPictureEdit& e : edits.pictures) {
+        PortedEdit p;
+        p.kind = e.kind;
+        p.from = e.images;
+        p.fromLinkTarget = e.linkTarget;
+        const ContentFind found = mapper.Find(e.images.front());
+        const ContentFind target = e.kind == PatchEditKind::Linked ? mapper.Find(e.linkTarget) : ContentFind{};
+        if (found.Gone()) {
+            p.state = PortState::Gone;
+        } else if (found.Ambiguous()) {
+            p.state = PortState::Ambiguous;
+            p.candidates = found.candidates;
+        } else if ((p.to = mapper.Reached(e.images, found.picture)).empty()) {
+            // The patch parts the pictures of an entry, and none of those here tells which.
+            p.state = PortState::Ambiguous;
+            p.candidates = {found.picture};
+        } else if (e.kind == PatchEditKind::Linked && !target.Found()) {
+            p.state = PortState::LinkTargetGone;
+            p.candidates = target.candidates;
+        } else if (const auto earlier
+                   = std::find_if(p.to.begin(), p.to.end(), [&](int t) { return claimedBy.contains(t); });
+                   earlier != p.to.end()) {
+            p.state = PortState::SameTarget;
+            p.reason = PicturesText(from, ported[claimedBy.value(*earlier)].from);
+        } else if (KindRefuses(e, to.OriginalImages[static_cast<std::size_t>(p.to.front())].Kind)) {
+            p.state = PortState::KindRefused;
+        } else {
+            for (const int t : p.to)
+                claimedBy.insert(t, ported.size());
+            p.toLinkTarget = target.picture;
+            if (ThroughTheBatch(e)) {
+                mapped.batched.emplace_back(ported.size(), &e);
+            } else {
+                PatchPictureEdit made = e;
+                made.images = p.to;
+                made.linkTarget = target.picture;
+                mapped.carried.pictures.push_back(std::move(made));
+            }
+        }
+        ported.push_back(std::move(p));
+    }
+    return mapped;
+}
+
+// The replacements made anew: the patch's pictures as files of a folder a batch replaces
+// from, what the batch says of each said of its edit.
+void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
+                    const std::vector<std::pair<std::size_t, const PatchPictureEdit*>>& batched, PortOutcome& outcome)
+{
+    TempPngFolder folder;
+    PackReview review{{}, {}, -1};
+    QHash<QString, std::size_t> editOfFile;
+    for (const auto& [k, e] : batched) {
+        const int target = outcome.edits[k].to.front();
+        const QFileInfo png(folder.MakeTempPngName());
+        SaveFileAtomically(png.filePath(),
+                           ReplacementFile(*e, to.OriginalImages[static_cast<std::size_t>(target)].Kind));
+        review.folder = png.path();
+        review.rows.push_back({png.fileName(), target, PackState::WillReplace, {}, FoundBy::Content});
+        editOfFile.insert(png.fileName(), k);
+    }
+    PackBatch batch(to, options, [] { return Tr("port a patch"); });
+    batch.Replace(review);
+    outcome.replacements = batch.Finish(static_cast<std::size_t>(-1), false);
+    outcome.stopped = outcome.replacements.stopped;
+    const auto said = [&](const std::vector<PackProblem>& problems, std::optional<PortState> state) {
+        for (const PackProblem& p : problems) {
+            const auto k = editOfFile.constFind(p.fileName);
+            if (k == editOfFile.constEnd())
+                continue;
+            if (state) {
+                outcome.edits[*k].state = *state;
+                outcome.edits[*k].reason = p.reason;
+            } else {
+                outcome.edits[*k].notes.append(p.reason);
+            }
+        }
+    };
+    said(outcome.replacements.refusals, PortState::Refused);
+    said(outcome.replacements.leftOut, PortState::LeftOut);
+    for (const auto* notes :
+         {&outcome.replacements.reduced, &outcome.replacements.toolFailures, &outcome.replacements.warnings})
+        said(*notes, std::nullopt);
+    // What a stop left undone: the replacements the batch never made.
+    for (const auto& [k, e] : batched) {
+        PortedEdit& ported = outcome.edits[k];
+        const int target = ported.to.front();
+        if (ported.state == PortState::Carried
+            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted))
+            ported.state = PortState::Stopped;
+    }
+}
+
 } // namespace
 
 int PortOutcome::Carried() const
@@ -173,109 +279,20 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
         return outcome;
     }
 
-    // Each edit found in the other firmware; an entry there takes the first edit that reaches it.
     host.Log(QStringLiteral("-------------------- Porting patch -------------------"));
-    const EditMapper mapper(from, to);
-    PatchEdits carried;                // what is made as its entry: deletions, links, black-and-white pictures
-    QHash<int, std::size_t> claimedBy; // picture of the other firmware -> the edit that reaches it
-    std::vector<std::pair<std::size_t, const PatchPictureEdit*>> batched;
-    for (const PatchPictureEdit& e : edits.pictures) {
-        PortedEdit ported;
-        ported.kind = e.kind;
-        ported.from = e.images;
-        ported.fromLinkTarget = e.linkTarget;
-        const ContentFind found = mapper.Find(e.images.front());
-        ContentFind target;
-        if (e.kind == PatchEditKind::Linked)
-            target = mapper.Find(e.linkTarget);
-        if (found.Gone()) {
-            ported.state = PortState::Gone;
-        } else if (found.Ambiguous()) {
-            ported.state = PortState::Ambiguous;
-            ported.candidates = found.candidates;
-        } else if ((ported.to = mapper.Reached(e.images, found.picture)).empty()) {
-            // The patch parts the pictures of an entry, and none of those here tells which.
-            ported.state = PortState::Ambiguous;
-            ported.candidates = {found.picture};
-        } else if (e.kind == PatchEditKind::Linked && !target.Found()) {
-            ported.state = PortState::LinkTargetGone;
-            ported.candidates = target.candidates;
-        } else if (const auto earlier
-                   = std::find_if(ported.to.begin(), ported.to.end(), [&](int t) { return claimedBy.contains(t); });
-                   earlier != ported.to.end()) {
-            ported.state = PortState::SameTarget;
-            ported.reason = PicturesText(from, outcome.edits[claimedBy.value(*earlier)].from);
-        } else if (KindRefuses(e, to.OriginalImages[static_cast<std::size_t>(ported.to.front())].Kind)) {
-            ported.state = PortState::KindRefused;
-        } else {
-            for (const int t : ported.to)
-                claimedBy.insert(t, outcome.edits.size());
-            ported.toLinkTarget = target.picture;
-            if (ThroughTheBatch(e)) {
-                batched.emplace_back(outcome.edits.size(), &e);
-            } else {
-                PatchPictureEdit made = e;
-                made.images = ported.to;
-                made.linkTarget = target.picture;
-                carried.pictures.push_back(std::move(made));
-            }
-        }
-        outcome.edits.push_back(std::move(ported));
-    }
+    const Mapped mapped = MapEdits(from, to, edits, outcome.edits);
     if (outcome.Carried() == 0)
         return outcome;
 
-    // Made as one step, in place of the edits before.
+    // Made as one step, in place of the edits before; the options first, which may refuse.
+    PreparationOptions options = CurrentPreparationOptions(to);
+    options.fixColors = false; // the files are in the firmware's channel order
     for (int i = 0; i < to.ImageCount(); ++i)
         outcome.editedBefore += to.IsChanged(i) ? 1 : 0;
     const auto step = to.RecordStep([] { return Tr("port a patch"); });
-    to.InstallPatchEdits(carried);
-    if (batched.empty())
-        return outcome;
-    // The replacements as files of a folder the batch replaces from, in the firmware's channel order.
-    TempPngFolder folder;
-    PackReview review{{}, {}, -1};
-    QHash<QString, std::size_t> editOfFile;
-    for (const auto& [k, e] : batched) {
-        const int target = outcome.edits[k].to.front();
-        const QFileInfo png(folder.MakeTempPngName());
-        SaveFileAtomically(png.filePath(),
-                           ReplacementFile(*e, to.OriginalImages[static_cast<std::size_t>(target)].Kind));
-        review.folder = png.path();
-        review.rows.push_back({png.fileName(), target, PackState::WillReplace, {}, FoundBy::Content});
-        editOfFile.insert(png.fileName(), k);
-    }
-    PreparationOptions options = CurrentPreparationOptions(to);
-    options.fixColors = false;
-    PackBatch batch(to, options, [] { return Tr("port a patch"); });
-    batch.Replace(review);
-    outcome.replacements = batch.Finish(static_cast<std::size_t>(-1), false);
-    outcome.stopped = outcome.replacements.stopped;
-    const auto mark = [&](const std::vector<PackProblem>& problems, PortState state) {
-        for (const PackProblem& p : problems)
-            if (const auto k = editOfFile.constFind(p.fileName); k != editOfFile.constEnd()) {
-                outcome.edits[*k].state = state;
-                outcome.edits[*k].reason = p.reason;
-            }
-    };
-    mark(outcome.replacements.refusals, PortState::Refused);
-    mark(outcome.replacements.leftOut, PortState::LeftOut);
-    const auto note = [&](const std::vector<PackProblem>& problems) {
-        for (const PackProblem& p : problems)
-            if (const auto k = editOfFile.constFind(p.fileName); k != editOfFile.constEnd())
-                outcome.edits[*k].notes.append(p.reason);
-    };
-    note(outcome.replacements.reduced);
-    note(outcome.replacements.toolFailures);
-    note(outcome.replacements.warnings);
-    // What a stop left undone: the replacements the batch never made.
-    for (const auto& [k, e] : batched) {
-        PortedEdit& ported = outcome.edits[k];
-        const int target = ported.to.front();
-        if (ported.state == PortState::Carried
-            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted))
-            ported.state = PortState::Stopped;
-    }
+    to.InstallPatchEdits(mapped.carried);
+    if (!mapped.batched.empty())
+        ReplaceInBatch(to, options, mapped.batched, outcome);
     return outcome;
 }
 
