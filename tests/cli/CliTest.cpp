@@ -998,7 +998,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
     EXPECT_TRUE(table.out.endsWith(
-        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\n")))
+        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\nFound by id: "
+                       "2\nManifest: none\n")))
         << table.out.toStdString();
 
     // The edits of a command line are one set, whatever their order: a deletion named on it

@@ -202,7 +202,7 @@ private:
             return {Row(file, find.picture, FoundBy::Content)};
         if (find.Gone())
             return {{file, -1, PackState::Gone, {}}};
-        PackRow row{file, -1, PackState::Ambiguous, PicturesText(session_, find.candidates)};
+        PackRow row{file, -1, PackState::Ambiguous, SomePicturesText(session_, find.candidates)};
         row.candidates = find.candidates;
         return {row};
     }

@@ -36,12 +36,13 @@ QString StateText(const EditSession& from, const EditSession& to, const PortedEd
     }
     case PortState::Gone: return Tr("not carried: no picture of this firmware shows its original");
     case PortState::Ambiguous:
-        return Tr("not carried: %1 show its original, and nothing tells which").arg(PicturesText(to, e.candidates));
+        return Tr("not carried: %1 show its original, and nothing tells which").arg(SomePicturesText(to, e.candidates));
     case PortState::LinkTargetGone:
-        return e.candidates.empty() ? Tr("not carried: no picture of this firmware shows the original of %1")
-                                          .arg(PicturesText(from, {e.fromLinkTarget}))
-                                    : Tr("not carried: %1 show the original of %2, and nothing tells which")
-                                          .arg(PicturesText(to, e.candidates), PicturesText(from, {e.fromLinkTarget}));
+        return e.candidates.empty()
+                   ? Tr("not carried: no picture of this firmware shows the original of %1")
+                         .arg(PicturesText(from, {e.fromLinkTarget}))
+                   : Tr("not carried: %1 show the original of %2, and nothing tells which")
+                         .arg(SomePicturesText(to, e.candidates), PicturesText(from, {e.fromLinkTarget}));
     case PortState::SameTarget: return Tr("not carried: the edit of %1 reaches %2 already").arg(e.reason, there);
     case PortState::KindRefused: return Tr("not carried: %1 is of a kind that cannot take it").arg(there);
     case PortState::Refused: return Tr("refused at %1: %2").arg(there, e.reason);
