@@ -172,6 +172,20 @@ TEST_F(CliPortTest, APatchThatIsNoPatchOfItsFirmwareIsRefusedUnlessForced)
     EXPECT_TRUE(held.err.contains(QLatin1String("holds it already"))) << held.err.toStdString();
 }
 
+TEST_F(CliPortTest, AnExportWhoseManifestCannotBeWrittenFailsAfterThePictures)
+{
+    const QString pack = Path("unwritable");
+    QDir().mkpath(QDir(pack).filePath(QStringLiteral("glyphsmith-pack.json")));
+    const CliRun run = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), pack});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(
+        QStringLiteral("error: %1: ")
+            .arg(QDir::toNativeSeparators(QDir(pack).filePath(QStringLiteral("glyphsmith-pack.json"))))))
+        << run.err.toStdString();
+    EXPECT_EQ(QDir(pack).entryList({QStringLiteral("*.png")}, QDir::Files).size(),
+              static_cast<qsizetype>(demo::BuildDemoFirmware().pictures.size()));
+}
+
 TEST_F(CliPortTest, MatchSaysHowEachFileFoundItsPictureOrWhyNot)
 {
     const QString pack = Path("pack");
