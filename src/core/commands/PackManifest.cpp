@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace glyphsmith {
 
 namespace {
@@ -31,8 +33,9 @@ std::optional<int> Whole(const QJsonValue& value, int low, int high)
 {
     if (!value.isDouble())
         return std::nullopt;
+    // In range before it is cast: a number beyond any integer has no integer part to take.
     const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<qint64>(number)) || number < low || number > high)
+    if (!(number >= low && number <= high) || number != std::floor(number))
         return std::nullopt;
     return static_cast<int>(number);
 }

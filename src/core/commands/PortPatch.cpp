@@ -290,9 +290,25 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
     for (int i = 0; i < to.ImageCount(); ++i)
         outcome.editedBefore += to.IsChanged(i) ? 1 : 0;
     const auto step = to.RecordStep([] { return Tr("port a patch"); });
-    to.InstallPatchEdits(mapped.carried);
-    if (!mapped.batched.empty())
-        ReplaceInBatch(to, options, mapped.batched, outcome);
+    // A port that carries nothing in the end, or fails on the way, leaves the edits as they were.
+    const EditState before = to;
+    const auto putBack = [&] {
+        static_cast<EditState&>(to) = before;
+        to.ShowFreeSpace();
+        host.PicturesChanged();
+    };
+    try {
+        to.InstallPatchEdits(mapped.carried);
+        if (!mapped.batched.empty())
+            ReplaceInBatch(to, options, mapped.batched, outcome);
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (outcome.Carried() == 0) {
+        outcome.editedBefore = 0;
+        putBack();
+    }
     return outcome;
 }
 
