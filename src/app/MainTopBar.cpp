@@ -81,9 +81,12 @@ QWidget* TfmMain::CreateTopBar()
     // The theme in view beside the patch that makes it.
     QToolButton* btMakeVKP = NewImageButton("btMakeVKP", patch_->acMakeVKP, bar);
     AddMenu(btMakeVKP, "pmMakeVKP", {patch_->acMakeVKP, theme_->acShowTheme});
+    // A patch of this firmware, or one carried from another.
+    QToolButton* btOpenPatch = NewImageButton("btOpenPatch", patch_->acOpenPatch, bar);
+    AddMenu(btOpenPatch, "pmOpenPatch", {patch_->acOpenPatch, patch_->acPortPatch});
     QWidget* history = history_->CreateButtons(bar);
     const QList<QWidget*> buttons = {btOpenFw,
-                                     NewImageButton("btOpenPatch", patch_->acOpenPatch, bar),
+                                     btOpenPatch,
                                      Separator(bar),
                                      btSaveImg,
                                      btDelImg,

@@ -1,5 +1,5 @@
-// Patches: the VKP patch of the edits made and shown, the restore patch, and a patch
-// opened as edits.
+// Patches: the VKP patch of the edits made and shown, the restore patch, a patch opened as
+// edits, and a patch of another firmware ported.
 #include "PatchController.h"
 
 #include "CommandDialogs.h"
@@ -12,20 +12,42 @@
 #include "ProjectController.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
+#include "core/base/FileBytes.h"
 #include "core/base/FileTypes.h"
+#include "core/base/NullHost.h"
 #include "core/base/Translation.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/PatchPreview.h"
+#include "core/commands/PortPatch.h"
 #include "core/editing/EditSession.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QToolBar>
 
 namespace glyphsmith::gui {
+
+namespace {
+
+// Why a patch was not ported, as its box says it; empty when it was.
+QString NotPortedText(const PortOutcome& outcome)
+{
+    switch (outcome.verdict) {
+    case PortVerdict::NoDataLines: return Tr("The patch holds no data lines.");
+    case PortVerdict::AlreadyHeld:
+        return Tr("The firmware chosen already holds the patch: choose the firmware it was made for.");
+    case PortVerdict::NoPictureChanged: return Tr("The patch changes no picture of the firmware chosen.");
+    case PortVerdict::DoesNotMatch:
+    case PortVerdict::Ported: break;
+    }
+    return {};
+}
+
+} // namespace
 
 PatchController::PatchController(const MainParts& parts, ListController& list, ProjectController& project)
     : QObject(parts.window)
@@ -36,6 +58,8 @@ PatchController::PatchController(const MainParts& parts, ListController& list, P
 {
     acOpenPatch = parts_.gate.NewAction("acOpenPatch", TrNoop("Open patch..."), QStringLiteral("open-patch"),
                                         QKeySequence(), [this] { acOpenPatchExecute(); });
+    acPortPatch = parts_.gate.NewAction("acPortPatch", TrNoop("Port a patch from another firmware..."), QString(),
+                                        QKeySequence(), [this] { acPortPatchExecute(); });
     acMakeVKP = parts_.gate.NewAction("acMakeVKP", TrNoop("Make .vkp patch"), QStringLiteral("make-vkp"),
                                       QKeySequence(Qt::CTRL | Qt::Key_P), [this] { acMakeVKPExecute(); });
     cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, parts_.window);
@@ -52,7 +76,7 @@ void PatchController::SyncOptions() { session_.Options.AllGraphicsInVkp = cbAllG
 
 void PatchController::UpdateCommandAvailability(bool pictures)
 {
-    for (QAction* action : {acMakeVKP, acOpenPatch})
+    for (QAction* action : {acMakeVKP, acOpenPatch, acPortPatch})
         action->setEnabled(pictures);
 }
 
@@ -180,6 +204,60 @@ void PatchController::OpenPatchFile(const QString& fileName)
     SetText(parts_.step, TrNoop("Patch opened: %1"), {QFileInfo(fileName).fileName()});
     // As after an edit of one picture, the panels show a changed one.
     list_.ShowAChangedPicture();
+}
+
+void PatchController::acPortPatchExecute()
+{
+    if (session_.ImageCount() == 0 || !project_.MayDiscardEdits())
+        return;
+    const std::optional<QString> firmware = parts_.ChooseFileSaying(
+        TrNoop("Choose the firmware the patch was made for"), FileDialog::OpenFile, Tr(kFirmwareFilter));
+    if (!firmware)
+        return;
+    const std::optional<QString> patch
+        = parts_.ChooseFileSaying(TrNoop("Choose the patch to port"), FileDialog::OpenFile, Tr(kPatchFilter));
+    if (!patch)
+        return;
+
+    // The patch's firmware in an editing state of its own, which the window does not show.
+    NullHost fromHost;
+    EditSession from(fromHost);
+    from.Options.UseNames = session_.Options.UseNames;
+    from.Options.NamesFile = session_.Options.NamesFile;
+    {
+        BusyScope busy(parts_.busy);
+        const Outcome opened = from.OpenFirmware(*firmware);
+        busy.End();
+        if (!parts_.Show(opened))
+            return;
+    }
+    const QByteArray bytes = ReadFileBytes(*patch, InputKind::VkpPatch, session_.host());
+    // A batch: its progress and Stop button in the status bar, the list drawn as it goes.
+    parts_.gate.BeginBatch();
+    const auto endBatch = qScopeGuard([this] { parts_.gate.EndBatch(); });
+    PortOutcome outcome = PortPatch(from, bytes, session_);
+    if (outcome.verdict == PortVerdict::DoesNotMatch) {
+        QString text
+            = TrN("The patch does not match the firmware it was made for: %1 line differs.",
+                  "The patch does not match the firmware it was made for: %1 lines differ.", outcome.mismatchedLines)
+                  .arg(outcome.mismatchedLines);
+        text += QStringLiteral("\n\r") + Tr("Port it anyway?");
+        if (!parts_.dialogs.AskYesNo(Tr("Patch does not match"), text, MessageIcon::Warning, false))
+            return;
+        outcome = PortPatch(from, bytes, session_, {true});
+    }
+    if (const QString notPorted = NotPortedText(outcome); !notPorted.isEmpty()) {
+        parts_.dialogs.ShowMessage(Tr("Nothing to port"), notPorted, MessageIcon::Information);
+        return;
+    }
+    session_.host().Log(QStringLiteral("Port of %1 from %2:").arg(*patch, *firmware));
+    for (const QString& line : outcome.ReportLines(from, session_))
+        session_.host().Log(line);
+    parts_.dialogs.ShowMessage(Tr("Port a patch"), outcome.SummaryText(from, session_, kListedProblems),
+                               outcome.DoneInPart() ? MessageIcon::Warning : MessageIcon::Information);
+    SetText(parts_.step, TrNNoop("Patch ported: %1 of %2 edit carried", "Patch ported: %1 of %2 edits carried"),
+            static_cast<qint64>(outcome.edits.size()),
+            {QString::number(outcome.Carried()), QString::number(outcome.edits.size())});
 }
 
 } // namespace glyphsmith::gui

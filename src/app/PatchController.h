@@ -16,7 +16,8 @@ class ProjectController;
 // Patches: "Make .vkp patch" writes the patch of the edits and shows what it wrote, the
 // developer's "Restore graphics patch" writes the original picture area back, and "Open
 // patch..." makes the pictures a patch changes the edits, asking for its firmware when none
-// is open. "Include all graphics in VKP" is its option.
+// is open; "Port a patch from another firmware..." carries the edits of a patch made for
+// another firmware to the one open. "Include all graphics in VKP" is its option.
 class PatchController : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     void UpdateCommandAvailability(bool pictures);
 
     QAction* acOpenPatch = nullptr;
+    QAction* acPortPatch = nullptr;
     QAction* acMakeVKP = nullptr;
     QCheckBox* cbAllGraphicsInVKP = nullptr;
 
@@ -39,6 +41,9 @@ private:
     void ShowPatchMade(const QString& vkpFile, const QString& previewFile);
     void btRestoreGraphicsVKPClick();
     void acOpenPatchExecute();
+    // The firmware the patch was made for and the patch chosen, its edits carried to the
+    // firmware open, and what became of each said.
+    void acPortPatchExecute();
     // Asks for the firmware a patch is for and opens it; false when none was opened.
     bool OpenFirmwareForPatch(const QString& patch);
     // The version a patch names: guessed from the firmware's file name, else asked.

@@ -3,6 +3,7 @@
 #include "core/base/Error.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/SystemFiles.h"
+#include "core/commands/PatchCommands.h"
 #include "core/firmware/ImageNames.h"
 
 #include <cstdio>
@@ -12,6 +13,17 @@ namespace glyphsmith::cli {
 QString NamesFileOption(const ParsedArguments& args)
 {
     return args.IsSet("names") ? args.Value("names") : FindDataFile(QLatin1String(kNamesFileName));
+}
+
+QString VersionFor(const EditSession& session, const std::optional<QString>& given)
+{
+    if (given)
+        return *given;
+    if (const std::optional<QString> guessed = GuessFirmwareVersion(session.FirmwareFileName))
+        return *guessed;
+    throw GlyphError(
+        QStringLiteral("the firmware version cannot be guessed from the file name (it has no "
+                       "\"_MAIN\"); give it with --version"));
 }
 
 void OpenForCli(EditSession& session, const QString& fileName, const QString& namesFile)

@@ -120,18 +120,6 @@ int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit, bool force)
     return -1;
 }
 
-// The version a patch names: the one given, else the one the firmware's file name gives.
-QString VersionFor(const EditSession& session, const std::optional<QString>& given)
-{
-    if (given)
-        return *given;
-    if (const std::optional<QString> guessed = GuessFirmwareVersion(session.FirmwareFileName))
-        return *guessed;
-    throw GlyphError(
-        QStringLiteral("the firmware version cannot be guessed from the file name (it has no "
-                       "\"_MAIN\"); give it with --version"));
-}
-
 // Lines too many to read on the terminal: kept in the log (--log), else in a file of their
 // own in the temporary folder. Says where, or why they could not be kept.
 QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFile)
@@ -162,22 +150,25 @@ QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFil
 // The folders, after every other edit, as one batch. Pictures an edit of their own names are
 // that edit's. Returns whether the batch was done in part.
 bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& folders,
-                    const QHash<std::int32_t, QString>& named, const QString& logFile)
+                    const QHash<std::int32_t, QString>& named, const QString& logFile, const PackMatchChoices& choices)
 {
     if (folders.isEmpty())
         return false;
     PackBatch batch(session);
     for (const Edit& folder : folders) {
-        PackReview review = MatchPack(session, folder.value);
+        PackReview review = MatchPack(session, folder.value, choices);
         for (PackRow& row : review.rows) {
             // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
             if (row.state != PackState::WillReplace)
                 continue;
             const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
-            if (edit != named.constEnd())
-                row = PackRow{row.fileName, row.picture, PackState::OwnEdit, edit.value()};
+            if (edit != named.constEnd()) {
+                row.state = PackState::OwnEdit;
+                row.detail = edit.value();
+            }
         }
-        // What the folder holds that is skipped, and why; its refusals are in the summary.
+        // What the folder holds that is skipped, and why; its refusals, and the files whose
+        // originals are not found, are in the summary.
         // Neither stops the command. Files that are no part of the pack are counted.
         for (const QString& skipped : review.SkippedLines())
             PrintError(QStringLiteral("warning: ") + skipped);
@@ -276,7 +267,7 @@ int RunPatch(const ParsedArguments& args)
                 named.insert(session.OriginalImages[static_cast<std::size_t>(picture)].OrigOffset,
                              QStringLiteral("--%1 %2").arg(edit.option, edit.value));
         }
-        doneInPart = ReplaceFolders(session, host, folders, named, logFile);
+        doneInPart = ReplaceFolders(session, host, folders, named, logFile, {args.IsSet("gone-by-name")});
         ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
             const QString target = NamedAs(saveProject, FileType::Project);

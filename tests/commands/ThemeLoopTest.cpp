@@ -162,7 +162,8 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
         EXPECT_EQ(none.unchanged, unchanged.Count(PackState::Unchanged));
         ASSERT_TRUE(none.said);
         EXPECT_EQ(none.said->text,
-                  QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.").arg(none.unchanged));
+                  QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are.")
+                      .arg(none.unchanged));
         EXPECT_FALSE(session.HasUnsavedEdits());
 
         // Three files edited: exactly three replacements, and the patch places and shows them.
@@ -339,7 +340,8 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
     EXPECT_EQ(summary.replaced, 0);
     ASSERT_TRUE(summary.said);
     EXPECT_EQ(summary.said->text,
-              QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are; 2 of them deleted, which "
+              QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are; 2 "
+                             "of them deleted, which "
                              "stay deleted.")
                   .arg(summary.unchanged));
     for (const int i : deleted)

@@ -63,6 +63,7 @@ enum class NoticeKind : std::uint8_t {
     // Packs.
     FilesExist,       // refusal: the files to write exist, and writing over them was not chosen
     PicturesNotSaved, // pictures of the pack could not be written
+    ManifestNotSaved, // the pack's manifest could not be written
     BatchSummary,     // how replacing from folders went
 };
 

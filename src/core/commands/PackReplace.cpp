@@ -217,11 +217,16 @@ void PackBatch::LeaveOutWhatDoesNotPlace()
 }
 
 PackBatch::PackBatch(EditSession& session)
-    : session_(session)
-    , step_(session.RecordStep([] { return Tr("replace from folder"); }))
-    , before_(session)
     // The options as the command starts: the window may change them while it runs.
-    , options_(CurrentPreparationOptions(session))
+    : PackBatch(session, CurrentPreparationOptions(session), [] { return Tr("replace from folder"); })
+{
+}
+
+PackBatch::PackBatch(EditSession& session, PreparationOptions options, StepName step)
+    : session_(session)
+    , step_(session.RecordStep(std::move(step)))
+    , before_(session)
+    , options_(std::move(options))
 {
 }
 
@@ -245,9 +250,19 @@ void PackBatch::Replace(const PackReview& review)
 {
     Host& host = session_.host();
     const std::size_t first = plan_.size();
-    for (const PackRow& row : review.rows)
+    for (const PackRow& row : review.rows) {
         if (row.state == PackState::WillReplace)
-            plan_.push_back({row.fileName, review.FilePath(row), row.picture});
+            plan_.push_back({row.fileName, review.FilePath(row), row.picture, row.found});
+        if ((row.state == PackState::WillReplace || row.state == PackState::Unchanged) && row.found) {
+            ++summary_.foundBy[static_cast<int>(*row.found)];
+            host.Log(QStringLiteral("%1 -> %2: found by %3")
+                         .arg(row.fileName, session_.OriginalImages.at(static_cast<std::size_t>(row.picture)).Name,
+                              FoundByText(*row.found)));
+        } else if (row.NotFound()) {
+            summary_.notFound.push_back({row.fileName, -1, row.Text()});
+            host.Log(row.fileName + QStringLiteral(": ") + row.Text());
+        }
+    }
     made_.resize(plan_.size(), false);
     const auto planned = static_cast<int>(plan_.size() - first);
     summary_.planned += planned;
@@ -331,7 +346,7 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
         summary_.bytesShort = verdict.BytesShort();
         for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
             const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
-            Planned by{QString(), QString(), u.picture};
+            Planned by{QString(), QString(), u.picture, std::nullopt};
             for (std::size_t k = 0; k < plan_.size(); ++k)
                 if (made_[k]
                     && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin)
