@@ -260,7 +260,7 @@ void ListController::lbImagesClick()
     }
     const TfnImage& w = session_.WorkingImages.at(index);
     QImage replacement;
-    if (w.Replaced && !w.Deleted) {
+    if (w.HasNewEntry()) {
         try {
             replacement = PictureImage(*session_.GetNewImagePicture(i)).copy();
         } catch (const GlyphError& e) {

@@ -102,8 +102,10 @@ std::vector<int> ListFilter::Pictures() const
     for (qsizetype i = 0; i < count; ++i) {
         const TfnImage& r = table[static_cast<std::size_t>(i)];
         const QString& name = session_.ImageNameList[i];
-        bool shown = (cbDeleted->isChecked() && r.Deleted) || (cbReplaced->isChecked() && r.Replaced && !r.Deleted)
-                     || (cbUnchanged->isChecked() && !r.Deleted && !r.Replaced);
+        const PictureState state = r.State();
+        bool shown = (cbDeleted->isChecked() && state == PictureState::Deleted)
+                     || (cbReplaced->isChecked() && state == PictureState::Replaced)
+                     || (cbUnchanged->isChecked() && state == PictureState::Unchanged);
         // A filter text alone decides.
         if (!filter.isEmpty()) {
             QString key = name;

@@ -171,7 +171,7 @@ void ListPictures::DrawRow(QPainter& painter, const QRect& rect, int i, const Ro
     const int small = theme ? box / 2 : 0;
     const QRect square(rect.topLeft(), QSize(box, box));
     const auto original = DecodeOriginal(i);
-    if (theme && working && (working->Replaced || working->Deleted)) {
+    if (theme && working && working->Changed()) {
         if (working->Deleted)
             DrawThumbnail(painter, deletedMark_, square);
         else if (const QImage replacement = NewPictureImage(i); !replacement.isNull())
@@ -210,7 +210,7 @@ QString ListPictures::RowLabel(int index) const
     // A replacement reduced to fit says so after its kind.
     if (session_.IsChanged(index)) {
         const TfnImage& working = session_.WorkingImages[i];
-        if (working.Replaced && !working.Deleted && working.Fit)
+        if (working.HasNewEntry() && working.Fit)
             label += QStringLiteral(" \u2022 ") + FitDescription(*working.Fit);
     }
     return label;

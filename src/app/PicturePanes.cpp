@@ -160,7 +160,7 @@ void PicturePanes::ShowReplacement(const QImage& picture, const TfnImage& workin
         imPreview->SetPicture(picture);
     else
         imPreview->Clear();
-    if (working.Replaced || working.Deleted) {
+    if (working.Changed()) {
         QString info = ShownText(ImageInfoText(working, std::nullopt));
         if (working.Fit)
             info += QStringLiteral("\n  ") + FitDescription(*working.Fit); // indented as the lines above

@@ -71,7 +71,7 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     const Outcome opened = OpenText(patch);
     ASSERT_TRUE(opened.changed) << Said(opened);
 
-    EXPECT_TRUE(Working(0).Replaced && !Working(0).Deleted);
+    EXPECT_EQ(Working(0).State(), PictureState::Replaced);
     EXPECT_EQ(Working(0).Offset, fw.entryOffsets[3]); // linked: the black-and-white entry
     EXPECT_EQ(Working(0).Kind, TImageKind::ikBlackWhite);
     EXPECT_EQ(Working(0).NewData, fw.bytes.mid(Entry(3), 8 + 12));
@@ -80,7 +80,7 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(session.GlobalDeletedIndex, 1);
     EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[1]);
 
-    EXPECT_TRUE(Working(5).Replaced && !Working(5).Deleted);
+    EXPECT_EQ(Working(5).State(), PictureState::Replaced);
     EXPECT_EQ(Working(5).NewData, other);
     EXPECT_EQ(Working(5).Offset, fw.entryOffsets[4]);
     EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
@@ -341,7 +341,7 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
         const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
         EXPECT_EQ(w.Deleted, session.WorkingImages[static_cast<std::size_t>(i)].Deleted) << i;
         EXPECT_EQ(w.Replaced, session.IsChanged(i)) << i;
-        if (w.Replaced && !w.Deleted) {
+        if (w.HasNewEntry()) {
             EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
         }
     }

@@ -91,7 +91,7 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     // The replaced pictures as a pack.
     std::vector<int> replaced;
     for (int i = 0; i < a.ImageCount(); ++i)
-        if (a.WorkingImages[std::size_t(i)].Replaced && !a.WorkingImages[std::size_t(i)].Deleted)
+        if (a.WorkingImages[std::size_t(i)].HasNewEntry())
             replaced.push_back(i);
     const QString pack = dir.filePath(QStringLiteral("pack"));
     ASSERT_EQ(ExportPack(a, replaced, pack, a.Options.FixColors, false).written, int(replaced.size()));

@@ -123,9 +123,9 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     for (const auto& [name, kind] :
          {std::pair{"plain.raw", NoticeKind::NoImageTable}, std::pair{"damaged.mbn", NoticeKind::NotBabeFile}}) {
         const QString file = WriteFile(dir, QLatin1String(name), QByteArray(2048, 'x'));
-        const Outcome opened = session.OpenFirmware(file);
-        EXPECT_TRUE(opened.Refused(kind)) << name;
-        EXPECT_TRUE(opened.refusal && opened.refusal->text.endsWith(QDir::toNativeSeparators(file))) << name;
+        const Outcome refused = session.OpenFirmware(file);
+        EXPECT_TRUE(refused.Refused(kind)) << name;
+        EXPECT_TRUE(refused.refusal && refused.refusal->text.endsWith(QDir::toNativeSeparators(file))) << name;
         unchanged(name);
     }
 

@@ -325,7 +325,7 @@ private Q_SLOTS:
         for (const int deleted : {png[7], png[8]}) {
             QVERIFY(DragAcross(window, edges[2], rowAt(deleted), picture));
             const TfnImage& r = w.Session().WorkingImages.at(static_cast<std::size_t>(deleted));
-            QVERIFY2(r.Replaced && !r.Deleted, qPrintable(w.dialogs->LastMessage()));
+            QVERIFY2(r.HasNewEntry(), qPrintable(w.dialogs->LastMessage()));
         }
         w.Trigger("acUndo");
         QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted);

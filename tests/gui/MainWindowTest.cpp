@@ -308,7 +308,7 @@ private Q_SLOTS:
         int replacedCount = 0;
         for (const TfnImage& r : w.Session().WorkingImages) {
             deletedCount += r.Deleted ? 1 : 0;
-            replacedCount += r.Replaced && !r.Deleted ? 1 : 0;
+            replacedCount += r.HasNewEntry() ? 1 : 0;
         }
 
         cbUnchanged->setChecked(false);

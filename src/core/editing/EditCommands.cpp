@@ -39,14 +39,14 @@ bool EditSession::IsChanged(int index) const
     if (WorkingImages.empty())
         return false;
     const TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
-    return w.Deleted || w.Replaced;
+    return w.Changed();
 }
 
 int EditSession::CountChangedUpTo2() const
 {
     int count = 0;
     for (const TfnImage& w : WorkingImages)
-        if ((w.Deleted || w.Replaced) && ++count > 1)
+        if (w.Changed() && ++count > 1)
             break;
     return count;
 }

@@ -56,7 +56,7 @@ bool EditSnapshot::SameEdits(const EditState& state) const
     if (!(static_cast<const EditValues&>(state) == values_)
         || state.FreeBlocks != (freeBlocks_ ? *freeBlocks_ : TBlockArray()))
         return false;
-    const auto changed = [](const TfnImage* r) { return r && (r->Deleted || r->Replaced); };
+    const auto changed = [](const TfnImage* r) { return r && r->Changed(); };
     const std::size_t size = state.WorkingImages.size();
     for (std::size_t i = 0; i < std::max(count_, size); ++i) {
         const TfnImage* before = i < count_ ? &Record(i) : nullptr;

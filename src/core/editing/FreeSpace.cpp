@@ -13,7 +13,7 @@ TBlockArray EditSession::FreedBlocks(const TimArray& working)
 {
     TBlockArray blocks;
     for (std::size_t i = 0; i < working.size(); ++i) {
-        if (!working[i].Deleted && !working[i].Replaced)
+        if (!working[i].Changed())
             continue;
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that

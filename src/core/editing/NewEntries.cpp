@@ -20,7 +20,7 @@ ReplacementTarget EditSession::ReplacementTargetOf(int index)
     const auto i = static_cast<std::size_t>(index);
     const TfnImage& working = WorkingImages.at(i);
     // A changed picture's entry is first given back its original.
-    const TfnImage& entry = working.Replaced || working.Deleted ? OriginalImages.at(i) : working;
+    const TfnImage& entry = working.Changed() ? OriginalImages.at(i) : working;
     return {entry.Kind, MostDataAnyEntryTakes()};
 }
 
@@ -86,7 +86,7 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
         outcome.Refuse(std::move(refusal));
         return outcome;
     };
-    if (r.Replaced || r.Deleted) {
+    if (r.Changed()) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
         // A deleted picture replaced: restored first, as one edit. When its entry is the
@@ -167,7 +167,7 @@ void EditSession::CountWaitingEntries()
     NeedCount = NeedBytes = NeedLargest = 0;
     QHash<std::int32_t, QList<QByteArray>> counted;
     for (const TfnImage& c : WorkingImages) {
-        if (!HasNewEntry(c))
+        if (!c.HasNewEntry())
             continue;
         QList<QByteArray>& ofEntry = counted[c.OrigOffset];
         if (ofEntry.contains(c.NewData))

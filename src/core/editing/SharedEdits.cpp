@@ -16,7 +16,7 @@ std::vector<EditSession::SharedEdit> EditSession::EditsThroughSharers(int index,
     const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
     for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
         const TfnImage& w = WorkingImages[k];
-        if (OriginalImages[k].OrigOffset != origin || !(w.Deleted || w.Replaced))
+        if (OriginalImages[k].OrigOffset != origin || !w.Changed())
             continue;
         const int source = w.EditSource >= 0 ? w.EditSource : static_cast<int>(k);
         const auto madeBy = [source](const SharedEdit& e) { return e.source == source; };

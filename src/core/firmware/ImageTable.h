@@ -28,6 +28,10 @@ struct ColorFit {
 // The lowest quality colour reduction goes down to unless told otherwise.
 inline constexpr int kDefaultMinFitQuality = 60;
 
+// What became of a picture: left as the firmware holds it, given a new entry of its own, or
+// deleted (pointed at the shared empty entry; a deleted record is marked replaced too).
+enum class PictureState { Unchanged, Replaced, Deleted };
+
 struct TfnImage {
     std::int32_t Offset = 0;   // entry offset from PicBase that the picture uses now
     std::int32_t Size = -1;    // data bytes of the picture's own entry; -1 until decoded
@@ -45,6 +49,15 @@ struct TfnImage {
     // The picture whose edit a changed record holds: itself, or another picture of its
     // original entry that was edited and took it along; -1 while unchanged.
     std::int32_t EditSource = -1;
+
+    // The one reading of the two marks.
+    PictureState State() const
+    {
+        return Deleted ? PictureState::Deleted : Replaced ? PictureState::Replaced : PictureState::Unchanged;
+    }
+    bool Changed() const { return State() != PictureState::Unchanged; }
+    // A new entry of its own, which a patch places.
+    bool HasNewEntry() const { return State() == PictureState::Replaced; }
 };
 
 using TimArray = std::vector<TfnImage>;

@@ -154,7 +154,7 @@ QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& wor
     QByteArray records;
     std::int32_t count = 0;
     for (const TfnImage& r : working) {
-        if (!r.Replaced && !r.Deleted)
+        if (!r.Changed())
             continue;
         ++count;
         records += ProjectItem(ImageRecordText(r));
