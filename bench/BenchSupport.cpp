@@ -165,15 +165,7 @@ std::optional<double> PatchHost::Between(const QString& from, const QString& to,
     return std::chrono::duration<double>(*b - *a).count();
 }
 
-std::string Said(const Outcome& outcome)
-{
-    QStringList lines;
-    for (const Notice& n : outcome.notices)
-        lines.append(n.text);
-    if (outcome.refusal)
-        lines.append(outcome.refusal->text);
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
+std::string Said(const Outcome& outcome) { return outcome.AllText().toStdString(); }
 
 void StepTimes::Add(const char* step, std::optional<double> seconds)
 {

@@ -34,15 +34,7 @@ QString DescribeEditState(const EditSession& s)
     return out;
 }
 
-std::string Said(const Outcome& outcome)
-{
-    QStringList lines;
-    for (const Notice& n : outcome.notices)
-        lines.append(n.text);
-    if (outcome.refusal)
-        lines.append(outcome.refusal->text);
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
+std::string Said(const Outcome& outcome) { return outcome.AllText().toStdString(); }
 
 PatchMade WritePatch(EditSession& session, const QString& target)
 {

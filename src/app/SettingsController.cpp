@@ -105,13 +105,18 @@ void SettingsController::cbSkinsChange()
 
 void SettingsController::sSkinManager1AfterChange()
 {
+    ShowSkinInUse();
+    list_.BoundThumbnailSize(); // a skin may give the rows another font
+}
+
+void SettingsController::ShowSkinInUse()
+{
     if (sSkinManager1->Active())
         cbSkins->setCurrentIndex(
             cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     else
         cbSkins->setCurrentIndex(0);
     SetInfoLabelColours();
-    list_.BoundThumbnailSize(); // a skin may give the rows another font
 }
 
 void SettingsController::tbHueChange() { sSkinManager1->SetHueOffset(tbHue->value() * 10); }
@@ -129,12 +134,7 @@ void SettingsController::JvFormStorage1RestorePlacement(QSettings& settings)
         }
     cbLanguage->setCurrentIndex(LanguageCodes.isEmpty() ? -1 : index);
     cbLanguageChange();
-    if (sSkinManager1->Active())
-        cbSkins->setCurrentIndex(
-            cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    else
-        cbSkins->setCurrentIndex(0);
-    SetInfoLabelColours();
+    ShowSkinInUse();
 }
 
 void SettingsController::JvFormStorage1AfterRestorePlacement()

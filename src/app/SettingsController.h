@@ -54,6 +54,8 @@ Q_SIGNALS:
 private:
     void CreateSkinsAndLanguages();
     void SetInfoLabelColours();
+    // The skin in use selected in the list ("No skin" while skinning is off), and its colours.
+    void ShowSkinInUse();
     QString NoSkinText() const;
 
     MainParts parts_;

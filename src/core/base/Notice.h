@@ -8,6 +8,7 @@
 // the window puts them in boxes, the command line prints them.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -91,6 +92,8 @@ struct Outcome {
     void Refuse(Notice notice) { refusal = std::move(notice); }
     // What another command of this one said, after what this one said.
     void Take(Outcome other);
+    // Every text it said, the notices' then the refusal's, one a line: for a log or a failure.
+    QString AllText() const;
 };
 
 inline bool Outcome::Says(NoticeKind kind) const
@@ -101,6 +104,16 @@ inline bool Outcome::Says(NoticeKind kind) const
         if (n.kind == kind)
             return true;
     return false;
+}
+
+inline QString Outcome::AllText() const
+{
+    QStringList lines;
+    for (const Notice& n : notices)
+        lines.append(n.text);
+    if (refusal)
+        lines.append(refusal->text);
+    return lines.join(QLatin1Char('\n'));
 }
 
 inline void Outcome::Take(Outcome other)
