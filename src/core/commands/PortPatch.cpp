@@ -291,7 +291,7 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
     const auto step = to.RecordStep([] { return Tr("port a patch"); });
     // A port that carries nothing in the end, or fails on the way, leaves the edits as they were.
     const EditState before = to;
-    const auto putBack = [&] { static_cast<EditState&>(to) = before; };
+    const auto putBack = [&] { to.PutBackState(before); };
     try {
         to.InstallPatchEdits(mapped.carried);
         if (!mapped.batched.empty())

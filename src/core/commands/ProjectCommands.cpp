@@ -107,7 +107,7 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
             session.FirmwareFileName = firmwareBefore;
             outcome.openedFirmware = false;
         }
-        static_cast<EditState&>(session) = before;
+        session.PutBackState(before);
     };
     const auto refuse = [&](Notice refusal) {
         restore();

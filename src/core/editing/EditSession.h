@@ -194,6 +194,13 @@ public:
     // too, where its entry is among them. A batch gives up so what does not place.
     // The caller rebuilds the free blocks.
     void PutBackEntries(const EditState& before, const std::vector<int>& pictures);
+    // The whole state `before` (taken at a command's start) put back: a command that fails or
+    // is refused part-way leaves the edits as they were.
+    void PutBackState(const EditState& before)
+    {
+        static_cast<EditState&>(*this) = before;
+        ++changes_;
+    }
     // The picture that holds the shared deleted entry once picture `index` takes a new entry:
     // the one that holds it now, another deleted picture when `index`'s own entry holds it
     // (every deleted picture points at the same empty entry), or -1 when none is left to.
