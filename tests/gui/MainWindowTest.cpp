@@ -373,6 +373,18 @@ private Q_SLOTS:
         w.Find<QLineEdit>("edFilterName")->setText(readable.toLower());
         QVERIFY(w.Rows().contains(name));
         w.Find<QLineEdit>("edFilterName")->clear();
+        {
+            // A readable name written in small letters is found by a filter in capitals.
+            const QString lower = Path(QStringLiteral("lower.xml"));
+            WriteBytes(lower, ReadBytes(names_).replace("KnownID=\"" + readable.toUtf8() + '"',
+                                                        "KnownID=\"" + readable.toLower().toUtf8() + '"'));
+            Window small(lower);
+            small.Find<QCheckBox>("cbUseNames")->setChecked(true);
+            small.Open(raw_);
+            QCOMPARE(small.Session().ReadableName(name), readable.toLower());
+            small.Find<QLineEdit>("edFilterName")->setText(readable);
+            QVERIFY(small.Rows().contains(name));
+        }
 
         // The hint under the mouse is the readable name.
         w.main->show();
