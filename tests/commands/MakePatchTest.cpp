@@ -376,9 +376,11 @@ TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
     const qsizetype line = file.indexOf("+44140000\r\n") + 11;
     const qsizetype lastDigit = file.indexOf("\r\n", line) - 1;
     file[lastDigit] = file[lastDigit] == '0' ? '1' : '0';
-    const QString tampered = WriteFile(dir, QStringLiteral("tampered.vkp"), file);
-    EXPECT_FALSE(VerifyPatchFile(session, tampered).isEmpty());
-    EXPECT_FALSE(VerifyPatchFile(session, WriteFile(dir, QStringLiteral("junk.vkp"), "00000000: 12 34\r\n")).isEmpty());
+    for (const QByteArray& text : {file, QByteArray("00000000: 12 34\r\n")}) {
+        PatchVerifier verifier(session);
+        verifier.Feed(text);
+        EXPECT_FALSE(verifier.Finish().isEmpty()) << text.left(40).toStdString();
+    }
 }
 
 } // namespace
