@@ -1,5 +1,6 @@
 #include "DemoFirmware.h"
 
+#include "FirmwareWriter.h"
 #include "core/base/CheckedSaveFile.h"
 #include "core/base/Error.h"
 #include "core/base/SystemFiles.h"
@@ -41,18 +42,6 @@ private:
     std::uint64_t state_;
 };
 
-void PutLe16(QByteArray& a, std::int64_t pos, std::uint32_t v)
-{
-    a[static_cast<qsizetype>(pos)] = static_cast<char>(v & 0xFF);
-    a[static_cast<qsizetype>(pos + 1)] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutLe32(QByteArray& a, std::int64_t pos, std::uint32_t v)
-{
-    PutLe16(a, pos, v & 0xFFFF);
-    PutLe16(a, pos + 2, v >> 16);
-}
-
 // Words as ARM code and its literal pools look: mostly instructions, many small
 // constants with two zero high bytes, some zero words; about 15% zero bytes in all.
 void FillCodeLike(QByteArray& a, std::int64_t from, std::int64_t to, Random& random)
@@ -69,7 +58,7 @@ void FillCodeLike(QByteArray& a, std::int64_t from, std::int64_t to, Random& ran
             word = random.NonZeroByte();
         else
             word = 0xE0000000u | static_cast<std::uint32_t>(random.Next() & 0x0FFFFFFF);
-        PutLe32(a, p, word);
+        WriteLe32(a, p, word);
     }
     for (; p < to; ++p)
         a[static_cast<qsizetype>(p)] = static_cast<char>(random.NonZeroByte());
@@ -116,49 +105,30 @@ constexpr std::array kAreas{"DESKTOP", "MESSAGING", "CALL",  "CAMERA",   "MEDIA"
 constexpr std::array kObjects{"ICN",       "SMALL_ICN", "LARGE_ICN", "TAB_ICN",   "SELECTED_ICN", "BACKGROUND",
                               "INDICATOR", "LIST_ICN",  "SOFTKEY",   "TITLE_ICN", "ANIM_FRAME",   "NOTIFICATION"};
 
-void PutEntryHeader(QByteArray& entry, int width, int height, std::uint8_t kindByte)
-{
-    entry[0] = static_cast<char>(kEntryMark);
-    PutLe16(entry, 1, static_cast<std::uint32_t>(width));
-    PutLe16(entry, 3, static_cast<std::uint32_t>(height));
-    PutLe16(entry, 7, static_cast<std::uint32_t>(width));
-    PutLe16(entry, 9, static_cast<std::uint32_t>(height));
-    entry[11] = static_cast<char>(kindByte);
-}
-
 // The entry bytes of one picture and its data length.
 std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_t artSeed, Random& random)
 {
     const bool blackWhite = p.kind == TImageKind::ikBlackWhite;
     if (p.kind == TImageKind::ikUnknown) {
-        QByteArray entry(kEntryHeaderSize + 40, '\0');
-        PutEntryHeader(entry, p.width, p.height, 0x41);
-        for (qsizetype i = kEntryHeaderSize; i < entry.size(); ++i)
-            entry[i] = static_cast<char>(random.Next());
-        return {entry, 40};
+        QByteArray data(40, '\0');
+        for (char& byte : data)
+            byte = static_cast<char>(random.Next());
+        return {HeadedEntry(p.width, p.height, 0x41, data), 40};
     }
     const PngPicture drawn = DrawDemoPicture(artSeed, p.width, p.height, blackWhite);
     if (blackWhite) {
         const std::int32_t bytes = (p.width * p.height + 7) / 8;
-        QByteArray entry(kBlackWhiteHeaderSize + bytes, '\0');
-        entry[0] = 0x01;
-        entry[1] = static_cast<char>(p.width);
-        entry[2] = static_cast<char>(p.height);
-        entry[3] = 0x01;
+        QByteArray bits(bytes, '\0');
         for (int n = 0; n < p.width * p.height; ++n)
-            if ((drawn.Pixel(n % p.width, n / p.width) & 0xFFFFFF) == 0) {
-                const auto at = static_cast<qsizetype>(kBlackWhiteHeaderSize + n / 8);
-                entry[at] = static_cast<char>(entry[at] | (1 << (n % 8)));
-            }
-        return {entry, bytes};
+            if ((drawn.Pixel(n % p.width, n / p.width) & 0xFFFFFF) == 0)
+                bits[n / 8] = static_cast<char>(bits[n / 8] | (1 << (n % 8)));
+        return {BlackWhiteEntry(p.width, p.height, bits), bytes};
     }
     // The firmware keeps red and blue exchanged against the colours it shows.
     const PngPicture stored = FixPngColors(drawn);
     const QByteArray data = p.kind == TImageKind::ikPng ? stored.Save() : PackPicture(stored);
-    QByteArray entry(kEntryHeaderSize, '\0');
-    PutEntryHeader(entry, p.width, p.height, p.kind == TImageKind::ikPng ? kPngDataByte : kPackedDataByte);
-    entry += data;
-    return {entry, static_cast<std::int32_t>(data.size())};
+    return {HeadedEntry(p.width, p.height, p.kind == TImageKind::ikPng ? kPngDataByte : kPackedDataByte, data),
+            static_cast<std::int32_t>(data.size())};
 }
 
 std::uint32_t UniqueHash(Random& random, std::set<std::uint32_t>& used)
@@ -294,7 +264,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
 
     // Layout: code, the image table with the picture area behind it, more code, the
     // look-alike run and the names table near the end, and code again.
-    const std::int64_t tableHeader = kNamesOffset + 5 * std::int64_t(count);
+    const std::int64_t tableHeader = ImageTableLength(count);
     const std::int64_t picBaseOffset = (tableHeader + 15) / 16 * 16;
     const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
     // Room for code before the table, the look-alike run and the names table behind it.
@@ -314,23 +284,14 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     FillCodeLike(raw, areaEnd + 4, size, random);
     raw.replace(static_cast<qsizetype>(fw.picBase), area.size(), area);
 
-    // Image table.
-    for (int i = 0; i < 12; ++i)
-        raw[static_cast<qsizetype>(fw.tableStart + i)] = static_cast<char>(i == 0 ? 0x02 : 0);
-    raw.replace(static_cast<qsizetype>(fw.tableStart + kMarkerOffset), kImageTableMarkerLength, kImageTableMarker);
-    PutLe16(raw, fw.tableStart + kCountOffset, static_cast<std::uint32_t>(count));
-    PutLe16(raw, fw.tableStart + 56, 16);
-    PutLe16(raw, fw.tableStart + kPicBaseOffsetOffset, static_cast<std::uint32_t>(picBaseOffset));
-    const std::int64_t namesStart = fw.tableStart + kNamesOffset;
-    const std::int64_t offsetTable = namesStart + 2 * std::int64_t(count);
-    for (int i = 0; i < count; ++i) {
-        const DemoPicture& p = fw.pictures[static_cast<std::size_t>(i)];
-        PutLe16(raw, namesStart + 2 * i, p.id);
-        const auto slot = static_cast<qsizetype>(offsetTable + 3 * i);
-        raw[slot] = static_cast<char>(p.offset & 0xFF);
-        raw[slot + 1] = static_cast<char>((p.offset >> 8) & 0xFF);
-        raw[slot + 2] = static_cast<char>((p.offset >> 16) & 0xFF);
-    }
+    // Image table, with two of the header bytes no reader reads set as firmware has them.
+    std::vector<TableRow> rows;
+    rows.reserve(fw.pictures.size());
+    for (const DemoPicture& p : fw.pictures)
+        rows.push_back({p.id, static_cast<std::uint32_t>(p.offset)});
+    WriteImageTable(raw, fw.tableStart, picBaseOffset, rows);
+    raw[static_cast<qsizetype>(fw.tableStart)] = 0x02;
+    WriteLe16(raw, fw.tableStart + 56, 16);
 
     // Names table: one record per id, known names first so the search finds its start.
     std::set<std::uint32_t> usedHashes;
@@ -346,12 +307,12 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
             records.emplace_back(UniqueHash(random, usedHashes), id);
     std::int64_t q = fw.namesTable;
     for (const auto& [hash, id] : records) {
-        PutLe32(raw, q, hash);
-        PutLe32(raw, q + 4, id);
+        WriteLe32(raw, q, hash);
+        WriteLe32(raw, q + 4, id);
         q += 8;
     }
-    PutLe32(raw, q, 0xFFFFFFFF); // a record of another shape ends the table
-    PutLe32(raw, q + 4, 0xFFFFFFFF);
+    WriteLe32(raw, q, 0xFFFFFFFF); // a record of another shape ends the table
+    WriteLe32(raw, q + 4, 0xFFFFFFFF);
 
     // The look-alike: known hashes with ids that name no picture, then an unknown hash.
     q = fw.decoyRun;
@@ -360,11 +321,11 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
         do
             id = 0x0101 + std::uint32_t(random.Below(0xFE00));
         while (usedIds.count(id) || (id & 0xFF) == 0 || (id >> 8) == 0);
-        PutLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
-        PutLe32(raw, q + 4, id);
+        WriteLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
+        WriteLe32(raw, q + 4, id);
         q += 8;
     }
-    PutLe32(raw, q, 0xE59F0000);
+    WriteLe32(raw, q, 0xE59F0000);
 
     const std::uint32_t overridden = records.empty() ? 0x0101 : records.front().first;
     fw.namesXml = NamesXml(knownByHash, overridden);
@@ -380,19 +341,19 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     mbn[1] = static_cast<char>(0xBE);
     mbn[2] = 0x03;
     mbn[3] = 0x04;
-    PutLe32(mbn, 16, 0x31);
-    PutLe32(mbn, 744, static_cast<std::uint32_t>(numblocks));
+    WriteLe32(mbn, 16, 0x31);
+    WriteLe32(mbn, 744, static_cast<std::uint32_t>(numblocks));
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t record = TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * k;
-        PutLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
-        PutLe32(mbn, record + 4,
-                static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
+        WriteLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        WriteLe32(mbn, record + 4,
+                  static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
     }
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t length = std::min<std::int64_t>(blockSize, raw.size() - k * blockSize);
         QByteArray head(8, '\0');
-        PutLe32(head, 0, imageBase + static_cast<std::uint32_t>(k * blockSize));
-        PutLe32(head, 4, static_cast<std::uint32_t>(length));
+        WriteLe32(head, 0, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        WriteLe32(head, 4, static_cast<std::uint32_t>(length));
         mbn += head;
         mbn += raw.mid(static_cast<qsizetype>(k * blockSize), static_cast<qsizetype>(length));
     }

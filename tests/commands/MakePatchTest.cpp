@@ -29,7 +29,7 @@ protected:
             entries.push_back(Packed(20, 10));
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
         }
-        Open(BuildSmallFirmware(entries, pictures).bytes, name);
+        Open(BuildTableFirmware(entries, pictures).bytes, name);
     }
     void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
     QString Out(const char* name) { return dir.filePath(QLatin1String(name)); }
@@ -133,7 +133,7 @@ TEST_F(MakePatchTest, APatchNeverStandsBesideAnotherPatchsPreview)
 TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
 {
     // One 20 x 10 picture replaced by a 30 x 12 one.
-    Open(BuildSmallFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
+    Open(BuildTableFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
     session.Options.FixColors = false;
     const PngPicture replacement
         = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
@@ -166,7 +166,7 @@ TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
             entries.push_back(Packed(20, 4));
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
         }
-        Open(BuildSmallFirmware(entries, pictures).bytes);
+        Open(BuildTableFirmware(entries, pictures).bytes);
         std::vector<SelectedRow> all;
         for (int i = 0; i < count; ++i)
             all.push_back({i, i});

@@ -36,16 +36,16 @@ QByteArray Le24(std::int32_t v)
 // Pictures: 0 and 1 packed; 2 and 3 share a packed entry; 4 black-and-white; 5 packed.
 class OpenPatchTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware({Packed(4, 4, '\x21'), Packed(5, 5, '\x22'), Packed(6, 6, '\x23'),
+        fw = BuildTableFirmware({Packed(4, 4, '\x21'), Packed(5, 5, '\x22'), Packed(6, 6, '\x23'),
                                  BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')), Packed(3, 3, '\x24')},
                                 {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1C01, 2}, {0x1E00, 3}, {0x1F00, 4}});
         Open(fw.bytes);
     }
-    qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 6 + 3 * picture; }
+    qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
     qint64 Entry(int entry) const { return fw.picBase + fw.entryOffsets[static_cast<std::size_t>(entry)]; }
     OpenPatchOutcome OpenText(const QByteArray& lines) { return OpenPatchData(session, "+44140000\r\n" + lines); }
     // Points picture p's slot at entry e.
@@ -116,7 +116,7 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     // one that deletes picture 1.
     QByteArray patch;
     for (int i = 0; i < 7; ++i) {
-        const qint64 at = fw.tableStart + 72 + i;
+        const qint64 at = fw.NameSlot(0) + i;
         patch += Line(at, QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x80)),
                       QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x40)));
     }
@@ -190,7 +190,7 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
 TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutsideThePictures)
 {
     // Entries: picture 0's, eight bytes of no picture, picture 1's of unknown kind, picture 2's.
-    fw = BuildSmallFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
+    fw = BuildTableFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
                              HeadedEntry(2, 2, 0x77, QByteArray(16, '\x33')), Packed(3, 3, '\x24')},
                             {{0x1A00, 0}, {0x1B00, 2}, {0x1C00, 3}});
     Open(fw.bytes);

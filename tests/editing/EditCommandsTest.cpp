@@ -17,11 +17,11 @@ QByteArray Packed(int w, int h) { return PackedEntry(w, h, QByteArray(w * h * 4,
 // picture whose data is 300 bytes long, to link to.
 class EditCommandsTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware(
+        fw = BuildTableFirmware(
             {Packed(4, 4), Packed(5, 5), Packed(6, 6), Packed(7, 7), BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')),
              HeadedEntry(3, 3, 0x5A, StoredZlibStream(300))},
             {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});

@@ -283,7 +283,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     EditSession other(otherHost);
     // Its one picture lies where no edited picture of the demo does.
     const QByteArray entry = PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF0000FFu; }).Save());
-    const SmallFirmware small = BuildSmallFirmware({entry, entry}, {{0x1001, 1}});
+    const TableFirmware small = BuildTableFirmware({entry, entry}, {{0x1001, 1}});
     other.OpenFirmware(WriteFile(dir, QStringLiteral("K750_MAIN.raw"), small.bytes));
     otherHost.yesNoAnswers = {true};
     EXPECT_FALSE(LoadProject(other, project));
