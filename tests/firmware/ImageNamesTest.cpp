@@ -111,7 +111,10 @@ TEST(NamesSearchTest, MatchesTheLiteralSearchOnRecordShapedNoise)
         }
         if (random() % 2)
             fw = fw.mid(static_cast<qsizetype>(random() % 4)); // every alignment
-        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids), LiteralSearch(fw, known, ids)) << "round " << round;
+        const std::int64_t literal = LiteralSearch(fw, known, ids);
+        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids), literal) << "round " << round;
+        // Reporting progress, the search goes in shorter runs.
+        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids, [](int) {}), literal) << "round " << round;
     }
 }
 
