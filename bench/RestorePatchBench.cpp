@@ -164,10 +164,10 @@ void BM_MakeRestorePatch(benchmark::State& state)
     state.counters["patch_MiB"] = static_cast<double>(patchBytes) / (1024 * 1024);
     steps.Publish(state);
     state.counters["plain_write_ms"] = 1000 * plainWrite / static_cast<double>(state.iterations());
-    report.Publish(state, 2.0);
+    report.Publish(state, 1.5);
 }
 BENCHMARK(BM_MakeRestorePatch)
-    ->Name("MakeRestorePatch/range_20MiB/vs_one_atomic_write/target_2")
+    ->Name("MakeRestorePatch/range_20MiB/vs_one_atomic_write/target_1.5")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -134,10 +134,10 @@ void BM_ReadAndApplyVkp(benchmark::State& state)
         }
     }
     state.counters["lines"] = kPatchLines;
-    report.Publish(state, 3.0);
+    report.Publish(state, 2.0);
 }
 BENCHMARK(BM_ReadAndApplyVkp)
-    ->Name("ReadVkp+ApplyVkp/100000_lines/vs_read_and_hex_pass/target_3x")
+    ->Name("ReadVkp+ApplyVkp/100000_lines/vs_read_and_hex_pass/target_2x")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -237,7 +237,7 @@ void BM_HistoryMemory(benchmark::State& state)
         state.SetIterationTime(with.seconds);
     }
     const double historyMiB = static_cast<double>(largest) / kMiB;
-    constexpr double targetMiB = 4.0;
+    constexpr double targetMiB = 1.0;
     state.counters["history_MiB"] = historyMiB;
     state.counters["new_entries_MiB"] = static_cast<double>(with.newEntryBytes) / kMiB;
     state.counters["with_history_ms"] = with.seconds * 1e3;
@@ -249,7 +249,7 @@ void BM_HistoryMemory(benchmark::State& state)
     state.SetLabel(label);
 }
 BENCHMARK(BM_HistoryMemory)
-    ->Name("EditHistory/3000_pictures/100_steps/anon_memory_beyond_no_history/target_4MiB")
+    ->Name("EditHistory/3000_pictures/100_steps/anon_memory_beyond_no_history/target_1MiB")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

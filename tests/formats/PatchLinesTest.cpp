@@ -95,6 +95,7 @@ TEST(PatchLinesTest, RestoreLinesCoverTheRangeWithOldAndNewAlike)
     restore.AppendLines(0, 3, text);
     const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
     ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].isEmpty()); // the text ends with the short line's CR LF
     EXPECT_TRUE(lines[1].startsWith("00000050: "));
     EXPECT_EQ(lines[2], "00000060: " + firmware.mid(0x60, 8).toHex().toUpper() + " "
                             + firmware.mid(0x60, 8).toHex().toUpper() + "\r");
