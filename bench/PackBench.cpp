@@ -14,19 +14,23 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 namespace glyphsmith::bench {
 
 namespace {
 
 constexpr int kReplacements = 200;
 constexpr int kSide = 40; // the pictures of the pack: small icons, as most are
+constexpr std::size_t kDeleted = 40;
 
 // A pack of drawings for the first PNG pictures of the demo that no other picture shares
 // an id or an entry with, named by their ids.
 struct PackInput {
     QTemporaryDir dir;
     QString pack;
-    int deleted = -1; // a packed picture deleted first, so that any size is taken
+    // The largest packed pictures, deleted first, so that the new pictures place.
+    std::vector<int> deleted;
 
     PackInput()
     {
@@ -44,8 +48,8 @@ struct PackInput {
         for (std::size_t i = 0; i < fw.pictures.size(); ++i) {
             const demo::DemoPicture& p = fw.pictures[i];
             const bool alone = uses.value(p.id) == 1 && p.sharesEntryWith < 0 && !shared.contains(int(i));
-            if (p.kind == TImageKind::ikPacked && alone && deleted < 0)
-                deleted = static_cast<int>(i);
+            if (p.kind == TImageKind::ikPacked && alone)
+                deleted.push_back(static_cast<int>(i));
             if (p.kind != TImageKind::ikPng || !alone || written == kReplacements)
                 continue;
             QFile file(QDir(pack).filePath(QString::number(p.id, 16) + QStringLiteral(".png")));
@@ -54,18 +58,25 @@ struct PackInput {
                 throw std::runtime_error("cannot write the pack");
             ++written;
         }
-        if (written < kReplacements || deleted < 0)
+        std::sort(deleted.begin(), deleted.end(), [&fw](int a, int b) {
+            return fw.pictures[std::size_t(a)].dataSize > fw.pictures[std::size_t(b)].dataSize;
+        });
+        deleted.resize(std::min<std::size_t>(deleted.size(), kDeleted));
+        if (written < kReplacements || deleted.size() < kDeleted)
             throw std::runtime_error("the demo firmware has too few PNG pictures");
     }
 };
 
-// An editing state on the demo firmware with the colour fix on and one picture deleted.
-std::unique_ptr<EditSession> Edited(NullHost& host, int deleted)
+// An editing state on the demo firmware with the colour fix on and pictures deleted.
+std::unique_ptr<EditSession> Edited(NullHost& host, const std::vector<int>& deleted)
 {
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
     session->OpenFirmware(RawFilePath());
-    session->DeleteImages({{0, deleted}}, 1);
+    std::vector<SelectedRow> rows;
+    for (const int picture : deleted)
+        rows.push_back({picture, picture});
+    session->DeleteImages(rows, session->ImageCount());
     return session;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestFolders.h"
 #include "core/codec/PngPicture.h"
 #include "core/firmware/ByteReader.h"
 #include "demo/FirmwareWriter.h"

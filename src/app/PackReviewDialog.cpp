@@ -106,13 +106,13 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
         QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), row.Text()};
-        // A file the space would not take, by the dry run of the budget.
-        std::optional<SpaceVerdict::Unplaced> unplaced;
+        // A file the space would not take given the others, by the dry run of the budget.
+        std::optional<std::int64_t> unplaced;
         if (row.state == PackState::WillReplace)
-            unplaced = budget.estimate.UnplacedOf(session, row.picture);
+            unplaced = budget.ShortOf(session, row.picture);
         if (unplaced)
             cells[kStateColumn]
-                += QStringLiteral("; ") + Tr("may not place, about %1 bytes short").arg(unplaced->bytesShort);
+                += QStringLiteral("; ") + Tr("would not fit the free space: about %1 bytes short").arg(*unplaced);
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
             cells[3] = image.Name;

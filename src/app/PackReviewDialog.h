@@ -21,7 +21,8 @@ namespace glyphsmith::gui {
 // What replacing from a folder would do, shown before anything changes: one row for each
 // file and picture it names (the picture as it now stands beside the file's, the file,
 // the picture's id, readable name and kind, and the state, marked where the budget's dry run
-// finds that the file may not place), the totals, and Replace and Cancel. Replace is offered
+// finds that the file would not place given the others: the batch would leave it out), the
+// totals, and Replace and Cancel. Replace is offered
 // only when some picture will be replaced.
 //
 // The pictures are thumbnails at the list's size, read when their row is first drawn; a

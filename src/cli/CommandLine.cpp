@@ -76,6 +76,9 @@ const std::vector<ExitCodeInfo>& ExitCodes()
         {2,
          "The command line does not fit the command (an unknown command or option, a missing or extra "
          "argument); the usage follows the error line."},
+        {kExitDoneInPart,
+         "Done in part: \"patch\" wrote its output without some pictures of a folder, refused or left out so "
+         "that the others fit the free space; the warnings name each with the reason."},
         {130,
          "Ctrl+C stopped the command (143 for SIGTERM, 129 for SIGHUP): the running picture tools were ended, "
          "and no output or temporary file is left behind."},

@@ -26,6 +26,7 @@ QString StateKey(PackState state)
     case PackState::NotAFile: return QStringLiteral("not_a_file");
     case PackState::Hidden: return QStringLiteral("hidden");
     case PackState::Superseded: return QStringLiteral("superseded");
+    case PackState::OwnEdit: return QStringLiteral("own_edit");
     }
     return QString();
 }

@@ -2,10 +2,11 @@
 
 // glyphsmith-cli run as a program, as scripts run it, for the tests of the command line.
 
+#include "../TestFolders.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,14 +35,17 @@ inline void ExpectOneErrorLine(const QStringList& args, const CliRun& run)
 }
 
 // Runs the program (the built one unless another copy is given) with `environment` added.
-inline CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
+inline CliRun Cli(QStringList args, const QString& program = QStringLiteral(CLI_PATH),
                   const QStringList& environment = {})
 {
+#ifdef Q_OS_WIN
+    // Windows keeps the cache in the profile, which no variable moves (TestFolders.h).
+    if (args.value(0) == QLatin1String("patch"))
+        args << QStringLiteral("--no-cache");
+#endif
     QProcess process;
+    // The program's folders are the tests' own (TestFolders.h), as this environment says.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The program's cache of prepared pictures in a folder of the tests', not the user's.
-    static const QTemporaryDir cache;
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     for (const QString& variable : environment)
         env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -497,6 +498,12 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
             EXPECT_EQ(ReadWholeFile(Out("p.log")).contains("PngOptimizerCL not found: zopflipng used"), !raw);
         }
     }
+#ifndef Q_OS_WIN
+    // The preparations are kept in the tests' own cache folder, not the user's.
+    QDirIterator kept(QDir(kTestFolders).filePath(QStringLiteral("XDG_CACHE_HOME")), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_TRUE(kept.hasNext());
+#endif
 }
 
 TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
@@ -504,14 +511,22 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     const QString big = Out("big.png");
     WriteFile(out, QStringLiteral("big.png"),
               MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    // More than the longest span all the entries could give.
+    const QString huge = Out("huge.png");
+    std::uint32_t state = 1;
+    WriteFile(out, QStringLiteral("huge.png"),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
     const QString png = First(TImageKind::ikPng);
     const struct {
         const char* what;
         QStringList args;
         QString error;
     } cases[] = {
-        {"too big",
+        {"does not place",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + big},
+         QStringLiteral("There is no enough free space to replace all images.")},
+        {"too big for any space",
+         {QStringLiteral("--replace"), png + QLatin1Char('=') + huge},
          QStringLiteral(": Image is too big, can't replace; Image size: ")},
         {"nothing changed",
          {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png},
@@ -984,23 +999,116 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\n")))
         << table.out.toStdString();
 
-    // After a deletion of the same picture, in the order given: it ends replaced.
+    // The edits of a command line are one set, whatever their order: a deletion named on it
+    // stays, the folder's file of that picture skipped, and the patches are byte for byte
+    // the same.
+    const std::uint16_t other = [&] {
+        for (const demo::DemoPicture& p : fw.pictures)
+            if (p.kind == TImageKind::ikPng && p.id != png && p.sharesEntryWith < 0)
+                return p.id;
+        return std::uint16_t(0);
+    }();
+    WriteFile(out, QStringLiteral("pack/%1.png").arg(other, 4, 16, QLatin1Char('0')), small);
     const QString id = QString::number(png, 16);
-    const CliRun patch = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("pack.vkp"), QStringLiteral("--raw"),
-                              QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
-                              QStringLiteral("--save-project"), Out("pack.imt")});
-    ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
-    // Every file skipped, and why.
-    EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
-                             .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
-    EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
-    RecordingHost host;
-    EditSession session(host);
-    ASSERT_TRUE(LoadProject(session, Out("pack.imt")));
-    const int picture = session.FindImageByName(id);
-    EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
-    EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);
+    const QStringList deletion{QStringLiteral("--delete"), id};
+    const QStringList folder{QStringLiteral("--replace-dir"), pack};
+    QByteArray patches[2];
+    for (const bool deletionFirst : {true, false}) {
+        SCOPED_TRACE(deletionFirst);
+        const QString name = deletionFirst ? QStringLiteral("first") : QStringLiteral("after");
+        const CliRun patch
+            = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"),
+                              out.filePath(name + QStringLiteral(".vkp")), QStringLiteral("--raw"),
+                              QStringLiteral("--save-project"), out.filePath(name + QStringLiteral(".imt"))}
+                  + (deletionFirst ? deletion + folder : folder + deletion));
+        ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
+        EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
+        // Every file skipped, and why.
+        EXPECT_EQ(patch.err,
+                  QStringLiteral("warning: 00%1.png: skipped: --delete %1 edits the same picture\nwarning: %2: kind "
+                                 "cannot be replaced\nwarning: readme.txt: not matched\n")
+                      .arg(id, QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
+        patches[deletionFirst ? 0 : 1] = ReadWholeFile(out.filePath(name + QStringLiteral(".vkp")));
+        RecordingHost host;
+        EditSession session(host);
+        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))));
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
+    }
+    EXPECT_FALSE(patches[0].isEmpty());
+    EXPECT_EQ(patches[0], patches[1]);
+}
+
+TEST_F(CliPatchTest, AnExportedFolderAfterTwoDeletionsLeavesThemDeleted)
+{
+    const CliRun exported = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), Out("all")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList deletions{QStringLiteral("--delete"), QStringLiteral("#37"), QStringLiteral("--delete"),
+                                QStringLiteral("#41")};
+    const CliRun deleted
+        = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("deleted.vkp")} + deletions);
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    const CliRun reimported = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("reimported.vkp")}
+                                  + deletions + QStringList{QStringLiteral("--replace-dir"), Out("all")});
+    ASSERT_EQ(reimported.exitCode, 0) << reimported.err.toStdString();
+    EXPECT_TRUE(
+        reimported.out.contains(QLatin1String("unchanged, left as they are; 2 of them deleted, which stay "
+                                              "deleted.")))
+        << reimported.out.toStdString();
+    EXPECT_FALSE(reimported.err.contains(QLatin1String("--delete"))) << reimported.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(Out("reimported.vkp")), ReadWholeFile(Out("deleted.vkp")));
+}
+
+TEST_F(CliPatchTest, AFolderDoneInPartExitsWithThreeAndCountsTheFilesThatAreNoPartOfIt)
+{
+    // One file too big for any space, one that is taken, and many that name no picture.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    std::vector<std::uint16_t> png;
+    for (const demo::DemoPicture& p : fw.pictures)
+        if (p.kind == TImageKind::ikPng && p.sharesEntryWith < 0
+            && std::count_if(fw.pictures.begin(), fw.pictures.end(), [&p](const demo::DemoPicture& q) {
+                   return q.id == p.id;
+               }) == 1)
+            png.push_back(p.id);
+    ASSERT_GE(png.size(), 2u);
+    QDir(out.path()).mkdir(QStringLiteral("part"));
+    const QString folder = Out("part");
+    std::uint32_t state = 7;
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[0], 4, 16, QLatin1Char('0')),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[1], 4, 16, QLatin1Char('0')), ReadWholeFile(SmallPicture()));
+    QStringList noise;
+    for (int k = 0; k < 12; ++k) {
+        WriteFile(out, QStringLiteral("part/notes%1.txt").arg(k, 2, 10, QLatin1Char('0')), "x");
+        noise.append(QStringLiteral("notes%1.txt: not matched").arg(k, 2, 10, QLatin1Char('0')));
+    }
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged);
+        QStringList args{
+            QStringLiteral("patch"),   Path("demo_MAIN.raw"),           Out("part.vkp"), QStringLiteral("--raw"),
+            QStringLiteral("--force"), QStringLiteral("--replace-dir"), folder};
+        if (logged)
+            args << QStringLiteral("--log") << Out("part.log");
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(Out("part.vkp")));
+        // The refused picture named in full; the files that are no part of the pack counted,
+        // with the file that lists them.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("warning: Replaced 1 of 2 pictures.\nwarning: Refused 1:\n")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(": Image is too big, can't replace")));
+        static const QRegularExpression counted(
+            QStringLiteral("warning: 12 files of .* name no picture or are hidden; (the log )?(.*) lists them\n"));
+        const QRegularExpressionMatch count = counted.match(run.err);
+        ASSERT_TRUE(count.hasMatch()) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("notes00.txt")));
+        const QString listing = QDir::fromNativeSeparators(count.captured(2));
+        EXPECT_EQ(listing, logged ? Out("part.log") : listing);
+        for (const QString& line : noise)
+            EXPECT_TRUE(ReadWholeFile(listing).contains(line.toUtf8())) << line.toStdString();
+        if (!logged)
+            QFile::remove(listing);
+    }
 }
 
 } // namespace

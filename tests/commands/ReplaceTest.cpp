@@ -50,53 +50,75 @@ protected:
     void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
 };
 
-TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
+TEST_F(ReplaceTest, AnySizeAnEntryCouldTakeIsTakenAndTheSpaceCheckSaysAtOnceWhetherItPlaces)
 {
     const int size = PackedSize(replacement);
-    Build(size);
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
-    EXPECT_EQ(Working(0).NewSize, size);
-    EXPECT_EQ(Working(0).NewData.size(), size + 12);
-    // Taken by the size rule, yet its entry is one byte longer than the block its old one frees:
-    // the user is told at once, and the free-space line says so in red.
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: 1 bytes "
-                                                     "short. Delete an image or reduce colors."));
-    EXPECT_TRUE(host.freeSpaceRed);
-    EXPECT_TRUE(host.freeSpaceText.endsWith(
-        QStringLiteral("\n\rShort by 1 bytes: 1000 does not place. Delete an image or reduce colors.")))
-        << host.freeSpaceText.toStdString();
-    EXPECT_EQ(Working(0).Width, 9);
-    EXPECT_TRUE(Working(0).Replaced);
-    EXPECT_EQ(session.NeedCount, 0);
+    // As long as the old data, and longer: each entry is longer than the block its old one
+    // frees, and with no other space the edits do not place. The user is told at once what
+    // is missing and what would help, and the free-space line says so in red.
+    for (const int oldSize : {size, size - 1}) {
+        SCOPED_TRACE(oldSize);
+        Build(oldSize);
+        ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
+        EXPECT_EQ(Working(0).NewSize, size);
+        EXPECT_EQ(Working(0).NewData.size(), size + 12);
+        const int missing = size - oldSize + 1;
+        EXPECT_EQ(host.LastMessageText(), QStringLiteral("1000 does not fit the free space: %1 bytes short.\n\rDelete "
+                                                         "an image, reduce colors, or give up the replacement of 1000.")
+                                              .arg(missing));
+        EXPECT_TRUE(host.freeSpaceRed);
+        EXPECT_TRUE(host.freeSpaceText.endsWith(
+            QStringLiteral("\n\r1000 does not fit the free space: %1 bytes short. Delete an image or reduce colors.")
+                .arg(missing)))
+            << host.freeSpaceText.toStdString();
+        EXPECT_TRUE(Working(0).Replaced);
+        EXPECT_EQ(Working(0).Width, 9);
+        // Deleting the pictures of the entry after it frees what it lacks.
+        Delete(1);
+        EXPECT_FALSE(host.freeSpaceRed);
+        EXPECT_FALSE(host.freeSpaceText.contains(QLatin1String("does not fit")));
+    }
     // The picture's new entry decodes to the file's picture, red and blue exchanged.
     const auto shown = session.GetNewImagePicture(0);
     EXPECT_EQ(shown->Pixel(3, 2), FixPngColors(replacement).Pixel(3, 2));
 
-    Build(size - 1);
-    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(replacement)));
+    // Only more than every byte an entry could ever take is refused: the entries that can be
+    // given up, here the first three in a row, less a new entry's header.
+    Build(40);
+    for (const int i : {0, 1, 3})
+        session.GetImagePicture(i);
+    const std::int64_t allowed = Original(0).Size + 11 + Original(1).Size + 11 + Original(3).Size + 11 - 12;
+    const PngPicture huge = Opaque(60, 60);
+    ASSERT_GT(PackedSize(huge), allowed);
+    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(huge)));
     EXPECT_EQ(host.LastMessageText(),
               QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
-                  .arg(size)
-                  .arg(size - 1));
+                  .arg(PackedSize(huge))
+                  .arg(allowed));
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_EQ(host.begins, host.ends);
 }
 
-TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
+TEST_F(ReplaceTest, TheFreeSpaceLineCountsTheNewEntriesAsTheEditsStand)
 {
     Build(40);
     Delete(6);
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(40, 40))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(12, 12)))) << host.LastMessageText().toStdString();
     EXPECT_EQ(session.NeedCount, 1);
     EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
     EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
-    // Replacing again starts from the original; both replacements are counted.
-    const qsizetype first = Working(0).NewData.size();
+    // Replacing again starts from the original: the first replacement is gone, and so is its
+    // count. Pictures of one entry take one new entry.
     ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))));
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
     EXPECT_EQ(session.NeedCount, 2);
-    EXPECT_EQ(session.NeedBytes, first + Working(0).NewData.size());
+    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size() + Working(2).NewData.size());
     EXPECT_EQ(Working(0).Width, 3);
-    EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 2 images")));
+    EXPECT_TRUE(host.freeSpaceText.contains(
+        QStringLiteral("Need to replace: 2 images consuming %1 bytes").arg(session.NeedBytes)))
+        << host.freeSpaceText.toStdString();
+    session.RestoreOriginal(2);
+    EXPECT_EQ(session.NeedCount, 1);
 }
 
 TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)

@@ -264,9 +264,10 @@ private Q_SLOTS:
         const auto freeSpaceColour
             = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
         QVERIFY(freeSpaceColour() != QColor(Qt::red));
-        // A replacement that no longer fits turns the line red.
+        // A replacement that no longer fits turns the line red. (Larger than every span the
+        // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
-        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(200, 200)));
+        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
         QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
@@ -1197,7 +1198,9 @@ private Q_SLOTS:
             QCOMPARE(value("seThumbHeight"), 40);
             QCOMPARE(value("seMinFitQuality"), kDefaultMinFitQuality);
             QCOMPARE(first.findChild<QSlider*>("tbHue")->value(), 0);
-            QCOMPARE(first.findChild<QSplitter*>("sSplitter1")->sizes().value(0), 150);
+            // As designed, unless the filter's captions need more in the platform's font.
+            const auto* splitter = first.findChild<QSplitter*>("sSplitter1");
+            QCOMPARE(splitter->sizes().value(0), std::max(150, splitter->widget(0)->minimumWidth()));
             QVERIFY(!first.findChild<QWidget*>("pnFilter")->isHidden());
             QCOMPARE(first.findChild<QComboBox*>("cbSkins")->currentText(), SkinManager::BuiltInSkin());
         }

@@ -203,17 +203,9 @@ private Q_SLOTS:
 
     void stopProcessingEndsTheBatchWithTheWindowResponsive()
     {
-#ifdef Q_OS_WIN
-        QSKIP("the stand-in tool is a shell script, which Windows does not run");
-#endif
         auto w = Opened();
         w->main->show();
-        // With the colour fix the picture tools run: a batch long enough to stop, its PNG
-        // pictures optimised one after another, each in a tenth of a second.
-        const QString tools = Path(QStringLiteral("serial-tools"));
-        StandInTool(tools, QStringLiteral("optipng"),
-                    QStringLiteral("exec 9> '%1/lock'\nflock 9\nsleep 0.1\n").arg(tools).toUtf8());
-        w->Session().Options.ToolFolder = tools;
+        // With the colour fix the picture tools run.
         w->Find<QCheckBox>("cbFixColors")->setChecked(true);
         const std::vector<int> named = Named(12);
         const QString pack = Pack(QStringLiteral("long"), named, {});
@@ -221,66 +213,64 @@ private Q_SLOTS:
         auto* open = w->Find<QToolButton>("btOpenFw");
         auto* stop = w->Find<QPushButton>("btStop");
         QVERIFY(!stop->isVisible());
-        bool busyMeanwhile = false;
-        int progressMeanwhile = 0;
-        bool stopShown = false, waitShown = true;
-        int rowColours = 0;
-        QString hint;
-        // Once three pictures are done, the user presses Stop, beside the progress bar; the
-        // list shows the rows meanwhile, with no wait window over them. The progress moving
-        // is the moment to look: however fast the tools are, the batch shows it after each
-        // picture.
-        bool watching = false;
-        QMetaObject::Connection watch = connect(progress, &QProgressBar::valueChanged, this, [&] {
-            static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
-            const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
-            if (!watching || !done.hasMatch() || done.captured(1).toInt() < 3)
-                return;
-            watching = false;
-            busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
-            progressMeanwhile = progress->isVisible() ? progress->value() : -1;
-            hint = open->toolTip();
-            stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
-            waitShown = w->main->findChild<TfmWait*>()->isVisible();
-            QSet<QRgb> colours;
-            const QImage rows = w->List()->viewport()->grab().toImage();
-            for (int y = 0; y < rows.height(); y += 2)
-                for (int x = 0; x < rows.width(); x += 2)
-                    colours.insert(rows.pixel(x, y));
-            rowColours = static_cast<int>(colours.size());
-            QTest::mouseClick(stop, Qt::LeftButton);
-        });
-        w->dialogs->folders = {pack};
-        w->dialogs->whileDialogShown = [&watching](QDialog& review) {
-            watching = true;
+        w->dialogs->folders = {pack, pack};
+        w->dialogs->whileDialogShown = [](QDialog& review) {
             QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
         };
-        w->Trigger("acReplaceFromFolder");
-        disconnect(watch);
+        // With the files prepared anew, and again with those prepared before taken from the
+        // cache, done at once.
+        for (const bool cached : {false, true}) {
+            bool busyMeanwhile = false;
+            int progressMeanwhile = 0;
+            bool stopShown = false, waitShown = true;
+            int rowColours = 0;
+            QString hint;
+            // Once two pictures are done, the user presses Stop, beside the progress bar; the
+            // list shows the rows meanwhile, with no wait window over them. The batch moves the
+            // progress bar after each picture, however fast the tools or the cache are.
+            QMetaObject::Connection watch;
+            watch = connect(progress, &QProgressBar::valueChanged, this, [&] {
+                static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
+                const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
+                if (!done.hasMatch() || done.captured(1).toInt() < 2)
+                    return;
+                disconnect(watch);
+                busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
+                progressMeanwhile = progress->isVisible() ? progress->value() : -1;
+                hint = open->toolTip();
+                stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
+                waitShown = w->main->findChild<TfmWait*>()->isVisible();
+                QSet<QRgb> colours;
+                const QImage rows = w->List()->viewport()->grab().toImage();
+                for (int y = 0; y < rows.height(); y += 2)
+                    for (int x = 0; x < rows.width(); x += 2)
+                        colours.insert(rows.pixel(x, y));
+                rowColours = static_cast<int>(colours.size());
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            w->dialogs->messages.clear();
+            w->Trigger("acReplaceFromFolder");
 
-        QVERIFY(busyMeanwhile);
-        QVERIFY(progressMeanwhile >= 17);
-        QVERIFY(stopShown);
-        QVERIFY(!waitShown);
-        QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
-        QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
-        QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
-        static const QRegularExpression stopped(
-            QStringLiteral("^Stopped after (\\d+) of 12 pictures; (\\d+) replaced\\.$"));
-        const QRegularExpressionMatch summary = stopped.match(w->dialogs->messages[0].text);
-        QVERIFY2(summary.hasMatch(), qPrintable(w->dialogs->messages[0].text));
-        const int done = summary.captured(1).toInt();
-        QVERIFY(done >= 3 && done < 12);
-        QCOMPARE(summary.captured(2).toInt(), done);
-        int changed = 0;
-        for (const int i : named)
-            changed += w->Session().IsChanged(i) ? 1 : 0;
-        QCOMPARE(changed, done);
-        QVERIFY(w->Idle());
-        // The open button opens again, and nothing is left asking to stop the next batch.
-        QVERIFY(!w->main->StopRequested());
-        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
-        QVERIFY(!stop->isVisible());
+            QVERIFY2(busyMeanwhile, cached ? "cached" : "prepared");
+            QVERIFY(progressMeanwhile >= 17);
+            QVERIFY(stopShown);
+            QVERIFY(!waitShown);
+            QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
+            QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
+            QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+            QCOMPARE(w->dialogs->messages[0].text, QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced."));
+            int changed = 0;
+            for (const int i : named)
+                changed += w->Session().IsChanged(i) ? 1 : 0;
+            QCOMPARE(changed, 2);
+            QVERIFY(w->Idle());
+            // The open button opens again, and nothing is left asking to stop the next batch.
+            QVERIFY(!w->main->StopRequested());
+            QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+            QVERIFY(!stop->isVisible());
+            w->Trigger("acUndo");
+            QVERIFY(!w->Session().IsChanged(named[0]));
+        }
     }
 
     void stopEndsASlowToolAtOnceAndKeepsWhatWasDone()
@@ -416,11 +406,15 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
         EditSession& s = w.Session();
 
-        // Without the option: refused.
+        // Without the option: taken, with a warning that it does not fit the free space.
         w.SelectPictures({picture});
         w.Run("acReplaceImg", file);
+        QVERIFY(s.IsChanged(picture));
+        QVERIFY2(w.dialogs->messages.back().text.startsWith(s.PictureLabel(picture)
+                                                            + QStringLiteral(" does not fit the free space: ")),
+                 qPrintable(w.dialogs->messages.back().text));
+        w.Trigger("acUndo");
         QVERIFY(!s.IsChanged(picture));
-        QVERIFY(w.dialogs->messages.back().text.startsWith(QStringLiteral("Image is too big")));
 
         // With it: the preview, original and result side by side; Cancel keeps everything.
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
@@ -536,37 +530,33 @@ private Q_SLOTS:
         QCOMPARE(reviewState, QStringLiteral("will replace"));
         QVERIFY(!reviewMarked);
 
-        // Refused: without fitting the copy is too big for its entry.
+        // Left out: without fitting the copy does not fit the free space. The review marks it
+        // before anything changes, and the summary names it after, with what it lacks.
         w.Trigger("acUndo");
         QVERIFY(!s.IsChanged(grained));
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(!s.Options.FitColors);
         lines = batch();
         QVERIFY(!s.IsChanged(grained));
-        QCOMPARE(lines.mid(0, 3),
-                 (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
-                              QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Refused 1:")}));
-        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("Image is too big")),
+        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; would not fit the free space: about ")),
+                 qPrintable(reviewState));
+        QVERIFY(reviewMarked);
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
+                                               QStringLiteral("1 unchanged, left as they are."),
+                                               QStringLiteral("Left out 1 picture, so that the others fit the "
+                                                              "free space:")}));
+        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("does not fit the free space: ")),
                  qPrintable(lines.value(3)));
+        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
 
-        // Unplaced: under a deleted picture any size is taken, but the space does not hold it.
-        // The review marks the file before anything changes; the summary names it after.
+        // A deletion that frees too little changes nothing of that: after it, as before.
         w.SelectPictures({smallestPacked});
         w.Trigger("acDeleteImg");
         lines = batch();
-        QVERIFY(s.IsChanged(grained));
-        const SpaceVerdict verdict = CheckSpace(s);
-        QVERIFY(verdict.Unplaces(s, grained));
-        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; may not place, about ")),
-                 qPrintable(reviewState));
+        QVERIFY(!s.IsChanged(grained));
+        QVERIFY(CheckSpace(s).Places());
         QVERIFY(reviewMarked);
-        QCOMPARE(lines.value(0), QStringLiteral("Replaced 1 of 1 picture."));
-        QVERIFY2(lines.contains(QStringLiteral("The new image fits its entry but not the free space: %1 bytes short. "
-                                               "Delete an image or reduce colors.")
-                                    .arg(verdict.BytesShort())),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(lines.last(), grainedRow + QStringLiteral("%1 bytes short").arg(verdict.unplaced[0].bytesShort));
-        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
+        QCOMPARE(lines.value(2), QStringLiteral("Left out 1 picture, so that the others fit the free space:"));
         QVERIFY(w.Idle());
     }
 

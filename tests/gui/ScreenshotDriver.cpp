@@ -422,9 +422,9 @@ int main(int argc, char** argv)
     // Replacing from a folder: its review, the window while it runs (with the picture tools,
     // so that it runs long enough to be seen) and after it, and the summary.
     const QString pack = WritePack(session, QDir(work.path()));
-    // With a file that is the picture there now, and one of noise far larger than the free
-    // space: the review marks it, and the summary names both.
-    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 2; --i) {
+    // With a file that is the picture there now, one of noise far larger than any space,
+    // and one larger than the free space: the review marks both, and the summary names all.
+    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 3; --i) {
         const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
             continue;
@@ -432,7 +432,8 @@ int main(int argc, char** argv)
         if (added == 0) {
             bytes = ExportedCurrentPng(window.Session(), i, session.Options.FixColors);
         } else {
-            QImage noise(96, 96, QImage::Format_ARGB32);
+            const int side = added == 1 ? 96 : 24;
+            QImage noise(side, side, QImage::Format_ARGB32);
             std::uint32_t state = 12345;
             for (int y = 0; y < noise.height(); ++y)
                 for (int x = 0; x < noise.width(); ++x) {

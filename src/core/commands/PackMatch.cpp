@@ -30,6 +30,9 @@ struct NamedPicture {
     TImageKind entryKind; // the kind its new entry would have
     TfnImage now;
     bool newEntry; // `now` holds a new entry (the picture is changed)
+    // The picture is deleted, and `now` is the firmware's own picture: a file that shows it
+    // leaves the picture deleted.
+    bool deleted;
 };
 
 // One file to read, and the pictures it names that could be replaced.
@@ -78,7 +81,8 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
         } catch (const GlyphError&) {
             // A picture that cannot be decoded is not the file's: its turn in the batch says why.
         }
-        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace, QString()});
+        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace,
+                           same && p.deleted ? Tr("stays deleted") : QString()});
     }
     return checked;
 }
@@ -150,8 +154,13 @@ PackReview MatchPack(EditSession& session, const QString& folder)
             const bool changed = session.IsChanged(i);
             const TImageKind kind = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind
                                                                              : session.WorkingImages[k].Kind;
-            check.pictures.push_back(
-                {review.rows.size(), kind, changed ? session.WorkingImages[k] : session.OriginalImages[k], changed});
+            // A file of a deleted picture is compared with what the firmware holds: the
+            // picture as exported before it was deleted brings no deletion back.
+            const bool deleted = changed && session.WorkingImages[k].Deleted;
+            const bool newEntry = changed && !deleted;
+            check.pictures.push_back({review.rows.size(), kind,
+                                      newEntry ? session.WorkingImages[k] : session.OriginalImages[k], newEntry,
+                                      deleted});
             review.rows.push_back({file, i, PackState::WillReplace, {}});
         }
         if (!check.pictures.empty())

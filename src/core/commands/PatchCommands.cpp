@@ -10,7 +10,9 @@
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "../editing/LeaveOut.h"
 #include "../editing/Placement.h"
+#include "../editing/SpaceCheck.h"
 #include "../formats/VkpFile.h"
 #include "../formats/Windows1251.h"
 #include "PatchPreview.h"
@@ -57,18 +59,14 @@ TimArray PlaceNewData(EditSession& session)
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
         session.GlobalDeletedOffset = outcome.firstOffset;
     if (!outcome.unplaced.empty()) {
-        // The picture where placement stopped, and what it lacks.
-        const UnplacedCandidate& first = outcome.unplaced.front();
-        int picture = 0;
-        while (session.WorkingImages[static_cast<std::size_t>(picture)].OrigOffset != first.origOffset)
-            ++picture;
-        host.ShowMessage(
-            Tr("Not enough free blocks"),
-            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
-               "or delete one or more images to get free space.")
-                + QStringLiteral("\r\n")
-                + Tr("%1 does not place: %2 bytes short.").arg(session.PictureLabel(picture)).arg(first.bytesShort),
-            MessageIcon::Error);
+        // Every picture that does not place, with what it lacks, and an edit to give up.
+        QStringList lines{
+            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the "
+               "replacements, or delete one or more images to get free space.")};
+        lines += UnplacedLines(session, VerdictOf(session, outcome.unplaced));
+        if (const std::optional<int> giveUp = ReplacementToGiveUp(session))
+            lines.append(Tr("Giving up the replacement of %1 places the others.").arg(session.PictureLabel(*giveUp)));
+        host.ShowMessage(Tr("Not enough free blocks"), lines.join(QStringLiteral("\r\n")), MessageIcon::Error);
     }
     return candidates;
 }

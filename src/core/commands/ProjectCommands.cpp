@@ -115,7 +115,6 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
     };
 
     try {
-        session.NeedCount = session.NeedBytes = session.NeedLargest = 0;
         ProjectItemReader reader(InflateProjectFile(file));
 
         const std::int32_t version = reader.ReadVersion();
@@ -210,12 +209,6 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 session.WorkingImages[i].EditSource
                     = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
             }
-            const auto length = static_cast<std::int32_t>(record.NewData.size());
-            if (!record.Deleted) {
-                ++session.NeedCount;
-                session.NeedBytes += length;
-            }
-            session.NeedLargest = std::max(session.NeedLargest, length);
         }
         const auto total = static_cast<qint64>(records.size());
         const qint64 loaded = total - notLoaded.size();
