@@ -5,6 +5,7 @@
 // - for information, opening a patch of a few hundred edits as edits, start to end.
 
 #include "BenchSupport.h"
+#include "DemoPictures.h"
 
 #include "core/base/Error.h"
 #include "core/commands/OpenPatch.h"
@@ -158,17 +159,8 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
     session.Options.FixColors = false;
     session.Options.UseNames = false;
     session.OpenFirmware(RawFilePath());
-    std::vector<int> png, packed;
-    const auto& pictures = Demo().pictures;
-    std::vector<bool> shared(pictures.size(), false);
-    for (const auto& p : pictures)
-        if (p.sharesEntryWith >= 0)
-            shared[static_cast<std::size_t>(p.sharesEntryWith)] = true;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPng)
-            png.push_back(static_cast<int>(i));
-        else if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPacked)
-            packed.push_back(static_cast<int>(i));
+    const std::vector<int> png = test::DemoPictures(Demo(), TImageKind::ikPng, test::EntryUse::Alone);
+    const std::vector<int> packed = test::DemoPictures(Demo(), TImageKind::ikPacked, test::EntryUse::Alone);
     if (png.size() < 50 || packed.size() < 50)
         throw std::runtime_error("the demo firmware has too few pictures of a kind");
 

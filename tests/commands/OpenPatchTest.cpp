@@ -1,5 +1,6 @@
 // Opening a VKP patch as edits: what each picture becomes, the questions and messages,
 // and the round trip from a patch through its edits to a patch that shows the same.
+#include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
@@ -235,30 +236,20 @@ class PatchRoundTripTest : public ::testing::Test, public SessionFixture {
 protected:
     demo::DemoFirmware demo = demo::BuildDemoFirmware({.pictureCount = 60, .firmwareSize = 0, .seed = 31});
 
-    int First(TImageKind kind, int after = -1, bool shared = false)
-    {
-        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i) {
-            const demo::DemoPicture& p = demo.pictures[static_cast<std::size_t>(i)];
-            bool hasSharer = false;
-            for (const demo::DemoPicture& q : demo.pictures)
-                hasSharer = hasSharer || q.sharesEntryWith == i;
-            if (p.kind == kind && p.sharesEntryWith < 0 && hasSharer == shared)
-                return i;
-        }
-        return -1;
-    }
-
     // Deletes, replaces and links pictures of every kind, pictures sharing an entry among them.
     void Edit(EditSession& s, RecordingHost& h)
     {
         s.Options.FixColors = false;
-        const int deletedA = First(TImageKind::ikPng);
-        const int deletedB = First(TImageKind::ikPacked, -1, true);
+        const auto first = [this](TImageKind kind, int after, EntryUse use = EntryUse::Alone) {
+            return FirstDemoPicture(demo, kind, after, use);
+        };
+        const int deletedA = first(TImageKind::ikPng, -1);
+        const int deletedB = first(TImageKind::ikPacked, -1, EntryUse::Shared);
         ASSERT_GE(deletedB, 0);
-        const int packed = First(TImageKind::ikPacked, deletedB);
-        const int png = First(TImageKind::ikPng, deletedA);
-        const int linked = First(TImageKind::ikPacked, packed);
-        const int target = First(TImageKind::ikBlackWhite);
+        const int packed = first(TImageKind::ikPacked, deletedB);
+        const int png = first(TImageKind::ikPng, deletedA);
+        const int linked = first(TImageKind::ikPacked, packed);
+        const int target = first(TImageKind::ikBlackWhite, -1);
         s.DeleteImages({{0, deletedB}, {1, deletedA}}, 2);
         ASSERT_TRUE(ReplaceImage(s, packed, PngFile(MakePicture(14, 9, [](int x, int y) {
                                      return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);

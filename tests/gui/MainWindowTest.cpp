@@ -1,6 +1,7 @@
 // The real main window driven as a person uses it, on the demo firmware: the dialogs
 // answer from a script, everything else is the program itself.
 
+#include "../DemoPictures.h"
 #include "GuiTest.h"
 #include "app/Application.h"
 #include "app/CommandGate.h"
@@ -714,10 +715,7 @@ private Q_SLOTS:
     {
         // A packed entry whose data is no zlib stream.
         QByteArray raw = Demo().raw;
-        int broken = -1;
-        for (std::size_t i = 0; i < Demo().pictures.size() && broken < 0; ++i)
-            if (Demo().pictures[i].kind == TImageKind::ikPacked && Demo().pictures[i].sharesEntryWith < 0)
-                broken = static_cast<int>(i);
+        const int broken = glyphsmith::test::FirstDemoPicture(Demo(), TImageKind::ikPacked);
         const qsizetype data = Demo().picBase + Demo().pictures[static_cast<std::size_t>(broken)].offset + 12;
         for (int k = 0; k < 8; ++k)
             raw[data + k] = char(0xFF);
