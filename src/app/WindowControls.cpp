@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProxyStyle>
@@ -53,13 +54,15 @@ private:
     std::function<void()> handler_;
 };
 
-// The flat scroll bar, drawn by hand: a groove in the window's colour and a rounded handle
-// in the mid colour (dark while the mouse is on it or drags it), no arrows. A style sheet
-// gave the same look for more than a page of rows costs at every scroll.
+// The flat scroll bar, drawn by hand: a groove in the window colour of the application's
+// palette and a rounded handle in its mid colour (dark while the mouse is on it or drags
+// it), no arrows, in every skin. A style sheet gave the same look for more than a page of
+// rows costs at every scroll.
 class FlatScrollBarStyle : public QProxyStyle {
 public:
     static constexpr int kExtent = 14;
-    static constexpr int kShortestHandle = 24;
+    // The handle is drawn 2 pixels inside its place at each end, and 24 long at least.
+    static constexpr int kShortestHandle = 24 + 2 * 2;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -107,7 +110,8 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        painter->fillRect(bar->rect, bar->palette.window());
+        const QPalette palette = QGuiApplication::palette();
+        painter->fillRect(bar->rect, palette.window());
         const bool vertical = bar->orientation == Qt::Vertical;
         const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
                                  .adjusted(vertical ? 3 : 2, vertical ? 2 : 3, vertical ? -3 : -2, vertical ? -2 : -3);
@@ -116,7 +120,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(bar->palette.brush(active ? QPalette::Dark : QPalette::Mid));
+        painter->setBrush(palette.brush(active ? QPalette::Dark : QPalette::Mid));
         painter->drawRoundedRect(handle, 4, 4);
         painter->restore();
     }
