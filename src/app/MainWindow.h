@@ -202,8 +202,10 @@ private:
     // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
     // says when the picture takes another size.
     void ReplacePicture(int index, const QString& pngFile);
-    // The pictures a folder's files name, after a review of what it would do.
+    // The pictures a folder's files find, after a review of what it would do.
     void acReplaceFromFolderExecute();
+    // A patch made for another firmware, its edits carried to the one open (MainPortCommand.cpp).
+    void acPortPatchExecute();
     void acMakeVKPExecute();
     // The theme being made and what a patch wrote, in view (MainTheme.cpp).
     void acShowThemeExecute();
@@ -346,6 +348,7 @@ private:
     QAction* acCopyReadableName = nullptr;
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
+    QAction* acPortPatch = nullptr;
     QAction* acShowTheme = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
     TopBar* topBar_ = nullptr;

@@ -294,10 +294,11 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Replace from folder"));
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
-    EXPECT_EQ(lines[1], QStringLiteral("Refused 1:"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
+    EXPECT_EQ(lines[1], QStringLiteral("Found by id: 6"));
+    EXPECT_EQ(lines[2], QStringLiteral("Refused 1:"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
     EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[0].reason));
     EXPECT_TRUE(session.IsChanged(4));
 }
@@ -320,7 +321,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(session.NeedCount, 3);
     EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced."));
+    EXPECT_EQ(host.messages[0].text, QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7"));
     EXPECT_EQ(host.begins, host.ends);
 }
 
