@@ -83,8 +83,7 @@ TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
 {
     const TableFirmware fw = BuildTableFirmware({Packed1x1()}, {{0x1000, 0}});
     QByteArray hugeCount = fw.bytes;
-    hugeCount[static_cast<qsizetype>(fw.tableStart + 52)] = static_cast<char>(0xFF);
-    hugeCount[static_cast<qsizetype>(fw.tableStart + 53)] = static_cast<char>(0xFF);
+    WriteLe16(hugeCount, fw.tableStart + kCountOffset, 0xFFFF);
     const QByteArray markerAtEnd = QByteArray(100, 'x') + "ICON_16BIT_V2" + QByteArray(20, 'y');
 
     for (const QByteArray& bytes : {QByteArray(500, 'x'), hugeCount, markerAtEnd}) {

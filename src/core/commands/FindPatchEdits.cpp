@@ -118,7 +118,8 @@ public:
             Outside(result, changed_);
             return result;
         }
-        covered_.push_back({session_.TableInfo.OffsetTable, kOffsetBytes * static_cast<std::int64_t>(session_.ImageCount())});
+        covered_.push_back(
+            {session_.TableInfo.OffsetTable, kOffsetBytes * static_cast<std::int64_t>(session_.ImageCount())});
         for (const std::int32_t origin : starts_)
             Old(origin);
         for (const std::int32_t origin : origins_)

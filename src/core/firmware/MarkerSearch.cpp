@@ -128,7 +128,7 @@ std::int64_t FindBytes(Bytes haystack, Bytes needle)
     std::int64_t from = 0;
 #ifdef GLYPHSMITH_X86
     // The vectors start at a 64-byte boundary; the positions before it are searched alone.
-    const auto head = std::min<std::int64_t>(n, (64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64);
+    const auto head = std::min(n, static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64));
     if (const std::int64_t at = FindScalar(d, 0, std::min(n, head + m - 1), needle); at >= 0)
         return at;
     std::int64_t found = -1;
