@@ -189,6 +189,28 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
     EXPECT_TRUE(session.IsChanged(5));
 }
 
+TEST_F(OpenPatchTest, NewEntriesAnywhereInAnyOrderAreThePicturesBytes)
+{
+    // A patch of another tool: pictures 0 and 1 get new entries in the filler after the last
+    // entry, picture 1's before picture 0's, and no byte of theirs is outside the pictures.
+    const QByteArray first = Packed(1, 1, '\x61');
+    const QByteArray second = Packed(1, 1, '\x62');
+    const qint64 low = fw.bytes.size() - 64;
+    const qint64 high = low + second.size() + 8;
+    ASSERT_LE(high + first.size(), fw.bytes.size());
+    const auto pointAt = [this](int picture, qint64 position) {
+        return Line(Slot(picture), fw.bytes.mid(Slot(picture), 3),
+                    Le24(static_cast<std::int32_t>(position - fw.picBase)));
+    };
+    const QByteArray patch = pointAt(0, high) + pointAt(1, low) + Line(high, fw.bytes.mid(high, first.size()), first)
+                             + Line(low, fw.bytes.mid(low, second.size()), second);
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    EXPECT_EQ(Working(0).NewData, first);
+    EXPECT_EQ(Working(1).NewData, second);
+    EXPECT_TRUE(host.log.filter(QStringLiteral("Not a picture")).isEmpty())
+        << host.log.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutsideThePictures)
 {
     // Entries: picture 0's, eight bytes of no picture, picture 1's of unknown kind, picture 2's.
