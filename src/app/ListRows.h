@@ -112,7 +112,6 @@ public:
     ImageRowDelegate(ListController& list, QObject* parent);
 
     void SetRowHeight(int height) { rowHeight_ = height; }
-    int RowHeight() const { return rowHeight_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,4 +1,5 @@
 // glyphsmith-cli run as a program, as scripts use it.
+#include "../DemoPictures.h"
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
@@ -358,11 +359,8 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
 // The first picture of a kind in the demo firmware, as "#N".
 QString First(TImageKind kind)
 {
-    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
-    for (std::size_t i = 0; i < fw.pictures.size(); ++i)
-        if (fw.pictures[i].kind == kind)
-            return QStringLiteral("#%1").arg(i);
-    return {};
+    static const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    return QStringLiteral("#%1").arg(FirstDemoPicture(fw, kind, -1, EntryUse::Any));
 }
 
 // A copy of the program in a folder of its own, with an installed data folder beside it,
