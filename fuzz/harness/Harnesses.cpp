@@ -3,6 +3,7 @@
 #include "FuzzSession.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/commands/OpenPatch.h"

@@ -14,6 +14,7 @@
 #include "WindowTexts.h"
 #include "core/base/FileBytes.h"
 #include "core/base/FileTypes.h"
+#include "core/base/HexText.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
 #include "core/commands/ReplaceCommand.h"

@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/commands/IconPack.h"
 #include "core/firmware/ByteReader.h"
 

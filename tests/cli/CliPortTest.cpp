@@ -3,6 +3,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
 #include "CliRun.h"
+#include "core/base/HexText.h"
 #include "core/codec/PictureHash.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"

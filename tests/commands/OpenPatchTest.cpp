@@ -3,6 +3,7 @@
 #include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/commands/OpenPatch.h"

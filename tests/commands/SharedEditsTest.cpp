@@ -1,6 +1,7 @@
 // Edits of pictures that share one entry of the firmware, and of pictures a patch points at
 // places of their own: a later edit either keeps an earlier one or says which it replaces.
 #include "../SessionFixture.h"
+#include "core/base/HexText.h"
 #include "core/commands/OpenPatch.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"

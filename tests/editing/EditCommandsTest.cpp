@@ -1,5 +1,6 @@
 // Deleting, restoring, discarding and linking pictures, and the free blocks they leave.
 #include "../SessionFixture.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/commands/ProjectCommands.h"
 

@@ -1,5 +1,6 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
+#include "core/base/HexText.h"
 #include "core/editing/Placement.h"
 #include "reference/LiteralPlacement.h"
 

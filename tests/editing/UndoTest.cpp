@@ -2,6 +2,7 @@
 // refusals leave no step; and any sequence of edits and undos patches like its net edits.
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"

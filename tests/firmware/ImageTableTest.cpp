@@ -1,6 +1,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/ImageTable.h"
 

@@ -3,6 +3,7 @@
 #include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/Inflate.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"

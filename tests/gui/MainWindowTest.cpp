@@ -1270,3 +1270,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"
+#include "core/base/HexText.h"

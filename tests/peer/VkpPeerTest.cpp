@@ -5,6 +5,7 @@
 #include "../TestFolders.h"
 #include "PatchGrammar.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 

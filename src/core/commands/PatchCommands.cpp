@@ -6,6 +6,7 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/FileTypes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/SystemFiles.h"
 #include "../base/Translation.h"

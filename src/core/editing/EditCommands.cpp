@@ -1,6 +1,7 @@
 // Deleting, restoring and linking pictures, and discarding every edit.
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"

@@ -1,5 +1,6 @@
 #include "Placement.h"
 
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../firmware/ByteReader.h"
 

@@ -1,5 +1,6 @@
 #include "BabeContainer.h"
 
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "FirmwareBuffer.h"

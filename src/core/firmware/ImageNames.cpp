@@ -2,6 +2,7 @@
 
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/ProgramFiles.h"
 #include "../base/Translation.h"

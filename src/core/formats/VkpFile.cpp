@@ -3,6 +3,7 @@
 #include "../base/CheckedSaveFile.h"
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/ProgramFiles.h"
 #include "../base/Translation.h"
