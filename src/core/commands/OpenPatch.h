@@ -4,8 +4,7 @@
 // pictures it changes found by comparing that copy with the loaded firmware.
 
 #include "../base/Notice.h"
-#include "../editing/PatchEdits.h"
-#include "../formats/VkpApply.h"
+#include "FindPatchEdits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,11 +12,6 @@
 namespace glyphsmith {
 
 class EditSession;
-
-// Compares the firmware a patch leaves (ApplyVkp over Firmware() and ImageBase()) with the
-// loaded one picture by picture and changes nothing of the edits. A picture the patch
-// changes that cannot be read, before or after it, is listed as unreadable with the reason.
-PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched);
 
 // How many places or pictures a message names; the rest are counted.
 inline constexpr std::size_t kNamedInMessage = 20;
