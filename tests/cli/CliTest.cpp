@@ -409,6 +409,7 @@ protected:
 
 TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("zopflipng", "optipng");
     for (const char* firmware : {"demo_MAIN.raw", "demo_MAIN.mbn"}) {
         for (bool raw : {true, false}) {
             const QString vkp = Out("p.vkp");
@@ -484,7 +485,7 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
 
 TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
     const demo::DemoFirmware& demo = FittingDemo();
     const QString firmware = WriteFile(out, QStringLiteral("fit_MAIN.raw"), demo.raw);
@@ -513,11 +514,22 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     const CliRun alone = Cli(edit + QStringList{QStringLiteral("--min-quality"), QStringLiteral("60")});
     EXPECT_EQ(alone.exitCode, 2);
     EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
-    // Fitting without pngquant: one clear error, and no patch.
-    QFile::remove(Out("fit.vkp"));
-    const CliRun noTool
-        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, QStringLiteral(CLI_PATH),
-              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+}
+
+TEST_F(CliPatchTest, FittingWithoutPngquantIsOneClearErrorAndNoPatch)
+{
+    if (ToolFoundOffPath(QStringLiteral("pngquant"), QFileInfo(QStringLiteral(CLI_PATH)).absolutePath()))
+        GTEST_SKIP() << "pngquant is beside the command line or in its data folders, where a PATH without it does not "
+                        "hide it";
+    const QStringList edit{QStringLiteral("patch"),
+                           Path("demo_MAIN.raw"),
+                           Out("fit.vkp"),
+                           QStringLiteral("--replace"),
+                           First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
+                           QStringLiteral("--fit"),
+                           QStringLiteral("--raw")};
+    const CliRun noTool = Cli(edit, QStringLiteral(CLI_PATH),
+                              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
     EXPECT_EQ(noTool.exitCode, 1);
     EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
     EXPECT_FALSE(QFile::exists(Out("fit.vkp")));

@@ -40,7 +40,7 @@ class FitTest : public ::testing::Test, public SessionFixture {
 protected:
     void SetUp() override
     {
-        GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+        GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         Open(FittingDemo().raw, QStringLiteral("demo_MAIN.raw"));
         session.Options.MinFitQuality = 60;
     }
@@ -209,7 +209,7 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
 
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     // Four flat colours with a grain of one step: lossless the grain costs most of the
     // packed data; reduced to a few colours it packs to far less.
     const auto grained = [](int x, int y) {

@@ -198,6 +198,7 @@ QStringList State(EditSession& s)
 
 TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // Without a deleted picture and without the tools; then with the shared deleted picture,
     // the colour fix and the tools, a picture and its sharer deleted before: replacing the
     // one changes how the other's file is prepared.
@@ -239,6 +240,7 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     // A file whose header is a PNG's and whose data is not: skipped with the codec's reason.
     QByteArray broken = Drawing(4, 4, 20).Save();
@@ -271,6 +273,7 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 
 TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();

@@ -147,6 +147,7 @@ TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
 
 TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
@@ -164,6 +165,7 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 
 TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchanged)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // The system's pngcrush, zopflipng and optipng; a gradient with alpha to shrink.
     const PngPicture source = MakePicture(40, 40, [](int x, int y) {
         return std::uint32_t(x * 6) << 24 | std::uint32_t(y * 6) << 8 | std::uint32_t(x * 3 + y);

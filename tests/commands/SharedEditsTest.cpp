@@ -67,6 +67,7 @@ public: // the cases of a table call the edits
 
 TEST_F(SharedEditsTest, ALaterEditKeepsAnEarlierOneOrSaysWhichItReplaces)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     constexpr std::uint32_t red = 0xFF0000FFu, green = 0xFF00FF00u;
     const struct {
         const char* sequence;

@@ -158,7 +158,7 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
 
 TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWithoutDeletions)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     session.Options.FixColors = true;
     session.Options.FitColors = true;
     const int picture = GrainedPack(1)[0];
@@ -204,7 +204,7 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
 
 TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     session.Options.FixColors = true;
     const std::vector<int> pictures = GrainedPack(6);
     for (const bool withDeletion : {false, true}) {

@@ -64,6 +64,7 @@ protected:
 
 TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // The system's pngcrush, zopflipng and optipng, each told to keep the alpha channel.
     session.Options.FixColors = true;
     for (const int picture : {kPngEntry, kPackedEntry})
@@ -80,6 +81,7 @@ TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
 
 TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsTold)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     // Without the colour fix a PNG entry takes the file byte for byte: a tRNS chunk stays one.
     session.Options.FixColors = false;
     for (const char* name : kChunkTransparency) {
@@ -142,7 +144,7 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
 {
     // Two flat colours with a grain of one step, across transparent bands: lossless too big
     // for the entry, reduced to a few colours far smaller, and stored as RGBA again.
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     const PngPicture picture = MakePicture(24, 24, [](int x, int y) {
         if ((x + y) / 4 % 3 == 0)
             return 0u;

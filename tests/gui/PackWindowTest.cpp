@@ -102,6 +102,7 @@ private:
 private Q_SLOTS:
     void replaceFromFolderShowsTheReviewBeforeAnythingChanges()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
         auto w = Opened();
         w->main->show();
         const std::vector<int> named = Named(3);
@@ -192,6 +193,7 @@ private Q_SLOTS:
 
     void stopProcessingEndsTheBatchWithTheWindowResponsive()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
         auto w = Opened();
         w->main->show();
         // With the colour fix the picture tools run: a batch long enough to stop.
@@ -302,6 +304,7 @@ private Q_SLOTS:
 
     void aReplacementReducedToFitIsShownBeforeItIsTaken()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
         const QString dir = Path(QStringLiteral("fit"));
         QDir().mkpath(dir);
@@ -313,7 +316,6 @@ private Q_SLOTS:
         Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
         w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
         auto* fit = w.Find<QCheckBox>("cbFitColors");
-        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QVERIFY(fit->isEnabled()); // pngquant is installed here
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
         EditSession& s = w.Session();
@@ -364,6 +366,7 @@ private Q_SLOTS:
 
     void aBatchSaysWhatItDidToEveryPicture()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         // A demo whose largest PNG entry takes a grained copy of its picture only reduced, and
         // a pack with that copy and the picture of another PNG entry as it stands.
         const QString dir = Path(QStringLiteral("said"));
@@ -413,7 +416,6 @@ private Q_SLOTS:
 
         // Reduced to fit, and the unchanged file left alone.
         auto* fit = w.Find<QCheckBox>("cbFitColors");
-        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
         QStringList lines = batch();
