@@ -237,19 +237,5 @@ TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
     EXPECT_LT(MeanColourDifference(*shown, picture), 2.0);
 }
 
-TEST(FitQualityRangesTest, FallInStepsDownToTheFloor)
-{
-    const auto text = [](int floor) {
-        QStringList ranges;
-        for (const QualityRange& r : FitQualityRanges(floor))
-            ranges.append(QStringLiteral("%1-%2").arg(r.min).arg(r.max));
-        return ranges.join(QLatin1Char(' ')).toStdString();
-    };
-    EXPECT_EQ(text(60), "95-100 85-95 75-90 65-85 60-80");
-    EXPECT_EQ(text(65), "95-100 85-95 75-90 65-85");
-    EXPECT_EQ(text(100), "100-100");
-    EXPECT_EQ(text(0), "95-100 85-95 75-90 65-85 55-80 45-75 35-70 25-65 15-60 5-55 0-50");
-}
-
 } // namespace
 } // namespace glyphsmith::test

@@ -20,13 +20,22 @@
 namespace glyphsmith {
 
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output)
+                             QString& output, const QStringList& defaults)
 {
     if (program.isEmpty())
         return kToolNotStarted;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(workingFolder);
+    if (!defaults.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : defaults) {
+            const QString name = setting.section(QLatin1Char('='), 0, 0);
+            if (!environment.contains(name))
+                environment.insert(name, setting.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
         return kToolNotStarted;
@@ -222,6 +231,9 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     constexpr std::uint32_t kQualityTooLow = 99;
     const ResultBeside result(path, QStringLiteral(".fit"));
 
+    // Its threads wait asleep, not spinning: several run at once in a batch, beside the other
+    // tools, and a spinning thread takes a processor from them for nothing.
+    static const QStringList kQuiet{QStringLiteral("OMP_WAIT_POLICY=passive")};
     QString output;
     const std::uint32_t code
         = RunConsoleTool(paths_.pngquant,
@@ -229,7 +241,7 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
                           QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
                           QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max), QStringLiteral("--output"),
                           result.newName, QStringLiteral("--"), result.name},
-                         result.folder, output);
+                         result.folder, output, kQuiet);
     if (code != 0) {
         QFile::remove(result.newPath);
         if (code != kQualityTooLow)

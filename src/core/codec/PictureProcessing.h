@@ -15,9 +15,10 @@ inline constexpr std::uint32_t kToolNotStarted = 4294967295u;
 
 // Runs a program with an argument list (no shell) in `workingFolder`, waits for it and
 // gives its exit code. Its standard output and error, merged, are appended to `output`
-// with every LF turned into CR LF and every CR dropped.
+// with every LF turned into CR LF and every CR dropped. `defaults` ("NAME=VALUE") are added
+// to the program's environment where it does not set them already.
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output);
+                             QString& output, const QStringList& defaults = {});
 
 // A private folder for the temporary pictures of one command, removed with it.
 class TempPngFolder {

@@ -18,7 +18,7 @@ namespace glyphsmith {
 
 namespace {
 
-const QByteArray kMagic("glyphsmith prepared 1");
+const QByteArray kMagic("glyphsmith prepared 2");
 const QString kSuffix = QStringLiteral(".prep");
 
 // The version a tool reports of itself: the first line it prints for the option tools of its
