@@ -174,9 +174,6 @@ private:
     void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
-    // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
-    // says when the picture takes another size.
-    void ReplacePicture(int index, const QString& pngFile);
     // The pictures a folder's files name, after a review of what it would do.
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();

@@ -290,14 +290,24 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--version")}).exitCode, 2);
 }
 
-// The first picture of a kind in the demo firmware, as "#N".
+// The first picture of a kind in the demo firmware.
+const demo::DemoPicture* FirstPicture(TImageKind kind, int* index = nullptr)
+{
+    static const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    for (std::size_t i = 0; i < fw.pictures.size(); ++i)
+        if (fw.pictures[i].kind == kind) {
+            if (index)
+                *index = static_cast<int>(i);
+            return &fw.pictures[i];
+        }
+    return nullptr;
+}
+
+// It as "#N".
 QString First(TImageKind kind)
 {
-    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
-    for (std::size_t i = 0; i < fw.pictures.size(); ++i)
-        if (fw.pictures[i].kind == kind)
-            return QStringLiteral("#%1").arg(i);
-    return {};
+    int index = -1;
+    return FirstPicture(kind, &index) ? QStringLiteral("#%1").arg(index) : QString();
 }
 
 // A copy of the program in a folder of its own, with an installed data folder beside it,
@@ -378,9 +388,11 @@ TEST_F(CliFilesTest, FilesAreFoundBesideTheProgramThenInTheUsersDataFolderThenIn
     const QStringList toolPlaces = places + QStringList{QStringLiteral("path")};
     for (const QString& place : toolPlaces)
         Tool(place, QStringLiteral("optipng"), 0);
+    const demo::DemoPicture* first = FirstPicture(TImageKind::ikPng);
     const QString png
-        = WriteFile(root, QStringLiteral("small.png"),
-                    MakePicture(5, 5, [](int x, int y) { return 0xFF000000u | std::uint32_t(x + y); }).Save());
+        = WriteFile(root, QStringLiteral("small.png"), MakePicture(first->width, first->height, [](int x, int y) {
+                                                           return 0xFF000000u | std::uint32_t(x + y);
+                                                       }).Save());
     for (const QString& place : toolPlaces) {
         const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), root.filePath(QStringLiteral("p.vkp")),
                                 QStringLiteral("--force"), QStringLiteral("--replace"),
@@ -397,12 +409,15 @@ class CliPatchTest : public CliTest {
 protected:
     QTemporaryDir out;
     QString Out(const char* name) const { return out.filePath(QLatin1String(name)); }
+    // A picture of the size of the first PNG picture, which it replaces.
     QString SmallPicture()
     {
         const QString path = Out("small.png");
+        const demo::DemoPicture* first = FirstPicture(TImageKind::ikPng);
         if (!QFile::exists(path))
-            WriteFile(out, QStringLiteral("small.png"),
-                      MakePicture(6, 6, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save());
+            WriteFile(out, QStringLiteral("small.png"), MakePicture(first->width, first->height, [](int x, int y) {
+                                                            return 0xFF000000u | std::uint32_t(x * 40 + y);
+                                                        }).Save());
         return path;
     }
 };
@@ -918,6 +933,48 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     const int picture = session.FindImageByName(id);
     EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
     EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);
+}
+
+TEST_F(CliPatchTest, AFileOfAnotherSizeIsSaidWithBothSizesWhereverItIsMatchedOrReplaced)
+{
+    int index = -1;
+    const demo::DemoPicture* picture = FirstPicture(TImageKind::ikPng, &index);
+    const QString name = QString::number(picture->id, 16).toUpper();
+    QDir(out.path()).mkdir(QStringLiteral("other"));
+    const QString file
+        = WriteFile(out, QStringLiteral("other/%1.png").arg(name),
+                    MakePicture(48, 40, [](int x, int y) { return 0xFF204060u + std::uint32_t(x + y); }).Save());
+    const QString detail
+        = QStringLiteral("a 48 x 40 file onto a %1 x %2 picture").arg(picture->width).arg(picture->height);
+    const QString warning = QStringLiteral(
+                                "warning: Picture %1 was %2 x %3 pixels; the file makes it 48 x 40. The "
+                                "phone shows the new size wherever the picture appears.\n")
+                                .arg(name)
+                                .arg(picture->width)
+                                .arg(picture->height);
+
+    const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), Out("other")});
+    EXPECT_TRUE(table.out.contains(QStringLiteral("will replace: ") + detail + QLatin1Char('\n')))
+        << table.out.toStdString();
+    const CliRun json = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), Out("other"), QStringLiteral("--json")});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("will replace: ") + detail);
+
+    // Replaced alone and from a folder, under a deleted picture so that it places.
+    const QStringList edit{QStringLiteral("patch"),    Path("demo_MAIN.raw"),     Out("other.vkp"),
+                           QStringLiteral("--raw"),    QStringLiteral("--force"), QStringLiteral("--delete"),
+                           First(TImageKind::ikPacked)};
+    const CliRun single
+        = Cli(edit + QStringList{QStringLiteral("--replace"), QStringLiteral("#%1=").arg(index) + file});
+    EXPECT_EQ(single.exitCode, 0) << single.err.toStdString();
+    EXPECT_EQ(single.err, warning);
+    const CliRun batch = Cli(edit + QStringList{QStringLiteral("--replace-dir"), Out("other")});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err.toStdString();
+    EXPECT_TRUE(
+        batch.err.contains(QStringLiteral("warning: Warnings on 1 of them:\nwarning: %1.png \u2192 %1: ").arg(name)
+                           + warning.mid(QStringLiteral("warning: ").size())))
+        << batch.err.toStdString();
 }
 
 } // namespace

@@ -152,8 +152,9 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
     ASSERT_TRUE(ReplaceImage(session, 0, file));
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 2u); // the converter's failure, and the picture's new size
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
+    EXPECT_EQ(host.messages[1].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(host.messages[0].text.startsWith(
         QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
     const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
@@ -181,7 +182,9 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         return Working(3).NewData.size();
     };
     const qsizetype withStandIn = replace();
-    EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+    // No tool failed; only the picture's new size is said.
+    ASSERT_EQ(host.messages.size(), 1u) << host.LastMessageText().toStdString();
+    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
     const auto shown = session.GetNewImagePicture(3);
     ASSERT_EQ(shown->Width(), 40);

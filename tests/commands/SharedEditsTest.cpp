@@ -45,10 +45,12 @@ public: // the cases of a table call the edits
     }
     qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 4 + 3 * picture; }
 
+    // A flat picture of the picture's own size.
     void Replace(int picture, std::uint32_t color)
     {
+        const auto own = session.GetImagePicture(picture);
         ASSERT_TRUE(ReplaceImage(session, picture,
-                                 PngFile(MakePicture(3, 3, [color](int, int) { return color; }),
+                                 PngFile(MakePicture(own->Width(), own->Height(), [color](int, int) { return color; }),
                                          QStringLiteral("p%1.png").arg(color, 0, 16))));
     }
     void Delete(std::vector<int> pictures)

@@ -48,12 +48,12 @@ protected:
     static constexpr int kPngEntry = 0;
     static constexpr int kPackedEntry = 1;
 
-    // Picture 0 a PNG entry, 1 a packed one; 2 deleted, so that any size is taken, with room
-    // enough for every replacement to be placed.
+    // Picture 0 a PNG entry, 1 a packed one, both of the suite's size; 2 deleted, so that any
+    // size is taken, with room enough for every replacement to be placed.
     void SetUp() override
     {
-        const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 4, 4)).Save();
-        Open(BuildSmallFirmware({PngEntry(png), HeadedEntry(4, 4, 0x5A, StoredZlibStream(300)),
+        const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 32, 32)).Save();
+        Open(BuildSmallFirmware({PngEntry(png), HeadedEntry(32, 32, 0x5A, StoredZlibStream(32 * 32 * 4 + 11)),
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(30000))},
                                 {{0x1000, 0}, {0x2000, 1}, {0x3000, 2}})
                  .bytes);

@@ -152,11 +152,17 @@ private Q_SLOTS:
         QCOMPARE(w->dialogs->dialogsShown, QStringList{QStringLiteral("fmPackReview")});
         QVERIFY(w->dialogs->folderRequests.front().startsWith(QStringLiteral("Replace from folder: ")));
         QCOMPARE(cells.size(), 5);
-        // The pictures' columns hold no text.
-        QVERIFY(cells.contains(
-            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace")
-                .arg(first.readableName, QString::number(first.id, 16).toUpper(),
-                     first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
+        // The pictures' columns hold no text; a file of another size than its picture says both.
+        const auto otherSize = [](const demo::DemoPicture& p) {
+            return p.width != 6 || p.height != 6
+                       ? QStringLiteral(": a 6 x 6 file onto a %1 x %2 picture").arg(p.width).arg(p.height)
+                       : QString();
+        };
+        QVERIFY(
+            cells.contains(QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace%4")
+                               .arg(first.readableName, QString::number(first.id, 16).toUpper(),
+                                    first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"),
+                                    otherSize(first))));
         QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
@@ -175,7 +181,12 @@ private Q_SLOTS:
             QVERIFY(w->Session().IsChanged(i));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         QCOMPARE(w->dialogs->messages[0].caption, QStringLiteral("Replace from folder"));
-        QCOMPARE(w->dialogs->messages[0].text, QStringLiteral("Replaced 3 of 3 pictures."));
+        const auto resized = std::count_if(
+            named.begin(), named.end(), [&](int i) { return !otherSize(Demo().pictures[std::size_t(i)]).isEmpty(); });
+        QString said = QStringLiteral("Replaced 3 of 3 pictures.");
+        if (resized > 0)
+            said += QStringLiteral("\n\rWarnings on %1 of them:").arg(resized);
+        QVERIFY(w->dialogs->messages[0].text.startsWith(said));
         QVERIFY(w->Idle());
         QCOMPARE(w->dialogs->folderRequests.back(), QStringLiteral("Replace from folder: ") + pack);
 

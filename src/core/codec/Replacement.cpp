@@ -45,6 +45,40 @@ void AddWarnings(PreparedReplacement& prepared)
 
 } // namespace
 
+namespace {
+
+bool OtherSize(PngSize pictureSize, PngSize fileSize)
+{
+    return pictureSize.width > 0 && pictureSize.height > 0
+           && (fileSize.width != pictureSize.width || fileSize.height != pictureSize.height);
+}
+
+} // namespace
+
+QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileSize)
+{
+    if (!OtherSize(pictureSize, fileSize))
+        return {};
+    return Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size wherever the "
+              "picture appears.")
+        .arg(picture)
+        .arg(pictureSize.width)
+        .arg(pictureSize.height)
+        .arg(fileSize.width)
+        .arg(fileSize.height);
+}
+
+QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize)
+{
+    if (!OtherSize(pictureSize, fileSize))
+        return {};
+    return Tr("a %1 x %2 file onto a %3 x %4 picture")
+        .arg(fileSize.width)
+        .arg(fileSize.height)
+        .arg(pictureSize.width)
+        .arg(pictureSize.height);
+}
+
 std::optional<Refusal> KindRefusal(TImageKind kind)
 {
     if (KindOf(kind).replaceable)

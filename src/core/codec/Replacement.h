@@ -76,6 +76,14 @@ QString FitShortText(const PreparedReplacement& prepared);
 // its alpha channel only). GlyphError when the file is no picture.
 PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors);
 
+// A file whose picture is not of the size of the picture it replaces is said, with both
+// sizes, wherever the replacement is made or reviewed; both texts are empty where the sizes
+// agree or the picture's own is not known. The whole message: "Picture NAME was W x H
+// pixels; the file makes it ...".
+QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileSize);
+// The short form a review's row gives: "a W x H file onto a W x H picture".
+QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize);
+
 // Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
 // that can.
 std::optional<Refusal> KindRefusal(TImageKind kind);

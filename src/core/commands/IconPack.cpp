@@ -45,6 +45,8 @@ QString PackRow::Text() const
     case PackState::CannotBeRead:
     case PackState::NotAFile: return PackStateText(state) + QStringLiteral(": ") + detail;
     case PackState::Superseded: return Tr("skipped: %1 replaces the same picture").arg(detail);
+    case PackState::WillReplace:
+        return detail.isEmpty() ? PackStateText(state) : PackStateText(state) + QStringLiteral(": ") + detail;
     default: return PackStateText(state);
     }
 }

@@ -41,7 +41,9 @@ struct PackRow {
     QString fileName; // the file's name in the folder
     int picture = -1; // -1 when the file names none
     PackState state = PackState::NotMatched;
-    QString detail; // why it cannot be read or is no picture, what it is, or the file that wins
+    // Why it cannot be read or is no picture, what it is, the file that wins, or, for a file to
+    // replace with, its picture's size where it is not the picture's (OtherSizeDetail).
+    QString detail;
 
     // The state with its detail, as the review's rows and the warnings say it.
     QString Text() const;

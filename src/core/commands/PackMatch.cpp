@@ -29,7 +29,8 @@ struct NamedPicture {
     std::size_t row;
     TImageKind entryKind; // the kind its new entry would have
     TfnImage now;
-    bool newEntry; // `now` holds a new entry (the picture is changed)
+    bool newEntry;     // `now` holds a new entry (the picture is changed)
+    TfnImage original; // the picture the firmware holds, whose size a file of another is said against
 };
 
 // One file to read, and the pictures it names that could be replaced.
@@ -70,15 +71,19 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
             return all(PackState::NotPng, e.message());
         }
         bool same = false;
+        QString otherSize;
         try {
             TimArray one{std::move(p.now)};
             const auto current = p.newEntry ? GetNewImagePicture(one, 0) : GetImagePicture(firmware, picBase, one, 0);
             same = current->Width() == made->Width() && current->Height() == made->Height()
                    && current->Rgba() == made->Rgba();
+            TimArray original{std::move(p.original)};
+            const auto was = p.newEntry ? GetImagePicture(firmware, picBase, original, 0) : current;
+            otherSize = OtherSizeDetail({was->Width(), was->Height()}, {made->Width(), made->Height()});
         } catch (const GlyphError&) {
             // A picture that cannot be decoded is not the file's: its turn in the batch says why.
         }
-        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace, QString()});
+        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace, same ? QString() : otherSize});
     }
     return checked;
 }
@@ -153,8 +158,9 @@ PackReview MatchPack(EditSession& session, const QString& folder)
             const bool changed = session.IsChanged(i);
             const TImageKind kind = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind
                                                                              : session.WorkingImages[k].Kind;
-            check.pictures.push_back(
-                {review.rows.size(), kind, changed ? session.WorkingImages[k] : session.OriginalImages[k], changed});
+            check.pictures.push_back({review.rows.size(), kind,
+                                      changed ? session.WorkingImages[k] : session.OriginalImages[k], changed,
+                                      session.OriginalImages[k]});
             review.rows.push_back({file, i, PackState::WillReplace, {}});
         }
         if (!check.pictures.empty())

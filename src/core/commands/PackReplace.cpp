@@ -249,16 +249,16 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
                 if (!(prepared->request == now))
                     prepared = PrepareReplacement(now, options.cache.get());
                 toolFailures(k, *prepared);
-                // An earlier file's picture of the same entry that this one replaces is said
-                // among the warnings, not in a message of its own.
-                QStringList replacedEdits;
-                if (const std::optional<Refusal> refusal
-                    = session.ApplyReplacement(p.picture, *prepared, &replacedEdits)) {
+                // What the user is told of a replacement (an earlier file's picture of the same
+                // entry it replaces, another size) is said among the warnings, not in a
+                // message of its own.
+                QStringList notes;
+                if (const std::optional<Refusal> refusal = session.ApplyReplacement(p.picture, *prepared, &notes)) {
                     problem(summary.refusals, p, refusal->text);
                 } else {
                     ++summary.replaced;
                     made[k] = true;
-                    for (const QString& warning : prepared->warnings + replacedEdits)
+                    for (const QString& warning : prepared->warnings + notes)
                         problem(summary.warnings, p, warning);
                 }
             } catch (const GlyphError& e) {
