@@ -239,7 +239,7 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         EXPECT_GT(reducedCount, 0);
         ASSERT_EQ(fitted.reduced.size(), std::size_t(reducedCount));
         for (const PackProblem& r : fitted.reduced)
-            EXPECT_EQ(r.reason, FitDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
+            EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
         ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
     }

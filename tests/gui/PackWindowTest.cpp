@@ -432,13 +432,15 @@ private Q_SLOTS:
         QStringList lines = batch();
         const std::optional<ColorFit> reduced = s.WorkingImages.at(std::size_t(grained)).Fit;
         QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(
-            lines,
-            (QStringList{
-                QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("1 unchanged, left as they are."),
-                QStringLiteral("Reduced to fit, 1 picture:"),
-                grainedRow
-                    + QStringLiteral("reduced to %1 colors, quality %2").arg(reduced->colors).arg(reduced->quality)}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("Replaced 1 of 1 picture."),
+                                     QStringLiteral("1 unchanged, left as they are."),
+                                     QStringLiteral("Reduced to fit, 1 picture:"),
+                                     grainedRow
+                                         + QStringLiteral("reduced to %1 colors, quality %2; %3 bytes gained")
+                                               .arg(reduced->colors)
+                                               .arg(reduced->quality)
+                                               .arg(reduced->gained)}));
+        QVERIFY(reduced->gained > 0);
         QCOMPARE(reviewState, QStringLiteral("will replace"));
         QVERIFY(!reviewMarked);
 

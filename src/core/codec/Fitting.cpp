@@ -257,6 +257,7 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
         if (finished.size < unreduced && (!fit.sizeLimit || finished.size <= *fit.sizeLimit)) {
             outcome.bytes = finished.bytes;
             outcome.fit = finished.fit;
+            outcome.fit->gained = unreduced - finished.size;
             outcome.loss = reducer.Loss(finished);
         }
         return outcome;
@@ -277,6 +278,7 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
     outcome.fellShort = false;
     outcome.bytes = finished.bytes;
     outcome.fit = finished.fit;
+    outcome.fit->gained = unreduced - finished.size;
     outcome.loss = reducer.Loss(finished);
     return outcome;
 }
@@ -286,6 +288,12 @@ QString FitDescription(const ColorFit& fit)
     return TrN("reduced to %1 color, quality %2", "reduced to %1 colors, quality %2", fit.colors)
         .arg(fit.colors)
         .arg(fit.quality);
+}
+
+QString FitGainDescription(const ColorFit& fit)
+{
+    return FitDescription(fit) + QStringLiteral("; ")
+           + TrN("%1 byte gained", "%1 bytes gained", fit.gained).arg(fit.gained);
 }
 
 } // namespace glyphsmith

@@ -86,5 +86,8 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
 // What reducing colours did to a replacement, as the list and the information panel say it:
 // "reduced to N colours, quality Q".
 QString FitDescription(const ColorFit& fit);
+// And as a batch's summary names every picture it reduced, with what that gained:
+// "reduced to N colours, quality Q; B bytes gained".
+QString FitGainDescription(const ColorFit& fit);
 
 } // namespace glyphsmith

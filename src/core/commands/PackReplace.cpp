@@ -276,7 +276,7 @@ PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& revie
             if (made[k])
                 if (const std::optional<ColorFit>& fit
                     = session.WorkingImages.at(static_cast<std::size_t>(plan[k].picture)).Fit)
-                    summary.reduced.push_back({plan[k].fileName, plan[k].picture, FitDescription(*fit)});
+                    summary.reduced.push_back({plan[k].fileName, plan[k].picture, FitGainDescription(*fit)});
         // What still does not place, named by the file that made it.
         const SpaceVerdict verdict = CheckSpace(session);
         summary.bytesShort = verdict.BytesShort();

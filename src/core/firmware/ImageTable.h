@@ -18,10 +18,11 @@ using TByteArray = QByteArray;
 
 // One picture of the image table.
 // A replacement whose colours were reduced so that it fits its entry ("Reduce colors to
-// fit"): the colours it kept and the quality reached (0-100).
+// fit"): the colours it kept, the quality reached (0-100) and the data bytes it gained.
 struct ColorFit {
     int colors = 0;
     int quality = 0;
+    std::int64_t gained = 0;
     bool operator==(const ColorFit&) const = default;
 };
 
