@@ -231,6 +231,38 @@ std::optional<int> SearchQuality(int floor, std::int64_t target, const Probe& pr
     return Bisect(floor, lowest->size, above, target, probe);
 }
 
+std::vector<int> OptionQualities(int floor)
+{
+    floor = std::clamp(floor, 0, 100);
+    std::vector<int> qualities;
+    for (int step = 5; step >= 0; --step)
+        qualities.push_back(floor + (100 - floor) * step / 5);
+    qualities.erase(std::unique(qualities.begin(), qualities.end()), qualities.end());
+    return qualities;
+}
+
+std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
+                                         const std::vector<int>& qualities, PictureTools& tools,
+                                         const ToolReport& report, TempPngFolder& temp)
+{
+    Reducer reducer(fit, source, false, tools, report, temp);
+    std::vector<FitOption> options;
+    int full = 101; // asked this or more, the tool gives the full palette it gave before
+    for (const int quality : qualities) {
+        if (quality >= full)
+            continue;
+        const std::optional<Reduction>& r = reducer.At(quality);
+        if (reducer.Failed())
+            return {};
+        if (!r)
+            continue;
+        if (r->fit.quality < quality)
+            full = std::min(full, r->fit.quality + 1);
+        options.push_back({quality, r->size, reducer.Loss(*r)});
+    }
+    return options;
+}
+
 FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QByteArray& source, bool optimize,
                      PictureTools& tools, const ToolReport& report, TempPngFolder& temp)
 {

@@ -7,6 +7,7 @@
 // threads.
 
 #include "../firmware/ImageTable.h"
+#include "FitChoice.h"
 #include "PictureProcessing.h"
 
 #include <QByteArray>
@@ -58,6 +59,19 @@ inline constexpr std::int64_t kNoReduction = std::numeric_limits<std::int64_t>::
 // found still reaches the target.
 std::optional<int> SearchQuality(int floor, std::int64_t target,
                                  const std::function<std::optional<QualityProbe>(int quality)>& probe);
+
+// The qualities a picture of a set is measured at for the choice among its reductions
+// (FitChoice.h): from the best to `floor` in five even steps.
+std::vector<int> OptionQualities(int floor);
+
+// The reductions of `source` at each of `qualities` (the lowest quality of `fit` kept, the
+// entry of its kind) as fitting's search measures them: the entry's bytes before the
+// optimisers, and the loss. A quality at which the lowest cannot be kept gives none, nor does
+// one above where the palette was full (it gives that same palette); a failing tool ends them,
+// its failure in the report.
+std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
+                                         const std::vector<int>& qualities, PictureTools& tools,
+                                         const ToolReport& report, TempPngFolder& temp);
 
 // What fitting reached.
 struct FitOutcome {

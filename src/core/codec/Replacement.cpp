@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <variant>
 
 namespace glyphsmith {
 
@@ -43,14 +44,37 @@ void AddWarnings(PreparedReplacement& prepared)
                 .arg(QFileInfo(prepared.request.pngFile).fileName()));
 }
 
-} // namespace
-
-namespace {
-
 bool OtherSize(PngSize pictureSize, PngSize fileSize)
 {
     return pictureSize.width > 0 && pictureSize.height > 0
            && (fileSize.width != pictureSize.width || fileSize.height != pictureSize.height);
+}
+
+// The picture a replacement's preparation starts from, and whether it has transparency.
+struct Source {
+    QByteArray bytes;
+    bool transparent = false;
+};
+
+// What optimising and colour reduction start from for `request`, from its file's `bytes`: a
+// packed picture's file converted to RGBA, then, with the colour fix, the colours fixed (the
+// transparency known then). A refusal where the converted file is no picture any more.
+std::variant<Source, Refusal> SourceOf(const ReplacementRequest& request, QByteArray bytes, PictureTools& tools,
+                                       TempPngFolder& temp)
+{
+    if (request.originalKind == TImageKind::ikPacked)
+        bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
+    if (!request.fixColors)
+        return Source{bytes, false};
+    try {
+        const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
+        return Source{FixPngColors(picture).Save(), picture.HasTransparentPixels()};
+    } catch (const GlyphError& e) {
+        return Refusal{Tr("Error"),
+                       Tr("Error while working with image!\r\nLooks like it's broken") + QStringLiteral("\n\r")
+                           + Tr("Message: ") + e.message(),
+                       MessageIcon::Error};
+    }
 }
 
 } // namespace
@@ -142,30 +166,20 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
 
         TempPngFolder temp;
         PictureTools tools(request.tools, prepared.tools);
-        if (request.originalKind == TImageKind::ikPacked)
-            bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
-        QByteArray fitSource = bytes; // what colour reduction starts from
-        if (request.fixColors) {
-            std::optional<PngPicture> picture;
-            try {
-                picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
-            } catch (const GlyphError& e) {
-                prepared.refusal = Refusal{Tr("Error"),
-                                           Tr("Error while working with image!\r\nLooks like it's broken")
-                                               + QStringLiteral("\n\r") + Tr("Message: ") + e.message(),
-                                           MessageIcon::Error};
-                return prepared;
-            }
-            const bool optimize = request.workingKind == TImageKind::ikPng;
-            const bool transparent = picture->HasTransparentPixels();
-            fitSource = FixPngColors(*picture).Save();
-            bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
-                if (optimize)
-                    tools.OptimizePng(t, transparent);
-            });
-            if (optimize && transparent)
-                bytes = tools.WithAlphaOf(std::move(bytes), fitSource);
+        std::variant<Source, Refusal> source = SourceOf(request, bytes, tools, temp);
+        if (Refusal* refusal = std::get_if<Refusal>(&source)) {
+            prepared.refusal = std::move(*refusal);
+            return prepared;
         }
+        const QByteArray& fitSource = std::get<Source>(source).bytes; // what colour reduction starts from
+        const bool transparent = std::get<Source>(source).transparent;
+        const bool optimize = request.fixColors && request.workingKind == TImageKind::ikPng;
+        bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
+            if (optimize)
+                tools.OptimizePng(t, transparent);
+        });
+        if (optimize && transparent)
+            bytes = tools.WithAlphaOf(std::move(bytes), fitSource);
         prepared.bytes = bytes;
         if (request.fit) {
             FitOutcome fitted
@@ -183,6 +197,23 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
         prepared.failure = e.message();
     }
     return prepared;
+}
+
+std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const std::vector<int>& qualities,
+                                        ToolReport& report)
+{
+    if (!request.fit)
+        return {};
+    try {
+        TempPngFolder temp;
+        PictureTools tools(request.tools, report);
+        const std::variant<Source, Refusal> source = SourceOf(request, ReadFileBytes(request.pngFile), tools, temp);
+        if (const Source* made = std::get_if<Source>(&source))
+            return MeasureReductions(*request.fit, made->bytes, qualities, tools, report, temp);
+    } catch (const GlyphError&) {
+        // The file changed since it was prepared: it is not reduced.
+    }
+    return {};
 }
 
 } // namespace glyphsmith

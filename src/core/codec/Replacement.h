@@ -66,6 +66,13 @@ struct PreparedReplacement {
 // taken from it, and a preparation the tools did without failing is kept in it.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request, PreparationCache* cache = nullptr);
 
+// The reductions fitting a whole set chooses among for the file of `request`, whose fit names
+// the entry's kind and the lowest quality: at each of `qualities`, as MeasureReductions
+// measures them, from the file made ready as PrepareReplacement makes it. None where it cannot
+// be made ready or a tool fails (in `report`).
+std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const std::vector<int>& qualities,
+                                        ToolReport& report);
+
 // "Smallest size with reduced colors: ..." for a fit that fell short, or empty.
 QString FitShortText(const PreparedReplacement& prepared);
 
