@@ -1,6 +1,5 @@
 # What the Windows build adds to the programs: glyphsmith.exe is a GUI program, and both
-# carry the program's icon, a version resource and a manifest. The window's test
-# programs get the offscreen platform, which a static Qt links only when asked.
+# carry the program's icon, a version resource and a manifest.
 # Included at the end of the top-level CMakeLists.txt.
 enable_language(RC)
 find_program(ICOTOOL icotool REQUIRED)
@@ -46,16 +45,4 @@ glyphsmith_windows_resources(glyphsmith-cli "Glyphsmith command line")
 if(GLYPHSMITH_BUILD_GUI)
   glyphsmith_windows_resources(glyphsmith "Glyphsmith")
   set_target_properties(glyphsmith PROPERTIES WIN32_EXECUTABLE TRUE)
-endif()
-
-if(GLYPHSMITH_BUILD_GUI AND GLYPHSMITH_BUILD_TESTS)
-  # The plugin's target is known where Qt's Gui package was found; here, to name it.
-  find_package(Qt6 REQUIRED COMPONENTS Gui)
-  get_property(gui_test_targets DIRECTORY ${CMAKE_SOURCE_DIR}/tests/gui PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target ${gui_test_targets})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL EXECUTABLE)
-      qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
-    endif()
-  endforeach()
 endif()

@@ -25,10 +25,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained .exe: the C++ runtime, libgcc and winpthread linked in, not beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-
 # Qt built for Windows runs its code generators from the host's Qt of the same version.
 # The host's rcc compresses with zstd, which the Qt built for Windows does not read.
 set(QT_HOST_PATH /usr CACHE PATH "The host's Qt")

@@ -62,7 +62,7 @@ XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$stag
 translated=$(sed -n '/^msgid "Use names"$/{n;s/^msgstr "\(.*\)"$/\1/p}' "$here/locale/hu/LC_MESSAGES/default.po")
 [ -n "$translated" ] || fail "no Hungarian \"Use names\" in the catalogue"
 grep -qxF "caption: $translated" "$stage/window.txt" || fail "the window shows no \"$translated\""
-grep -qx 'language: Hungarian' "$stage/window.txt" || fail "the window's language is not Hungarian"
+grep -qx 'language: Magyar' "$stage/window.txt" || fail "the window's language is not Hungarian"
 grep -qx 'skin: Graphite' "$stage/window.txt" || fail "the window's skin is not Graphite"
 grep -qx 'sheet: shown' "$stage/window.txt" || fail "the skin's sheet is not shown"
 echo "check-install: the installed window shows \"$translated\" and the skin Graphite"

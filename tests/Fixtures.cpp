@@ -195,14 +195,4 @@ QString MissingTools(const QStringList& names)
     return missing.join(QStringLiteral(", "));
 }
 
-bool ToolFoundOffPath(const QString& name, const QString& programFolder)
-{
-    // Looked for as the program looks, with a PATH that holds nothing.
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray());
-    const bool found = !FindProgram(name, programFolder).isEmpty();
-    qputenv("PATH", path);
-    return found;
-}
-
 } // namespace glyphsmith::test

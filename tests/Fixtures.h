@@ -101,10 +101,6 @@ QString MissingTools(const QStringList& names);
 // Every tool a replacement with "Fix colors and optimize image" runs, on a packed or a PNG entry.
 #define GLYPHSMITH_PREPARATION_TOOLS "pngcrush", "zopflipng", "optipng"
 
-// Whether the program in `programFolder` finds tool `name` other than on PATH (beside it, in
-// its data folders): a PATH without the tool does not hide it from that program then.
-bool ToolFoundOffPath(const QString& name, const QString& programFolder);
-
 } // namespace glyphsmith::test
 
 // Readable QString values in test failure messages.

@@ -101,12 +101,14 @@ TEST_F(TranslationTest, CountedTextsTakeTheLanguagesPluralForms)
     EXPECT_EQ(files(21), QStringLiteral("21 files"));
 }
 
-TEST_F(TranslationTest, LanguagesAreTheCatalogueSubfoldersWithTheirEnglishNames)
+TEST_F(TranslationTest, LanguagesAreTheCatalogueSubfoldersEachNamedInItself)
 {
     EXPECT_EQ(LanguageCodes(), (QStringList{QStringLiteral("EN"), QStringLiteral("hu"), QStringLiteral("uk")}));
     EXPECT_EQ(LanguageName(QStringLiteral("en")), QStringLiteral("English"));
-    EXPECT_EQ(LanguageName(QStringLiteral("hu")), QStringLiteral("Hungarian"));
-    EXPECT_EQ(LanguageName(QStringLiteral("uk")), QStringLiteral("Ukrainian"));
+    EXPECT_EQ(LanguageName(QStringLiteral("hu")), QStringLiteral("Magyar"));
+    EXPECT_EQ(LanguageName(QStringLiteral("uk")), QStringLiteral("Українська"));
+    EXPECT_EQ(LanguageName(QStringLiteral("ru")), QStringLiteral("Русский"));
+    EXPECT_EQ(LanguageName(QStringLiteral("de")), QStringLiteral("Deutsch"));
     EXPECT_EQ(LanguageName(QStringLiteral("EN")), QString());
     EXPECT_EQ(LanguageName(QStringLiteral("zz")), QString());
 }

@@ -20,7 +20,9 @@ work=$glyphsmith_cache/build
 stamps=$prefix/.stamps
 triple=x86_64-w64-mingw32
 cc=$triple-gcc-posix
-jobs=$(nproc)
+# GLYPHSMITH_JOBS shares a busy machine; every make, ninja and b2 below takes it.
+jobs=${GLYPHSMITH_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 all_parts=(zlib libpng googletest boost qt zopfli optipng pngcrush pngquant)
 # The picture tools are left out where the archive serves no source of them: the
 # programs work without them.
@@ -166,6 +168,16 @@ keep_licences() {
   for f in "$@"; do cp "$f" "$prefix/licences/$name/"; done
 }
 
+# The Debian source package files (.dsc and tarballs) a part was built from, kept with
+# the prefix for the sources download: the corresponding source of what is under the GNU
+# GPL or LGPL.
+keep_source() {
+  local dir=${src[$1]%/*}
+  rm -rf "$prefix/sources/$1"
+  mkdir -p "$prefix/sources/$1"
+  find "$dir" -maxdepth 1 -type f ! -name .unpacked -exec cp {} "$prefix/sources/$1/" \;
+}
+
 build_zlib() {
   cp -a "${src[zlib]}/." "$1/"
   (cd "$1" && CHOST=$triple CC=$cc AR=$triple-ar RANLIB=$triple-ranlib ./configure --static --prefix="$prefix")
@@ -196,18 +208,19 @@ build_boost() {
   (cd "$1" && ./bootstrap.sh --with-libraries=locale > bootstrap.log 2>&1) || { cat "$1/bootstrap.log"; exit 1; }
   echo "using gcc : mingw : $triple-g++-posix ;" > "$1/user-config.jam"
   (cd "$1" && ./b2 -j "$jobs" -q --user-config=user-config.jam toolset=gcc-mingw target-os=windows \
-    address-model=64 architecture=x86 threadapi=win32 variant=release link=static runtime-link=static \
+    address-model=64 architecture=x86 threadapi=win32 variant=release link=static runtime-link=shared \
     --layout=system --with-locale boost.locale.icu=off boost.locale.iconv=off boost.locale.winapi=on \
     --prefix="$prefix" install > b2.log 2>&1) || { tail -n 40 "$1/b2.log"; exit 1; }
   keep_licences boost "${src[boost$glyphsmith_boost_version]}/LICENSE_1_0.txt"
 }
 
 build_qt() {
-  # Static, so each program is one .exe; SQL, network and D-Bus are not used. The
-  # tablet header is not in Debian's tarball. The Windows platform plugin of this
-  # version needs OpenGL to compile, and links the DirectWrite font database, which
-  # QtGui has only with Direct2D on. zlib and libpng are the ones built above.
-  cmake -S "${src[qt6-base]}" -B "$1" "${cmake_cross[@]}" -DCMAKE_INSTALL_PREFIX="$prefix/qt" \
+  # Shared: the programs load Qt's DLLs, which a user may replace with another build of
+  # the same Qt (LGPL-3.0). SQL, network and D-Bus are not used. The tablet header is not
+  # in Debian's tarball. The Windows platform plugin of this version needs OpenGL to
+  # compile, and links the DirectWrite font database, which QtGui has only with Direct2D
+  # on. zlib and libpng are the ones built above, linked into Qt's DLLs.
+  cmake -S "${src[qt6-base]}" -B "$1" "${cmake_cross[@]}" -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$prefix/qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
@@ -219,17 +232,18 @@ build_qt() {
   cmake --build "$1"
   cmake --install "$1" > /dev/null
   keep_licences qt "${src[qt6-base]}"/LICENSES/*.txt "${src[qt6-base]}/debian/copyright"
+  keep_source qt6-base
 }
 
 build_zopfli() {
-  cmake -S "${src[zopfli]}" -B "$1" "${cmake_cross[@]}" -DZOPFLI_BUILD_SHARED=OFF
+  cmake -S "${src[zopfli]}" -B "$1" "${cmake_cross[@]}" -DZOPFLI_BUILD_SHARED=OFF -DCMAKE_EXE_LINKER_FLAGS=-static
   cmake --build "$1" --target zopflipng
   cp "$1/zopflipng.exe" "$prefix/bin/"
   keep_licences zopfli "${src[zopfli]}/COPYING"
 }
 
 # The tools below have hand-made makefiles; their few sources are compiled directly,
-# against the zlib and libpng built above.
+# against the zlib and libpng built above, each into one self-contained .exe.
 link_tool() {
   local exe=$1
   shift
@@ -250,10 +264,17 @@ build_pngcrush() {
 }
 
 build_pngquant() {
-  local lib=${src[libimagequant]} app=${src[pngquant]}
-  link_tool pngquant.exe -std=c99 -DNDEBUG -I"$lib" "$app"/pngquant.c "$app"/rwpng.c "$app"/pngquant_opts.c "$lib"/*.c
+  # The library's own sources only: its example.c is a separate program that needs lodepng.
+  local lib=${src[libimagequant]} app=${src[pngquant]} f lib_sources=()
+  for f in "$lib"/*.c; do
+    [ "$(basename "$f")" = example.c ] || lib_sources+=("$f")
+  done
+  link_tool pngquant.exe -std=c99 -DNDEBUG -I"$lib" "$app"/pngquant.c "$app"/rwpng.c "$app"/pngquant_opts.c \
+    "${lib_sources[@]}"
   keep_licences libimagequant "$lib/COPYRIGHT"
   keep_licences pngquant "$app/COPYRIGHT"
+  keep_source libimagequant
+  keep_source pngquant
 }
 
 # build_part PART RECIPE SOURCE[=VERSION]...: fetches the source packages, then builds the
@@ -303,7 +324,12 @@ main() {
   mkdir -p "$prefix/bin" "$prefix/include" "$prefix/lib" "$prefix/share" "$stamps" "$work"
   # The parts keep their own copy of the toolchain file: the installed Qt records its path.
   cp "$here/cmake/mingw-w64-x86_64.cmake" "$toolchain"
-  # Every program links MinGW-w64's runtime (winpthreads among it) and GCC's.
+  # Every program and Qt's DLLs load one copy of GCC's runtime and MinGW-w64's threads,
+  # shipped beside them (as DLLs, for the process to share one heap of thread storage).
+  local dll
+  for dll in libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+    cp "$("$triple-g++-posix" -print-file-name="$dll")" "$prefix/bin/"
+  done
   keep_licences mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright
   keep_licences gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright
   rm -f "$glyphsmith_prefix_done"
@@ -312,7 +338,7 @@ main() {
       zlib) build_part zlib 1 zlib ;;
       libpng) build_part libpng 1 libpng1.6 ;;
       googletest) build_part googletest 1 googletest ;;
-      boost) build_part boost 1 "boost$glyphsmith_boost_version" ;;
+      boost) build_part boost 2 "boost$glyphsmith_boost_version" ;;
       qt)
         host=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
         case $host in "$glyphsmith_qt_version"*) ;; *)
@@ -320,12 +346,12 @@ main() {
           exit 1
           ;;
         esac
-        build_part qt 2 "qt6-base=$host"
+        build_part qt 3 "qt6-base=$host"
         ;;
-      zopfli) build_part zopfli 1 zopfli ;;
+      zopfli) build_part zopfli 2 zopfli ;;
       optipng) build_part optipng 1 optipng ;;
       pngcrush) build_part pngcrush 1 pngcrush ;;
-      pngquant) build_part pngquant 1 libimagequant pngquant ;;
+      pngquant) build_part pngquant 2 libimagequant pngquant ;;
       *)
         echo "build-deps: no part $part (parts: ${all_parts[*]})" >&2
         exit 1

@@ -22,5 +22,5 @@ fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DGLYPHSMITH_MINGW_PREFIX="$GLYPHSMITH_MINGW_PREFIX" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$here/scripts/windows/wine-run.sh" \
-  -DBoost_USE_STATIC_LIBS=ON -DBoost_USE_STATIC_RUNTIME=ON -DGLYPHSMITH_BUILD_BENCH=OFF "${launcher[@]}" "$@" > /dev/null
-cmake --build "$build" --parallel "$(nproc)"
+  -DBoost_USE_STATIC_LIBS=ON -DGLYPHSMITH_BUILD_BENCH=OFF "${launcher[@]}" "$@" > /dev/null
+cmake --build "$build" --parallel "${GLYPHSMITH_JOBS:-$(nproc)}"

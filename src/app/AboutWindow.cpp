@@ -19,13 +19,15 @@ namespace glyphsmith::gui {
 
 QString ContactEmail()
 {
-    return QSettings().value(QStringLiteral("About/ContactEmail"), QStringLiteral("glyphsmith@example.org")).toString();
+    return ProgramSettings()
+        ->value(QStringLiteral("About/ContactEmail"), QStringLiteral("glyphsmith@example.org"))
+        .toString();
 }
 
 QString WebSite()
 {
-    return QSettings()
-        .value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith"))
+    return ProgramSettings()
+        ->value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith"))
         .toString();
 }
 

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include "CommandGate.h"
+#include "FirmwareChoiceDialog.h"
 #include "PicturePanes.h"
 #include "RecentFilesMenu.h"
 #include "WindowTexts.h"
@@ -148,8 +149,35 @@ void TfmMain::acOpenPatchExecute()
     OpenPatchFile(*file);
 }
 
+bool TfmMain::OpenFirmwareForPatch(const QString& patch)
+{
+    QStringList recent;
+    for (const QString& file : recentFirmware_->Files())
+        if (QFileInfo(file).isFile())
+            recent.append(file);
+    QString firmware;
+    if (!recent.isEmpty()) {
+        FirmwareChoiceDialog choice(patch, recent, this);
+        if (!dialogs_->Exec(choice))
+            return false;
+        firmware = choice.Chosen();
+    }
+    if (firmware.isEmpty()) {
+        const std::optional<QString> chosen
+            = ChooseFileSaying(TrNoop("Choose the firmware of the patch"), FileDialog::OpenFile, Tr(kFirmwareFilter));
+        if (!chosen)
+            return false;
+        firmware = *chosen;
+    }
+    OpenFirmwareFile(firmware);
+    return session_.FirmwareSize() > 0;
+}
+
 void TfmMain::OpenPatchFile(const QString& fileName)
 {
+    // A patch opened from the file manager: the firmware it is for is asked first.
+    if (session_.FirmwareSize() == 0 && !OpenFirmwareForPatch(fileName))
+        return;
     if (!MayDiscardEdits())
         return;
     if (OpenPatch(session_, fileName) != OpenPatchOutcome::Opened)

@@ -55,7 +55,7 @@ void TfmMain::CreateSkinsAndLanguages()
     cbSkins->addItems(sSkinManager1->SkinNames());
     connect(sSkinManager1, &SkinManager::AfterChange, this, &TfmMain::sSkinManager1AfterChange);
 
-    // The languages on offer, by their English names: the subfolders of "locale".
+    // The languages on offer, each by its own name: the subfolders of "locale".
     LanguageCodes = glyphsmith::LanguageCodes();
     cbLanguage->clear();
     for (const QString& code : LanguageCodes)
@@ -166,6 +166,7 @@ void TfmMain::ReadSettings()
     ReadStoredSettings(*settings, StoredSettingsTable());
     recentFirmware_->Read(*settings);
     recentProjects_->Read(*settings);
+    fileDialogs_.Read(*settings);
     JvFormStorage1RestorePlacement(*settings);
     JvFormStorage1AfterRestorePlacement();
 }

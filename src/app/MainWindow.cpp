@@ -90,8 +90,8 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     // Where a newer version can be had, named when a project is too new; a setting beside
     // the about window's addresses.
     session_.Options.DownloadPage
-        = QSettings().value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
-    // Replacement files prepared before are taken from the user's cache folder.
+        = ProgramSettings()->value(QStringLiteral("About/DownloadPage"), session_.Options.DownloadPage).toString();
+    // Replacement files prepared before are taken from the program's cache folder.
     session_.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
 
     gate_ = new CommandGate(this, [this](const QString& message) { ShowError(message); });

@@ -156,6 +156,8 @@ private:
     // comes here. After the unsaved-edits question, its pictures become the edits.
     void acOpenPatchExecute();
     void OpenPatchFile(const QString& fileName);
+    // Asks for the firmware a patch is for and opens it; false when none was opened.
+    bool OpenFirmwareForPatch(const QString& patch);
     void OpenFileByType(const QString& fileName);
     // Before work is replaced or closed: asks whether to save the unsaved edits as a
     // project first. True when the caller may go on (saved, or discarded on purpose).

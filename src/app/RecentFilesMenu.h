@@ -27,6 +27,8 @@ public:
 
     // Puts the file first in the list.
     void Add(const QString& fileName);
+    // The files listed, the latest first.
+    const QStringList& Files() const { return recent_.Files(); }
     // The list as the settings hold it.
     void Read(const QSettings& settings) { recent_.Read(settings); }
 

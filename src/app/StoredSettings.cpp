@@ -72,8 +72,7 @@ StoredSetting ControlSetting(const char* key, QAbstractSlider* slider, int first
 
 std::unique_ptr<QSettings> OpenWindowSettings()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
-                                                QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
+    std::unique_ptr<QSettings> settings = ProgramSettings();
     settings->beginGroup(QStringLiteral("fmMain"));
     return settings;
 }

@@ -1,12 +1,68 @@
 #include "UserDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace glyphsmith::gui {
+
+namespace {
+
+// Qt's file dialogs write their own memory (the last folder, the history) into the
+// settings every Qt program of the user shares ("QtProject", in the registry on Windows)
+// as they close. The window keeps its own, and a portable folder must leave nothing
+// behind, so what they write is undone: the keys are as the dialog found them, and none
+// are left where there were none.
+class QtDialogMemoryUndone {
+public:
+    QtDialogMemoryUndone()
+    {
+        const QSettings qt = Settings();
+        hadAny_ = !qt.allKeys().isEmpty();
+        fileExisted_ = QFileInfo::exists(qt.fileName());
+        for (const QString& key : qt.allKeys())
+            if (key.startsWith(Group() + QLatin1Char('/')))
+                values_.append({key, qt.value(key)});
+    }
+    ~QtDialogMemoryUndone()
+    {
+        {
+            QSettings qt = Settings();
+            qt.remove(Group());
+            for (const auto& [key, value] : values_)
+                qt.setValue(key, value);
+            if (hadAny_ || !qt.allKeys().isEmpty())
+                return;
+            qt.clear();
+        }
+#ifdef Q_OS_WIN
+        // The organisation's key, when no other Qt program keeps anything under it.
+        const QString software = QStringLiteral("HKEY_CURRENT_USER\\Software");
+        if (QSettings(software + QStringLiteral("\\QtProject"), QSettings::NativeFormat).allKeys().isEmpty())
+            QSettings(software, QSettings::NativeFormat).remove(QStringLiteral("QtProject"));
+#else
+        if (!fileExisted_)
+            QFile::remove(Settings().fileName());
+#endif
+    }
+    QtDialogMemoryUndone(const QtDialogMemoryUndone&) = delete;
+    QtDialogMemoryUndone& operator=(const QtDialogMemoryUndone&) = delete;
+
+private:
+    // As the dialogs open them.
+    static QSettings Settings() { return QSettings(QSettings::UserScope, QStringLiteral("QtProject")); }
+    static QString Group() { return QStringLiteral("FileDialog"); }
+
+    bool hadAny_ = false;
+    bool fileExisted_ = false;
+    QList<std::pair<QString, QVariant>> values_;
+};
+
+} // namespace
 
 QStringList QtNameFilters(const QString& filter)
 {
@@ -34,6 +90,7 @@ QString ShownText(QString text)
 std::optional<QString> QtUserDialogs::ChooseFile(FileDialog dialog, const QString& filter, const QString& fileName)
 {
     const bool save = dialog == FileDialog::SaveFile || dialog == FileDialog::SavePicture;
+    const QtDialogMemoryUndone undone; // made before the dialog, so undone after it is gone
     QFileDialog chooser(owner_);
     chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -119,6 +176,7 @@ std::optional<QString> QtUserDialogs::InputText(const QString& caption, const QS
 
 std::optional<QString> QtUserDialogs::ChooseFolder(const QString& caption, const QString& folder)
 {
+    const QtDialogMemoryUndone undone;
     const QString chosen = QFileDialog::getExistingDirectory(owner_, caption, folder);
     if (chosen.isEmpty())
         return std::nullopt;

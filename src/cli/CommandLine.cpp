@@ -206,6 +206,20 @@ QString CommandUsage(const CommandInfo& command)
     return text.replace(kKeep, QLatin1Char(' '));
 }
 
+QString ExampleCommand(const ExampleInfo& example)
+{
+    QString arguments = QLatin1String(example.arguments);
+#ifdef Q_OS_WIN
+    // cmd keeps single quotes and PowerShell reads a word that starts with "#" as a
+    // comment: both take double quotes. PowerShell runs a program of the current folder
+    // only as .\NAME, and Windows parts folders with backslashes.
+    arguments.replace(QLatin1Char('\''), QLatin1Char('"')).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral(".\\") + kProgram + QLatin1Char(' ') + arguments;
+#else
+    return kProgram + QLatin1Char(' ') + arguments;
+#endif
+}
+
 QString CommandHelp(const CommandInfo& command)
 {
     QString text = CommandUsage(command) + QLatin1Char('\n');
@@ -224,8 +238,8 @@ QString CommandHelp(const CommandInfo& command)
     if (!command.examples.empty()) {
         text += QStringLiteral("\nExamples:\n");
         for (const ExampleInfo& example : command.examples)
-            text += Wrap(QLatin1String(example.what), QStringLiteral("  "), 2) + QStringLiteral("    ") + kProgram
-                    + QLatin1Char(' ') + QLatin1String(example.arguments) + QLatin1Char('\n');
+            text += Wrap(QLatin1String(example.what), QStringLiteral("  "), 2) + QStringLiteral("    ")
+                    + ExampleCommand(example) + QLatin1Char('\n');
     }
     return text;
 }

@@ -119,6 +119,9 @@ bool AsksForHelp(const QStringList& args);
 QString CommandUsage(const CommandInfo& command);
 // The whole help of one command, as `glyphsmith-cli COMMAND --help` prints it.
 QString CommandHelp(const CommandInfo& command);
+// An example of the table as the command shells of this platform take it: the Unix
+// shells, or on Windows both cmd and PowerShell.
+QString ExampleCommand(const ExampleInfo& example);
 // The help of the program, as `glyphsmith-cli --help` prints it.
 QString ProgramHelp();
 // A command's synopsis without the program name, part by part: "list", "FIRMWARE",

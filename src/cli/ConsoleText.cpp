@@ -51,4 +51,13 @@ bool IsTerminal(std::FILE* stream)
 #endif
 }
 
+QString TextLineEnd()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\r\n");
+#else
+    return QStringLiteral("\n");
+#endif
+}
+
 } // namespace glyphsmith::cli

@@ -16,4 +16,8 @@ void WriteText(std::FILE* stream, const QString& text);
 // device, which Windows counts among character devices, is no terminal.
 bool IsTerminal(std::FILE* stream);
 
+// The line end of the text files the program writes for people to read (a log): CR LF on
+// Windows, as its editors expect, else LF.
+QString TextLineEnd();
+
 } // namespace glyphsmith::cli

@@ -1,6 +1,7 @@
 // patch: the edits of a command line applied in their order, then the VKP patch.
 #include "CliSupport.h"
 #include "Commands.h"
+#include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
 #include "core/codec/PreparationCache.h"
@@ -130,7 +131,7 @@ int RunPatch(const ParsedArguments& args)
 
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
-            WriteFileBytes(logFile, host.LogLines().join(QLatin1Char('\n')).toUtf8() + '\n', host);
+            WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));

@@ -32,6 +32,9 @@ CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The program's cache of prepared pictures in a folder of the tests', not the user's.
+    static const QTemporaryDir cache;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     for (const QString& variable : environment)
         env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
@@ -47,6 +50,21 @@ CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_
         return written;
     };
     return {process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
+}
+
+// A copy of the program in `folder`, with what it needs to start (on Windows the DLLs
+// beside it) and none of the picture tools that stand beside it in the build.
+QString ProgramAlone(const QTemporaryDir& folder)
+{
+    const QFileInfo program(QStringLiteral(CLI_PATH));
+    QStringList needed{program.fileName()};
+#ifdef Q_OS_WIN
+    needed += program.dir().entryList({QStringLiteral("*.dll")}, QDir::Files);
+#endif
+    for (const QString& name : needed)
+        if (!QFile::copy(program.dir().filePath(name), folder.filePath(name)))
+            ADD_FAILURE() << "cannot copy " << name.toStdString();
+    return folder.filePath(program.fileName());
 }
 
 class CliTest : public ::testing::Test {
@@ -250,6 +268,53 @@ TEST_F(CliTest, MemoryThatRunsOutIsAnErrorNeverAnAbort)
     EXPECT_TRUE(inspect.out.startsWith(QLatin1String("Data lines: 0\n"))) << inspect.out.toStdString();
 }
 
+// The words a command shell of this platform makes of a line: POSIX shells take '...' and
+// "..."; on Windows, cmd and PowerShell agree only on "...", and PowerShell reads a word
+// that starts with "#" as the start of a comment. Nothing when the line would not give the
+// words it shows.
+std::optional<QStringList> ShellWords(const QString& line)
+{
+#ifdef Q_OS_WIN
+    const QString quotes = QStringLiteral("\"");
+#else
+    const QString quotes = QStringLiteral("'\"");
+#endif
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (const QChar c : line) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                word += c;
+        } else if (quotes.contains(c)) {
+            quote = c;
+            inWord = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+#ifdef Q_OS_WIN
+            if (!inWord && c == QLatin1Char('#'))
+                return std::nullopt;
+#endif
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+                return std::nullopt;
+            word += c;
+            inWord = true;
+        }
+    }
+    if (!quote.isNull())
+        return std::nullopt;
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
 TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
 {
     const CliRun help = Cli({QStringLiteral("--help")});
@@ -271,6 +336,19 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
             << own.out.toStdString();
         EXPECT_TRUE(own.out.contains(QLatin1String("\n  --help ")));
         EXPECT_TRUE(own.err.isEmpty());
+        // Its examples as the shells of this platform read them: the program, then the command.
+        for (const QString& example : own.out.section(QStringLiteral("\nExamples:\n"), 1).split(QLatin1Char('\n')))
+            if (example.startsWith(QLatin1String("    "))) {
+                const std::optional<QStringList> words = ShellWords(example.trimmed());
+                ASSERT_TRUE(words) << example.toStdString();
+#ifdef Q_OS_WIN
+                EXPECT_EQ(words->value(0), QStringLiteral(".\\glyphsmith-cli")) << example.toStdString();
+                EXPECT_FALSE(example.contains(QLatin1Char('/'))) << example.toStdString();
+#else
+                EXPECT_EQ(words->value(0), QStringLiteral("glyphsmith-cli")) << example.toStdString();
+#endif
+                EXPECT_EQ(words->value(1), command) << example.toStdString();
+            }
 
         const CliRun unknown = Cli({command, Path("demo_MAIN.raw"), QStringLiteral("--bogus=1")});
         EXPECT_EQ(unknown.exitCode, 2) << command.toStdString();
@@ -533,9 +611,7 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
 
 TEST_F(CliPatchTest, FittingWithoutPngquantIsOneClearErrorAndNoPatch)
 {
-    if (ToolFoundOffPath(QStringLiteral("pngquant"), QFileInfo(QStringLiteral(CLI_PATH)).absolutePath()))
-        GTEST_SKIP() << "pngquant is beside the command line or in its data folders, where a PATH without it does not "
-                        "hide it";
+    // The program alone in a folder: it looks for pngquant beside itself first.
     const QStringList edit{QStringLiteral("patch"),
                            Path("demo_MAIN.raw"),
                            Out("fit.vkp"),
@@ -543,7 +619,8 @@ TEST_F(CliPatchTest, FittingWithoutPngquantIsOneClearErrorAndNoPatch)
                            First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
                            QStringLiteral("--fit"),
                            QStringLiteral("--raw")};
-    const CliRun noTool = Cli(edit, QStringLiteral(CLI_PATH),
+    const QTemporaryDir programFolder;
+    const CliRun noTool = Cli(edit, ProgramAlone(programFolder),
                               {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
     EXPECT_EQ(noTool.exitCode, 1);
     EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
@@ -622,6 +699,14 @@ TEST_F(CliPatchTest, TheVersionIsGivenOrGuessedAndNeverBreaksTheHeader)
                   .exitCode,
               0);
     EXPECT_TRUE(ReadWholeFile(Out("v.vkp")).startsWith(";R1A+00000000\r\n;replace"));
+    // The version is written in the patch's code page; what it lacks is a "?", and the log says which.
+    ASSERT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
+                   QStringLiteral("--force"), QStringLiteral("--log"), Out("v.log"), QStringLiteral("--version"),
+                   QStringLiteral("R1A081 Ünö Пр")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadWholeFile(Out("v.vkp")).startsWith(";R1A081 ?n? \xCF\xF0\r\n;replace"));
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(Out("v.log"))).contains(QStringLiteral("which lacks Üö:")));
     // An existing patch is overwritten only with --force.
     EXPECT_EQ(Cli({QStringLiteral("patch"), Out("nomain.raw"), Out("v.vkp"), QStringLiteral("--delete"), png,
                    QStringLiteral("--version"), QStringLiteral("X")})

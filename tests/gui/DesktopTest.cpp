@@ -7,6 +7,7 @@
 #include "app/ImageList.h"
 #include "app/PictureBox.h"
 #include "app/RecentFiles.h"
+#include "app/UserDialogs.h"
 #include "core/base/Translation.h"
 
 #include <QAbstractButton>
@@ -20,9 +21,11 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace glyphsmith;
@@ -433,6 +436,118 @@ private Q_SLOTS:
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(QStringLiteral("mine/restore_demo")));
     }
 
+    void fileDialogsStartInDocumentsThenWhereTheUserWasLast()
+    {
+        const QString a = FirmwareIn(QStringLiteral("a"));
+        QDir(folder_.path()).mkpath(QStringLiteral("pictures"));
+        const QString picture = PngFile(QStringLiteral("pictures/p.png"), 8, 8);
+        {
+            Window w(names_);
+            // Not the folder the program was started in: the user's documents.
+            w.Trigger("acOpen");
+            QCOMPARE(w.dialogs->fileRequests.back().fileName,
+                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+            w.Open(a);
+            const int png = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
+            w.SelectPictures({png});
+            w.Run("acReplaceImg", picture);
+            QVERIFY(w.Session().IsChanged(png));
+            // The patch is offered beside the firmware.
+            w.Trigger("acMakeVKP");
+            QCOMPARE(w.dialogs->fileRequests.back().fileName,
+                     QFileInfo(a).absolutePath() + QStringLiteral("/demo_MAIN.vkp"));
+            w.dialogs->choices.push_back(Answer::No);
+        }
+        // The next start: each dialog where it was last.
+        Window w(names_);
+        w.Trigger("acOpen");
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, QFileInfo(a).absolutePath());
+        w.Open(a);
+        w.SelectPictures({PicturesOfKind(w.Session(), TImageKind::ikPng).front()});
+        w.Trigger("acReplaceImg");
+        QCOMPARE(w.dialogs->fileRequests.back().fileName, QFileInfo(picture).absolutePath());
+    }
+
+    void realFileDialogsLeaveQtsOwnMemoryAsTheyFoundIt()
+    {
+#ifdef Q_OS_WIN
+        QSKIP(
+            "Qt's file dialogs keep their memory in the user's registry; scripts/windows/test.sh checks that the "
+            "portable folder leaves none there");
+#endif
+        QTemporaryDir native; // where Qt's own settings go while this test runs
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, native.path());
+        QtUserDialogs dialogs(nullptr);
+        const auto closeTheDialog = [] {
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    dialog->close();
+                    poll->deleteLater();
+                }
+            });
+            poll->start(10);
+        };
+        closeTheDialog();
+        QVERIFY(!dialogs.ChooseFile(FileDialog::OpenFile, QStringLiteral("All files (*.*)|*.*"), folder_.path()));
+        QCOMPARE(QDir(native.path()).entryList(QDir::Files), QStringList());
+
+        // Another program's memory stays as it was.
+        {
+            QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+            qt.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
+            qt.setValue(QStringLiteral("Other/kept"), 1);
+        }
+        closeTheDialog();
+        QVERIFY(!dialogs.ChooseFolder(QStringLiteral("Folder"), folder_.path()));
+        const QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+        QCOMPARE(qt.allKeys(), (QStringList{QStringLiteral("FileDialog/lastVisited"), QStringLiteral("Other/kept")}));
+        QCOMPARE(qt.value(QStringLiteral("FileDialog/lastVisited")).toString(), QStringLiteral("file:///elsewhere"));
+    }
+
+    void aPatchOpenedWithoutItsFirmwareAsksForIt()
+    {
+        const QString firmware = FirmwareIn(QStringLiteral("fw"));
+        QString patch;
+        int deleted = -1;
+        {
+            Window w(names_);
+            w.Open(firmware);
+            deleted = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
+            Delete(w, deleted);
+            patch = Path(QStringLiteral("fw/edits.vkp"));
+            w.Run("acMakeVKP", patch);
+            QVERIFY(QFile::exists(patch));
+            w.dialogs->choices.push_back(Answer::No);
+        }
+        // No firmware known yet: the open dialog, for firmware files.
+        StoredSettings()->remove(QStringLiteral("RecentFirmware"));
+        {
+            Window w(names_);
+            w.dialogs->files.push_back(firmware);
+            w.main->OpenFiles({patch});
+            QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::OpenFile);
+            QVERIFY(w.dialogs->fileRequests.back().filter.contains(QLatin1String("*.raw")));
+            QCOMPARE(w.Session().FirmwareFileName, firmware);
+            QVERIFY(w.Session().IsChanged(deleted));
+            w.dialogs->choices.push_back(Answer::No);
+        }
+        // The firmware opened last is offered; choosing it opens the patch on it.
+        Window w(names_);
+        QStringList offered;
+        w.dialogs->whileDialogShown = [&offered](QDialog& dialog) {
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lbRecentFirmware"));
+            for (int row = 0; row < list->count(); ++row)
+                offered.append(list->item(row)->text());
+            dialog.findChild<QAbstractButton*>(QStringLiteral("btOpenChosen"))->click();
+        };
+        w.main->OpenFiles({patch});
+        QCOMPARE(w.dialogs->dialogsShown, QStringList{QStringLiteral("fmFirmwareChoice")});
+        QCOMPARE(offered, QStringList{QDir::toNativeSeparators(firmware)});
+        QCOMPARE(w.Session().FirmwareFileName, firmware);
+        QVERIFY(w.Session().IsChanged(deleted));
+    }
+
     void commandsGiveTheFocusBackToTheList()
     {
         Window w(names_);
@@ -473,7 +588,19 @@ private Q_SLOTS:
                 for (const QSize size : {QSize(922, 669), QSize(0, 0)}) {
                     w.main->resize(size); // at least the window's minimum
                     Settle();
-                    for (const QString& caption : CutCaptions(w.main.get()))
+                    QStringList captions = CutCaptions(w.main.get());
+                    // The thumbnail size's caption stands over its spin box: all its lines
+                    // above the box, none under it.
+                    const auto* thumbs = w.Find<QLabel>("lbThumbHeight");
+                    const int needed = thumbs->hasHeightForWidth() ? thumbs->heightForWidth(thumbs->width())
+                                                                   : thumbs->sizeHint().height();
+                    if (needed > thumbs->height()
+                        || thumbs->geometry().bottom() >= w.Find<QSpinBox>("seThumbHeight")->geometry().top())
+                        captions.append(QStringLiteral("%1 (%2 of %3 pixels high)")
+                                            .arg(thumbs->text())
+                                            .arg(thumbs->height())
+                                            .arg(needed));
+                    for (const QString& caption : captions)
                         cut.append(QStringLiteral("%1, %2, %3x%4: %5")
                                        .arg(SelectedLanguage(), skins->currentText())
                                        .arg(w.main->width())

@@ -381,11 +381,13 @@ private Q_SLOTS:
         QTest::mouseMove(w.List()->viewport(), w.List()->visualRect(row).center());
         QTRY_COMPARE(QToolTip::text(), readable + QStringLiteral(" (") + name + QStringLiteral(")")); // and the id
 
-        // Export offers the readable name; the file is the stored PNG, byte for byte.
+        // Export offers the readable name, in the firmware's folder at first; the file is the
+        // stored PNG, byte for byte.
         w.SelectPictures({named});
         const QString target = Path(QStringLiteral("exported.txt"));
         w.Run("acSaveImg", target);
-        QCOMPARE(w.dialogs->fileRequests.back().fileName, readable);
+        QCOMPARE(w.dialogs->fileRequests.back().fileName,
+                 QFileInfo(w.Session().FirmwareFileName).absoluteDir().filePath(readable));
         const QByteArray png = ReadBytes(Path(QStringLiteral("exported.png")));
         const TfnImage& r = w.Session().OriginalImages[static_cast<std::size_t>(named)];
         QCOMPARE(png.size(), r.Size);
@@ -799,7 +801,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("written");
         const QStringList three{QStringLiteral("uk"), QStringLiteral("en"), QStringLiteral("hu")};
-        const QStringList names{QStringLiteral("English"), QStringLiteral("Hungarian"), QStringLiteral("Ukrainian")};
+        const QStringList names{QStringLiteral("English"), QStringLiteral("Magyar"), QStringLiteral("Українська")};
         QTest::newRow("first run") << three << QVariant() << names << 0 << QStringLiteral("en");
         QTest::newRow("stored in upper case")
             << three << QVariant(QStringLiteral("UK")) << names << 2 << QStringLiteral("uk");
@@ -807,7 +809,7 @@ private Q_SLOTS:
             << three << QVariant(QStringLiteral("de")) << names << 0 << QStringLiteral("en");
         QTest::newRow("codes the name table does not know")
             << QStringList{QStringLiteral("xx"), QStringLiteral("EN"), QStringLiteral("hu")}
-            << QVariant(QStringLiteral("xx")) << QStringList{QString(), QStringLiteral("Hungarian"), QString()} << 2
+            << QVariant(QStringLiteral("xx")) << QStringList{QString(), QStringLiteral("Magyar"), QString()} << 2
             << QStringLiteral("xx");
         QTest::newRow("no languages") << QStringList() << QVariant(QStringLiteral("hu")) << QStringList() << -1
                                       << QStringLiteral("en");
@@ -1013,8 +1015,8 @@ private Q_SLOTS:
         QVERIFY(!w.main->styleSheet().contains(QStringLiteral("#654321")));
 
         auto* languages = w.Find<QComboBox>("cbLanguage");
-        QVERIFY(languages->findText(QStringLiteral("German")) >= 0);
-        QVERIFY(languages->findText(QStringLiteral("Hungarian")) >= 0);
+        QVERIFY(languages->findText(QStringLiteral("Deutsch")) >= 0);
+        QVERIFY(languages->findText(QStringLiteral("Magyar")) >= 0);
     }
 
     void useNamesWithoutANamesFileSaysWhereItLooked()

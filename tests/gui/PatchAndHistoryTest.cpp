@@ -190,10 +190,12 @@ private Q_SLOTS:
         failed.Trigger("acOpen"); // the way out of the busy state a failed open leaves
         QVERIFY(failed.Idle());
 
-        // A patch alone has no firmware to open for.
+        // A patch alone asks for its firmware among the recent ones; declined, nothing opens.
         Window alone(names_);
         alone.main->OpenFile(patch);
-        QCOMPARE(alone.dialogs->LastMessage(), QStringLiteral("Open a firmware before opening a patch for it"));
+        QCOMPARE(alone.dialogs->dialogsShown, QStringList{QStringLiteral("fmFirmwareChoice")});
+        QCOMPARE(alone.Session().ImageCount(), 0);
+        QVERIFY(alone.dialogs->messages.empty());
     }
 
     void mismatchQuestionAnsweredBothWays()

@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
 
@@ -72,6 +73,14 @@ inline QByteArray NoisePng(int width, int height)
 }
 
 // One main window with scripted dialogs, and what a test needs to look at it.
+// The cache of prepared pictures the windows of one test share: never the user's, and
+// empty at each test's start, so that no test finds the work of another done.
+inline QString TestCacheFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 struct Window {
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TfmMain> main;
@@ -82,6 +91,7 @@ struct Window {
         dialogs = scripted.get();
         main = std::make_unique<TfmMain>(std::move(scripted));
         main->Session().Options.NamesFile = namesFile;
+        main->Session().Options.PreparationCacheFolder = TestCacheFolder();
         // The tests replace pictures without the external picture tools.
         Find<QCheckBox>("cbFixColors")->setChecked(false);
     }

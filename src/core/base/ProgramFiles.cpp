@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace glyphsmith {
@@ -21,7 +22,7 @@ QStringList Folders(const QString& besideFolder)
     const QString beside = besideFolder.isEmpty() ? executableFolder : besideFolder;
     if (!beside.isEmpty())
         folders.append(QDir::cleanPath(beside));
-    if (application) {
+    if (application && PortableFolder().isEmpty()) {
         const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!user.isEmpty())
             folders.append(QDir::cleanPath(user));
@@ -33,6 +34,30 @@ QStringList Folders(const QString& besideFolder)
 }
 
 } // namespace
+
+QString PortableFolder()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString folder = QCoreApplication::applicationDirPath();
+    return QFileInfo::exists(QDir(folder).filePath(QLatin1String(kPortableMarker))) ? folder : QString();
+}
+
+std::unique_ptr<QSettings> ProgramSettings()
+{
+    if (const QString portable = PortableFolder(); !portable.isEmpty())
+        return std::make_unique<QSettings>(QDir(portable).filePath(QStringLiteral("Glyphsmith.ini")),
+                                           QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope,
+                                       QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
+}
+
+QString CacheFolder()
+{
+    if (const QString portable = PortableFolder(); !portable.isEmpty())
+        return QDir(portable).filePath(QStringLiteral("cache"));
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
 
 QString ProgramVersion() { return QStringLiteral(GLYPHSMITH_VERSION); }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSettings;
 
 namespace glyphsmith {
 
@@ -16,10 +19,22 @@ inline constexpr char kApplicationName[] = "Glyphsmith";
 // Gives the running program those names and its version.
 void SetProgramIdentity();
 
+// A folder is portable when the marker file "portable.ini" stands beside the program:
+// then the settings and the cache are kept beside it too, and nothing of the program's
+// goes into the user's folders or the registry. The folder, or empty when not portable.
+inline constexpr char kPortableMarker[] = "portable.ini";
+QString PortableFolder();
+
+// The program's settings: in a portable folder the file "Glyphsmith.ini" beside the
+// program, else the user's (the registry on Windows) in the default format.
+std::unique_ptr<QSettings> ProgramSettings();
+// The folder of the program's cache: "cache" in a portable folder, else the user's.
+QString CacheFolder();
+
 // Where the program's own files are looked for, in this order:
 //  1. beside the executable (a portable folder, and the build folder);
 //  2. the user's data folder (QStandardPaths::AppDataLocation), where a user can drop a
-//     names file or a skin;
+//     names file or a skin; not for a portable folder, which keeps to itself;
 //  3. the installed data folder (share/glyphsmith, found from the executable's folder,
 //     so an installation can be moved as a whole).
 // Folders that do not exist are listed all the same: messages say where was looked.

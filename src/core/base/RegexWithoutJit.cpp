@@ -1,10 +1,9 @@
 // Windows only: cmake/Windows.cmake compiles this into every program that links the engine.
 //
-// In the static MinGW-w64 build, the destructor of Qt's thread-local JIT stack for regular
-// expressions reads freed memory when a thread that matched one ends, and the program
-// crashes (the worker threads of a pack, for one). Matched without JIT, Qt keeps no such
-// stack. Qt reads the setting once, at the first expression it compiles, so it is set as
-// the program starts.
+// In the MinGW-w64 build, with Qt linked statically or as DLLs alike, the destructor of
+// Qt's thread-local JIT stack for regular expressions reads freed memory when a thread
+// that matched one ends, and the program crashes (the worker threads of a pack, for one). Matched without JIT, Qt keeps
+// no such stack. Qt reads the setting once, at the first expression it compiles, so it is set as the program starts.
 
 #include <QByteArray>
 

@@ -119,7 +119,12 @@ QString LanguageName(const QString& code)
     const QLocale::Language language = QLocale::codeToLanguage(code, QLocale::ISO639Part1 | QLocale::ISO639Part2);
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return {};
-    return QLocale::languageToString(language);
+    // Each in itself, as a speaker of it looks for it. English is called by the name of its
+    // first country ("American English"), which names a variety: the language's own name.
+    if (language == QLocale::English)
+        return QLocale::languageToString(language);
+    const QString name = QLocale(language).nativeLanguageName();
+    return name.left(1).toUpper() + name.mid(1);
 }
 
 } // namespace glyphsmith

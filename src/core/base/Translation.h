@@ -41,8 +41,8 @@ QString SelectedLanguage();
 
 // The language subfolders of the catalogue folders, sorted without regard to case.
 QStringList LanguageCodes();
-// The English name of a language code ("hu" gives "Hungarian"); empty for a code that is
-// not a known lower-case ISO 639 code.
+// The name of a language in itself, capitalised as a list shows it ("hu" gives "Magyar",
+// "ru" "Русский"); empty for a code that is not a known lower-case ISO 639 code.
 QString LanguageName(const QString& code);
 
 } // namespace glyphsmith

@@ -1,6 +1,7 @@
 #include "PreparationCache.h"
 
 #include "../base/FileBytes.h"
+#include "../base/ProgramFiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -165,10 +165,7 @@ QString ToolsIdentity(const PictureToolPaths& paths)
         .join(QLatin1Char('\n'));
 }
 
-QString PreparationCache::DefaultFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/prepared");
-}
+QString PreparationCache::DefaultFolder() { return CacheFolder() + QStringLiteral("/prepared"); }
 
 PreparationCache::PreparationCache(QString folder, std::int64_t bound)
     : folder_(std::move(folder))

@@ -10,6 +10,7 @@
 #include "../editing/EditSession.h"
 #include "../editing/Placement.h"
 #include "../formats/VkpFile.h"
+#include "../formats/Windows1251.h"
 #include "PatchPreview.h"
 #include "PatchVerifier.h"
 
@@ -147,16 +148,31 @@ PatchRange FindPatchRange(EditSession& session)
     return range;
 }
 
-std::optional<QString> GuessFirmwareVersion(EditSession& session)
+namespace {
+
+std::optional<QString> VersionGivenOrGuessed(EditSession& session)
 {
-    Host& host = session.host();
     if (session.Options.FirmwareVersion)
         return session.Options.FirmwareVersion;
     const QString name = QFileInfo(session.FirmwareFileName).fileName();
     const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
     if (main >= 0)
         return name.left(main);
-    return host.InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"), name);
+    return session.host().InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"),
+                                    name);
+}
+
+} // namespace
+
+std::optional<QString> GuessFirmwareVersion(EditSession& session)
+{
+    std::optional<QString> version = VersionGivenOrGuessed(session);
+    // The patch is one code page throughout, the flashers' own.
+    if (const QString lacking = version ? Windows1251Lacks(*version) : QString(); !lacking.isEmpty())
+        session.host().Log(QStringLiteral("The version text is written in Windows-1251, the code page of the patch, "
+                                          "which lacks %1: each is written as \"?\"")
+                               .arg(lacking));
+    return version;
 }
 
 MakePatchResult MakeVkpPatch(EditSession& session)

@@ -1,5 +1,7 @@
 #include "Windows1251.h"
 
+#include <QList>
+
 #include <array>
 
 namespace glyphsmith {
@@ -39,6 +41,18 @@ QByteArray ToWindows1251(const QString& text)
         }
     }
     return out;
+}
+
+QString Windows1251Lacks(const QString& text)
+{
+    QString lacking;
+    for (const uint point : text.toUcs4()) {
+        const auto codePoint = static_cast<char32_t>(point);
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (FromWindows1251(ToWindows1251(character)) != character && !lacking.contains(character))
+            lacking += character;
+    }
+    return lacking;
 }
 
 QString FromWindows1251(QByteArrayView bytes)
