@@ -199,6 +199,15 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
     return prepared;
 }
 
+std::optional<QByteArray> FitSource(const ReplacementRequest& request, const QByteArray& file, PictureTools& tools,
+                                    TempPngFolder& temp)
+{
+    std::variant<Source, Refusal> source = SourceOf(request, file, tools, temp);
+    if (Source* made = std::get_if<Source>(&source))
+        return std::move(made->bytes);
+    return std::nullopt;
+}
+
 std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const std::vector<int>& qualities,
                                         ToolReport& report)
 {
@@ -207,9 +216,8 @@ std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const
     try {
         TempPngFolder temp;
         PictureTools tools(request.tools, report);
-        const std::variant<Source, Refusal> source = SourceOf(request, ReadFileBytes(request.pngFile), tools, temp);
-        if (const Source* made = std::get_if<Source>(&source))
-            return MeasureReductions(*request.fit, made->bytes, qualities, tools, report, temp);
+        if (const std::optional<QByteArray> source = FitSource(request, ReadFileBytes(request.pngFile), tools, temp))
+            return MeasureReductions(*request.fit, *source, qualities, tools, report, temp);
     } catch (const GlyphError&) {
         // The file changed since it was prepared: it is not reduced.
     }

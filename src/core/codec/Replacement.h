@@ -66,6 +66,12 @@ struct PreparedReplacement {
 // taken from it, and a preparation the tools did without failing is kept in it.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request, PreparationCache* cache = nullptr);
 
+// What colour reduction starts from for the file of `request` with the bytes `file`, as
+// PrepareReplacement makes it ready: a packed picture's file converted to RGBA, the colours
+// fixed with the colour fix. Nothing where the converted file is no picture.
+std::optional<QByteArray> FitSource(const ReplacementRequest& request, const QByteArray& file, PictureTools& tools,
+                                    TempPngFolder& temp);
+
 // The reductions fitting a whole set chooses among for the file of `request`, whose fit names
 // the entry's kind and the lowest quality: at each of `qualities`, as MeasureReductions
 // measures them, from the file made ready as PrepareReplacement makes it. None where it cannot
