@@ -46,9 +46,9 @@ double WeightedLoss(const std::vector<FitCandidate>& candidates, const std::vect
 FitChoice ChooseLeastLoss(const std::vector<FitCandidate>& candidates, const SetSpaceCheck& check)
 {
     const std::size_t n = candidates.size();
-    std::vector<std::vector<std::size_t>> steps;
-    for (const FitCandidate& c : candidates)
-        steps.push_back(Steps(c));
+    std::vector<std::vector<std::size_t>> steps(n);
+    for (std::size_t i = 0; i < n; ++i)
+        steps[i] = Steps(candidates[i]);
     std::vector<std::size_t> at(n, 0); // each candidate's place along its steps
     std::vector<std::int64_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i)
