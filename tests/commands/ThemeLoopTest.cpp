@@ -4,6 +4,7 @@
 // deletions, in single replacements and in batches.
 #include "../GrainedPicture.h"
 #include "../SessionFixture.h"
+#include "PeerReader.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/PackFileNames.h"
@@ -14,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace glyphsmith::test {
@@ -48,8 +51,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(picture.Save());
     }
-    // The patch made, verified, applied to the firmware and read back: each picture's
-    // decoded picture, or an empty array when no patch was written.
+    // The patch made, verified, applied to the firmware (by the peer parser too, which must
+    // make the same bytes of it) and read back: each picture's decoded picture, or an empty
+    // array when no patch was written.
     std::vector<std::shared_ptr<const PngPicture>> PatchAndApply(const QString& name)
     {
         host.saveAnswers = {dir.filePath(name)};
@@ -57,8 +61,13 @@ protected:
         if (result.vkpFile.isEmpty())
             return {};
         EXPECT_TRUE(result.verifyError.isEmpty());
-        const QByteArray patched = ApplyVkp(FittingDemo().raw, ReadWholeFile(result.vkpFile));
+        const QByteArray vkp = ReadWholeFile(result.vkpFile);
+        const QByteArray patched = ApplyVkp(FittingDemo().raw, vkp);
         EXPECT_FALSE(patched.isEmpty());
+#ifndef Q_OS_WIN // the peer is a node package of the build machine (tests/peer)
+        const QList<QJsonObject> peer = ReadWithPeer({vkp});
+        EXPECT_TRUE(peer.size() == 1 && ApplyAsThePeerReads(FittingDemo().raw, peer[0]) == patched);
+#endif
         ImageTableResult table = ReadImageTable(AsBytes(patched));
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
@@ -107,6 +116,20 @@ protected:
             WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i),
                       Grained(FittingDemo().pictures[std::size_t(i)]).Save());
         return pictures;
+    }
+
+    // A photograph of picture `index`'s size: smooth shades crossed by a grain, thousands of
+    // colours, which only a low quality brings near the size of the demo's drawing.
+    static PngPicture Photo(int index, std::uint32_t seed = 0)
+    {
+        const demo::DemoPicture& p = FittingDemo().pictures[std::size_t(index)];
+        return MakePicture(p.width, p.height, [seed](int x, int y) {
+            const auto grain = ((std::uint32_t(x) + seed) * 2654435761u ^ std::uint32_t(y) * 2246822519u) >> 29;
+            const auto r = std::uint32_t(60 + x + grain) & 0xFF;
+            const auto g = std::uint32_t(80 + y + seed * 13) & 0xFF;
+            const auto b = std::uint32_t(150 + 60 * std::sin((x + y) * 0.04 + seed)) & 0xFF;
+            return 0xFF000000u | b << 16 | g << 8 | r;
+        });
     }
 
     QString pack;
@@ -242,6 +265,46 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
             EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
         ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
+    }
+}
+
+TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesThePeerApplies)
+{
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
+    session.Options.FixColors = true;
+    session.Options.FitColors = true;
+    const std::vector<int> pictures = GrainedPack(4);
+    for (const int i : pictures)
+        Edit(i, Photo(i, std::uint32_t(i)));
+    const QString single = QDir(pack).filePath(PackFileNames(session).FileName(pictures[0]));
+    for (const bool withDeletion : {false, true}) {
+        SCOPED_TRACE(withDeletion);
+        const auto start = [&](int lowest) {
+            session.ClearFirmware();
+            if (withDeletion)
+                session.DeleteImages({{0, SmallestPacked()}}, 1);
+            session.Options.MinFitQuality = lowest;
+            host.messages.clear();
+        };
+        // A photograph places only below the default lowest quality, far below it.
+        start(kDefaultMinFitQuality);
+        ReplaceImage(session, pictures[0], single);
+        EXPECT_FALSE(session.IsChanged(pictures[0]) && CheckSpace(session).Places());
+        start(0);
+        ASSERT_TRUE(ReplaceImage(session, pictures[0], single)) << host.LastMessageText().toStdString();
+        const std::optional<ColorFit> fit = session.WorkingImages[std::size_t(pictures[0])].Fit;
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_LT(fit->quality, 50) << fit->colors;
+        ASSERT_TRUE(CheckSpace(session).Places());
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("single.vkp")).empty()) << host.LastMessageText().toStdString();
+
+        // The folder of photographs: every one placed, reduced as far as the set asks.
+        start(0);
+        const PackReplaceSummary batch = ReplaceFromPack(session, MatchPack(session, pack));
+        EXPECT_EQ(batch.replaced, int(pictures.size())) << host.LastMessageText().toStdString();
+        EXPECT_TRUE(CheckSpace(session).Places());
+        EXPECT_FALSE(batch.reduced.empty());
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << host.LastMessageText().toStdString();
     }
 }
 
