@@ -74,7 +74,7 @@ struct FitInput {
                 files.append(path);
         }
         for (const QString& file : files) {
-            const ReplacementRequest request{file, TImageKind::ikPng, TImageKind::ikPng, true, tools, {}};
+            const ReplacementRequest request{file, TImageKind::ikPng, TImageKind::ikPng, true, tools, {}, {}};
             const PreparedReplacement plain = PrepareReplacement(request);
             if (plain.failure || plain.refusal)
                 continue;

@@ -155,9 +155,10 @@ void LadderReduceUntilPlaced(EditSession& session, const std::vector<int>& pictu
         const std::optional<std::int64_t> budget = SpaceBudget(session, picture, data - 1);
         const PreparedReplacement prepared = PrepareWithLadder(
             ReplacementRequestFor(session, picture, files[static_cast<qsizetype>(k)], options, budget.value_or(0)));
+        QStringList said; // said when the file was first taken
         if (prepared.fit && !prepared.failure && !prepared.refusal
             && EntryData(record(picture).Kind, prepared.bytes).size() < data
-            && !session.ReduceReplacement(picture, prepared))
+            && !session.ApplyReplacement(picture, prepared, &said))
             verdict = CheckSpace(session);
     }
 }

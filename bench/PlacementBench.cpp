@@ -1,13 +1,18 @@
 // Placing the new entries of a large edit into the free blocks, against the placement
 // done literally: the whole block list sorted with the exchange sort before every
-// placement and searched from its start.
+// placement and searched from its start. And whether every set of edits that fits is
+// placed: random sets on the demo firmware's entries, against an exact search of the
+// benchmark's own.
 
 #include "BenchSupport.h"
 
+#include "core/codec/EntryEncoder.h"
 #include "core/editing/Placement.h"
 #include "reference/LiteralPlacement.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <random>
 
 namespace glyphsmith::bench {
@@ -116,6 +121,129 @@ void BM_PlaceCandidates(benchmark::State& state)
 BENCHMARK(BM_PlaceCandidates)
     ->Name("PlaceCandidates/3000_into_3000_equal_keys/vs_literal/target_speedup_100")
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Whether the entries fit the blocks in some way, each block taking entries whose
+// (length + 1) add up to at most its Length + 1: blocks in a fixed order are filled one after
+// another, and of two ways to place the same entries the one that has used fewer blocks, or
+// has more left in its last, can do all the other can.
+bool FitsSomeWay(const std::vector<std::int64_t>& needs, const std::vector<std::int64_t>& room)
+{
+    struct State {
+        int block = -1; // the block being filled
+        std::int64_t left = 0;
+        bool reached = false;
+    };
+    const std::size_t sets = std::size_t(1) << needs.size();
+    std::vector<State> best(sets);
+    best[0].reached = true;
+    const auto better = [](const State& a, const State& b) {
+        return !b.reached || a.block < b.block || (a.block == b.block && a.left > b.left);
+    };
+    for (std::size_t set = 0; set < sets; ++set) {
+        if (!best[set].reached)
+            continue;
+        for (std::size_t i = 0; i < needs.size(); ++i) {
+            if (set & (std::size_t(1) << i))
+                continue;
+            State next = best[set];
+            if (needs[i] <= next.left) {
+                next.left -= needs[i];
+            } else {
+                auto b = static_cast<std::size_t>(next.block + 1);
+                while (b < room.size() && room[b] < needs[i])
+                    ++b;
+                if (b == room.size())
+                    continue;
+                next = {static_cast<int>(b), room[b] - needs[i], true};
+            }
+            State& there = best[set | (std::size_t(1) << i)];
+            if (better(next, there))
+                there = next;
+        }
+    }
+    return best[sets - 1].reached;
+}
+
+// Sets of 3 to 8 replacements and one deletion of the demo's entries: the pictures replaced
+// and the one deleted free their entries, and the replacements get new entries as long as
+// entries of the firmware drawn at random.
+void BM_PlacementPlacesEverySetThatFits(benchmark::State& state)
+{
+    constexpr int kSets = 20000;
+    struct Entry {
+        std::int32_t offset;
+        std::int32_t dataSize;
+    };
+    std::vector<Entry> entries;
+    for (const demo::DemoPicture& p : Demo().pictures)
+        if (p.sharesEntryWith < 0 && (p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked))
+            entries.push_back({p.offset, p.dataSize});
+    const auto deletedEntry
+        = static_cast<int>(PackPicture(PngPicture::Blank(kColorTypeRgba, 1, 1)).size() + kEntryHeaderSize);
+    int placeable = 0;
+    int bestFitRefused = 0;
+    int refused = 0;
+    int placedWithoutPlace = 0;
+    for (auto _ : state) {
+        std::mt19937 random(kSeed);
+        for (int set = 0; set < kSets; ++set) {
+            const int replaced = 3 + static_cast<int>(random() % 6);
+            std::vector<std::size_t> chosen;
+            while (chosen.size() < std::size_t(replaced) + 1) {
+                const std::size_t e = random() % entries.size();
+                if (std::find(chosen.begin(), chosen.end(), e) == chosen.end())
+                    chosen.push_back(e);
+            }
+            TBlockArray blocks;
+            TimArray candidates;
+            for (std::size_t k = 0; k < chosen.size(); ++k) {
+                const Entry& e = entries[chosen[k]];
+                blocks.push_back({e.offset, e.dataSize + 11, 0});
+                TfnImage c;
+                c.Name = QString::number(k);
+                c.OrigOffset = e.offset;
+                c.Replaced = true;
+                c.Deleted = k == 0; // the first is the shared deleted picture
+                const int length = k == 0 ? deletedEntry : entries[random() % entries.size()].dataSize + 12;
+                c.NewData = QByteArray(length, '\x5A');
+                c.NewSize = length - 12;
+                candidates.push_back(c);
+            }
+            NormalizeFreeBlocks(blocks);
+            std::vector<std::int64_t> needs;
+            std::vector<std::int64_t> room;
+            for (const TfnImage& c : candidates)
+                needs.push_back(c.NewData.size() + 1);
+            for (const TFreeBlock& b : blocks)
+                room.push_back(std::int64_t(b.Length) + 1);
+            const bool fits = FitsSomeWay(needs, room);
+            TimArray literal = candidates;
+            const bool literalPlaced = reference::LiteralPlace(literal, blocks);
+            TimArray placed = candidates;
+            const bool searchPlaced = DryPlaceCandidates(placed, blocks).allPlaced;
+            placeable += fits ? 1 : 0;
+            bestFitRefused += fits && !literalPlaced ? 1 : 0;
+            refused += fits && !searchPlaced ? 1 : 0;
+            placedWithoutPlace += !fits && searchPlaced ? 1 : 0;
+        }
+    }
+    if (placedWithoutPlace > 0) {
+        state.SkipWithError("a set was placed that fits in no way");
+        return;
+    }
+    state.counters["sets"] = kSets;
+    state.counters["placeable"] = placeable;
+    state.counters["best_fit_refused"] = bestFitRefused;
+    state.counters["refused"] = refused;
+    state.counters["target"] = 0;
+    char label[64];
+    std::snprintf(label, sizeof label, "placeable sets refused target 0: %s", refused == 0 ? "met" : "MISSED");
+    state.SetLabel(label);
+}
+BENCHMARK(BM_PlacementPlacesEverySetThatFits)
+    ->Name("PlaceCandidates/3_to_8_replacements_and_a_deletion/refused_that_fit/target_0")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -21,11 +21,10 @@ root="$stage/root$prefix"
 share="$root/share"
 [ -x "$root/bin/glyphsmith" ] && [ -x "$root/bin/glyphsmith-cli" ] || fail "the programs are not in $root/bin"
 
-# The validators. desktop-file-validate only hints that Graphics and Utility are both
-# main categories (the program belongs in both menus); errors and warnings fail.
+# The validators: errors, warnings and hints fail (a hint is what names an entry with two
+# main categories, which some menus show twice).
 out=$(desktop-file-validate "$share/applications/glyphsmith.desktop" 2>&1) || fail "desktop-file-validate: $out"
-[ -z "$out" ] || echo "$out"
-if grep -E 'error|warning' <<< "$out"; then fail "desktop-file-validate complains"; fi
+[ -z "$out" ] || fail "desktop-file-validate complains: $out"
 appstreamcli validate --no-net --pedantic "$share/metainfo/org.glyphsmith.glyphsmith.metainfo.xml" \
   || fail "appstreamcli validate"
 for page in "$share/man/man1/glyphsmith.1.gz" "$share/man/man1/glyphsmith-cli.1.gz"; do

@@ -1,5 +1,14 @@
 #include "Fixtures.h"
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 #include "core/base/Error.h"
 #include "core/base/ProgramFiles.h"
 #include "core/codec/EntryDecoder.h"
@@ -159,6 +168,57 @@ void WriteStandInTool(const QString& path, const QByteArray& script)
         throw std::runtime_error("cannot write the stand-in tool " + path.toStdString());
     file.close();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+SmallDisk::SmallDisk(int kib)
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0) {
+        skipReason_ = QStringLiteral("a small filesystem is mounted for the test only by root");
+        return;
+    }
+    // Once for the program: its own mounts, which no other program sees.
+    static const QString unshared = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace for the test: ") + QString::fromLocal8Bit(std::strerror(errno));
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("the mounts cannot be made private: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }();
+    skipReason_ = unshared;
+    if (!skipReason_.isEmpty())
+        return;
+    const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+    if (::mount("tmpfs", QFile::encodeName(folder_.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
+        skipReason_ = QStringLiteral("a tmpfs cannot be mounted: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    mounted_ = true;
+#else
+    Q_UNUSED(kib);
+    skipReason_ = QStringLiteral("a small filesystem is mounted for the test on Linux only");
+#endif
+}
+
+SmallDisk::~SmallDisk()
+{
+#ifdef Q_OS_LINUX
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+#endif
+}
+
+void SmallDisk::Fill()
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(Path(QStringLiteral("filler"))).constData(), O_WRONLY | O_CREAT, 0600);
+    const QByteArray block(4096, 'f');
+    while (fd >= 0 && ::write(fd, block.constData(), block.size()) > 0) { }
+    for (int left = 4096; fd >= 0 && left > 0; left /= 2)
+        while (::write(fd, block.constData(), static_cast<size_t>(left)) > 0) { }
+    if (fd >= 0)
+        ::close(fd);
+#endif
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestFolders.h"
 #include "core/codec/PngPicture.h"
 #include "core/firmware/ByteReader.h"
 
@@ -87,6 +88,31 @@ void WriteStandInTool(const QString& path, const QByteArray& script);
 #else
 #define GLYPHSMITH_SKIP_STAND_IN_TOOLS() static_cast<void>(0)
 #endif
+
+// A filesystem of `kib` KiB (a tmpfs) mounted at a folder of its own, in a mount namespace of
+// this test program's thread and the programs it starts: a disk that fills as a user's does.
+// Where it cannot be made (not root, no mount namespaces, not Linux), SkipReason says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kib);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const QString& SkipReason() const { return skipReason_; }
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+    // Takes all the room that is left, with a file of its own.
+    void Fill();
+
+private:
+    QTemporaryDir folder_;
+    QString skipReason_;
+    bool mounted_ = false;
+};
+#define GLYPHSMITH_SKIP_WITHOUT(disk)                                                                                  \
+    if ((disk).SkipReason().isEmpty()) {                                                                               \
+    } else                                                                                                             \
+        GTEST_SKIP() << (disk).SkipReason().toStdString()
 
 // The external picture tools among `names` (pngcrush, zopflipng, optipng, pngquant) that are
 // not where the program finds its tools (beside it, its data folders, PATH) or do not run

@@ -164,9 +164,9 @@ EOF
 touch "$work/démo/Прошивка.vkp"
 refuse=("$bin/glyphsmith-cli.exe" patch "$firmware" "$demo\\Прошивка.vkp" --delete '#0')
 out=$(script -qec "$(printf '%q ' "$run" "${refuse[@]}")" /dev/null || true)
-grep -q 'Прошивка.vkp already exists' <<< "$out" || fail "the console does not show the name of the file: $out"
+grep -q 'Прошивка.vkp: already exists' <<< "$out" || fail "the console does not show the name of the file: $out"
 out=$("$run" "${refuse[@]}" 2>&1 || true)
-grep -q '?\{8\}\.vkp already exists' <<< "$out" || fail "a pipe does not get the code page: $out"
+grep -q '?\{8\}\.vkp: already exists' <<< "$out" || fail "a pipe does not get the code page: $out"
 
 phase "portable zip"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -5,7 +5,9 @@
 #include "core/base/Translation.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -17,18 +19,11 @@
 
 namespace glyphsmith::gui {
 
-QString ContactEmail()
-{
-    return ProgramSettings()
-        ->value(QStringLiteral("About/ContactEmail"), QStringLiteral("glyphsmith@example.org"))
-        .toString();
-}
+QString ContactEmail() { return ProgramSettings()->value(QStringLiteral("About/ContactEmail")).toString(); }
 
 QString WebSite()
 {
-    return ProgramSettings()
-        ->value(QStringLiteral("About/WebSite"), QStringLiteral("https://example.org/glyphsmith"))
-        .toString();
+    return ProgramSettings()->value(QStringLiteral("About/WebSite"), QStringLiteral(GLYPHSMITH_HOMEPAGE)).toString();
 }
 
 namespace {
@@ -124,23 +119,36 @@ TfmAbout::TfmAbout(QWidget* mainWindow)
             QDesktopServices::openUrl(QUrl(url));
     });
 
+    // Closed by its button too, not only by its caption's.
+    closeButtons_ = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    closeButtons_->setObjectName(QStringLiteral("bbAboutClose"));
+    connect(closeButtons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 6);
     layout->setSpacing(0);
     layout->addWidget(lbAbout_);
     layout->addWidget(lbThanks_, 1);
+    layout->addSpacing(6);
+    layout->addWidget(closeButtons_);
     Translate();
 }
 
 void TfmAbout::Translate()
 {
     TranslateTexts(this);
+    // The toolkit's own caption of the Close button, in the language now selected.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(closeButtons_, &languageChange);
+    // Errors and ideas go to the contact address where one is set, else to the project's site.
     const QString email = ContactEmail();
+    const QString report
+        = email.isEmpty() ? Link(WebSite(), WebSite()) : Link(QStringLiteral("mailto:") + email, email);
     lbAbout_->setText(
         QStringLiteral("<p align=\"center\"><b>") + ProgramTitle().toHtmlEscaped() + QStringLiteral("</b><br>")
         + Tr("You may use this program and pass it on free of charge, but you may not modify it.").toHtmlEscaped()
         + QStringLiteral("<br>") + Tr("Please report errors and send your ideas to").toHtmlEscaped()
-        + QStringLiteral(" ") + Link(QStringLiteral("mailto:") + email, email) + QStringLiteral("<br><br><b>")
+        + QStringLiteral(" ") + report + QStringLiteral("<br><br><b>")
         + Tr("A big THANKS to following people:").toHtmlEscaped() + QStringLiteral("</b></p>"));
 
     lbThanks_->clear();
@@ -168,7 +176,8 @@ void TfmAbout::FitThanks()
     for (int k = 0; k < lbThanks_->count(); ++k)
         rows += lbThanks_->sizeHintForRow(k);
     const QMargins margins = layout()->contentsMargins();
-    const int needed = margins.top() + kAboutHeight + 2 * lbThanks_->frameWidth() + rows + margins.bottom();
+    const int needed = margins.top() + kAboutHeight + 2 * lbThanks_->frameWidth() + rows + 6
+                       + closeButtons_->sizeHint().height() + margins.bottom();
     setFixedSize(kWidth, std::max(kHeight, needed));
 }
 

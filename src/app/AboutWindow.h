@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 
 namespace glyphsmith::gui {
 
 // Where users report problems and find new versions. Settings, so that a distributor can
-// point them elsewhere; the defaults name the project's placeholders.
+// point them elsewhere; by default there is no contact address, and the site is the
+// project's home page as the build names it.
 QString ContactEmail();
 QString WebSite();
 
@@ -30,6 +32,7 @@ private:
 
     QLabel* lbAbout_;
     QListWidget* lbThanks_;
+    QDialogButtonBox* closeButtons_;
 };
 
 } // namespace glyphsmith::gui

@@ -3,6 +3,7 @@
 #include "WaitWindow.h"
 #include "WindowTexts.h"
 #include "core/base/Error.h"
+#include "core/base/Stopping.h"
 #include "core/base/Translation.h"
 
 #include <QAction>
@@ -43,10 +44,7 @@ CommandGate::CommandGate(QWidget* window, std::function<void(const QString&)> sh
     SetText(btStop_, TrNoop("Stop"));
     SetHint(btStop_, TrNoop("Stop processing"));
     btStop_->setVisible(false);
-    connect(btStop_, &QPushButton::clicked, this, [this] {
-        if (running_)
-            stopRequested_ = true;
-    });
+    connect(btStop_, &QPushButton::clicked, this, &CommandGate::AskToStop);
 
     tmHideProgress_->setObjectName(QStringLiteral("tmHideProgress"));
     tmHideProgress_->setInterval(2000);
@@ -61,9 +59,15 @@ bool CommandGate::Run(const std::function<void()>& command)
     if (running_)
         return false;
     running_ = true;
+    ClearStopRequest();
+    // The command's time runs from here: what it does before it is busy (reading a file,
+    // say) is its work too.
+    StartClock();
     const std::optional<QString> failure = FailureOf(command);
     running_ = false;
-    stopRequested_ = false; // a stop asked of this command is not left for the next
+    // A stop asked of this command is not left for the next.
+    stopRequested_ = false;
+    ClearStopRequest();
     Q_EMIT CommandEnded();
     if (failure)
         showFailure_(*failure);
@@ -91,23 +95,31 @@ void CommandGate::SetStopAction(QAction* action, const char* idleHint)
     stopAction_ = action;
     idleHint_ = idleHint;
     // Connected after the action's own command: that one is refused while another runs.
-    connect(action, &QAction::triggered, this, [this] {
-        if (running_)
-            stopRequested_ = true;
-    });
+    connect(action, &QAction::triggered, this, &CommandGate::AskToStop);
+}
+
+void CommandGate::AskToStop()
+{
+    if (!running_ || stopRequested_)
+        return;
+    stopRequested_ = true;
+    RequestStop(); // the picture tools that run end now, and no other starts
+    Q_EMIT StopAsked();
 }
 
 void CommandGate::Begin()
 {
     if (depth_++ > 0)
         return;
+    if (!running_)
+        StartClock();
     SetWaitShown(!batch_);
     btStop_->setVisible(batch_);
     tmHideProgress_->stop();
     if (stopAction_)
         SetHint(stopAction_, TrNoop("Stop processing"));
     SetHourglass(true);
-    pbProgress_->setValue(0);
+    SetProgress(0);
     pbProgress_->setVisible(true);
     Q_EMIT ListDrawnChanged();
     QCoreApplication::processEvents();
@@ -117,7 +129,12 @@ void CommandGate::Begin()
         window_->activateWindow();
         QCoreApplication::processEvents();
     }
+}
+
+void CommandGate::StartClock()
+{
     pausedMs_ = 0;
+    dialogTime_.invalidate();
     startTime_.start();
 }
 
@@ -139,13 +156,19 @@ std::optional<qint64> CommandGate::End()
     return elapsed;
 }
 
-void CommandGate::SetProgress(int percent) { pbProgress_->setValue(percent); }
+void CommandGate::SetProgress(int percent)
+{
+    pbProgress_->setValue(percent);
+    fmWait_->SetProgress(percent);
+}
 
 void CommandGate::DialogOpened()
 {
-    if (dialogsOpen_++ > 0 || depth_ == 0)
+    if (dialogsOpen_++ > 0 || (depth_ == 0 && !running_))
         return;
     dialogTime_.start();
+    if (depth_ == 0)
+        return;
     SetWaitShown(false);
     SetHourglass(false);
     Q_EMIT ListDrawnChanged();

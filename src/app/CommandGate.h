@@ -34,7 +34,8 @@ std::optional<QString> FailureOf(const std::function<void()>& work);
 // button in the status bar instead of the wait window, and the list stays drawn.
 //
 // The busy state nests: a command made of others is busy from its first Begin to its last
-// End, and its time is the work between them, without the time its dialogs were open.
+// End. Its time runs from the command's start to that End, without the time its dialogs
+// were open.
 class CommandGate : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,9 @@ public:
     // While a command runs, `action` asks it to stop; its hint reads "Stop processing"
     // while busy and `idleHint` otherwise.
     void SetStopAction(QAction* action, const char* idleHint);
+    // Asks the running command to stop: the stop action and the Stop button do. The running
+    // picture tools are ended at once.
+    void AskToStop();
 
     bool Running() const { return running_; }
     bool StopRequested() const { return stopRequested_; }
@@ -60,11 +64,11 @@ public:
     // waits for a dialog with its state complete.
     bool ListDrawn() const { return depth_ == 0 || batch_ || dialogsOpen_ > 0; }
 
-    // Enters the busy state (or one level deeper), lets the window repaint once, and starts
-    // the clock.
+    // Enters the busy state (or one level deeper) and lets the window repaint once. Outside a
+    // command it starts the clock.
     void Begin();
-    // Leaves one level of the busy state; when that was the last, the milliseconds of work
-    // since the first Begin, else nothing. Outside the busy state it ends it again.
+    // Leaves one level of the busy state; when that was the last, the milliseconds of the
+    // command's work so far, else nothing. Outside the busy state it ends it again.
     std::optional<qint64> End();
     void SetProgress(int percent);
 
@@ -86,8 +90,11 @@ Q_SIGNALS:
     void CommandEnded();
     // ListDrawn changed.
     void ListDrawnChanged();
+    // The user asked the running command to stop.
+    void StopAsked();
 
 private:
+    void StartClock();
     void SetWaitShown(bool shown);
     void SetHourglass(bool on);
 

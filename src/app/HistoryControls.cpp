@@ -27,7 +27,7 @@ QString MenuEntryText(QString name)
 
 } // namespace
 
-HistoryControls::HistoryControls(EditSession& session, CommandGate& gate, std::function<void()> afterMove,
+HistoryControls::HistoryControls(EditSession& session, CommandGate& gate, std::function<void(const QString&)> afterMove,
                                  QObject* parent)
     : QObject(parent)
     , session_(session)
@@ -87,9 +87,19 @@ void HistoryControls::acRedoExecute() { MoveThroughHistory(1); }
 
 void HistoryControls::MoveThroughHistory(int steps)
 {
+    // What is moved through, named before it moves.
+    const bool undo = steps < 0;
+    const QStringList names = undo ? session_.History().UndoNames() : session_.History().RedoNames();
+    const qint64 count = std::min<qint64>(undo ? -steps : steps, names.size());
     // The session shows the restored pictures and free space itself.
-    if (steps < 0 ? session_.Undo(-steps) : session_.Redo(steps))
-        afterMove_();
+    if (!(undo ? session_.Undo(-steps) : session_.Redo(steps)))
+        return;
+    if (count == 1)
+        afterMove_((undo ? Tr("Undone: %1") : Tr("Redone: %1")).arg(names.front()));
+    else
+        afterMove_(
+            (undo ? TrN("%1 step undone", "%1 steps undone", count) : TrN("%1 step redone", "%1 steps redone", count))
+                .arg(count));
 }
 
 void HistoryControls::Refresh()

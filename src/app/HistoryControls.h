@@ -21,8 +21,9 @@ class HistoryControls : public QObject {
     Q_OBJECT
 public:
     // The commands run through `gate`; `afterMove` runs when a move through the history
-    // changed something.
-    HistoryControls(EditSession& session, CommandGate& gate, std::function<void()> afterMove, QObject* parent);
+    // changed something, with the words that say what was undone or redone.
+    HistoryControls(EditSession& session, CommandGate& gate, std::function<void(const QString&)> afterMove,
+                    QObject* parent);
 
     // The buttons, undo above redo, each with its menu of steps.
     QWidget* CreateButtons(QWidget* parent);
@@ -38,7 +39,7 @@ private:
 
     EditSession& session_;
     CommandGate& gate_;
-    std::function<void()> afterMove_;
+    std::function<void(const QString&)> afterMove_;
     QAction* acUndo;
     QAction* acRedo;
 };

@@ -18,12 +18,16 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <QSet>
 
 #include <cmath>
 
@@ -32,6 +36,7 @@ namespace glyphsmith::gui {
 namespace {
 
 constexpr int kFilterPanelHeight = 100;
+const QKeySequence kShowNewPicturesKey(Qt::CTRL | Qt::Key_T);
 
 // The filter toggle shows where the panel goes when pressed.
 const QString kArrowUp = QStringLiteral("\u25B2");
@@ -92,12 +97,15 @@ RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, b
         row.background = palette.color(QPalette::Highlight);
         row.text = palette.color(QPalette::HighlightedText);
         const bool marked = current || replaced || deleted;
+        // Each mark in the form the selection needs, light on a dark one and dark on a light
+        // one, so that it stays yellow, blue or red once made readable.
+        const bool dark = ContrastRatio(Qt::white, row.background) >= ContrastRatio(Qt::black, row.background);
         if (current)
-            row.text = Qt::yellow;
+            row.text = dark ? QColor(0xFF, 0xEB, 0x3B) : QColor(0x80, 0x6A, 0x00);
         if (replaced)
-            row.text = Qt::blue;
+            row.text = dark ? QColor(0x82, 0xAA, 0xFF) : QColor(0x10, 0x30, 0xC0);
         if (deleted)
-            row.text = Qt::red;
+            row.text = dark ? QColor(0xFF, 0x80, 0x80) : QColor(0xC0, 0x10, 0x10);
         row.bold = replaced || deleted;
         if (marked)
             row.text = ReadableOn(row.text, row.background);
@@ -142,13 +150,11 @@ QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 QWidget* TfmMain::CreateLeftColumn()
 {
     auto* column = NewPanel("sPanel6", this);
-    column->setMinimumWidth(120);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(4, 4, 0, 2);
     layout->setSpacing(2);
 
     pnFilter = NewPanel("pnFilter", column);
-    pnFilter->setFixedHeight(kFilterPanelHeight);
     auto* filter = new QVBoxLayout(pnFilter);
     filter->setContentsMargins(2, 0, 2, 0);
     filter->setSpacing(0);
@@ -177,9 +183,23 @@ QWidget* TfmMain::CreateLeftColumn()
     clear->setFixedWidth(22);
     edit->addWidget(clear);
     filter->addLayout(edit);
+    // How the rows show their pictures: the theme being made, or the originals only.
+    cbShowNewPictures = NewCheckBox("cbShowNewPictures", TrNoop("Show new pictures"), false, pnFilter);
+    SetHint(cbShowNewPictures, TrNoop("Show each changed picture's new picture in the list, the original small "
+                                      "beside it"));
+    filter->addSpacing(2);
+    filter->addWidget(cbShowNewPictures);
     filter->addStretch();
     connect(edFilterName, &QLineEdit::textChanged, this, &TfmMain::ApplyFilter);
     connect(clear, &QToolButton::clicked, edFilterName, &QLineEdit::clear);
+    connect(cbShowNewPictures, &QCheckBox::toggled, this, [this] {
+        FitListToNames(); // the small originals take room of their own
+        lbImages->viewport()->update();
+    });
+    auto* showNew = new QShortcut(kShowNewPicturesKey, this);
+    connect(showNew, &QShortcut::activated, cbShowNewPictures, &QCheckBox::toggle);
+    // The filter's own height, at least as designed.
+    pnFilter->setFixedHeight(std::max(kFilterPanelHeight, filter->sizeHint().height()));
     layout->addWidget(pnFilter);
 
     sbHideFilter = new QToolButton(column);
@@ -218,11 +238,37 @@ QWidget* TfmMain::CreateLeftColumn()
             panesStale_ = true;
     });
     layout->addWidget(lbImages, 1);
+    CreateNoRowsNotice();
 
     lbFilteredImages = NewLabel("lbFilteredImages", column);
     SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QStringLiteral("0")});
     layout->addWidget(lbFilteredImages);
     return column;
+}
+
+void TfmMain::CreateNoRowsNotice()
+{
+    QWidget* rows = lbImages->viewport();
+    pnNoRows = new QWidget(rows);
+    pnNoRows->setObjectName(QStringLiteral("pnNoRows"));
+    auto* layout = new QVBoxLayout(pnNoRows);
+    layout->addStretch();
+    QLabel* said = NewLabel("lbNoRows", pnNoRows);
+    SetText(said, TrNoop("No picture matches the filter."));
+    said->setAlignment(Qt::AlignCenter);
+    said->setWordWrap(true);
+    layout->addWidget(said);
+    auto* showAll = new QPushButton(pnNoRows);
+    showAll->setObjectName(QStringLiteral("btShowAllPictures"));
+    SetText(showAll, TrNoop("Show all pictures"));
+    layout->addWidget(showAll, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    connect(showAll, &QPushButton::clicked, this, [this] {
+        ClearFilter();
+        lbImages->setFocus();
+    });
+    OnResize(rows, [this, rows] { pnNoRows->setGeometry(rows->rect()); });
+    pnNoRows->hide();
 }
 
 void TfmMain::BoundThumbnailSize()
@@ -240,6 +286,7 @@ void TfmMain::seThumbHeightChange(int value)
     lbImages->setUniformItemSizes(false);
     lbImages->setUniformItemSizes(true);
     lbImages->doItemsLayout();
+    FitListToNames();
 }
 
 void TfmMain::sbHideFilterClick()
@@ -279,24 +326,27 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
     if (colours.background != palette.color(QPalette::Base))
         painter.fillRect(rect, colours.background);
 
-    // Text: the row's Name and the kind of the original, after the readable name.
-    const QString name = imageRows_->index(row).data().toString();
-    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(index).Kind);
-    const QString readable = session_.ReadableName(name);
-    if (!readable.isEmpty())
-        label = readable + QStringLiteral(": ") + label;
-    // A replacement reduced to fit says so after its kind.
-    if (working && working->Replaced && !working->Deleted && working->Fit)
-        label += QStringLiteral(" \u2022 ") + FitDescription(*working->Fit);
+    const QString label = RowLabel(i);
 
-    // Thumbnail: always the original picture; decoding it here is what decodes a picture
-    // the first time its row is seen. Enlarged phone pictures keep sharp pixels; reduced
-    // ones are smoothed.
+    // Thumbnail: the original picture; decoding it here is what decodes a picture the first
+    // time its row is seen. With "Show new pictures" a changed picture shows what it becomes
+    // (the deleted mark for a deleted one), the original small beside it; every row keeps
+    // room for that, so that the texts stay aligned.
     const int box = rect.height();
-    if (const auto picture = DecodeOriginal(i)) {
-        const QRect fitted = ThumbnailRect(picture->Width(), picture->Height(), QRect(rect.topLeft(), QSize(box, box)));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture->Width());
-        painter.drawImage(fitted, PictureImage(*picture));
+    const bool theme = cbShowNewPictures->isChecked();
+    const int small = theme ? box / 2 : 0;
+    const QRect square(rect.topLeft(), QSize(box, box));
+    const auto original = DecodeOriginal(i);
+    if (theme && working && (working->Replaced || working->Deleted)) {
+        if (working->Deleted)
+            DrawThumbnail(painter, deletedMark_, square);
+        else if (const QImage replacement = NewPictureImage(i); !replacement.isNull())
+            DrawThumbnail(painter, replacement, square);
+        if (original)
+            DrawThumbnail(painter, PictureImage(*original),
+                          QRect(rect.left() + box, rect.top() + (box - small) / 2, small, small));
+    } else if (original) {
+        DrawThumbnail(painter, PictureImage(*original), square);
     }
 
     // One line, vertically centred, cut with an ellipsis when it does not fit.
@@ -305,12 +355,55 @@ void TfmMain::lbImagesDrawItem(QPainter& painter, const QRect& rect, int row, bo
         boldRowFont_.setBold(true);
     }
     painter.setPen(colours.text);
+    const int text = box + small + 3;
     rowText_.Draw(painter, colours.bold ? boldRowFont_ : lbImages->font(), label,
-                  QRectF(rect.left() + box + 3, rect.top(), qMax(0, rect.width() - box - 3), rect.height()));
+                  QRectF(rect.left() + text, rect.top(), qMax(0, rect.width() - text), rect.height()));
     // The keys' place, in every skin: the current row framed in its text colour while the
     // list has the focus.
     if (current && lbImages->hasFocus())
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+QString TfmMain::RowLabel(int index) const
+{
+    // The picture's Name and the kind of the original, after the readable name.
+    const auto i = static_cast<std::size_t>(index);
+    const QString& name = session_.ImageNameList[index];
+    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(i).Kind);
+    const QString readable = session_.ReadableName(name);
+    if (!readable.isEmpty())
+        label = readable + QStringLiteral(": ") + label;
+    // A replacement reduced to fit says so after its kind.
+    if (session_.IsChanged(index)) {
+        const TfnImage& working = session_.WorkingImages[i];
+        if (working.Replaced && !working.Deleted && working.Fit)
+            label += QStringLiteral(" \u2022 ") + FitDescription(*working.Fit);
+    }
+    return label;
+}
+
+void DrawThumbnail(QPainter& painter, const QImage& picture, const QRect& square)
+{
+    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed.
+    const QRect fitted = ThumbnailRect(picture.width(), picture.height(), square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture.width());
+    painter.drawImage(fitted, picture);
+}
+
+QImage TfmMain::NewPictureImage(int index)
+{
+    // A changed picture's new entry, decoded once and kept in its record; a failure is
+    // logged once, as the original's is.
+    if (newDecodeFailures_.contains(index))
+        return QImage();
+    try {
+        return PictureImage(*session_.GetNewImagePicture(index));
+    } catch (const GlyphError& e) {
+        newDecodeFailures_.insert(index);
+        Log(QStringLiteral("Image %1: %2")
+                .arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, e.message()));
+    }
+    return QImage();
 }
 
 std::shared_ptr<const PngPicture> TfmMain::DecodeOriginal(int index)
@@ -373,20 +466,45 @@ std::vector<int> TfmMain::FilteredPictures() const
 
 void TfmMain::ApplyFilter()
 {
-    const int current = lbImages->currentIndex().isValid() ? lbImages->currentIndex().row() : -1;
-    const QString remembered = current >= 0 ? imageRows_->index(current).data().toString() : QString();
+    const int current = RowToImageIndex(-2);
+    QSet<int> selected;
+    for (const QModelIndex& index : lbImages->selectionModel()->selectedRows())
+        selected.insert(RowToImageIndex(index.row()));
 
     QStringList rows;
     for (const int i : FilteredPictures())
         rows.append(session_.ImageNameList[i]);
     SetListRows(rows);
     ShowFilteredCount();
-    if (!remembered.isEmpty())
-        if (const qsizetype row = rows.indexOf(remembered); row >= 0)
-            SetCurrentRow(static_cast<int>(row));
+    // The current row and the selection stay with their pictures where these are still shown.
+    const auto currentRow = std::find(rowPictures_.begin(), rowPictures_.end(), current);
+    if (current >= 0 && currentRow != rowPictures_.end())
+        SetCurrentRow(static_cast<int>(currentRow - rowPictures_.begin()));
+    for (std::size_t row = 0; row < rowPictures_.size(); ++row)
+        if (selected.contains(rowPictures_[row]) && rowPictures_[row] != current)
+            lbImages->selectionModel()->select(imageRows_->index(static_cast<int>(row)), QItemSelectionModel::Select);
     // The panels and commands follow the current row as the rows now stand; a current row
     // filtered away takes its picture out of the panels.
     lbImagesClick();
+}
+
+bool TfmMain::FilterFollowsEdits() const
+{
+    return edFilterName->text().trimmed().isEmpty()
+           && !(cbDeleted->isChecked() && cbReplaced->isChecked() && cbUnchanged->isChecked());
+}
+
+void TfmMain::ClearFilter()
+{
+    {
+        const QSignalBlocker text(edFilterName);
+        edFilterName->clear();
+        for (QCheckBox* box : {cbDeleted, cbReplaced, cbUnchanged}) {
+            const QSignalBlocker block(box);
+            box->setChecked(true);
+        }
+    }
+    ApplyFilter();
 }
 
 void TfmMain::lbImagesClick()
@@ -424,6 +542,8 @@ void TfmMain::lbImagesClick()
 void TfmMain::ShowFilteredCount()
 {
     SetText(lbFilteredImages, TrNoop("Images shown: %1"), {QString::number(imageRows_->rowCount())});
+    // A filter that hides every picture says so where the rows would be.
+    pnNoRows->setVisible(imageRows_->rowCount() == 0 && session_.ImageCount() > 0);
 }
 
 void TfmMain::SetListRows(const QStringList& rows)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+class QPainter;
+
 #include "core/firmware/ImageTable.h"
 
 namespace glyphsmith {
@@ -36,8 +38,12 @@ struct RowColours {
 };
 // The colours of a row of the list with `palette` for the edit state of its picture. The
 // marks of selected rows (yellow for the current row, blue for replaced, red for deleted
-// pictures) keep their hue and reach a contrast of 4.5 against the selection.
+// pictures) keep their hue, light on a dark selection and dark on a light one, and reach a
+// contrast of 4.5 against it.
 RowColours RowColoursFor(const QPalette& palette, bool selected, bool current, bool replaced, bool deleted);
+
+// Draws `picture` fitted into the thumbnail square at the left edge of `square` (ThumbnailRect).
+void DrawThumbnail(QPainter& painter, const QImage& picture, const QRect& square);
 
 // A decoded picture as an image for painting; it shares the picture's pixels, so the
 // picture must outlive it.

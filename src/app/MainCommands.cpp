@@ -17,6 +17,7 @@
 #include "core/commands/IconPack.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
+#include "core/firmware/ImageNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,10 +38,12 @@ namespace {
 
 constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
 constexpr const char* kRawFilter = TrNoop("RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+constexpr const char* kNamesFilter = TrNoop("Names files (*.xml)|*.xml|All files (*.*)|*.*");
 
 } // namespace
 
-void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(ProgramTitle(), message, MessageIcon::Error); }
+// Every failure's box has one caption, as the refusals of the commands have.
+void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(Tr("Error"), message, MessageIcon::Error); }
 
 bool TfmMain::MayWrite(const QString& target)
 {
@@ -50,16 +53,60 @@ bool TfmMain::MayWrite(const QString& target)
 
 void TfmMain::SetUseNames(bool on) { cbUseNames->setChecked(on); }
 
+void TfmMain::ChooseNamesFile(const QString& file)
+{
+    gate_->Run([this, file] { UseNamesFile(file); });
+}
+
+void TfmMain::btNamesFileClick()
+{
+    const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kNamesFilter));
+    if (file)
+        UseNamesFile(*file);
+}
+
+void TfmMain::UseNamesFile(const QString& file)
+{
+    // Kept in the settings; the names are read from it at once.
+    session_.Options.NamesFile = file;
+    {
+        const QSignalBlocker block(cbUseNames);
+        cbUseNames->setChecked(true);
+    }
+    session_.ReleaseNames();
+    cbUseNamesClick();
+}
+
+QString TfmMain::NamesFileShown() const
+{
+    const QString file = session_.Options.NamesFile.isEmpty() ? FindDataFile(QLatin1String(kNamesFileName))
+                                                              : session_.Options.NamesFile;
+    return QDir::toNativeSeparators(file);
+}
+
+void TfmMain::SayNamesNotFound()
+{
+    SetText(sbStatusPanel0, TrNoop("No readable names: the names table of this firmware was not found with %1"),
+            {NamesFileShown()});
+}
+
 void TfmMain::cbUseNamesClick()
 {
     SyncOptions();
     if (!cbUseNames->isChecked()) {
         session_.ReleaseNames();
     } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
-        // Names that cannot be read (the message says why) leave the box unticked.
+        // Names that cannot be read (the message says why) leave the box unticked; a names
+        // table not found says so.
         const auto untickWithoutNames = qScopeGuard([this] {
-            if (session_.NamesMap)
+            if (session_.NamesMap) {
+                SetText(sbStatusPanel0,
+                        TrNNoop("Readable names for %1 picture from %2", "Readable names for %1 pictures from %2"),
+                        session_.NamesFound, {QString::number(session_.NamesFound), NamesFileShown()});
                 return;
+            }
+            if (session_.NamesTableStart < 0 && QFileInfo::exists(NamesFileShown()))
+                SayNamesNotFound();
             const QSignalBlocker block(cbUseNames);
             cbUseNames->setChecked(false);
             SyncOptions();
@@ -70,6 +117,7 @@ void TfmMain::cbUseNamesClick()
     // The filter looks at the readable names too.
     ApplyFilter();
     lbImages->viewport()->update();
+    FitListToNames();
 }
 
 void TfmMain::acSaveImgExecute()
@@ -149,9 +197,19 @@ void TfmMain::acDeleteImgExecute()
     session_.DeleteImages(selected, rows);
 }
 
-void TfmMain::acRestoreOriginalExecute() { session_.RestoreOriginal(RowToImageIndex(-2)); }
+void TfmMain::acRestoreOriginalExecute()
+{
+    const int i = RowToImageIndex(-2);
+    const bool changed = i >= 0 && session_.IsChanged(i);
+    if (session_.RestoreOriginal(i) && changed)
+        SetText(sbStatusPanel0, TrNoop("Original restored: %1"), {session_.PictureLabel(i)});
+}
 
-void TfmMain::acClearFWExecute() { session_.ClearFirmware(); }
+void TfmMain::acClearFWExecute()
+{
+    session_.ClearFirmware();
+    SetText(sbStatusPanel0, TrNoop("Every edit discarded"));
+}
 
 void TfmMain::btLinkImgClick() { session_.LinkImage(RowToImageIndex(-2)); }
 
@@ -162,9 +220,12 @@ void TfmMain::ToolButton2Click() { session_.LogFreeSpace(); }
 void TfmMain::acMakeVKPExecute()
 {
     const MakePatchResult made = MakeVkpPatch(session_);
-    // The log has the details; the status bar keeps what was made in sight.
-    if (!made.vkpFile.isEmpty() && made.verifyError.isEmpty())
-        SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+    if (made.vkpFile.isEmpty() || !made.verifyError.isEmpty())
+        return; // the command said why
+    // The log has the details; the status bar keeps what was made in sight, and the preview
+    // written beside it is shown at once.
+    SetText(sbStatusPanel0, TrNoop("Patch written and verified: %1"), {QFileInfo(made.vkpFile).fileName()});
+    ShowPatchMade(made.vkpFile, made.previewFile);
 }
 
 void TfmMain::btRestoreGraphicsVKPClick() { MakeRestorePatch(session_); }
@@ -223,7 +284,7 @@ void TfmMain::OpenRawData(bool replacement)
     const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::OpenFile, Tr(kRawFilter));
     if (!chosen)
         return;
-    const QByteArray bytes = ReadFileBytes(*chosen, *this);
+    const QByteArray bytes = ReadFileBytes(*chosen, InputKind::RawPictureData, *this);
     const TfnImage& r = replacement && session_.IsChanged(i) ? session_.WorkingImages.at(static_cast<std::size_t>(i))
                                                              : session_.OriginalImages.at(static_cast<std::size_t>(i));
     // Uncompressed packed pixels: blue, green, red and alpha, row after row, which is

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QUrl>
 
@@ -76,6 +77,15 @@ void TfmMain::acOpenExecute()
 
 void TfmMain::OpenFirmwareFile(const QString& fileName)
 {
+    // A file that is not taken, refused or failed, says so once the busy state is over.
+    bool adopted = false;
+    const auto sayNotOpened = qScopeGuard([&] {
+        if (!adopted)
+            SetText(sbStatusPanel0, TrNoop("Not opened: %1"), {QFileInfo(fileName).fileName()});
+        else if (session_.Options.UseNames && !session_.NamesMap && session_.NamesTableStart < 0
+                 && QFileInfo::exists(NamesFileShown()))
+            SayNamesNotFound();
+    });
     // Reading, the question and taking it in are one piece of work.
     BusyScope busy(*this);
     std::optional<CheckedFirmware> firmware = session_.ReadFirmware(fileName);
@@ -83,6 +93,8 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
         return;
     fileDialogs_.Remember(FileDialog::OpenFile, fileName);
     decodeFailures_.clear();
+    // Taken in, even when its names then cannot be read.
+    adopted = true;
     session_.AdoptFirmware(std::move(*firmware));
     fileDialogs_.FollowFirmwareFolder();
     if (session_.ImageCount() > 0)
@@ -91,7 +103,10 @@ void TfmMain::OpenFirmwareFile(const QString& fileName)
         SetCurrentRow(0);
         lbImagesClick();
     }
-    ApplyFilter();
+    // A filter of the firmware before (a text, a state no picture of a new one has yet) would
+    // hide its pictures.
+    ClearFilter();
+    FitListToNames();
 }
 
 std::optional<QString> TfmMain::ChooseFileSaying(const char* text, FileDialog dialog, const QString& filter)
@@ -139,6 +154,7 @@ void TfmMain::LoadProjectFile(const QString& fileName)
         SetCurrentRow(0);
     lbImagesClick();
     lbImages->viewport()->update();
+    FitListToNames();
 }
 
 void TfmMain::acOpenPatchExecute()
@@ -251,41 +267,77 @@ int TfmMain::PictureDropRow(const QPoint& position) const
     return -1;
 }
 
-bool TfmMain::AcceptsDrop(const QDropEvent* drop) const
+std::optional<QString> TfmMain::DragRefusal(const QDropEvent* drag) const
 {
-    const std::optional<QString> file = DraggedFile(drop->mimeData());
+    if (!DraggedFile(drag->mimeData()))
+        return Tr("Drop one file at a time");
+    if (!gate_->Idle())
+        return Tr("A command is running: drop the file once it is over");
     // A file is copied from where it lies: a drag that could only move it is refused.
-    if (!file || !gate_->Idle() || !(drop->possibleActions() & Qt::CopyAction))
-        return false;
-    if (!HasSuffix(*file, "png"))
-        return true;
-    // A picture only where it can replace one.
-    const int row = PictureDropRow(drop->position().toPoint());
-    const int picture = RowToImageIndex(row);
-    return picture >= 0 && !KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind);
+    if (!(drag->possibleActions() & Qt::CopyAction))
+        return Tr("The file can only be moved from where it is dragged; Glyphsmith takes a copy");
+    return std::nullopt;
 }
 
-void TfmMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-void TfmMain::dragMoveEvent(QDragMoveEvent* event)
+std::optional<QString> TfmMain::DropRefusal(const QDropEvent* drop) const
 {
-    if (AcceptsDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
+    if (std::optional<QString> refusal = DragRefusal(drop))
+        return refusal;
+    if (!HasSuffix(*DraggedFile(drop->mimeData()), "png"))
+        return std::nullopt;
+    // A picture only where it can replace one.
+    const int picture = RowToImageIndex(PictureDropRow(drop->position().toPoint()));
+    if (picture < 0)
+        return Tr("Drop a picture on a row of the list, or on the new image of the current picture, to replace it");
+    if (const std::optional<Refusal> refusal
+        = KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind))
+        return refusal->text;
+    return std::nullopt;
+}
+
+void TfmMain::SayDropRefusal(const std::optional<QString>& refusal)
+{
+    // The status bar says why a drop would not be taken where the file is; over a place
+    // that takes it, it shows again what it showed before the drag.
+    if (refusal) {
+        if (!dropRefusalShown_)
+            statusBeforeDrag_ = sbStatusPanel0->text();
+        dropRefusalShown_ = true;
+        SetStatusText(0, *refusal);
+    } else if (dropRefusalShown_) {
+        dropRefusalShown_ = false;
+        SetStatusText(0, statusBeforeDrag_);
     }
 }
+
+bool TfmMain::TakeDrag(QDropEvent* event, const std::optional<QString>& refusal)
+{
+    SayDropRefusal(refusal);
+    if (refusal) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Any one local file is taken in, wherever the drag enters the window (at its edge, from
+    // a file manager): where it may be dropped is decided as it moves.
+    dropRefusalShown_ = false;
+    TakeDrag(event, DragRefusal(event));
+}
+
+void TfmMain::dragMoveEvent(QDragMoveEvent* event) { TakeDrag(event, DropRefusal(event)); }
 
 void TfmMain::dropEvent(QDropEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    if (!AcceptsDrop(event)) {
-        event->ignore();
+    if (!TakeDrag(event, DropRefusal(event)))
         return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    dropRefusalShown_ = false;
     const QString file = *DraggedFile(event->mimeData());
     const int row = HasSuffix(file, "png") ? PictureDropRow(position) : -1;
     // The command runs once the drop is over: the program that dragged the file is not

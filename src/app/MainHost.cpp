@@ -66,6 +66,13 @@ bool TfmMain::ConfirmFit(const FitPreview& preview)
     auto* info = new QLabel(preview.picture + QStringLiteral(": ") + preview.description, &dialog);
     info->setObjectName(QStringLiteral("lbFitInfo"));
     grid->addWidget(info, 0, 0, 1, 2);
+    // What it weighs: the file as given, the reduced entry, and what the entry may hold.
+    QString sizes = Tr("File: %1 bytes; reduced: %2 bytes").arg(preview.fileBytes).arg(preview.fittedBytes);
+    if (preview.allowedBytes >= 0)
+        sizes += QStringLiteral("; ") + Tr("the entry holds at most %1 bytes").arg(preview.allowedBytes);
+    auto* bytes = new QLabel(sizes, &dialog);
+    bytes->setObjectName(QStringLiteral("lbFitBytes"));
+    grid->addWidget(bytes, 3, 0, 1, 2);
     AddSideBySide(dialog, *grid, 1, Tr("Original"), PictureImage(preview.original), "imFitOriginal", Tr("Reduced"),
                   PictureImage(preview.fitted), "imFitResult");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -73,7 +80,7 @@ bool TfmMain::ConfirmFit(const FitPreview& preview)
     buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    grid->addWidget(buttons, 3, 0, 1, 2);
+    grid->addWidget(buttons, 4, 0, 1, 2);
     return dialogs_->Exec(dialog);
 }
 
@@ -124,7 +131,8 @@ void TfmMain::UpdateCommandAvailability()
     // The firmware's commands while it has pictures; a picture's commands while a row is
     // current; black-and-white pictures can be neither replaced nor deleted.
     const bool pictures = !session_.ImageNameList.isEmpty();
-    for (QAction* action : {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acSaveAllImages, acReplaceFromFolder})
+    for (QAction* action :
+         {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acSaveAllImages, acReplaceFromFolder, acShowTheme})
         action->setEnabled(pictures);
     const int current = pictures ? RowToImageIndex(-2) : -1;
     const bool row = current >= 0;
@@ -144,6 +152,7 @@ void TfmMain::ImageTableChanged()
 {
     ShowTableInfo();
     decodeFailures_.clear();
+    newDecodeFailures_.clear();
     SetListRows(session_.ImageNameList);
     lbImagesClick(); // no row is current in a new list
 }
@@ -159,6 +168,8 @@ void TfmMain::HistoryChanged() { history_->Refresh(); }
 
 void TfmMain::PicturesChanged()
 {
+    filterStale_ = true;
+    newDecodeFailures_.clear(); // the new entries may be others now
     lbImagesClick();
     lbImages->viewport()->update();
 }

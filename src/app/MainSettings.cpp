@@ -78,6 +78,7 @@ void TfmMain::cbLanguageChange()
         cbSkins->setItemText(0, NoSkinText());
     gate_->WaitWindow()->Translate();
     panes_->Translate();
+    deletedMark_ = DeletedMarkPicture();
     if (fmAbout)
         fmAbout->Translate();
     // The texts built from the firmware (the picture count, the table data, the current
@@ -146,6 +147,9 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
         ControlSetting("cbStretchPreview_Checked", cbStretchPreview, false),
         ControlSetting("seThumbHeight_Value", seThumbHeight, 40),
         leftColumn("sSplitter1_Left"),
+        // Moved by the user, the column keeps its width; else it follows the names.
+        {QStringLiteral("sSplitter1_Chosen"), false, [this] { return QVariant(listWidthChosen_); },
+         [this](const QVariant& chosen) { listWidthChosen_ = chosen.toBool(); }},
         ControlSetting("cbFixColors_Checked", cbFixColors, true),
         ControlSetting("cbFitColors_Checked", cbFitColors, false),
         ControlSetting("seMinFitQuality_Value", seMinFitQuality, kDefaultMinFitQuality),
@@ -155,6 +159,10 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
         ControlSetting("tbHue_Position", tbHue, 0),
         leftColumn("sPanel6_Width"),
         ControlSetting("cbUseNames_Checked", cbUseNames, false),
+        ControlSetting("cbShowNewPictures_Checked", cbShowNewPictures, false),
+        // The names file chosen; empty: the one found where the program's files are.
+        {QStringLiteral("NamesFile"), QString(), [this] { return QVariant(session_.Options.NamesFile); },
+         [this](const QVariant& file) { session_.Options.NamesFile = file.toString(); }},
     };
 }
 

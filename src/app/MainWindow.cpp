@@ -48,29 +48,8 @@ namespace glyphsmith::gui {
 
 namespace {
 
-constexpr int kTopBarHeight = 81;
-constexpr int kImageButtonSize = 45;
 constexpr int kLogPaneHeight = 186;
-constexpr QSize kMinimumSize(920, 365);
 constexpr const char* kOpenHint = TrNoop("Open RAW file");
-
-QFrame* Separator(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-// A button's menu: its own command and the ones beside it.
-void AddMenu(QToolButton* button, const char* name, const QList<QAction*>& commands)
-{
-    auto* menu = new QMenu(button);
-    menu->setObjectName(QLatin1String(name));
-    menu->addActions(commands);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-}
 
 } // namespace
 
@@ -82,9 +61,9 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
+    deletedMark_ = DeletedMarkPicture();
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
-    setMinimumSize(kMinimumSize);
     resize(922, 669);
 
     // Where a newer version can be had, named when a project is too new; a setting beside
@@ -96,11 +75,18 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 
     gate_ = new CommandGate(this, [this](const QString& message) { ShowError(message); });
     dialogs_->SetGate(gate_);
+    // Said at once: the command ends as soon as what it does can end.
+    connect(gate_, &CommandGate::StopAsked, this, [this] { SetStatusText(0, Tr("Stopping...")); });
     // The firmware shown in the title, after whatever a command opened or failed to; the
     // panes follow a current row that changed meanwhile.
+    // The filter's rows follow the edits the command made (undo, redo and Restore RAW among
+    // them).
     connect(gate_, &CommandGate::CommandEnded, this, [this] {
         UpdateTitle();
-        if (std::exchange(panesStale_, false))
+        const bool panesStale = std::exchange(panesStale_, false);
+        if (std::exchange(filterStale_, false) && FilterFollowsEdits())
+            ApplyFilter(); // which shows the current row in the panes too
+        else if (panesStale)
             lbImagesClick();
     });
     CreateActions();
@@ -122,12 +108,16 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     sSplitter1->setStretchFactor(0, 0);
     sSplitter1->setStretchFactor(1, 1);
     sSplitter1->setSizes({kLeftColumnWidth, width() - kLeftColumnWidth});
+    connect(sSplitter1, &QSplitter::splitterMoved, this, [this] { listWidthChosen_ = true; });
     layout->addWidget(sSplitter1, 1);
     setCentralWidget(central);
     CreateStatusBar();
     CreateRowMenu();
     CreateKeyboardRoutes();
     setAcceptDrops(true);
+    // A file dragged over a text box is dropped on the window, not typed into the box.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setAcceptDrops(false);
     // Rows are drawn again as soon as they may be (a dialog or a batch of a busy command).
     connect(gate_, &CommandGate::ListDrawnChanged, lbImages->viewport(), qOverload<>(&QWidget::update));
 
@@ -183,7 +173,12 @@ void TfmMain::CreateActions()
         = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
                     QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
     history_ = new HistoryControls(
-        session_, *gate_, [this] { lbImages->setFocus(); }, this);
+        session_, *gate_,
+        [this](const QString& said) {
+            SetStatusText(0, said);
+            lbImages->setFocus();
+        },
+        this);
     acAbout
         = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
     acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
@@ -195,159 +190,10 @@ void TfmMain::CreateActions()
     acReplaceFromFolder
         = NewAction("acReplaceFromFolder", TrNoop("Replace from folder..."), QString(),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TfmMain::acReplaceFromFolderExecute);
+    acShowTheme = NewAction("acShowTheme", TrNoop("Theme..."), QString(),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), &TfmMain::acShowThemeExecute);
     // While a command runs, the open button stops it where it can stop.
     gate_->SetStopAction(acOpen, kOpenHint);
-}
-
-QToolButton* TfmMain::NewImageButton(const char* name, QAction* action)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(name));
-    button->setDefaultAction(action);
-    button->setFixedSize(kImageButtonSize, kImageButtonSize);
-    button->setIconSize(QSize(32, 32));
-    button->setAutoRaise(true);
-    return button;
-}
-
-QWidget* TfmMain::CreateTopBar()
-{
-    auto* bar = NewPanel("pnTop", this);
-    bar->setFixedHeight(kTopBarHeight);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(1);
-
-    QToolButton* btOpenFw = NewImageButton("btOpenFw", acOpen);
-    btDelImg = NewImageButton("btDelImg", acDeleteImg);
-    QToolButton* btLoadProject = NewImageButton("btLoadProject", acLoadProject);
-    QToolButton* btSaveImg = NewImageButton("btSaveImg", acSaveImg);
-    QToolButton* btReplaceImg = NewImageButton("btReplaceImg", acReplaceImg);
-    recentFirmware_ = new RecentFilesMenu(btOpenFw, "pmRecentFirmware", QStringLiteral("RecentFirmware"), *gate_,
-                                          *dialogs_, [this](const QString& file) { OpenFirmwareFile(file); });
-    recentProjects_ = new RecentFilesMenu(btLoadProject, "pmRecentProjects", QStringLiteral("RecentProjects"), *gate_,
-                                          *dialogs_, [this](const QString& file) { LoadProjectFile(file); });
-    // The folder commands beside their single-picture ones.
-    AddMenu(btSaveImg, "pmSaveImage", {acSaveImg, acSaveAllImages});
-    AddMenu(btReplaceImg, "pmReplaceImage", {acReplaceImg, acReplaceFromFolder});
-    QWidget* history = history_->CreateButtons(bar);
-    const QList<QWidget*> buttons = {btOpenFw,
-                                     NewImageButton("btOpenPatch", acOpenPatch),
-                                     Separator(bar),
-                                     btSaveImg,
-                                     btDelImg,
-                                     btReplaceImg,
-                                     history,
-                                     Separator(bar),
-                                     NewImageButton("btMakeVKP", acMakeVKP),
-                                     NewImageButton("btClearFW", acClearFW),
-                                     Separator(bar),
-                                     btLoadProject,
-                                     NewImageButton("btSaveProject", acSaveProject),
-                                     Separator(bar),
-                                     NewImageButton("btAbout", acAbout)};
-    for (QWidget* w : buttons) {
-        row->addWidget(w);
-        if (w == history)
-            for (QToolButton* button : w->findChildren<QToolButton*>()) // undo above redo
-                topBarTabOrder_.append(button);
-        else if (qobject_cast<QToolButton*>(w))
-            topBarTabOrder_.append(w);
-    }
-    row->addSpacing(8);
-
-    // Thumbnail size. This control and the options below take their values from the
-    // settings (StoredSettingsTable), the first run's included.
-    auto* thumbs = new QVBoxLayout;
-    thumbs->setSpacing(2);
-    seThumbHeight = new QSpinBox(bar);
-    seThumbHeight->setObjectName(QStringLiteral("seThumbHeight"));
-    seThumbHeight->setRange(0, 256);
-    seThumbHeight->setFixedWidth(84);
-    auto* thumbLabel = new QLabel(bar);
-    thumbLabel->setObjectName(QStringLiteral("lbThumbHeight"));
-    SetText(thumbLabel, TrNoop("Thumnail size:"));
-    thumbLabel->setBuddy(seThumbHeight);
-    // As wide as the controls under it: a long caption takes a second line, not the width
-    // of a small screen.
-    thumbLabel->setWordWrap(true);
-    thumbLabel->setFixedWidth(84);
-    tbHue = new QSlider(Qt::Horizontal, bar);
-    tbHue->setObjectName(QStringLiteral("tbHue"));
-    tbHue->setRange(0, 35);
-    SetHint(tbHue, TrNoop("Color hue"));
-    tbHue->setFixedWidth(84);
-    thumbs->addStretch();
-    thumbs->addWidget(thumbLabel);
-    thumbs->addWidget(seThumbHeight);
-    thumbs->addSpacing(4);
-    thumbs->addWidget(tbHue);
-    thumbs->addStretch();
-    row->addLayout(thumbs);
-    row->addSpacing(8);
-    connect(seThumbHeight, &QSpinBox::valueChanged, this, &TfmMain::seThumbHeightChange);
-
-    // Options.
-    auto* options = new QVBoxLayout;
-    options->setSpacing(0);
-    cbStretchPreview = NewCheckBox("cbStretchPreview", TrNoop("Stretch preview"), false, bar);
-    cbFixColors = NewCheckBox("cbFixColors", TrNoop("Fix colors and optimize image"), false, bar);
-    cbExpertMode = NewCheckBox("cbExpertMode", TrNoop("Expert mode"), false, bar);
-    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, bar);
-    cbFitColors = NewCheckBox("cbFitColors", TrNoop("Reduce colors to fit"), false, bar);
-    seMinFitQuality = new QSpinBox(bar);
-    seMinFitQuality->setObjectName(QStringLiteral("seMinFitQuality"));
-    seMinFitQuality->setRange(0, 100);
-    auto* fit = new QHBoxLayout;
-    fit->setSpacing(4);
-    fit->addWidget(cbFitColors);
-    fit->addWidget(seMinFitQuality);
-    fit->addStretch();
-    options->addStretch();
-    for (QCheckBox* box : {cbStretchPreview, cbFixColors})
-        options->addWidget(box);
-    options->addLayout(fit);
-    for (QCheckBox* box : {cbExpertMode, cbAllGraphicsInVKP})
-        options->addWidget(box);
-    options->addStretch();
-    row->addLayout(options);
-    connect(cbStretchPreview, &QCheckBox::toggled, this, &TfmMain::cbStretchPreviewClick);
-    connect(cbExpertMode, &QCheckBox::toggled, this, &TfmMain::cbExpertModeClick);
-    connect(cbFixColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(cbAllGraphicsInVKP, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(cbFitColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(seMinFitQuality, &QSpinBox::valueChanged, this, &TfmMain::SyncOptions);
-    row->addStretch(1);
-
-    // Look and language (their handlers belong to the settings).
-    auto* look = new QGridLayout;
-    look->setVerticalSpacing(0);
-    look->setHorizontalSpacing(4);
-    // Never narrower than their longest item in the language shown; one as wide as the other.
-    cbSkins = new QComboBox(bar);
-    cbSkins->setObjectName(QStringLiteral("cbSkins"));
-    cbLanguage = new QComboBox(bar);
-    cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
-    for (QComboBox* box : {cbSkins, cbLanguage}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    }
-    auto* skinLabel = new QLabel(bar);
-    skinLabel->setObjectName(QStringLiteral("lbSkins"));
-    SetText(skinLabel, TrNoop("Look&&feel:"));
-    skinLabel->setBuddy(cbSkins);
-    auto* languageLabel = new QLabel(bar);
-    languageLabel->setObjectName(QStringLiteral("lbLanguage"));
-    SetText(languageLabel, TrNoop("Language:"));
-    languageLabel->setBuddy(cbLanguage);
-    look->addWidget(skinLabel, 0, 0);
-    look->addWidget(cbSkins, 1, 0);
-    look->addWidget(languageLabel, 2, 0);
-    look->addWidget(cbLanguage, 3, 0);
-    row->addLayout(look);
-    topBarTabOrder_ += {seThumbHeight,   tbHue,        cbStretchPreview,   cbFixColors, cbFitColors,
-                        seMinFitQuality, cbExpertMode, cbAllGraphicsInVKP, cbSkins,     cbLanguage};
-    return bar;
 }
 
 QWidget* TfmMain::CreateRightArea()
@@ -374,14 +220,24 @@ QWidget* TfmMain::CreateRightArea()
         button->setFocusPolicy(Qt::TabFocus); // a tool bar's buttons take no focus of their own
         connect(action, &QAction::triggered, this,
                 [this, handler] { gate_->Run([this, handler] { (this->*handler)(); }); });
+        return action;
     };
     tool("ToolButton2", TrNoop("Free space log"), &TfmMain::ToolButton2Click);
     tool("btShowImageAddress", TrNoop("Show image address"), &TfmMain::btShowImageAddressClick);
     tool("btLinkImg", TrNoop("Link image to another"), &TfmMain::btLinkImgClick);
     tool("btRestoreGraphicsVKP", TrNoop("Restore graphics patch"), &TfmMain::btRestoreGraphicsVKPClick);
     devTools->addSeparator();
+    // Where the window is too narrow for every tool (a small screen), the rest are behind
+    // the tool bar's extension button; its buttons show text only, and so does it.
+    if (auto* more = devTools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setText(QStringLiteral("\u00BB"));
+        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        SetHint(more, TrNoop("More tools"));
+    }
     cbUseNames = NewCheckBox("cbUseNames", TrNoop("Use names"), false, devTools);
     devTools->addWidget(cbUseNames);
+    // Beside it, the names file it reads: a button of its own, as narrow as it can be.
+    SetHint(tool("btNamesFile", TrNoop("..."), &TfmMain::btNamesFileClick), TrNoop("Names file..."));
     connect(cbUseNames, &QCheckBox::toggled, this, [this] {
         if (!gate_->Run([this] { cbUseNamesClick(); })) {
             // Refused while another command runs: the box keeps the state the session has.
@@ -405,6 +261,9 @@ QWidget* TfmMain::CreateRightArea()
     layout->addWidget(pnAbout);
     lbFreeBlocks = NewLabel("lbFreeBlocks", area);
     lbFreeBlocks->setAlignment(Qt::AlignCenter);
+    // A long line (what does not place, by name) wraps rather than widening the window.
+    lbFreeBlocks->setWordWrap(true);
+    KeepWrappedLines(lbFreeBlocks);
     layout->addWidget(lbFreeBlocks);
 
     // The original, the arrow with the restore button, and the replacement.
@@ -423,6 +282,9 @@ QWidget* TfmMain::CreateRightArea()
     lbData = NewLabel("lbData", pnLog);
     lbData->setFont(fixed);
     lbData->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Its two lines wrap where the window is narrow.
+    lbData->setWordWrap(true);
+    KeepWrappedLines(lbData);
     log->addWidget(lbData);
     auto* memo = new QHBoxLayout;
     memo->setSpacing(2);
@@ -452,6 +314,10 @@ QWidget* TfmMain::CreateRightArea()
     sSplitter2->setStretchFactor(0, 1);
     sSplitter2->setStretchFactor(1, 0);
     sSplitter2->setSizes({400, kLogPaneHeight});
+    logHeightWanted_ = kLogPaneHeight;
+    connect(sSplitter2, &QSplitter::splitterMoved, this,
+            [this, sSplitter2] { logHeightWanted_ = sSplitter2->sizes().value(1); });
+    OnResize(sSplitter2, [this] { KeepPicturesInSight(); });
     layout->addWidget(sSplitter2, 1);
     return area;
 }
@@ -498,22 +364,8 @@ void TfmMain::cbExpertModeClick()
     pnLog->setVisible(expert);
     pnDevControls->setVisible(expert);
     cbAllGraphicsInVKP->setVisible(expert);
+    KeepPicturesInSight();
     SyncOptions();
-}
-
-bool TfmMain::event(QEvent* event)
-{
-    const bool handled = QMainWindow::event(event);
-    // The layout is done again whenever a caption, the language or the skin changes a
-    // control's size: the window's minimum follows it. (A window's own minimum overrides its
-    // layout's, so the larger of the two is set.)
-    if (event->type() == QEvent::LayoutRequest) {
-        // The developer tools keep their whole width, in any language: widening the list
-        // stops where they would be cut off.
-        pnDevControls->setMinimumWidth(pnDevControls->sizeHint().width());
-        setMinimumSize(kMinimumSize.expandedTo(layout()->minimumSize()));
-    }
-    return handled;
 }
 
 void TfmMain::ShowDeveloperControls()

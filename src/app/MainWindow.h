@@ -24,6 +24,7 @@ class QMimeData;
 class QPainter;
 class QPlainTextEdit;
 class QSettings;
+class QShowEvent;
 class QSlider;
 class QSpinBox;
 class QSplitter;
@@ -38,6 +39,8 @@ class PicturePanes;
 class RecentFilesMenu;
 class SkinManager;
 class TfmAbout;
+class TopBar;
+struct ThemeEntry;
 struct StoredSetting;
 
 // The program's working window: the picture list with its filter, the original and its
@@ -69,6 +72,9 @@ public:
     void OpenFiles(const QStringList& fileNames);
     // Checks or unchecks "Use names", as a click on it does.
     void SetUseNames(bool on);
+    // Reads readable names from `file`, with "Use names" checked, as "Names file..." does;
+    // the file is kept in the settings.
+    void ChooseNamesFile(const QString& file);
 
     // Shows a failure that stopped a command: the application's error box.
     void ShowError(const QString& message);
@@ -78,6 +84,8 @@ public:
     int RowToImageIndex(int row) const;
     // Refills the list through the filter check boxes and the filter text.
     void ApplyFilter();
+    // Every picture shown again: the filter text emptied, the check boxes ticked.
+    void ClearFilter();
     // The pictures the filter shows, in table order.
     std::vector<int> FilteredPictures() const;
     // Fills the information panels for the current row.
@@ -117,9 +125,12 @@ public:
     void cbLanguageChange();
 
 protected:
-    // The window is at least 920 x 365 pixels, and large enough for every control's caption
-    // in the language and skin shown.
+    // The window is at least 920 x 365 pixels where the screen has room for that, and large
+    // enough for every control's caption in the language and skin shown (MainLayout.cpp).
     bool event(QEvent* event) override;
+    // The window fits the free area of its screen when it is shown, and when it moves to
+    // another screen.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window stays while a command runs: the command works on what it owns, and while
     // unsaved edits are kept (see MayDiscardEdits). When it does close, it writes its
@@ -128,13 +139,14 @@ protected:
     // Files dropped on the window: a PNG picture on a list row or on the new-image pane
     // replaces that row's picture; any other file is opened by its type (OpenFile). Files
     // are copied from where they are dragged, never moved, and a picture is refused over a
-    // row whose picture cannot be replaced.
+    // row whose picture cannot be replaced. Where a drop is refused, the status bar says why.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Layout (MainWindow.cpp; the left column, with the list, in ImageList.cpp)
+    // Layout (MainWindow.cpp; the top bar in MainTopBar.cpp, the left column with the list in
+    // ImageList.cpp)
     void CreateActions();
     QWidget* CreateTopBar();
     // The filter panel over the picture list.
@@ -144,7 +156,18 @@ private:
     // An action whose handler runs through the command gate.
     QAction* NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
                        void (TfmMain::*handler)());
-    QToolButton* NewImageButton(const char* name, QAction* action);
+    QToolButton* NewImageButton(const char* name, QAction* action, QWidget* parent);
+
+    // Sizes (MainLayout.cpp)
+    // The most room the window's screen leaves the window inside its frame.
+    QSize ScreenRoom() const;
+    void UpdateMinimumSize();
+    void FitToScreen();
+    // The list's column as wide as the longest row of the firmware, within bounds, unless the
+    // user has moved the splitter.
+    void FitListToNames();
+    // The log pane as high as the user left it, while the pictures above keep a useful height.
+    void KeepPicturesInSight();
 
     // Commands on whole files of work (MainFileCommands.cpp)
     void acOpenExecute();
@@ -179,6 +202,11 @@ private:
     // The pictures a folder's files name, after a review of what it would do.
     void acReplaceFromFolderExecute();
     void acMakeVKPExecute();
+    // The theme being made and what a patch wrote, in view (MainTheme.cpp).
+    void acShowThemeExecute();
+    std::vector<ThemeEntry> ThemeEntries();
+    void SaveThemeSheet(const QImage& sheet);
+    void ShowPatchMade(const QString& vkpFile, const QString& previewFile);
     void acClearFWExecute();
     void acRestoreOriginalExecute();
     void acAboutExecute();
@@ -186,6 +214,11 @@ private:
     void acCopyIdExecute();
     void acCopyReadableNameExecute();
     void cbUseNamesClick();
+    void btNamesFileClick();
+    void UseNamesFile(const QString& file);
+    // The names file read: the one chosen, else the one found where the program's files are.
+    QString NamesFileShown() const;
+    void SayNamesNotFound();
     void ToolButton2Click();
     void btShowImageAddressClick();
     void btLinkImgClick();
@@ -205,7 +238,14 @@ private:
     // dropped at `position` (in window coordinates) would replace, or -1.
     static std::optional<QString> DraggedFile(const QMimeData* dragged);
     int PictureDropRow(const QPoint& position) const;
-    bool AcceptsDrop(const QDropEvent* drop) const;
+    // Why the window takes no drop of what is dragged, wherever it is dropped; nothing when
+    // it may take one.
+    std::optional<QString> DragRefusal(const QDropEvent* drag) const;
+    // Why it takes no drop where the file now is; nothing when it does.
+    std::optional<QString> DropRefusal(const QDropEvent* drop) const;
+    void SayDropRefusal(const std::optional<QString>& refusal);
+    // Takes the drag as a copy, or refuses it saying why; whether it was taken.
+    bool TakeDrag(QDropEvent* event, const std::optional<QString>& refusal);
 
     // Settings, skins and language (MainSettings.cpp).
     void CreateSkinsAndLanguages();
@@ -237,19 +277,29 @@ private:
     // Makes `row` the current row (and the only selected one) without the click handling.
     void SetCurrentRow(int row);
     void SetListRows(const QStringList& rows);
-    // "Images shown: %1" with the number of rows.
+    // "Images shown: %1" with the number of rows; the notice over the list when the filter
+    // hides every picture.
     void ShowFilteredCount();
+    void CreateNoRowsNotice();
+    // The rows the filter shows depend on the pictures' edits (a check box is unticked and
+    // no text decides).
+    bool FilterFollowsEdits() const;
     // The data of the image table read, in the log pane.
     void ShowTableInfo();
     void UpdateCommandAvailability();
     // The smallest thumbnail size at which rows still show their text whole.
     void BoundThumbnailSize();
+    // The text of picture i's row: its readable name, id and kind, and how it was fitted.
+    QString RowLabel(int index) const;
     // The decoded original of picture i, or nothing when it cannot be decoded (the
     // failure is logged once).
     std::shared_ptr<const PngPicture> DecodeOriginal(int index);
     // Picture i as it now stands: its replacement, or the original; empty when deleted or
     // when it cannot be decoded.
     QImage PictureAsItStands(int index);
+    // The decoded new entry of changed picture i, sharing the record's pixels; null when it
+    // cannot be decoded (the failure is logged once).
+    QImage NewPictureImage(int index);
 
     EditSession session_;
     std::unique_ptr<CommandDialogs> dialogs_;
@@ -261,8 +311,16 @@ private:
     PicturePanes* panes_ = nullptr;
 
     bool suppressClick_ = false;
-    bool panesStale_ = false;  // the current row changed while a command ran
-    QSet<int> decodeFailures_; // pictures whose failure to decode is already logged
+    bool listWidthChosen_ = false;  // the user moved the list's splitter
+    int logHeightWanted_ = 0;       // the log's height as the user left it
+    int listWidthFitted_ = 150;     // the list's width for its longest name
+    bool dropRefusalShown_ = false; // the status bar says why a drop is refused
+    QString statusBeforeDrag_;
+    bool panesStale_ = false;     // the current row changed while a command ran
+    bool filterStale_ = false;    // pictures changed while a command ran
+    QSet<int> decodeFailures_;    // pictures whose failure to decode is already logged
+    QSet<int> newDecodeFailures_; // and of their new entries
+    QImage deletedMark_;          // drawn for deleted pictures where the list shows new ones
     RowText rowText_;
     QFont boldRowFont_; // the list's font in bold, for changed pictures
     QString currentHint_;
@@ -285,7 +343,9 @@ private:
     QAction* acCopyReadableName = nullptr;
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
+    QAction* acShowTheme = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
+    TopBar* topBar_ = nullptr;
     QToolButton* btDelImg = nullptr;
     QList<QWidget*> topBarTabOrder_; // the top bar's controls as they are seen, left to right
     QSpinBox* seThumbHeight = nullptr;
@@ -307,10 +367,12 @@ private:
     QCheckBox* cbReplaced = nullptr;
     QCheckBox* cbUnchanged = nullptr;
     QLineEdit* edFilterName = nullptr;
+    QCheckBox* cbShowNewPictures = nullptr; // the list shows the new pictures
     QToolButton* sbHideFilter = nullptr;
     QListView* lbImages = nullptr;
     QStringListModel* imageRows_ = nullptr;
     QLabel* lbFilteredImages = nullptr;
+    QWidget* pnNoRows = nullptr; // over the list while the filter hides every picture
 
     QWidget* pnDevControls = nullptr;
     QCheckBox* cbUseNames = nullptr;

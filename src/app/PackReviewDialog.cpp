@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kCurrentColumn = 0;
 constexpr int kNewColumn = 1;
+constexpr int kFileColumn = 2;
+constexpr int kNameColumn = 4;
 constexpr int kStateColumn = 6;
 
 // Draws a thumbnail column: the row's picture fitted into the cell, proportions kept.
@@ -91,7 +94,9 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     rows_->verticalHeader()->setDefaultSectionSize(std::max(rows_->fontMetrics().height() + 8, thumbnailSize + 4));
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rows_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    rows_->setWordWrap(false);
+    // A long state takes a second line of its row rather than the width of the others.
+    rows_->setWordWrap(true);
+    rows_->setTextElideMode(Qt::ElideMiddle);
     // The rows stand in the order the pictures are replaced: no sorting.
     rows_->setSortingEnabled(false);
     auto* thumbnails = new ThumbnailDelegate(*this, thumbnailSize);
@@ -101,29 +106,27 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
         QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), row.Text()};
-        // A file the space would not take, by the dry run of the budget.
-        std::optional<SpaceVerdict::Unplaced> unplaced;
+        // A file the space would not take given the others, by the dry run of the budget.
+        std::optional<std::int64_t> unplaced;
         if (row.state == PackState::WillReplace)
-            unplaced = budget.estimate.UnplacedOf(session, row.picture);
+            unplaced = budget.ShortOf(session, row.picture);
         if (unplaced)
             cells[kStateColumn]
-                += QStringLiteral("; ") + Tr("may not place, about %1 bytes short").arg(unplaced->bytesShort);
+                += QStringLiteral("; ") + Tr("would not fit the free space: about %1 bytes short").arg(*unplaced);
         if (row.picture >= 0) {
             const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
             cells[3] = image.Name;
             cells[4] = session.ReadableName(image.Name);
             cells[5] = KindWord(image.Kind);
-            if (cells[5].isEmpty())
-                cells[5] = Tr("unknown");
         }
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (row.state != PackState::WillReplace)
                 item->setForeground(dimmed);
-            if (unplaced && c == kStateColumn) {
+            if (unplaced && c == kStateColumn)
                 item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            if (!cells[c].isEmpty())
                 item->setToolTip(cells[c]); // whole, where the column is cut
-            }
             rows_->setItem(r, c, item);
         }
     }
@@ -159,17 +162,52 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     layout->addWidget(space);
     layout->addWidget(buttons);
 
-    // Wide enough for the columns as filled, within reason; tall enough for a page of rows.
+    // Wide enough for the columns as filled, within reason and the screen; tall enough for a
+    // page of rows. The state keeps its room: the file and name columns give way first.
     const QMargins margins = layout->contentsMargins();
-    int width = margins.left() + margins.right() + 2 * rows_->frameWidth()
-                + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows_) + 8;
+    const int chrome = margins.left() + margins.right() + 2 * rows_->frameWidth()
+                       + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows_) + 8;
+    int width = chrome;
     for (int c = 0; c < rows_->columnCount(); ++c)
         width += rows_->columnWidth(c);
-    resize(std::clamp(width, 560, 980), 480);
+    const QRect screen = parent && parent->screen() ? parent->screen()->availableGeometry() : QRect(0, 0, 1024, 600);
+    const int shown = std::clamp(width, 560, std::min(980, screen.width() - 40));
+    resize(shown, std::min(480, screen.height() - 60));
+    FitColumns(shown - chrome);
     // Nothing is picked in the table: Enter replaces, Escape cancels.
     rows_->setCurrentItem(nullptr);
     if (replace_->isEnabled())
         replace_->setFocus();
+}
+
+void PackReviewDialog::FitColumns(int room)
+{
+    int fixed = 0;
+    for (int c = 0; c < rows_->columnCount(); ++c)
+        if (c != kFileColumn && c != kNameColumn && c != kStateColumn)
+            fixed += rows_->columnWidth(c);
+    const int file = rows_->columnWidth(kFileColumn);
+    const int name = rows_->columnWidth(kNameColumn);
+    const int state = rows_->columnWidth(kStateColumn);
+    if (fixed + file + name + state <= room)
+        return;
+    // The state on two lines, with room to spare (three where two leave too little for the
+    // file and the name); the file and the name share what is left, cut in their middle
+    // (their hints hold them whole), never narrower than a short name.
+    constexpr int kLeast = 90;
+    int lines = 2;
+    if (fixed + state * 3 / 5 + 24 + 2 * kLeast > room)
+        lines = 3;
+    const int stateWanted = std::max(state * 6 / (5 * lines) + 24, room - fixed - file - name);
+    const int left = std::max(2 * kLeast, room - fixed - stateWanted);
+    const int fileShare = std::max(kLeast, left * file / std::max(1, file + name));
+    rows_->setColumnWidth(kFileColumn, std::min(file, fileShare));
+    rows_->setColumnWidth(kNameColumn, std::min(name, std::max(kLeast, left - fileShare)));
+    rows_->setColumnWidth(kStateColumn, std::max(stateWanted, room - fixed - rows_->columnWidth(kFileColumn)
+                                                                  - rows_->columnWidth(kNameColumn)));
+    // Rows as high as the lines.
+    QHeaderView* heights = rows_->verticalHeader();
+    heights->setDefaultSectionSize(std::max(heights->defaultSectionSize(), lines * fontMetrics().lineSpacing() + 8));
 }
 
 const QImage& PackReviewDialog::Picture(int row, int column)

@@ -21,7 +21,8 @@ namespace glyphsmith::gui {
 // What replacing from a folder would do, shown before anything changes: one row for each
 // file and picture it names (the picture as it now stands beside the file's, the file,
 // the picture's id, readable name and kind, and the state, marked where the budget's dry run
-// finds that the file may not place), the totals, and Replace and Cancel. Replace is offered
+// finds that the file would not place given the others: the batch would leave it out), the
+// totals, and Replace and Cancel. Replace is offered
 // only when some picture will be replaced.
 //
 // The pictures are thumbnails at the list's size, read when their row is first drawn; a
@@ -40,6 +41,9 @@ public:
     const QImage& Picture(int row, int column);
 
 private:
+    // Gives the columns `room` pixels: the state keeps room for its text on up to two lines,
+    // the file and the name give way first.
+    void FitColumns(int room);
     // Both pictures of `row` at full size, beside each other.
     void ShowPictures(int row);
 

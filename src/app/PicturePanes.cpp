@@ -46,9 +46,9 @@ QString ImageInfoText(const TfnImage& r, std::optional<BufferPosition> address)
     return text;
 }
 
-// The mark of a deleted picture: 120 x 40, transparent, a black frame and the word
-// "deleted" in the language shown, as large as fits.
-QImage DrawDeletedMark()
+} // namespace
+
+QImage DeletedMarkPicture()
 {
     const QRect area(0, 0, 120, 40);
     QImage mark(area.size(), QImage::Format_ARGB32_Premultiplied);
@@ -70,14 +70,12 @@ QImage DrawDeletedMark()
     return mark;
 }
 
-} // namespace
-
 PicturePanes::PicturePanes(QAction* restoreOriginal, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("sPanel3"));
     setProperty(kSkinSectionProperty, QLatin1String(kSectionPanel));
-    DeletedMark = DrawDeletedMark();
+    DeletedMark = DeletedMarkPicture();
     auto* side = new QHBoxLayout(this);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
@@ -114,8 +112,13 @@ QGroupBox* PicturePanes::NewSide(const char* name, const char* title, const char
     infoLabel = NewLabel(info, group);
     infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Five lines, filled or not, so that the picture does not jump.
-    infoLabel->setMinimumHeight(infoLabel->fontMetrics().lineSpacing() * 5 + 4);
+    // Five lines, filled or not, so that the picture does not jump; a long line wraps where
+    // the pane is narrow (a small screen, a long language) and takes another.
+    infoLabel->setWordWrap(true);
+    OnResize(infoLabel, [infoLabel] {
+        infoLabel->setMinimumHeight(
+            std::max(infoLabel->fontMetrics().lineSpacing() * 5 + 4, infoLabel->heightForWidth(infoLabel->width())));
+    });
     v->addWidget(infoLabel);
     pictureBox = new PictureBox(group);
     pictureBox->setObjectName(QLatin1String(box));
@@ -179,7 +182,7 @@ void PicturePanes::Clear()
     ClearReplacement();
 }
 
-void PicturePanes::Translate() { DeletedMark = DrawDeletedMark(); }
+void PicturePanes::Translate() { DeletedMark = DeletedMarkPicture(); }
 
 void PicturePanes::ShowRawPicture(bool replacement, const QImage& picture)
 {

@@ -20,6 +20,10 @@ namespace glyphsmith::gui {
 
 class PictureBox;
 
+// The mark of a deleted picture: 120 x 40, transparent, a black frame and the word
+// "deleted" in the language shown, as large as fits.
+QImage DeletedMarkPicture();
+
 // The current picture side by side: the original with its information, the arrow with the
 // restore button over it, and the replacement with its information. Each side has the
 // developer's raw-data buttons, hidden until the developer chord shows them.

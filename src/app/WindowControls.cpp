@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace glyphsmith::gui {
 
 namespace {
@@ -21,13 +23,39 @@ protected:
     {
         if (event->type() == QEvent::Resize) {
             auto* label = static_cast<QLabel*>(watched);
-            label->setMinimumHeight(label->heightForWidth(label->width()));
+            // An empty label has no height for a width (-1).
+            label->setMinimumHeight(std::max(0, label->heightForWidth(label->width())));
         }
         return false;
     }
 };
 
+class ResizeHandler : public QObject {
+public:
+    ResizeHandler(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
 } // namespace
+
+void OnResize(QWidget* widget, std::function<void()> handler)
+{
+    widget->installEventFilter(new ResizeHandler(widget, std::move(handler)));
+}
 
 void KeepWrappedLines(QLabel* label) { label->installEventFilter(new WrappedLines(label)); }
 

@@ -2,6 +2,8 @@
 
 #include "SkinManager.h"
 
+#include <functional>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -24,6 +26,8 @@ QLabel* NewLabel(const char* name, QWidget* parent);
 // A word-wrapped label whose minimum height is always the lines it takes at its width: the
 // window's minimum size then leaves room for every line, in any language.
 void KeepWrappedLines(QLabel* label);
+// Runs `handler` after every resize of `widget`.
+void OnResize(QWidget* widget, std::function<void()> handler);
 // A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop
 // styles' own scroll bars cost more to repaint than a page of rows.
 void FlatScrollBar(QScrollBar* bar);

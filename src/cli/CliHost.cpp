@@ -1,6 +1,8 @@
 #include "CliHost.h"
 
 #include "ConsoleText.h"
+#include "core/base/Error.h"
+#include "core/base/SystemFiles.h"
 #include "core/base/Translation.h"
 
 #include <cstdio>
@@ -28,17 +30,56 @@ QString TerminalText(QString text)
 {
     text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    // Any other control character is shown, not sent to the terminal.
+    // Any other control character is shown, not sent to the terminal, and so is each byte of
+    // a file name that is no UTF-8.
     QString shown;
     shown.reserve(text.size());
-    for (const QChar c : text) {
+    const auto escaped = [&shown](unsigned value) {
+        shown += QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    };
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
         if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
-            shown += QStringLiteral("\\x")
-                     + QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            escaped(c.unicode());
+        else if (HoldsEscapedBytes(QString(c)) && !(k > 0 && text[k - 1].isHighSurrogate()))
+            escaped(c.unicode() & 0xFF);
         else
             shown += c;
     }
     return shown;
+}
+
+QString ErrorLine(const QString& message, const QString& file)
+{
+    const QString name = TerminalText(ShownFileName(file));
+    QString line = file.isEmpty() ? QString() : name + QStringLiteral(": ");
+    bool first = true;
+    for (QString part : TerminalText(message).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        QString joint = QStringLiteral("; ");
+        if (!file.isEmpty() && part == name)
+            continue;
+        if (!file.isEmpty() && part.startsWith(name + QStringLiteral(": "))) {
+            part = part.mid(name.size() + 2); // the file's reason, after what failed
+            joint = QStringLiteral(": ");
+        } else if (!line.isEmpty() && QStringLiteral(".!?:;").contains(line.back())) {
+            joint = QStringLiteral(" ");
+        }
+        line += (first ? QString() : joint) + part;
+        first = false;
+    }
+    return line;
+}
+
+QString ErrorLine(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const GlyphError& e) {
+        return ErrorLine(e.message(), e.file());
+    } catch (...) {
+        return ErrorLine(FailureText(std::current_exception()));
+    }
 }
 
 void PutText(const QString& text, std::FILE* stream)

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
+#include <exception>
 
 namespace glyphsmith::cli {
 
@@ -64,8 +65,15 @@ private:
 bool StandardErrorIsTerminal();
 
 // A message text as one terminal line per line: the system's texts break lines with
-// LF CR or CR LF.
+// LF CR or CR LF. Bytes of a file name that are no UTF-8 show as "\xFF".
 QString TerminalText(QString text);
+
+// A failure as the command line says it, on one line: "FILE: ..." when it is about a file
+// (the line of a box's text that names the file gives its reason after the message), and
+// the other lines of a box's text joined.
+QString ErrorLine(const QString& message, const QString& file = {});
+// ErrorLine of whatever was thrown; call it in a catch block with std::current_exception().
+QString ErrorLine(std::exception_ptr failure);
 
 // Writes the whole text, in the terminal's encoding, to a stream, after the progress line
 // is cleared.

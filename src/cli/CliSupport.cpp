@@ -2,9 +2,9 @@
 
 #include "core/base/Error.h"
 #include "core/base/ProgramFiles.h"
+#include "core/base/SystemFiles.h"
 #include "core/firmware/ImageNames.h"
 
-#include <QFileInfo>
 #include <cstdio>
 
 namespace glyphsmith::cli {
@@ -20,8 +20,8 @@ void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, co
     session.Options.NamesFile = namesFile;
     // A file without an image table is refused: there is nothing for any command to work on.
     if (!session.OpenFirmware(fileName))
-        throw GlyphError(host.LastMessage().isEmpty() ? QStringLiteral("%1 holds no firmware").arg(fileName)
-                                                      : host.LastMessage());
+        throw GlyphError::OfFile(
+            host.LastMessage().isEmpty() ? QStringLiteral("it holds no firmware") : host.LastMessage(), fileName);
 }
 
 int ResolvePicture(const EditSession& session, const QString& picture)
@@ -52,8 +52,19 @@ int ResolvePicture(const EditSession& session, const QString& picture)
 
 void CheckOverwrite(const QString& fileName, bool force)
 {
-    if (!force && QFileInfo::exists(fileName))
-        throw GlyphError(QStringLiteral("%1 already exists (use --force to overwrite it)").arg(fileName));
+    if (!force && FileExists(fileName))
+        throw GlyphError::OfFile(QStringLiteral("already exists (use --force to overwrite it)"), fileName);
+}
+
+void NamedByFile(const QString& file, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const GlyphError& e) {
+        if (!e.file().isEmpty())
+            throw;
+        throw GlyphError::OfFile(e.message(), file);
+    }
 }
 
 void Print(const QString& text) { PutText(text, stdout); }

@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "core/editing/EditSession.h"
 
+#include <functional>
+
 namespace glyphsmith::cli {
 
 // The names file of "--names FILE", else IconsHash.xml where the program's files are;
@@ -20,6 +22,9 @@ int ResolvePicture(const EditSession& session, const QString& picture);
 
 // Refuses to overwrite an existing file unless `force` is set.
 void CheckOverwrite(const QString& fileName, bool force);
+
+// Runs `work`, which reads `file`: a failure it raises that names no file is said of `file`.
+void NamedByFile(const QString& file, const std::function<void()>& work);
 
 // Writes text to standard output.
 void Print(const QString& text);

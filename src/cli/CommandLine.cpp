@@ -70,11 +70,18 @@ const std::vector<ExitCodeInfo>& ExitCodes()
     static const std::vector<ExitCodeInfo> codes{
         {0, "The command did what it was asked."},
         {1,
-         "The command failed or an edit was refused; one line \"error: MESSAGE\" on standard error says why, "
-         "and no output file is left half-written."},
+         "The command failed or an edit was refused; one line \"error: MESSAGE\" on standard error says why "
+         "(\"error: FILE: MESSAGE\" when it is about a file), and no output file is left half-written, on a "
+         "full disk too."},
         {2,
          "The command line does not fit the command (an unknown command or option, a missing or extra "
          "argument); the usage follows the error line."},
+        {kExitDoneInPart,
+         "Done in part: \"patch\" wrote its output without some pictures of a folder, refused or left out so "
+         "that the others fit the free space; the warnings name each with the reason."},
+        {130,
+         "Ctrl+C stopped the command (143 for SIGTERM, 129 for SIGHUP): the running picture tools were ended, "
+         "and no output or temporary file is left behind."},
     };
     return codes;
 }

@@ -69,6 +69,10 @@ const std::vector<CommandInfo>& Commands();
 const CommandInfo* FindCommand(const QString& name);
 
 // The exit codes of every command, as help and the manual page list them.
+// The exit status of a command that did its work without some of it: the patch of a
+// command line whose folders were replaced in part.
+inline constexpr int kExitDoneInPart = 3;
+
 struct ExitCodeInfo {
     int code;
     const char* meaning;

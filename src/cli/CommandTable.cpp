@@ -45,7 +45,8 @@ const std::vector<CommandInfo>& Commands()
          {kNames, kJson},
          {"Prints one row per picture: its index, id, kind (PNG, PKI packed, BWI black and white, UNK unknown), "
           "offset from the picture base, size, width, height and readable name. A picture that cannot be decoded "
-          "shows its error in place of the name."},
+          "shows its error in place of the name. The JSON gives the same: the id as \"name\", the readable name "
+          "as \"readable\", and the kind in the same words."},
          {{"list demo/demo_MAIN.mbn --json", "Every picture of an MBN firmware as JSON:"}},
          RunList},
         {"match",
@@ -104,7 +105,8 @@ const std::vector<CommandInfo>& Commands()
            "The seed of the ids and readable names. Demos made with the same names seed have the same ids and "
            "readable names at the same places, whatever their other options (where one has fewer pictures, at "
            "the places both have): each file of a pack exported from one names the picture at the same place "
-           "in the other."}},
+           "in the other."},
+          kForce},
          {"The demo firmware is the program's own: a few hundred pictures of every kind that it draws itself, a "
           "names table and a matching names file, as a RAW dump and as an MBN file."},
          {{"make-demo demo", "The demo firmware in the folder demo:"}},
@@ -116,9 +118,11 @@ const std::vector<CommandInfo>& Commands()
            "The patch to write (\".vkp\" is put on its name); it may be left out with --save-project.", true}},
          {{"replace", "PICTURE=FILE.png", ValueKind::PictureFile, "Replace the picture with the PNG file.", true},
           {"replace-dir", "DIR", ValueKind::Folder,
-           "Replace every picture a file of the folder names, as \"match\" shows. Unchanged files are left "
-           "alone; every file skipped is named with its reason in a warning, and a picture that cannot be "
-           "replaced is listed as a warning and does not stop the others.",
+           "Replace every picture a file of the folder names, as \"match\" shows, after every other edit. "
+           "Unchanged files are left alone, and so are the pictures another edit of the command line names; "
+           "every file skipped is named with its reason in a warning (files that name no picture are counted "
+           "when they are many, and listed in a file the warning names). A picture refused, or left out so "
+           "that the others fit the free space, is named in a warning and does not stop the others.",
            true},
           {"delete", "PICTURE", ValueKind::Picture, "Delete the picture.", true},
           {"restore", "PICTURE", ValueKind::Picture, "Restore the picture's original.", true},
@@ -136,10 +140,10 @@ const std::vector<CommandInfo>& Commands()
            "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
            "order and no optimiser runs."},
           {"fit", "", ValueKind::None,
-           "Turn on \"Reduce colors to fit\": a replacement too big for its entry, or that leaves too little "
-           "space for the edits to be placed, is reduced to a palette of at most 256 colors (pngquant) at falling "
-           "quality until it fits; of --replace-dir, the largest pictures first, while the edits do not place. "
-           "One line is printed for each picture reduced. Needs pngquant."},
+           "Turn on \"Reduce colors to fit\": a replacement that leaves too little space for the edits to be "
+           "placed is reduced to a palette of at most 256 colors (pngquant) at falling quality until they place; "
+           "of --replace-dir, the largest pictures first, while the edits do not place. One line is printed for "
+           "each picture reduced. Needs pngquant."},
           {"min-quality", "N", ValueKind::Number, "The lowest quality (0-100) --fit goes down to; 60 unless given.",
            false, "fit"},
           {"no-cache", "", ValueKind::None,
@@ -157,16 +161,20 @@ const std::vector<CommandInfo>& Commands()
           {"save-project", "OUT.imt", ValueKind::Project, "Save the edits as a project (\".imt\" is put on its name)."},
           {"verbose", "", ValueKind::None, "Print the log on standard error as the run goes."},
           {"no-preview", "", ValueKind::None, "Write no preview picture beside the patch."}},
-         {"Applies the edits in the order given, exactly as the desktop program's commands would, then places the "
-          "new data into the space the edits freed, and writes the VKP patch and its preview OUT_preview.png. "
+         {"Judges the edits as a set: the edits named one by one are applied in the order given, exactly as the "
+          "desktop program's commands would, and the folders of --replace-dir after them, as one batch, wherever "
+          "they stand; --delete before or after --replace-dir gives the same patch. Then it places the new data "
+          "into the space the edits freed, and writes the VKP patch and its preview OUT_preview.png. "
           "The patch's lines are addressed from the firmware's image base. Before the patch is written it is "
           "checked: applied to the firmware it must give every edited picture and leave every other one alone; "
           "a patch that fails is not written and any older file of that name is kept.",
-          "A refused edit (\"Image is too big, can't replace\", \"Not enough free blocks\", \"Nothing to write\", "
-          "...) prints its text after \"error: \" and leaves no patch behind; of --replace-dir, only the pictures "
-          "refused are left out, and the summary says which. When the edits do not place, the error names the "
-          "picture where placing stopped and the bytes it lacks; the warnings printed before it name every "
-          "picture that does not place."},
+          "A replacement of any size is taken that some span could hold; only more than every span the entries "
+          "could give is refused (\"Image is too big, can't replace\"). A refused edit (that one, \"Not enough "
+          "free blocks\", \"Nothing to write\", ...) prints its text after \"error: \" and leaves no patch "
+          "behind: the edits named one by one must all place, and the error names each picture that does not fit "
+          "the free space with the bytes it lacks. Of --replace-dir, the pictures refused and those left out so "
+          "that the others place (the fewest, then the fewest bytes) are named in warnings with the reason, the "
+          "rest goes into the patch, and the command exits with 3: done in part."},
          {{"patch demo/demo_MAIN.raw my.vkp --delete '#0' --replace '#7=icon.png' --log my.log",
            "Delete picture #0, replace #7 with icon.png and keep the log:"},
           {"patch demo/demo_MAIN.raw theme.vkp --names demo/IconsHash.xml --replace-dir theme",
@@ -185,12 +193,13 @@ const std::vector<CommandInfo>& Commands()
         {"inspect-vkp",
          "Show what a VKP patch does to the firmware's pictures, changing nothing.",
          {kFirmware, {"IN.vkp", ValueKind::Patch, "The patch to read."}},
-         {kJson},
+         {kNames, kJson},
          {"Reads the patch as the flashers of the platform do, applies it to a copy of the firmware and lists the "
           "pictures it deletes, links and replaces, the lines whose old bytes differ from the firmware, the lines "
           "without old bytes (not checked), the lines that write bytes an earlier line wrote, and the bytes it "
           "changes outside the pictures."},
-         {{"inspect-vkp demo/demo_MAIN.raw theme.vkp", "What theme.vkp does to the demo firmware:"}},
+         {{"inspect-vkp demo/demo_MAIN.raw theme.vkp --names demo/IconsHash.xml",
+           "What theme.vkp does to the demo firmware, with readable names:"}},
          RunInspectVkp},
     };
     return commands;

@@ -1,5 +1,7 @@
 #include "ConsoleText.h"
 
+#include "core/base/SystemFiles.h"
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -35,7 +37,8 @@ void WriteText(std::FILE* stream, const QString& text)
         return;
     }
 #endif
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    // The system's 8-bit form, in which a file's name keeps the bytes it has.
+    std::fputs(SystemFileName(text).constData(), stream);
 }
 
 bool IsTerminal(std::FILE* stream)

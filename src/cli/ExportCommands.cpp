@@ -7,6 +7,8 @@
 #include "core/commands/IconPack.h"
 #include "demo/DemoFirmware.h"
 
+#include <QDir>
+
 #include <numeric>
 
 namespace glyphsmith::cli {
@@ -36,13 +38,19 @@ int RunExportAll(const ParsedArguments& args)
     std::iota(pictures.begin(), pictures.end(), 0);
     const std::optional<PackExportResult> written = ExportPack(session, pictures, pos.at(1), !args.IsSet("raw"));
     if (!written)
-        throw GlyphError(
-            QStringLiteral("files of these names already exist in %1 (use --force to overwrite them)").arg(pos.at(1)));
-    // A picture that cannot be written does not stop the others.
+        throw GlyphError::OfFile(
+            QStringLiteral("files of these names already exist in the folder (use --force to overwrite them)"),
+            pos.at(1));
+    // A picture that cannot be written does not stop the others; the command fails after them.
     for (const QString& failure : written->failures)
-        PrintError(QStringLiteral("error: ") + TerminalText(failure));
+        PrintError(QStringLiteral("warning: ") + ErrorLine(failure));
     Print(QStringLiteral("%1 pictures written to %2\n").arg(written->written).arg(pos.at(1)));
-    return written->failures.isEmpty() ? 0 : 1;
+    if (!written->failures.isEmpty())
+        throw GlyphError::OfFile(QStringLiteral("%1 of %2 pictures could not be written")
+                                     .arg(written->failures.size())
+                                     .arg(written->failures.size() + written->written),
+                                 pos.at(1));
+    return 0;
 }
 
 int RunMakeDemo(const ParsedArguments& args)
@@ -64,6 +72,8 @@ int RunMakeDemo(const ParsedArguments& args)
     if (options.pictureCount > 5000)
         throw UsageError(QStringLiteral("--pictures may be at most 5000"));
     const QString folder = args.Positional().at(0);
+    for (const QString& name : demo::DemoFileNames())
+        CheckOverwrite(QDir(folder).filePath(name), args.IsSet("force"));
     demo::WriteDemoFiles(folder, options);
     Print(QStringLiteral("demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml written to %1\n").arg(folder));
     return 0;

@@ -26,6 +26,7 @@ QString StateKey(PackState state)
     case PackState::NotAFile: return QStringLiteral("not_a_file");
     case PackState::Hidden: return QStringLiteral("hidden");
     case PackState::Superseded: return QStringLiteral("superseded");
+    case PackState::OwnEdit: return QStringLiteral("own_edit");
     }
     return QString();
 }
@@ -93,7 +94,7 @@ int RunList(const ParsedArguments& args)
     QJsonArray rows;
     QString out;
     if (!json)
-        out += QStringLiteral("index  name  kind  offset      size  width height  readable\n");
+        out += QStringLiteral("index  id    kind  offset      size  width height  name\n");
     for (int i = 0; i < session.ImageCount(); ++i) {
         QString error;
         try {
@@ -108,7 +109,7 @@ int RunList(const ParsedArguments& args)
             QJsonObject o;
             o[QStringLiteral("index")] = i;
             o[QStringLiteral("name")] = image.Name;
-            o[QStringLiteral("kind")] = KindJsonWord(image.Kind);
+            o[QStringLiteral("kind")] = KindColumn(image.Kind);
             o[QStringLiteral("offset")] = image.Offset;
             o[QStringLiteral("size")] = image.Size;
             o[QStringLiteral("width")] = image.Width;
@@ -154,7 +155,7 @@ int RunMatch(const ParsedArguments& args)
             const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
             o[QStringLiteral("index")] = image ? QJsonValue(row.picture) : QJsonValue();
             o[QStringLiteral("name")] = image ? QJsonValue(image->Name) : QJsonValue();
-            o[QStringLiteral("kind")] = image ? QJsonValue(KindJsonWord(image->Kind)) : QJsonValue();
+            o[QStringLiteral("kind")] = image ? QJsonValue(KindColumn(image->Kind)) : QJsonValue();
             o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
             o[QStringLiteral("state")] = StateKey(row.state);
             o[QStringLiteral("reason")] = row.Text();
@@ -174,9 +175,9 @@ int RunMatch(const ParsedArguments& args)
     qsizetype width = 4;
     for (const PackRow& row : review.rows)
         width = std::max(width, row.fileName.size());
-    QString out = QStringLiteral("%1  index  name  kind  %2  state\n")
+    QString out = QStringLiteral("%1  index  id    kind  %2  state\n")
                       .arg(QStringLiteral("file"), -int(width))
-                      .arg(QStringLiteral("readable"), -24);
+                      .arg(QStringLiteral("name"), -24);
     for (const PackRow& row : review.rows) {
         const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
         out += QStringLiteral("%1  %2  %3 %4  %5  %6\n")

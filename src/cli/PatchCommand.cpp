@@ -1,9 +1,12 @@
-// patch: the edits of a command line applied in their order, then the VKP patch.
+// patch: the edits of a command line judged as a set, then the VKP patch. The edits named
+// one by one are applied in their order; the folders after them, as one batch that leaves
+// alone what those edits name and keeps what places.
 #include "CliSupport.h"
 #include "Commands.h"
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/Stopping.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"
@@ -12,8 +15,11 @@
 #include "core/commands/ReplaceCommand.h"
 #include "core/firmware/PictureKinds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
 
 namespace glyphsmith::cli {
 
@@ -47,14 +53,15 @@ std::pair<QString, QString> SplitAssignment(const Edit& edit)
 }
 
 // Stops the command with why it was refused: the message it showed, or the question the
-// command line answered No.
-void Refused(const CliHost& host)
+// command line answered No; named by the file the edit reads, when it reads one.
+void Refused(const CliHost& host, const QString& file = {})
 {
-    const QString reason = host.LastRefusal();
-    throw GlyphError(reason.isEmpty() ? QStringLiteral("the edit was refused") : reason);
+    const QString reason = host.LastRefusal().isEmpty() ? QStringLiteral("the edit was refused") : host.LastRefusal();
+    throw file.isEmpty() ? GlyphError(reason) : GlyphError::OfFile(reason, file);
 }
 
-void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
+// Applies an edit named one by one. Returns the picture it names, or -1.
+int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
 {
     if (edit.option == QLatin1String("restore-all")) {
         session.ClearFirmware();
@@ -67,32 +74,95 @@ void ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
                 QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
                     .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name, KindColumn(kind)));
         session.DeleteImages({{0, index}}, 1);
+        return index;
     } else if (edit.option == QLatin1String("restore")) {
-        if (!session.RestoreOriginal(ResolvePicture(session, edit.value)))
+        const int index = ResolvePicture(session, edit.value);
+        if (!session.RestoreOriginal(index))
             Refused(host);
+        return index;
     } else if (edit.option == QLatin1String("replace")) {
         const auto [picture, file] = SplitAssignment(edit);
-        if (!ReplaceImage(session, ResolvePicture(session, picture), file))
-            Refused(host);
-    } else if (edit.option == QLatin1String("replace-dir")) {
-        // What the folder holds that is skipped, and why; its refusals are in its summary.
-        // Neither stops the command.
-        const PackReview review = MatchPack(session, edit.value);
-        for (const QString& skipped : review.SkippedLines())
-            PrintError(QStringLiteral("warning: ") + skipped);
-        ReplaceFromPack(session, review);
+        const int index = ResolvePicture(session, picture);
+        if (!ReplaceImage(session, index, file))
+            Refused(host, file);
+        return index;
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
+        const int index = ResolvePicture(session, picture);
         host.inputAnswer = address;
-        const bool linked = session.LinkImage(ResolvePicture(session, picture));
+        const bool linked = session.LinkImage(index);
         host.inputAnswer.reset();
         if (!linked)
             Refused(host);
+        return index;
     } else if (edit.option == QLatin1String("apply-vkp")) {
         // A patch with nothing to open is said as a warning; one not gone on with stops.
-        if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
-            Refused(host);
+        NamedByFile(edit.value, [&] {
+            if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
+                Refused(host, edit.value);
+        });
     }
+    return -1;
+}
+
+// Lines too many to read on the terminal: kept in the log (--log), else in a file of their
+// own in the temporary folder. Says where, or why they could not be kept.
+QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFile)
+{
+    for (const QString& line : lines)
+        host.Log(line);
+    if (!logFile.isEmpty())
+        return QStringLiteral("the log %1 lists them").arg(QDir::toNativeSeparators(logFile));
+    // A name of its own in the temporary folder, written as every file is.
+    QTemporaryFile name(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
+    name.setAutoRemove(false);
+    if (!name.open())
+        return QStringLiteral("--log FILE lists them");
+    name.close();
+    try {
+        SaveFileAtomically(name.fileName(), (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
+    } catch (const GlyphError&) {
+        QFile::remove(name.fileName());
+        return QStringLiteral("--log FILE lists them");
+    }
+    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name.fileName()));
+}
+
+// The folders, after every other edit, as one batch. Pictures an edit of their own names are
+// that edit's. Returns whether the batch was done in part.
+bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& folders,
+                    const QHash<std::int32_t, QString>& named, const QString& logFile)
+{
+    if (folders.isEmpty())
+        return false;
+    PackBatch batch(session);
+    for (const Edit& folder : folders) {
+        PackReview review = MatchPack(session, folder.value);
+        for (PackRow& row : review.rows) {
+            // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
+            if (row.state != PackState::WillReplace)
+                continue;
+            const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
+            if (edit != named.constEnd())
+                row = PackRow{row.fileName, row.picture, PackState::OwnEdit, edit.value()};
+        }
+        // What the folder holds that is skipped, and why; its refusals are in the summary.
+        // Neither stops the command. Files that are no part of the pack are counted.
+        for (const QString& skipped : review.SkippedLines())
+            PrintError(QStringLiteral("warning: ") + skipped);
+        const QStringList noise = review.NoiseLines();
+        constexpr qsizetype kNoiseShown = 10;
+        if (noise.size() <= kNoiseShown)
+            for (const QString& line : noise)
+                PrintError(QStringLiteral("warning: ") + line);
+        else
+            PrintError(QStringLiteral("warning: %1 files of %2 name no picture or are hidden; %3")
+                           .arg(noise.size())
+                           .arg(QDir::toNativeSeparators(folder.value), KeepLines(host, noise, logFile)));
+        batch.Replace(review);
+    }
+    // Every failed edit is named in full.
+    return batch.Finish(static_cast<std::size_t>(-1)).DoneInPart();
 }
 
 } // namespace
@@ -129,16 +199,48 @@ int RunPatch(const ParsedArguments& args)
     session.Options.FirmwareVersion = version;
     session.Options.MakePreview = !args.IsSet("no-preview");
 
+    // The log is an output like the others: never written over without --force.
+    if (!logFile.isEmpty())
+        CheckOverwrite(logFile, host.overwrite);
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
             WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
     };
+    // On the way out of a failure: a log that cannot be written is said, the failure stays.
+    const auto writeLogAfterFailure = [&] {
+        try {
+            writeLog();
+        } catch (const GlyphError& e) {
+            if (!IsStopRequested())
+                PrintError(QStringLiteral("warning: ") + ErrorLine(e.message(), e.file()));
+        }
+    };
+    bool doneInPart = false;
     try {
         OpenForCli(session, host, pos[0], NamesFileOption(args));
-        if (!project.isEmpty() && !LoadProject(session, project))
-            Refused(host);
-        for (const Edit& edit : EditsOf(args))
-            ApplyEdit(session, host, edit);
+        if (!project.isEmpty())
+            NamedByFile(project, [&] {
+                if (!LoadProject(session, project))
+                    Refused(host, project);
+            });
+        QList<Edit> folders;
+        QHash<std::int32_t, QString> named; // original entry -> the edit that names it
+        for (const Edit& edit : EditsOf(args)) {
+            if (edit.option == QLatin1String("replace-dir")) {
+                folders.append(edit);
+                continue;
+            }
+            const int picture = ApplyEdit(session, host, edit);
+            ThrowIfStopRequested();
+            // Edits in place of every edit before them leave no edit naming a picture.
+            if (edit.option == QLatin1String("restore-all") || edit.option == QLatin1String("apply-vkp"))
+                named.clear();
+            if (picture >= 0)
+                named.insert(session.OriginalImages[static_cast<std::size_t>(picture)].OrigOffset,
+                             QStringLiteral("--%1 %2").arg(edit.option, edit.value));
+        }
+        doneInPart = ReplaceFolders(session, host, folders, named, logFile);
+        ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
             CheckOverwrite(target, host.overwrite);
@@ -154,20 +256,21 @@ int RunPatch(const ParsedArguments& args)
             host.saveFileAnswer = target;
             // A patch that fails its check is not written: its message says why.
             if (MakeVkpPatch(session).vkpFile.isEmpty())
-                Refused(host);
+                Refused(host, target);
         }
     } catch (const GlyphError& e) {
         // What was said on the way still matters: a batch's refusals, a picture that does not place.
-        writeLog();
-        host.PrintWarnings(e.message());
+        writeLogAfterFailure();
+        if (!IsStopRequested())
+            host.PrintWarnings(e.message());
         throw;
     } catch (...) {
-        writeLog();
+        writeLogAfterFailure();
         throw;
     }
     writeLog();
     host.PrintWarnings();
-    return 0;
+    return doneInPart ? kExitDoneInPart : 0;
 }
 
 int RunRestorePatch(const ParsedArguments& args)

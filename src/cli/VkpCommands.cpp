@@ -3,11 +3,12 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/base/FileBytes.h"
+#include "core/base/Translation.h"
 #include "core/commands/OpenPatch.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,12 +77,14 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
-        QJsonObject image{
-            {QStringLiteral("index"), e.images.front()},
-            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name},
-            {QStringLiteral("pictures"), Indexes(e.images)},
-            {QStringLiteral("edit"), EditWord(e.kind)},
-            {QStringLiteral("offset"), e.offset}};
+        const QString& name = session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name;
+        const QString readable = session.ReadableName(name);
+        QJsonObject image{{QStringLiteral("index"), e.images.front()},
+                          {QStringLiteral("name"), name},
+                          {QStringLiteral("readable"), readable.isEmpty() ? QJsonValue() : QJsonValue(readable)},
+                          {QStringLiteral("pictures"), Indexes(e.images)},
+                          {QStringLiteral("edit"), EditWord(e.kind)},
+                          {QStringLiteral("offset"), e.offset}};
         if (e.kind == PatchEditKind::Linked)
             image[QStringLiteral("link_target")] = e.linkTarget;
         if (e.kind == PatchEditKind::Replaced) {
@@ -174,19 +177,19 @@ int RunInspectVkp(const ParsedArguments& args)
 
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), QString());
-    QFile file(pos.at(1));
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(QStringLiteral("Cannot open %1: %2").arg(pos.at(1), file.errorString()));
-    const VkpPatch patch = ReadVkp(file.readAll());
-    const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
-    const PatchEdits edits = FindPatchEdits(session, applied.firmware);
-    if (args.IsSet("json"))
-        Print(QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
-    else
-        Print(Text(session, patch, applied, edits));
-    for (const QString& line : OutsideBytesLines(session, edits))
-        PrintError(QStringLiteral("warning: ") + line);
+    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
+    NamedByFile(pos.at(1), [&] {
+        const VkpPatch patch = ReadVkp(ReadFileBytes(pos.at(1), InputKind::VkpPatch, Tr("Cannot open the patch")));
+        const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
+        const PatchEdits edits = FindPatchEdits(session, applied.firmware);
+        if (args.IsSet("json"))
+            Print(
+                QString::fromUtf8(QJsonDocument(Json(session, patch, applied, edits)).toJson(QJsonDocument::Indented)));
+        else
+            Print(Text(session, patch, applied, edits));
+        for (const QString& line : OutsideBytesLines(session, edits))
+            PrintError(QStringLiteral("warning: ") + line);
+    });
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "CliHost.h"
 #include "CommandLine.h"
+#include "StopSignals.h"
 #include "core/base/Error.h"
 #include "core/base/ProgramFiles.h"
+#include "core/base/SystemFiles.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +12,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     glyphsmith::SetProgramIdentity();
     using namespace glyphsmith::cli;
+    CatchStopSignals();
+#ifdef Q_OS_WIN
     const QStringList args = QCoreApplication::arguments().mid(1);
+#else
+    // The arguments as the system gives them: a file's name keeps every byte it has.
+    QStringList args;
+    for (int k = 1; k < argc; ++k)
+        args.append(glyphsmith::FileNameFromSystem(argv[k]));
+#endif
 
     if (args.isEmpty()) {
         PutText(ProgramHelp(), stderr);
@@ -40,16 +50,23 @@ int main(int argc, char* argv[])
         return 0;
     }
     try {
-        return command->run(ParsedArguments(*command, rest));
+        const int code = command->run(ParsedArguments(*command, rest));
+        if (StoppedBySignal())
+            EndAsStopped();
+        return code;
     } catch (const UsageError& e) {
         PutText(QStringLiteral("error: %1\n").arg(QString::fromStdString(e.what())) + CommandUsage(*command)
                     + QStringLiteral("\"glyphsmith-cli %1 --help\" tells more.\n").arg(QLatin1String(command->name)),
                 stderr);
         return 2;
     } catch (...) {
-        // Whatever stopped the command, memory that ran out included, is said, never an abort.
-        PutText(QStringLiteral("error: %1\n").arg(TerminalText(glyphsmith::FailureText(std::current_exception()))),
-                stderr);
+        // A command a signal stopped has unwound, its temporary files gone: it ends as the
+        // signal ends programs.
+        if (StoppedBySignal())
+            EndAsStopped();
+        // Whatever else stopped the command, memory that ran out included, is said on one
+        // line, never an abort.
+        PutText(QStringLiteral("error: %1\n").arg(ErrorLine(std::current_exception())), stderr);
         return 1;
     }
 }

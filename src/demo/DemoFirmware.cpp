@@ -1,6 +1,9 @@
 #include "DemoFirmware.h"
 
+#include "core/base/CheckedSaveFile.h"
 #include "core/base/Error.h"
+#include "core/base/SystemFiles.h"
+#include "core/base/Translation.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/Inflate.h"
@@ -8,7 +11,6 @@
 #include "core/firmware/FirmwareBuffer.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -193,13 +195,6 @@ QByteArray NamesXml(const std::map<std::uint32_t, QString>& knownByHash, std::ui
     }
     xml += "  </Group>\n</IconsHash>\n";
     return xml;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw GlyphError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace
@@ -404,15 +399,21 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     return mbn;
 }
 
+QStringList DemoFileNames()
+{
+    return {QStringLiteral("demo_MAIN.raw"), QStringLiteral("demo_MAIN.mbn"), QStringLiteral("IconsHash.xml")};
+}
+
 void WriteDemoFiles(const QString& folder, const DemoOptions& options)
 {
-    if (!QDir().mkpath(folder))
-        throw GlyphError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    if (const QString reason = MakeFolders(folder); !reason.isEmpty())
+        throw GlyphError(Tr("Cannot create the folder"), folder, reason);
     const DemoFirmware fw = BuildDemoFirmware(options);
     const QDir dir(folder);
-    WriteFile(dir.filePath(QStringLiteral("demo_MAIN.raw")), fw.raw);
-    WriteFile(dir.filePath(QStringLiteral("demo_MAIN.mbn")), WrapInBabe(fw.raw, kRawImageBase));
-    WriteFile(dir.filePath(QStringLiteral("IconsHash.xml")), fw.namesXml);
+    const QStringList names = DemoFileNames();
+    SaveFileAtomically(dir.filePath(names[0]), fw.raw);
+    SaveFileAtomically(dir.filePath(names[1]), WrapInBabe(fw.raw, kRawImageBase));
+    SaveFileAtomically(dir.filePath(names[2]), fw.namesXml);
 }
 
 } // namespace glyphsmith::demo

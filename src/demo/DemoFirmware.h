@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace glyphsmith::demo {
@@ -53,7 +54,9 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
 // The picture as the builder drew it, in the colours it shows.
 PngPicture DrawDemoPicture(std::uint64_t seed, int width, int height, bool blackWhite);
 
-// Writes demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml into `folder`.
+// The files of the demo: demo_MAIN.raw, demo_MAIN.mbn and IconsHash.xml.
+QStringList DemoFileNames();
+// Writes them into `folder`, made when it is missing.
 void WriteDemoFiles(const QString& folder, const DemoOptions& options = {});
 
 } // namespace glyphsmith::demo

@@ -2,12 +2,14 @@
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
+#include "CliRun.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,38 +21,6 @@
 
 namespace glyphsmith::test {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program (the built one unless another copy is given) with `environment` added.
-CliRun Cli(const QStringList& args, const QString& program = QStringLiteral(CLI_PATH),
-           const QStringList& environment = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The program's cache of prepared pictures in a folder of the tests', not the user's.
-    static const QTemporaryDir cache;
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-    for (const QString& variable : environment)
-        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    process.waitForFinished(120000);
-    // The program writes in the system's 8-bit encoding; on Windows its text streams end
-    // their lines with CR LF, as text files there do.
-    const auto text = [](const QByteArray& bytes) {
-        QString written = QString::fromLocal8Bit(bytes);
-#ifdef Q_OS_WIN
-        written.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-#endif
-        return written;
-    };
-    return {process.exitCode(), text(process.readAllStandardOutput()), text(process.readAllStandardError())};
-}
 
 // A copy of the program in `folder`, with what it needs to start (on Windows the DLLs
 // beside it) and none of the picture tools that stand beside it in the build.
@@ -111,6 +81,20 @@ TEST_F(CliTest, ListsRawAndMbnAlikeWithReadableNames)
               (QStringList{QStringLiteral("error"), QStringLiteral("height"), QStringLiteral("index"),
                            QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("offset"),
                            QStringLiteral("readable"), QStringLiteral("size"), QStringLiteral("width")}));
+
+    // The table's columns say what they hold, and its kinds are the JSON's words.
+    const CliRun text = Cli({QStringLiteral("list"), Path("demo_MAIN.raw"), QStringLiteral("--names"), names});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), rows.size() + 1);
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("index id kind offset size width height name"));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList cells = lines[i + 1].simplified().split(QLatin1Char(' '));
+        const QJsonObject row = rows[i].toObject();
+        ASSERT_GE(cells.size(), 7) << lines[i + 1].toStdString();
+        EXPECT_EQ(cells[1], row.value(QStringLiteral("name")).toString());
+        EXPECT_EQ(cells[2], row.value(QStringLiteral("kind")).toString()) << lines[i + 1].toStdString();
+    }
 }
 
 TEST_F(CliTest, InfoReportsTheTableAndTheNamesTable)
@@ -203,9 +187,9 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
 TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
 {
     WriteFile(*dir, QStringLiteral("notable.raw"), QByteArray(4096, '\x11'));
-    // Files are named as the system writes its paths, and the reason is the system's own.
+    // Files are named first, as the system writes its paths, and the reason is the system's own.
     const QString kNoTable
-        = QStringLiteral("error: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n%1\n")
+        = QStringLiteral("error: %1: No image table found: the firmware holds no \"ICON_16BIT_V2\" marker.\n")
               .arg(QDir::toNativeSeparators(Path("notable.raw")));
     QFile missing(Path("missing.raw"));
     ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
@@ -216,7 +200,7 @@ TEST_F(CliTest, FailuresPrintOneErrorLineAndUsageErrorsExitWithTwo)
     } cases[] = {
         {{QStringLiteral("list"), Path("missing.raw")},
          1,
-         QStringLiteral("error: Failed to open RAW file\n%1: %2\n")
+         QStringLiteral("error: %1: Failed to open RAW file: %2\n")
              .arg(QDir::toNativeSeparators(missing.fileName()), missing.errorString())},
         {{QStringLiteral("export"), Path("demo_MAIN.raw"), QStringLiteral("#99999"), Path("x.png")}, 1, QString()},
         {{QStringLiteral("list")}, 2, QString()},
@@ -530,6 +514,12 @@ TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
             EXPECT_EQ(ReadWholeFile(Out("p.log")).contains("PngOptimizerCL not found: zopflipng used"), !raw);
         }
     }
+#ifndef Q_OS_WIN
+    // The preparations are kept in the tests' own cache folder, not the user's.
+    QDirIterator kept(QDir(kTestFolders).filePath(QStringLiteral("XDG_CACHE_HOME")), QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_TRUE(kept.hasNext());
+#endif
 }
 
 TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
@@ -537,21 +527,29 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     const QString big = Out("big.png");
     WriteFile(out, QStringLiteral("big.png"),
               MakePicture(170, 170, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 997 + y * 31); }).Save());
+    // More than the longest span all the entries could give.
+    const QString huge = Out("huge.png");
+    std::uint32_t state = 1;
+    WriteFile(out, QStringLiteral("huge.png"),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
     const QString png = First(TImageKind::ikPng);
     const struct {
         const char* what;
         QStringList args;
         QString error;
     } cases[] = {
-        {"too big",
+        {"does not place",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + big},
-         QStringLiteral("error: Image is too big, can't replace")},
+         QStringLiteral("There is no enough free space to replace all images.")},
+        {"too big for any space",
+         {QStringLiteral("--replace"), png + QLatin1Char('=') + huge},
+         QStringLiteral(": Image is too big, can't replace; Image size: ")},
         {"nothing changed",
          {QStringLiteral("--delete"), png, QStringLiteral("--restore"), png},
-         QStringLiteral("error: No images changed")},
+         QStringLiteral(": No images changed")},
         {"not a picture",
          {QStringLiteral("--replace"), png + QLatin1Char('=') + Path("IconsHash.xml")},
-         QStringLiteral("error: Invalid PNG image")},
+         QStringLiteral("IconsHash.xml: Invalid PNG image")},
         {"no such picture",
          {QStringLiteral("--delete"), QStringLiteral("#99999")},
          QStringLiteral("error: no picture #99999")},
@@ -573,7 +571,9 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
     const CliRun missing = Cli(
         {QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("no/such/folder/x.vkp"), QStringLiteral("--delete"), png});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.startsWith(QLatin1String("error: Cannot write")));
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("error: %1: Cannot write the file: ")
+                                           .arg(QDir::toNativeSeparators(Out("no/such/folder/x.vkp")))))
+        << missing.err.toStdString();
 }
 
 TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
@@ -644,7 +644,8 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                   return p.kind == TImageKind::ikPng || p.kind == TImageKind::ikPacked;
               }));
     EXPECT_TRUE(again.err.endsWith(
-        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")))
+        QStringLiteral("error: %1: No images changed or images are equal! Will not create empty file\n")
+            .arg(QDir::toNativeSeparators(Out("again.vkp")))))
         << again.err.toStdString();
 
     // A file too big for its entry is refused; the patch then has nothing to write, and the
@@ -664,7 +665,9 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
     const QString refusal = QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png);
     EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit()))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
-        QLatin1String("error: No images changed or images are equal!\nWill not create empty file\n")));
+        QStringLiteral("error: %1: No images changed or images are equal! Will not create empty file\n")
+            .arg(QDir::toNativeSeparators(Out("big.vkp")))))
+        << refused.err.toStdString();
 }
 
 TEST_F(CliPatchTest, ACountOfTheWorkDoneStaysOnOneLineOfATerminal)
@@ -741,7 +744,8 @@ TEST_F(CliPatchTest, ProjectsAreSavedAndLoadedAroundTheEdits)
     const CliRun declined = Cli(
         {QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"), Out("work.imt")});
     EXPECT_EQ(declined.exitCode, 1);
-    EXPECT_TRUE(declined.err.startsWith(QLatin1String("error: the question \"Loaded firmware file is not the same")))
+    EXPECT_TRUE(declined.err.startsWith(QStringLiteral("error: %1: the question \"Loaded firmware file is not the same")
+                                            .arg(QDir::toNativeSeparators(Out("work.imt")))))
         << declined.err.toStdString();
     EXPECT_TRUE(declined.err.contains(QLatin1String("--yes"))) << declined.err.toStdString();
     EXPECT_EQ(Cli({QStringLiteral("patch"), Out("other_MAIN.raw"), Out("o.vkp"), QStringLiteral("--project"),
@@ -775,9 +779,10 @@ TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
     const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("kept.vkp"),
                             QStringLiteral("--project"), Out("contradictory.imt"), QStringLiteral("--force")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith(QLatin1String("error: The patch does not give the expected firmware: ")))
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("error: %1: The patch does not give the expected firmware: ")
+                                       .arg(QDir::toNativeSeparators(Out("kept.vkp")))))
         << run.err.toStdString();
-    EXPECT_TRUE(run.err.endsWith(QLatin1String("\nNothing was written.\n"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(QLatin1String(". Nothing was written.\n"))) << run.err.toStdString();
     EXPECT_EQ(ReadWholeFile(Out("kept.vkp")), "older patch");
     EXPECT_FALSE(QFile::exists(Out("kept_preview.png")));
 }
@@ -824,6 +829,20 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     EXPECT_EQ(edits, expected);
     const CliRun text = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp")});
     EXPECT_TRUE(text.out.contains(QLatin1String("Images changed: 2\n"))) << text.out.toStdString();
+    // With names, the pictures are named by them too.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    const QString readable = fw.pictures[static_cast<std::size_t>(packed.mid(1).toInt())].readableName;
+    ASSERT_FALSE(readable.isEmpty());
+    const CliRun named = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp"),
+                              QStringLiteral("--names"), Path("IconsHash.xml")});
+    EXPECT_TRUE(named.out.contains(readable)) << named.out.toStdString();
+    const CliRun namedJson = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("first.vkp"),
+                                  QStringLiteral("--names"), Path("IconsHash.xml"), QStringLiteral("--json")});
+    QStringList readables;
+    for (const QJsonValue& image :
+         QJsonDocument::fromJson(namedJson.out.toUtf8()).object().value(QStringLiteral("images")).toArray())
+        readables.append(image.toObject().value(QStringLiteral("readable")).toString());
+    EXPECT_TRUE(readables.contains(readable)) << readables.join(QLatin1Char(',')).toStdString();
 
     // The patch carried on with one more deletion.
     const QString more
@@ -844,7 +863,8 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
                                 QStringLiteral("--apply-vkp"), Out("changed.vkp")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.startsWith(
-        QLatin1String("error: The patch does not match this firmware: 1 line differs.\nLine 16, address ")))
+        QStringLiteral("error: %1: The patch does not match this firmware: 1 line differs. Line 16, address ")
+            .arg(QDir::toNativeSeparators(Out("changed.vkp")))))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QLatin1String("--force goes on")));
     EXPECT_FALSE(QFile::exists(Out("third.vkp")));
@@ -873,13 +893,14 @@ TEST_F(CliPatchTest, InspectVkpTellsWhatAPatchDoesAndApplyVkpCarriesItOn)
     WriteFile(out, QStringLiteral("broken.vkp"), "+44140000\r\n00001000: 00 XX\r\n");
     const CliRun broken = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("broken.vkp")});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_TRUE(broken.err.startsWith(QLatin1String("error: The patch cannot be read: line 2, ")))
+    EXPECT_TRUE(broken.err.startsWith(QStringLiteral("error: %1: The patch cannot be read: line 2, ")
+                                          .arg(QDir::toNativeSeparators(Out("broken.vkp")))))
         << broken.err.toStdString();
     WriteFile(out, QStringLiteral("binary.vkp"), QByteArray("+44140000\r\n00001000: AA\0BB\r\n", 28));
     const CliRun binary = Cli({QStringLiteral("inspect-vkp"), Path("demo_MAIN.raw"), Out("binary.vkp")});
-    EXPECT_EQ(binary.err,
-              QStringLiteral("error: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the line holds a "
-                             "control character\n"));
+    EXPECT_EQ(binary.err, QStringLiteral("error: %1: The patch cannot be read: line 2, \"00001000: AA\\x00BB\": the "
+                                         "line holds a control character\n")
+                              .arg(QDir::toNativeSeparators(Out("binary.vkp"))));
 }
 
 TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePicturesAreWarnings)
@@ -942,7 +963,8 @@ TEST_F(CliPatchTest, InspectVkpReportsWhatItCannotReadAndBytesOutsideThePictures
     const CliRun forced = Cli({QStringLiteral("patch"), Out("half.raw"), Out("again.vkp"),
                                QStringLiteral("--apply-vkp"), Out("first.vkp"), QStringLiteral("--force")});
     EXPECT_EQ(forced.exitCode, 1);
-    EXPECT_TRUE(forced.err.contains(QStringLiteral("error: The patch cannot be opened as edits:\nImage %1 ").arg(png)))
+    EXPECT_TRUE(forced.err.contains(QStringLiteral("error: %1: The patch cannot be opened as edits: Image %2 ")
+                                        .arg(QDir::toNativeSeparators(Out("first.vkp")), png)))
         << forced.err.toStdString();
 
     // Bytes outside the pictures: each place a warning line with its address, twenty of
@@ -997,27 +1019,121 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(rows[2].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("not_matched"));
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
-    EXPECT_TRUE(
-        table.out.endsWith(QStringLiteral("3 files: 1 will replace, 1 not matched, 1 kind cannot be replaced\n")))
+    EXPECT_TRUE(table.out.endsWith(
+        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\n")))
         << table.out.toStdString();
 
-    // After a deletion of the same picture, in the order given: it ends replaced.
+    // The edits of a command line are one set, whatever their order: a deletion named on it
+    // stays, the folder's file of that picture skipped, and the patches are byte for byte
+    // the same.
+    const demo::DemoPicture& otherPicture = *std::find_if(fw.pictures.begin(), fw.pictures.end(), [&](const auto& p) {
+        return p.kind == TImageKind::ikPng && p.id != png && p.sharesEntryWith < 0;
+    });
+    const std::uint16_t other = otherPicture.id;
+    WriteFile(out, QStringLiteral("pack/%1.png").arg(other, 4, 16, QLatin1Char('0')),
+              MakePicture(otherPicture.width, otherPicture.height, [](int x, int y) {
+                  return 0xFF000000u | std::uint32_t(x * 40 + y);
+              }).Save());
     const QString id = QString::number(png, 16);
-    const CliRun patch = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("pack.vkp"), QStringLiteral("--raw"),
-                              QStringLiteral("--delete"), id, QStringLiteral("--replace-dir"), pack,
-                              QStringLiteral("--save-project"), Out("pack.imt")});
-    ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-    EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
-    // Every file skipped, and why.
-    EXPECT_EQ(patch.err, QStringLiteral("warning: %1: kind cannot be replaced\nwarning: readme.txt: not matched\n")
-                             .arg(QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
-    EXPECT_TRUE(QFile::exists(Out("pack.vkp")));
-    RecordingHost host;
-    EditSession session(host);
-    ASSERT_TRUE(LoadProject(session, Out("pack.imt")));
-    const int picture = session.FindImageByName(id);
-    EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Replaced);
-    EXPECT_FALSE(session.WorkingImages[std::size_t(picture)].Deleted);
+    const QStringList deletion{QStringLiteral("--delete"), id};
+    const QStringList folder{QStringLiteral("--replace-dir"), pack};
+    QByteArray patches[2];
+    for (const bool deletionFirst : {true, false}) {
+        SCOPED_TRACE(deletionFirst);
+        const QString name = deletionFirst ? QStringLiteral("first") : QStringLiteral("after");
+        const CliRun patch
+            = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"),
+                              out.filePath(name + QStringLiteral(".vkp")), QStringLiteral("--raw"),
+                              QStringLiteral("--save-project"), out.filePath(name + QStringLiteral(".imt"))}
+                  + (deletionFirst ? deletion + folder : folder + deletion));
+        ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
+        EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
+        // Every file skipped, and why.
+        EXPECT_EQ(patch.err,
+                  QStringLiteral("warning: 00%1.png: skipped: --delete %1 edits the same picture\nwarning: %2: kind "
+                                 "cannot be replaced\nwarning: readme.txt: not matched\n")
+                      .arg(id, QStringLiteral("%1.PNG").arg(blackWhite, 4, 16, QLatin1Char('0'))));
+        patches[deletionFirst ? 0 : 1] = ReadWholeFile(out.filePath(name + QStringLiteral(".vkp")));
+        RecordingHost host;
+        EditSession session(host);
+        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))));
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
+    }
+    EXPECT_FALSE(patches[0].isEmpty());
+    EXPECT_EQ(patches[0], patches[1]);
+}
+
+TEST_F(CliPatchTest, AnExportedFolderAfterTwoDeletionsLeavesThemDeleted)
+{
+    const CliRun exported = Cli({QStringLiteral("export-all"), Path("demo_MAIN.raw"), Out("all")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QStringList deletions{QStringLiteral("--delete"), QStringLiteral("#37"), QStringLiteral("--delete"),
+                                QStringLiteral("#41")};
+    const CliRun deleted
+        = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("deleted.vkp")} + deletions);
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err.toStdString();
+    const CliRun reimported = Cli(QStringList{QStringLiteral("patch"), Path("demo_MAIN.raw"), Out("reimported.vkp")}
+                                  + deletions + QStringList{QStringLiteral("--replace-dir"), Out("all")});
+    ASSERT_EQ(reimported.exitCode, 0) << reimported.err.toStdString();
+    EXPECT_TRUE(
+        reimported.out.contains(QLatin1String("unchanged, left as they are; 2 of them deleted, which stay "
+                                              "deleted.")))
+        << reimported.out.toStdString();
+    EXPECT_FALSE(reimported.err.contains(QLatin1String("--delete"))) << reimported.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(Out("reimported.vkp")), ReadWholeFile(Out("deleted.vkp")));
+}
+
+TEST_F(CliPatchTest, AFolderDoneInPartExitsWithThreeAndCountsTheFilesThatAreNoPartOfIt)
+{
+    // One file too big for any space, one that is taken, and many that name no picture.
+    const demo::DemoFirmware fw = demo::BuildDemoFirmware();
+    std::vector<std::uint16_t> png;
+    for (const demo::DemoPicture& p : fw.pictures)
+        if (p.kind == TImageKind::ikPng && p.sharesEntryWith < 0
+            && std::count_if(fw.pictures.begin(), fw.pictures.end(), [&p](const demo::DemoPicture& q) {
+                   return q.id == p.id;
+               }) == 1)
+            png.push_back(p.id);
+    ASSERT_GE(png.size(), 2u);
+    QDir(out.path()).mkdir(QStringLiteral("part"));
+    const QString folder = Out("part");
+    std::uint32_t state = 7;
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[0], 4, 16, QLatin1Char('0')),
+              MakePicture(200, 200, [&state](int, int) { return state = state * 1664525u + 1013904223u; }).Save());
+    WriteFile(out, QStringLiteral("part/%1.png").arg(png[1], 4, 16, QLatin1Char('0')), ReadWholeFile(SmallPicture()));
+    QStringList noise;
+    for (int k = 0; k < 12; ++k) {
+        WriteFile(out, QStringLiteral("part/notes%1.txt").arg(k, 2, 10, QLatin1Char('0')), "x");
+        noise.append(QStringLiteral("notes%1.txt: not matched").arg(k, 2, 10, QLatin1Char('0')));
+    }
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged);
+        QStringList args{
+            QStringLiteral("patch"),   Path("demo_MAIN.raw"),           Out("part.vkp"), QStringLiteral("--raw"),
+            QStringLiteral("--force"), QStringLiteral("--replace-dir"), folder};
+        if (logged)
+            args << QStringLiteral("--log") << Out("part.log");
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(Out("part.vkp")));
+        // The refused picture named in full; the files that are no part of the pack counted,
+        // with the file that lists them.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("warning: Replaced 1 of 2 pictures.\nwarning: Refused 1:\n")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(": Image is too big, can't replace")));
+        static const QRegularExpression counted(
+            QStringLiteral("warning: 12 files of .* name no picture or are hidden; (the log )?(.*) lists them\n"));
+        const QRegularExpressionMatch count = counted.match(run.err);
+        ASSERT_TRUE(count.hasMatch()) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1String("notes00.txt")));
+        const QString listing = QDir::fromNativeSeparators(count.captured(2));
+        EXPECT_EQ(listing, logged ? Out("part.log") : listing);
+        for (const QString& line : noise)
+            EXPECT_TRUE(ReadWholeFile(listing).contains(line.toUtf8())) << line.toStdString();
+        if (!logged)
+            QFile::remove(listing);
+    }
 }
 
 TEST_F(CliPatchTest, AFileOfAnotherSizeIsSaidWithBothSizesWhereverItIsMatchedOrReplaced)

@@ -9,6 +9,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace glyphsmith::test {
 namespace {
 
@@ -41,6 +45,7 @@ protected:
                 TImageKind::ikPng,
                 fixColors,
                 PictureToolPaths::Find(dir.filePath(QStringLiteral("tools"))),
+                {},
                 {}};
     }
     QString Picture(const QString& name, std::uint32_t seed) const
@@ -89,6 +94,17 @@ TEST_F(PreparationCacheTest, AResultPreparedBeforeRunsNoToolAndAnyChangeRunsThem
     EXPECT_EQ(Runs(), 8);
     PrepareReplacement(Request(file), &cache);
     EXPECT_EQ(Runs(), 8);
+
+#ifndef Q_OS_WIN
+    // A FIFO in a result's place is never waited on: it counts as none and goes.
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::remove(folder.filePath(name)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(name)).constData(), 0600), 0);
+    }
+    PrepareReplacement(Request(file), &cache);
+    EXPECT_EQ(Runs(), 10);
+    EXPECT_TRUE(QFileInfo(folder.filePath(PreparationCache::KeyOf(Request(file), ReadWholeFile(file)))).isFile());
+#endif
 }
 
 TEST_F(PreparationCacheTest, TheFolderKeepsToItsBoundDroppingTheOldestFirst)

@@ -8,6 +8,7 @@
 #include "core/commands/IconPack.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
+#include "core/editing/SpaceCheck.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
@@ -70,9 +71,13 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         ASSERT_GE(picture, 0);
         const QString file = GrainedFile(picture);
 
+        // Taken as it is, it does not fit the free space; reduced, it does.
         session.Options.FitColors = false;
-        ASSERT_FALSE(ReplaceImage(session, picture, file));
-        EXPECT_TRUE(host.LastMessageText().startsWith(QLatin1String("Image is too big, can't replace")));
+        ASSERT_TRUE(ReplaceImage(session, picture, file));
+        EXPECT_TRUE(
+            host.LastMessageText().startsWith(Original(picture).Name + QLatin1String(" does not fit the free space: ")))
+            << host.LastMessageText().toStdString();
+        host.messages.clear();
 
         session.Options.FitColors = true;
         ASSERT_TRUE(ReplaceImage(session, picture, file)) << host.LastMessageText().toStdString();
@@ -87,6 +92,7 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         EXPECT_EQ(host.fitPreviews.last(), said);
         EXPECT_EQ(host.fitsApplied.last(), said);
         EXPECT_EQ(fitted.NewData.at(12 + 25), 3); // the entry's PNG stream keeps the palette
+        EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
 
         // The patch passes its check, and the patched firmware shows the picture within the
         // quality chosen: quality 60 and better keeps the mean difference under 6 of 255.
@@ -112,17 +118,17 @@ TEST_F(FitTest, TheUserMayDeclineTheFittedPicture)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(FitTest, BelowTheLowestQualityTheRefusalStandsWithTheSmallestSizeReached)
+TEST_F(FitTest, BelowTheLowestQualityThePictureIsTakenWithWhatItLacksAndTheSmallestSizeReached)
 {
     session.Options.FitColors = true;
     session.Options.MinFitQuality = 100;
     const int picture = Largest(TImageKind::ikPng);
-    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
+    EXPECT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)));
     const QString text = host.LastMessageText();
-    EXPECT_TRUE(text.startsWith(QLatin1String("Image is too big, can't replace\n\rImage size: ")))
+    EXPECT_TRUE(text.startsWith(Original(picture).Name + QLatin1String(" does not fit the free space: ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("\n\rSmallest size with reduced colors: "))) << text.toStdString();
-    EXPECT_FALSE(session.IsChanged(picture));
+    EXPECT_TRUE(host.freeSpaceRed);
 }
 
 TEST_F(FitTest, WhatFittingDidIsKeptByUndoAndRedoAndGoneWithADelete)
@@ -163,7 +169,7 @@ TEST_F(FitTest, WithTheOptionOffOrNotNeededPatchesAreByteIdentical)
     EXPECT_TRUE(host.fitPreviews.isEmpty());
 }
 
-TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
+TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
 {
     session.Options.FitColors = true;
     const int png = Largest(TImageKind::ikPng);
@@ -193,18 +199,15 @@ TEST_F(FitTest, APackIsFittedLikeSingleReplacements)
               QStringLiteral("New data: about %1 bytes; free: 0 bytes\nReducing colors to fit saves up to %2 bytes")
                   .arg(files)
                   .arg(saving));
+    // Both taken, as a set: reduced as far as the space asks, and the patch places them.
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
+    EXPECT_TRUE(summary.leftOut.empty());
     EXPECT_TRUE(host.fitPreviews.isEmpty()); // the batch asks nothing per picture
     EXPECT_EQ(host.fitsApplied.size(), 1);   // the other fits as it is
-    const QString batch = DescribeEditState(session);
-
-    session.ClearFirmware();
-    std::vector<int> order{png, packed}; // as the batch goes: the files sorted by name
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return Original(a).Name < Original(b).Name; });
-    for (int i : order)
-        ASSERT_TRUE(ReplaceImage(session, i, pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png")));
-    EXPECT_EQ(DescribeEditState(session), batch);
+    EXPECT_EQ(summary.reduced.size(), 1u);
+    EXPECT_TRUE(CheckSpace(session).Places());
+    EXPECT_FALSE(Patch("pack.vkp").isEmpty());
 }
 
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)

@@ -144,7 +144,12 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
     EXPECT_TRUE(skipped.contains(QStringLiteral("desktop_icn.PNG: skipped: 0000001000.png replaces the same picture")));
     EXPECT_TRUE(skipped.filter(QStringLiteral("3001.png: not a PNG: ")).size() == 1)
         << skipped.join('\n').toStdString();
-    EXPECT_EQ(skipped.size(), caseSensitive ? 13 : 12);
+    EXPECT_EQ(skipped.size(), 5);
+    // Files that are no part of the pack are counted apart, for they may be thousands.
+    const QStringList noise = review.NoiseLines();
+    EXPECT_TRUE(noise.contains(QStringLiteral("readme.txt: not matched")));
+    EXPECT_TRUE(noise.contains(QStringLiteral(".hidden.png: hidden")));
+    EXPECT_EQ(noise.size(), caseSensitive ? 8 : 7);
 
     // A readable name that is an id as well names both pictures; without names only ids count.
     Names({{QStringLiteral("3001"), QStringLiteral("3000")}});
@@ -225,8 +230,9 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
             if (row.state == PackState::WillReplace)
                 ReplaceImage(oneByOne, row.picture, review.FilePath(row));
 
+        // Every file is taken: the one too big for its own entry places in the space the others free.
         EXPECT_EQ(summary.done, 7);
-        EXPECT_EQ(summary.replaced, withDeletion ? 7 : 6);
+        EXPECT_EQ(summary.replaced, 7);
         // The tools ran, on the worker threads, and failed nowhere.
         EXPECT_TRUE(summary.toolFailures.empty());
         EXPECT_EQ(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")), withDeletion);
@@ -238,10 +244,37 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
     }
 }
 
+TEST_F(IconPackTest, ASecondRunOfTheSameFolderChangesNothing)
+{
+    // Two files for the pictures of one entry: the first by name wins, in the first run and
+    // in every run after it, and the summary names the file the review names.
+    PackFile(QStringLiteral("6000.png"), Drawing(4, 4, 15).Save());
+    PackFile(QStringLiteral("6001.png"), Drawing(3, 3, 16).Save());
+    const PackReview first = MatchPack(session, pack);
+    EXPECT_EQ(Rows(first), (QStringList{QStringLiteral("6000.png: 7 will replace"),
+                                        QStringLiteral("6001.png: 8 another file wins")}));
+    ReplaceFromPack(session, first);
+    const QByteArray entry = Working(7).NewData;
+    EXPECT_EQ(Working(8).NewData, entry);
+
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const PackReview again = MatchPack(session, pack);
+        EXPECT_EQ(Rows(again), (QStringList{QStringLiteral("6000.png: 7 unchanged"),
+                                            QStringLiteral("6001.png: 8 another file wins")}));
+        const PackReplaceSummary summary = ReplaceFromPack(session, again);
+        EXPECT_EQ(summary.replaced, 0);
+        EXPECT_EQ(Working(7).NewData, entry);
+        EXPECT_EQ(Working(8).NewData, entry);
+    }
+}
+
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
     GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
+    // More than all the entries that could be given up hold: refused.
+    PackFile(QStringLiteral("4000.png"), Noise(64, 64).Save());
     // A file whose header is a PNG's and whose data is not: skipped with the codec's reason.
     QByteArray broken = Drawing(4, 4, 20).Save();
     broken.truncate(40);

@@ -1,6 +1,7 @@
 // The patch command on the session: version guess, file naming, the preview, and whole
 // runs over the demo firmware whose patches are applied and read back.
 #include "../SessionFixture.h"
+#include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/PatchPreview.h"
@@ -8,6 +9,7 @@
 #include "core/commands/ReplaceCommand.h"
 #include "demo/DemoFirmware.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -89,7 +91,7 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
     EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
     EXPECT_TRUE(ReadWholeFile(Out("patch_preview.png")).startsWith("\x89PNG"));
-    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 images changed")));
+    EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 image changed")));
     // An existing patch is asked about; No leaves it alone.
     host.yesNoAnswers = {false};
     host.saveAnswers = {Out("patch.vkp")};
@@ -98,6 +100,34 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     EXPECT_EQ(host.questions.last(), QStringLiteral("Rewrite?: File already exists. Rewrite?"));
     EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), before);
     EXPECT_EQ(host.begins, host.ends);
+}
+
+TEST_F(MakePatchTest, APatchNeverStandsBesideAnotherPatchsPreview)
+{
+    OpenTen(QStringLiteral("a_MAIN.raw"));
+    Delete(2);
+    // A preview that cannot be written fails the command before the patch is in place.
+    WriteFile(dir, QStringLiteral("patch.vkp"), "older patch");
+    QDir(dir.path()).mkdir(QStringLiteral("patch_preview.png"));
+    host.saveAnswers = {Out("patch.vkp")};
+    host.yesNoAnswers = {true};
+    try {
+        MakeVkpPatch(session);
+        ADD_FAILURE() << "the patch was made without its preview";
+    } catch (const GlyphError& e) {
+        EXPECT_EQ(e.file(), Out("patch_preview.png"));
+    }
+    EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), "older patch");
+    EXPECT_EQ(host.begins, host.ends);
+    // A patch made without a preview takes the older one away.
+    QDir(dir.path()).rmdir(QStringLiteral("patch_preview.png"));
+    WriteFile(dir, QStringLiteral("patch_preview.png"), "older preview");
+    session.Options.MakePreview = false;
+    host.saveAnswers = {Out("patch.vkp")};
+    host.yesNoAnswers = {true};
+    EXPECT_EQ(MakeVkpPatch(session).vkpFile, Out("patch.vkp"));
+    EXPECT_NE(ReadWholeFile(Out("patch.vkp")), "older patch");
+    EXPECT_FALSE(QFile::exists(Out("patch_preview.png")));
 }
 
 TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)

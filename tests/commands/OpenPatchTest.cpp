@@ -80,9 +80,10 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(Working(5).NewData, other);
     EXPECT_EQ(Working(5).Offset, fw.entryOffsets[4]);
     EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
-    // Made after the deletion, the replacement waits to be placed.
-    EXPECT_EQ(session.NeedCount, 1);
-    EXPECT_EQ(session.NeedBytes, other.size());
+    // The link's copy and the replacement wait to be placed, as the same edits made in the
+    // window would.
+    EXPECT_EQ(session.NeedCount, 2);
+    EXPECT_EQ(session.NeedBytes, other.size() + Working(0).NewData.size());
 
     for (int untouched : {2, 3, 4})
         EXPECT_FALSE(session.IsChanged(untouched)) << untouched;

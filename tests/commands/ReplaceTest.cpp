@@ -5,11 +5,17 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/codec/PictureProcessing.h"
+#include "core/commands/PatchCommands.h"
 #include "core/commands/ReplaceCommand.h"
 
+#include "core/base/Stopping.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace glyphsmith::test {
 namespace {
@@ -44,53 +50,75 @@ protected:
     void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
 };
 
-TEST_F(ReplaceTest, WithoutADeletedPictureTheNewDataMayNotBeLongerThanTheOld)
+TEST_F(ReplaceTest, AnySizeAnEntryCouldTakeIsTakenAndTheSpaceCheckSaysAtOnceWhetherItPlaces)
 {
     const int size = PackedSize(replacement);
-    Build(size);
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
-    EXPECT_EQ(Working(0).NewSize, size);
-    EXPECT_EQ(Working(0).NewData.size(), size + 12);
-    // Taken by the size rule, yet its entry is one byte longer than the block its old one frees:
-    // the user is told at once, and the free-space line says so in red.
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: 1 bytes "
-                                                     "short. Delete an image or reduce colors."));
-    EXPECT_TRUE(host.freeSpaceRed);
-    EXPECT_TRUE(host.freeSpaceText.endsWith(
-        QStringLiteral("\n\rShort by 1 bytes: 1000 does not place. Delete an image or reduce colors.")))
-        << host.freeSpaceText.toStdString();
-    EXPECT_EQ(Working(0).Width, 9);
-    EXPECT_TRUE(Working(0).Replaced);
-    EXPECT_EQ(session.NeedCount, 0);
+    // As long as the old data, and longer: each entry is longer than the block its old one
+    // frees, and with no other space the edits do not place. The user is told at once what
+    // is missing and what would help, and the free-space line says so in red.
+    for (const int oldSize : {size, size - 1}) {
+        SCOPED_TRACE(oldSize);
+        Build(oldSize);
+        ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
+        EXPECT_EQ(Working(0).NewSize, size);
+        EXPECT_EQ(Working(0).NewData.size(), size + 12);
+        const int missing = size - oldSize + 1;
+        EXPECT_EQ(host.LastMessageText(), QStringLiteral("1000 does not fit the free space: %1 bytes short.\n\rDelete "
+                                                         "an image, reduce colors, or give up the replacement of 1000.")
+                                              .arg(missing));
+        EXPECT_TRUE(host.freeSpaceRed);
+        EXPECT_TRUE(host.freeSpaceText.endsWith(
+            QStringLiteral("\n\r1000 does not fit the free space: %1 bytes short. Delete an image or reduce colors.")
+                .arg(missing)))
+            << host.freeSpaceText.toStdString();
+        EXPECT_TRUE(Working(0).Replaced);
+        EXPECT_EQ(Working(0).Width, 9);
+        // Deleting the pictures of the entry after it frees what it lacks.
+        Delete(1);
+        EXPECT_FALSE(host.freeSpaceRed);
+        EXPECT_FALSE(host.freeSpaceText.contains(QLatin1String("does not fit")));
+    }
     // The picture's new entry decodes to the file's picture, red and blue exchanged.
     const auto shown = session.GetNewImagePicture(0);
     EXPECT_EQ(shown->Pixel(3, 2), FixPngColors(replacement).Pixel(3, 2));
 
-    Build(size - 1);
-    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(replacement)));
+    // Only more than every byte an entry could ever take is refused: the entries that can be
+    // given up, here the first three in a row, less a new entry's header.
+    Build(40);
+    for (const int i : {0, 1, 3})
+        session.GetImagePicture(i);
+    const std::int64_t allowed = Original(0).Size + 11 + Original(1).Size + 11 + Original(3).Size + 11 - 12;
+    const PngPicture huge = Opaque(60, 60);
+    ASSERT_GT(PackedSize(huge), allowed);
+    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(huge)));
     EXPECT_EQ(host.LastMessageText(),
               QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
-                  .arg(size)
-                  .arg(size - 1));
+                  .arg(PackedSize(huge))
+                  .arg(allowed));
     EXPECT_FALSE(session.IsChanged(0));
     EXPECT_EQ(host.begins, host.ends);
 }
 
-TEST_F(ReplaceTest, WithADeletedPictureAnySizeIsTakenAndCounted)
+TEST_F(ReplaceTest, TheFreeSpaceLineCountsTheNewEntriesAsTheEditsStand)
 {
     Build(40);
     Delete(6);
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(40, 40))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(12, 12)))) << host.LastMessageText().toStdString();
     EXPECT_EQ(session.NeedCount, 1);
     EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
     EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
-    // Replacing again starts from the original; both replacements are counted.
-    const qsizetype first = Working(0).NewData.size();
+    // Replacing again starts from the original: the first replacement is gone, and so is its
+    // count. Pictures of one entry take one new entry.
     ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))));
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
     EXPECT_EQ(session.NeedCount, 2);
-    EXPECT_EQ(session.NeedBytes, first + Working(0).NewData.size());
+    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size() + Working(2).NewData.size());
     EXPECT_EQ(Working(0).Width, 3);
-    EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 2 images")));
+    EXPECT_TRUE(host.freeSpaceText.contains(
+        QStringLiteral("Need to replace: 2 images consuming %1 bytes").arg(session.NeedBytes)))
+        << host.freeSpaceText.toStdString();
+    session.RestoreOriginal(2);
+    EXPECT_EQ(session.NeedCount, 1);
 }
 
 TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
@@ -105,21 +133,85 @@ TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
     EXPECT_EQ(Working(2).Name, QStringLiteral("2001"));
 }
 
-TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedOnlyWhenItIsTheLastEdit)
+TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureCanHoldItsEntry)
 {
     Build(500);
     Delete(6);
-    Delete(0);
+    ASSERT_TRUE(ReplaceImage(session, 3, PngFile(Opaque(4, 4))));
+    // The replacement waiting beside it needs the shared deleted entry, and nothing else can
+    // hold it.
     EXPECT_FALSE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
+    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot replace"));
+    EXPECT_EQ(
+        host.messages.back().text,
+        QStringLiteral("Image 6000 is the last deleted image, and the other changed images need the empty entry it "
+                       "holds. Delete another image first, or restore the other changes."));
     EXPECT_TRUE(Working(6).Deleted);
 
-    session.RestoreOriginal(0);
-    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
-    EXPECT_FALSE(Working(6).Deleted);
+    // With another deleted picture, that one takes the shared entry over, and the picture
+    // takes any size while it exists: restoring and replacing are one step.
+    Delete(0);
+    const std::int32_t sharedOffset = session.GlobalDeletedOffset;
+    const PngPicture larger = Opaque(9, 7);
+    ASSERT_GT(PackedSize(larger), Original(6).Size);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger))) << host.LastMessageText().toStdString();
     EXPECT_TRUE(Working(6).Replaced);
+    EXPECT_FALSE(Working(6).Deleted);
+    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+    EXPECT_EQ(session.GlobalDeletedOffset, sharedOffset);
+    ASSERT_TRUE(session.Undo());
+    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_EQ(session.GlobalDeletedIndex, 6);
+    ASSERT_TRUE(session.Redo());
+
+    // The patch of it gives the firmware those edits.
+    host.saveAnswers = {dir.filePath(QStringLiteral("rehomed.vkp"))};
+    const MakePatchResult made = MakeVkpPatch(session);
+    ASSERT_FALSE(made.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    ASSERT_TRUE(made.verifyError.isEmpty()) << made.verifyError.toStdString();
+    const QStringList after = DecodedPictures(ApplyVkp(fw.bytes, ReadWholeFile(made.vkpFile)));
+    ASSERT_EQ(after.size(), 7);
+    EXPECT_TRUE(after[6].startsWith(QStringLiteral("9x7 "))) << after[6].toStdString();
+    EXPECT_TRUE(after[0].startsWith(QStringLiteral("1x1 "))) << after[0].toStdString();
+
+    // Alone, it ends the shared deleted picture.
+    for (const int picture : {6, 3, 0})
+        ASSERT_TRUE(session.RestoreOriginal(picture)) << picture;
+    Delete(6);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
+}
+
+TEST_F(ReplaceTest, APictureNoToolCouldBringIntoItsRoomIsRefusedBeforeAnyToolRuns)
+{
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
+    Build(5000);
+    session.Options.FixColors = true;
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    for (const char* tool : {"pngcrush", "PngOptimizerCL", "zopflipng", "optipng", "pngquant"})
+        WriteStandInTool(dir.filePath(QLatin1String(tool)), QStringLiteral("touch '%1'\n").arg(ran).toUtf8());
+    // A photo of 2000 x 2000 pixels: no deflate makes its rows smaller than 11630 bytes, more
+    // than the whole small firmware holds.
+    std::uint32_t seed = 1;
+    const QString photo = PngFile(MakePicture(2000, 2000, [&seed](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return 0xFF000000u | (seed >> 8);
+    }));
+    for (const bool shared : {false, true}) {
+        if (shared)
+            Delete(6);
+        host.messages.clear();
+        EXPECT_FALSE(ReplaceImage(session, 3, photo));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.messages[0].text.startsWith(
+            QStringLiteral("Image is too big, can't replace\n\rThe picture is 2000 x 2000 pixels: no tool can make "
+                           "its data smaller than ")))
+            << host.messages[0].text.toStdString();
+        EXPECT_FALSE(session.IsChanged(3));
+    }
+    EXPECT_FALSE(QFile::exists(ran));
 }
 
 TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
@@ -306,6 +398,42 @@ TEST(RunConsoleToolTest, AProgramThatCannotStartGivesTheLargestCode)
     QString output = QStringLiteral("kept");
     EXPECT_EQ(RunConsoleTool(dir.filePath(QStringLiteral("missing")), {}, dir.path(), output), kToolNotStarted);
     EXPECT_EQ(output, QStringLiteral("kept"));
+}
+
+TEST(RunConsoleToolTest, AToolIsEndedAtItsTimeLimitOrAtAStopAndNoneStartsAfterAStop)
+{
+    GLYPHSMITH_SKIP_STAND_IN_TOOLS();
+    const QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("slow"));
+    WriteStandInTool(tool, "echo started\nexec sleep 60\n");
+    QElapsedTimer clock;
+    clock.start();
+    QString output;
+    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output, std::chrono::milliseconds(300)), kToolTimedOut);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("started\r\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("slow did not end within 0.3 seconds"))) << output.toStdString();
+    // A batch's summary says it too.
+    const ToolFailure timedOut{"Error while optimizing image!\r\nError code: ", kToolTimedOut, output};
+    EXPECT_TRUE(timedOut.Summary().endsWith(QStringLiteral("4294967294 (ended at its time limit)")));
+
+    // Asked from another thread, as the window's Stop and a signal ask.
+    clock.restart();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RequestStop();
+    });
+    EXPECT_THROW(RunConsoleTool(tool, {}, dir.path(), output), StoppedError);
+    stopper.join();
+    EXPECT_LT(clock.elapsed(), 5000);
+    // While the stop stands, no tool starts.
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    WriteStandInTool(tool, QStringLiteral("touch '%1'\n").arg(marker).toUtf8());
+    EXPECT_THROW(RunConsoleTool(tool, {}, dir.path(), output), StoppedError);
+    EXPECT_FALSE(QFile::exists(marker));
+    ClearStopRequest();
+    EXPECT_EQ(RunConsoleTool(tool, {}, dir.path(), output), 0u);
+    EXPECT_TRUE(QFile::exists(marker));
 }
 
 TEST(TempPngFolderTest, NamesAreNewFilesInAPrivateFolder)

@@ -6,9 +6,12 @@
 #include "../SessionFixture.h"
 #include "PeerReader.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/codec/PictureProcessing.h"
 #include "core/commands/IconPack.h"
+#include "core/commands/OpenPatch.h"
 #include "core/commands/PackFileNames.h"
 #include "core/commands/PatchCommands.h"
+#include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
 #include "core/editing/SpaceCheck.h"
 #include "demo/DemoFirmware.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <numeric>
@@ -131,6 +135,33 @@ protected:
             return 0xFF000000u | b << 16 | g << 8 | r;
         });
     }
+    // The PNG stream of `picture` made exactly `length` bytes long by a text chunk: with the
+    // colour fix off, a PNG entry's new data is the file byte for byte.
+    static QByteArray PngOfLength(const PngPicture& picture, qsizetype length)
+    {
+        const QByteArray png = picture.Save();
+        const qsizetype text = length - png.size() - 12 - 8; // the chunk's frame and keyword
+        EXPECT_GE(text, 0);
+        const QByteArray data = QByteArrayLiteral("Comment") + '\0' + QByteArray(std::max<qsizetype>(0, text), 'x');
+        QByteArray chunk = Be32(static_cast<std::uint32_t>(data.size())) + "tEXt" + data;
+        chunk += Be32(static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), static_cast<uInt>(chunk.size() - 4))));
+        return png.left(png.size() - 12) + chunk + png.right(12);
+    }
+    static QByteArray Be32(std::uint32_t v)
+    {
+        const char bytes[]
+            = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+        return QByteArray(bytes, 4);
+    }
+    // A picture as a patched firmware shows it, against the file it was replaced with: with
+    // the colour fix off the file is taken in the firmware's channel order.
+    void ExpectShown(const std::vector<std::shared_ptr<const PngPicture>>& shown, int picture, const PngPicture& file)
+    {
+        ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
+        EXPECT_EQ(shown[std::size_t(picture)]->Rgba(), (session.Options.FixColors ? file : FixPngColors(file)).Rgba())
+            << picture;
+    }
 
     QString pack;
 };
@@ -203,25 +234,27 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
         EXPECT_EQ(shown[std::size_t(picture)]->Width(), FittingDemo().pictures[std::size_t(picture)].width);
     }
 
-    // Without fitting, under the deleted picture, the file is taken with a warning; the patch
-    // then names the picture that does not place and the bytes it lacks.
+    // Without fitting the file is taken with a warning that names what it lacks and the edit
+    // whose giving up would help; the patch then names it and writes nothing.
     session.Options.FitColors = false;
     session.ClearFirmware();
     session.DeleteImages({{0, SmallestPacked()}}, 1);
     host.messages.clear();
     ASSERT_TRUE(ReplaceImage(session, picture, file));
     const SpaceVerdict verdict = CheckSpace(session);
-    ASSERT_FALSE(verdict.Places());
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("The new image fits its entry but not the free space: %1 bytes "
-                                                     "short. Delete an image or reduce colors.")
+    ASSERT_EQ(verdict.unplaced.size(), 1u);
+    const QString label = session.PictureLabel(picture);
+    EXPECT_EQ(host.LastMessageText(), QStringLiteral("%1 does not fit the free space: %2 bytes short.\n\rDelete an "
+                                                     "image, reduce colors, or give up the replacement of %1.")
+                                          .arg(label)
                                           .arg(verdict.BytesShort()));
     EXPECT_TRUE(host.freeSpaceRed);
     EXPECT_TRUE(PatchAndApply(QStringLiteral("short.vkp")).empty());
     EXPECT_EQ(host.LastMessageText(),
               QStringLiteral("There is no enough free space to replace all images.\r\nEither cancel some of the "
-                             "replacements, or delete one or more images to get free space.\r\n%1 does not place: "
-                             "%2 bytes short.")
-                  .arg(session.PictureLabel(picture))
+                             "replacements, or delete one or more images to get free space.\r\n%1 does not fit the "
+                             "free space: %2 bytes short.\r\nGiving up the replacement of %1 places the others.")
+                  .arg(label)
                   .arg(verdict.unplaced[0].bytesShort));
 }
 
@@ -240,16 +273,18 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
             host.messages.clear();
             return ReplaceFromPack(session, MatchPack(session, pack));
         };
-        // Without fitting: refused by the size rule, or (under the deleted picture) taken and
-        // named as not placing.
+        // Without fitting: what does not place is left out, each with what it lacks, and the
+        // rest places.
         const PackReplaceSummary plain = run(false);
-        EXPECT_GT(plain.refusals.size() + plain.unplaced.size(), 0u);
-        if (withDeletion) {
-            EXPECT_FALSE(plain.unplaced.empty());
-            EXPECT_TRUE(host.messages.back().text.contains(
-                QStringLiteral("The new image fits its entry but not the free space: %1 bytes short.")
-                    .arg(plain.bytesShort)));
-        }
+        EXPECT_TRUE(plain.refusals.empty());
+        EXPECT_TRUE(plain.unplaced.empty());
+        ASSERT_FALSE(plain.leftOut.empty());
+        EXPECT_EQ(plain.replaced, int(pictures.size() - plain.leftOut.size()));
+        EXPECT_TRUE(plain.DoneInPart());
+        EXPECT_TRUE(host.messages.back().text.contains(plain.leftOut[0].fileName + QStringLiteral(" \u2192 ")
+                                                       + session.PictureLabel(plain.leftOut[0].picture)
+                                                       + QStringLiteral(": does not fit the free space: ")));
+        EXPECT_TRUE(CheckSpace(session).Places());
         // With fitting every picture is taken, those too big reduced, and the patch places them all.
         const PackReplaceSummary fitted = run(true);
         EXPECT_EQ(fitted.replaced, int(pictures.size())) << host.LastMessageText().toStdString();
@@ -305,6 +340,138 @@ TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesTh
         EXPECT_TRUE(CheckSpace(session).Places());
         EXPECT_FALSE(batch.reduced.empty());
         EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << host.LastMessageText().toStdString();
+    }
+}
+
+TEST_F(ThemeLoopTest, AThemeWithoutDeletionsMovesSizesBetweenEntries)
+{
+    // The PNG picture with the largest entry of its own gets a tiny picture, and the one
+    // with the smallest a picture far larger than its entry, which goes where the large one
+    // was. No picture is deleted.
+    session.Options.FixColors = false;
+    std::vector<int> png = Alone(TImageKind::ikPng, 1000);
+    std::sort(png.begin(), png.end(), [](int a, int b) {
+        return FittingDemo().pictures[std::size_t(a)].dataSize < FittingDemo().pictures[std::size_t(b)].dataSize;
+    });
+    const int small = png.front();
+    const int large = png.back();
+    const std::int32_t smallSize = FittingDemo().pictures[std::size_t(small)].dataSize;
+    const std::int32_t largeSize = FittingDemo().pictures[std::size_t(large)].dataSize;
+    const qsizetype grown = smallSize + (largeSize - smallSize) / 2;
+    ASSERT_GT(grown, smallSize);
+    QDir().mkpath(pack);
+    const PngPicture tiny = Flat(large, 0xFF204080u);
+    const PngPicture big = Flat(small, 0xFF80A040u);
+    WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(large), tiny.Save());
+    WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(small), PngOfLength(big, grown));
+
+    const PackReview review = MatchPack(session, pack);
+    ASSERT_EQ(review.Count(PackState::WillReplace), 2);
+    const PackBudget budget = EstimatePackBudget(session, review);
+    ASSERT_TRUE(budget.estimate.Places()) << budget.Text().toStdString();
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
+    EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
+    EXPECT_FALSE(summary.DoneInPart());
+    EXPECT_EQ(session.WorkingImages[std::size_t(small)].NewSize, grown);
+    EXPECT_FALSE(host.freeSpaceRed);
+    const auto shown = PatchAndApply(QStringLiteral("moved.vkp"));
+    ExpectShown(shown, small, big);
+    ExpectShown(shown, large, tiny);
+}
+
+TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDeleted)
+{
+    session.Options.FixColors = true;
+    ExportAll();
+    const std::vector<int> deleted{Alone(TImageKind::ikPacked, 2)[0], Alone(TImageKind::ikPng, 2)[1]};
+    session.DeleteImages({{0, deleted[0]}, {1, deleted[1]}}, 2);
+    host.messages.clear();
+
+    // The files of the deleted pictures are the firmware's own pictures: unchanged, and the
+    // pictures stay deleted.
+    const PackReview review = MatchPack(session, pack);
+    EXPECT_EQ(review.Count(PackState::WillReplace), 0);
+    EXPECT_EQ(review.StaysDeleted(), 2);
+    for (const PackRow& row : review.rows)
+        if (row.picture == deleted[0] || row.picture == deleted[1]) {
+            EXPECT_EQ(row.Text(), QStringLiteral("unchanged: stays deleted"));
+        }
+    const PackReplaceSummary summary = ReplaceFromPack(session, review);
+    EXPECT_EQ(summary.replaced, 0);
+    EXPECT_EQ(host.messages.back().text,
+              QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are; 2 of them deleted, which "
+                             "stay deleted.")
+                  .arg(summary.unchanged));
+    for (const int i : deleted)
+        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted) << i;
+
+    // The patch shows the empty picture for both and every other picture as it was.
+    const auto shown = PatchAndApply(QStringLiteral("deleted.vkp"));
+    ASSERT_EQ(shown.size(), std::size_t(session.ImageCount()));
+    for (const int i : deleted)
+        EXPECT_EQ(shown[std::size_t(i)]->Width(), 1) << i;
+    const int kept = Alone(TImageKind::ikPng, 3)[2];
+    EXPECT_EQ(shown[std::size_t(kept)]->Rgba(), session.GetImagePicture(kept)->Rgba());
+}
+
+TEST_F(ThemeLoopTest, AFileTooBigForAnySpaceIsRefusedAndTheRestIsPatched)
+{
+    session.Options.FixColors = false;
+    const std::vector<int> pictures = Alone(TImageKind::ikPng, 3);
+    QDir().mkpath(pack);
+    for (const int i : {pictures[0], pictures[1]})
+        WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i), Flat(i, 0xFF3050F0u).Save());
+    // Larger than every span the entries could give together.
+    const qsizetype huge = session.MostDataAnyEntryTakes() + 1;
+    WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(pictures[2]),
+              PngOfLength(Flat(pictures[2], 0xFF000000u), huge));
+
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
+    EXPECT_EQ(summary.replaced, 2);
+    ASSERT_EQ(summary.refusals.size(), 1u);
+    EXPECT_EQ(summary.refusals[0].picture, pictures[2]);
+    EXPECT_EQ(
+        summary.refusals[0].reason,
+        QStringLiteral("Image is too big, can't replace Image size: %1 Allowed size: %2").arg(huge).arg(huge - 1));
+    EXPECT_TRUE(summary.DoneInPart());
+    EXPECT_FALSE(session.IsChanged(pictures[2]));
+    const auto shown = PatchAndApply(QStringLiteral("rest.vkp"));
+    for (const int i : {pictures[0], pictures[1]})
+        ExpectShown(shown, i, Flat(i, 0xFF3050F0u));
+}
+
+TEST_F(ThemeLoopTest, TheFreeSpaceLineCountsTheSameEditsAlikeHoweverTheyWereMade)
+{
+    // A batch that replaces two pictures of one entry and two of their own, after a deletion;
+    // then the same edits loaded from its project and opened from its patch.
+    session.Options.FixColors = false;
+    int shared = -1;
+    for (std::size_t i = 0; i < FittingDemo().pictures.size() && shared < 0; ++i)
+        if (FittingDemo().pictures[i].sharesEntryWith >= 0 && KindOf(FittingDemo().pictures[i].kind).replaceable)
+            shared = static_cast<int>(i);
+    ASSERT_GE(shared, 0);
+    const std::vector<int> alone = Alone(TImageKind::ikPng, 2);
+    session.DeleteImages({{0, SmallestPacked()}}, 1);
+    QDir().mkpath(pack);
+    for (const int i : {shared, alone[0], alone[1]})
+        WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i), Flat(i, 0xFF6040A0u).Save());
+    ASSERT_EQ(ReplaceFromPack(session, MatchPack(session, pack)).replaced, 3);
+    const QString line = host.freeSpaceText.split(QStringLiteral("\n\r")).value(2);
+    EXPECT_EQ(line, QStringLiteral("Need to replace: 3 images consuming %1 bytes").arg(session.NeedBytes));
+
+    const QString project = dir.filePath(QStringLiteral("counted.imt"));
+    SaveProject(session, project);
+    host.saveAnswers = {dir.filePath(QStringLiteral("counted.vkp"))};
+    const MakePatchResult patch = MakeVkpPatch(session);
+    ASSERT_FALSE(patch.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    for (const bool fromProject : {true, false}) {
+        SCOPED_TRACE(fromProject);
+        SessionFixture other;
+        other.session.Options = session.Options;
+        other.session.OpenFirmware(session.FirmwareFileName);
+        ASSERT_TRUE(fromProject ? LoadProject(other.session, project)
+                                : OpenPatch(other.session, patch.vkpFile) == OpenPatchOutcome::Opened);
+        EXPECT_EQ(other.host.freeSpaceText.split(QStringLiteral("\n\r")).value(2), line);
     }
 }
 

@@ -112,8 +112,13 @@ TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
 {
     host.inputAnswers = {Hex6(fw.entryOffsets[5])};
     ASSERT_TRUE(session.LinkImage(0));
+    // The prompt names the three places a number may name.
     EXPECT_EQ(host.questions.last(),
-              QStringLiteral("Enter address: Enter the image address (in hex) [%1]").arg(Hex6(fw.entryOffsets[0])));
+              QStringLiteral("Enter address: Enter where the image to link to lies, in hexadecimal (\"0x\" in front "
+                             "or not):\n\r- a phone address, 44140000 or above;\n\r- a position in the firmware "
+                             "file, as \"Image address\" shows it;\n\r- an offset from the picture base, as the "
+                             "offset table holds it. [%1]")
+                  .arg(Hex6(fw.entryOffsets[0])));
     const TfnImage& linked = Working(0);
     EXPECT_TRUE(linked.Replaced);
     EXPECT_EQ(linked.Kind, TImageKind::ikPacked);
@@ -130,15 +135,17 @@ TEST_F(EditCommandsTest, LinkTakesThePositionThePanelShowsAndAPhoneAddress)
     const FirmwareLayout layout = session.Layout();
     const PhoneAddress address = layout.AddressOf(target);
     const BufferPosition position = layout.PositionOf(target);
+    // Each with "0x" in front or not, in either letter case.
     for (const auto& [typed, meaning] :
          {std::pair{address.Text(), QStringLiteral("%1 is a phone address: picture offset %2")},
-          std::pair{position.Text(), QStringLiteral("%1 is a position in the firmware file: picture offset %2")}}) {
-        session.RestoreOriginal(0);
-        host.inputAnswers = {typed};
-        ASSERT_TRUE(session.LinkImage(0)) << typed.toStdString();
-        EXPECT_EQ(Working(0).Offset, target.value);
-        EXPECT_EQ(host.log.last(), QStringLiteral("Link image 1A00: ") + meaning.arg(typed, target.Text()));
-    }
+          std::pair{position.Text(), QStringLiteral("%1 is a position in the firmware file: picture offset %2")}})
+        for (const QString& prefix : {QString(), QStringLiteral("0x"), QStringLiteral(" 0X")}) {
+            session.RestoreOriginal(0);
+            host.inputAnswers = {prefix + typed};
+            ASSERT_TRUE(session.LinkImage(0)) << (prefix + typed).toStdString();
+            EXPECT_EQ(Working(0).Offset, target.value);
+            EXPECT_EQ(host.log.last(), QStringLiteral("Link image 1A00: ") + meaning.arg(typed, target.Text()));
+        }
 }
 
 TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
@@ -162,7 +169,7 @@ TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
     EXPECT_FALSE(session.LinkImage(0));
     EXPECT_FALSE(session.IsChanged(0));
 
-    for (const char* notPlainHex : {"12G4", "0x1A00", "1A 00", "-10", "+10", "", "123456789"}) {
+    for (const char* notPlainHex : {"12G4", "0x", "0x-10", "1A 00", "-10", "+10", "", "123456789", "x1A00"}) {
         host.inputAnswers = {QString::fromLatin1(notPlainHex)};
         try {
             session.LinkImage(0);

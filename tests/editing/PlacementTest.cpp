@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <random>
 
 namespace glyphsmith::test {
@@ -21,9 +24,59 @@ TfnImage Candidate(const QString& name, int entryLength, std::int32_t origOffset
     return c;
 }
 
-TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
+// Why the placed candidates break the rules of a placement, or empty: each entry lies inside
+// one block, and no entry covers another's bytes or the byte after it.
+std::string Invalid(const TimArray& placed, const TBlockArray& blocks)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> taken; // [start, end including the byte after)
+    QHash<std::int32_t, QByteArray> placedOfEntry;
+    for (const TfnImage& c : placed) {
+        const std::int64_t start = c.Offset;
+        const std::int64_t end = start + c.NewData.size();
+        if (std::none_of(blocks.begin(), blocks.end(), [&](const TFreeBlock& b) {
+                return b.Offset <= start && end <= std::int64_t(b.Offset) + b.Length;
+            }))
+            return c.Name.toStdString() + " lies outside every block";
+        if (placedOfEntry.contains(c.Offset) && placedOfEntry.value(c.Offset) == c.NewData)
+            continue; // a duplicate points at its first
+        placedOfEntry.insert(c.Offset, c.NewData);
+        taken.emplace_back(start, end + 1);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (std::size_t k = 1; k < taken.size(); ++k)
+        if (taken[k].first < taken[k - 1].second)
+            return "two entries overlap at " + std::to_string(taken[k].first);
+    return {};
+}
+
+// Whether some placement exists, by trying every way of sharing the blocks out: each block
+// takes entries whose (length + 1) add up to at most its Length + 1.
+bool AnyPlacement(const TimArray& candidates, const TBlockArray& blocks)
+{
+    std::vector<std::int64_t> room;
+    for (const TFreeBlock& b : blocks)
+        room.push_back(std::int64_t(b.Length) + 1);
+    std::function<bool(std::size_t)> place = [&](std::size_t c) {
+        if (c == candidates.size())
+            return true;
+        for (std::int64_t& r : room) {
+            const std::int64_t need = candidates[c].NewData.size() + 1;
+            if (r < need)
+                continue;
+            r -= need;
+            if (place(c + 1))
+                return true;
+            r += need;
+        }
+        return false;
+    };
+    return place(0);
+}
+
+TEST(PlacementTest, BestFitIsKeptWhereverItPlacesAndEverySetThatFitsIsPlaced)
 {
     std::mt19937 random(2020);
+    int furtherPlaced = 0;
     for (int round = 0; round < 400; ++round) {
         const int candidates = 1 + static_cast<int>(random() % 40);
         const int blocks = 1 + static_cast<int>(random() % 40);
@@ -45,9 +98,17 @@ TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
         RecordingHost host;
         TimArray fast = c;
         const PlacementOutcome outcome = PlaceCandidates(fast, b, host);
-        ASSERT_EQ(outcome.allPlaced, literalOk) << "round " << round;
-        if (!literalOk)
+        if (!literalOk) {
+            // Where best fit leaves some entry out, what the search places is a placement.
+            if (outcome.allPlaced) {
+                ++furtherPlaced;
+                ASSERT_NE(outcome.method, PlacementMethod::BestFit);
+                ASSERT_EQ(Invalid(fast, b), "") << "round " << round;
+            }
             continue;
+        }
+        ASSERT_TRUE(outcome.allPlaced) << "round " << round;
+        ASSERT_EQ(outcome.method, PlacementMethod::BestFit);
         ASSERT_EQ(fast.size(), literal.size());
         for (std::size_t i = 0; i < fast.size(); ++i) {
             ASSERT_EQ(fast[i].Name, literal[i].Name) << "round " << round << " position " << i;
@@ -55,6 +116,93 @@ TEST(PlacementTest, MatchesTheLiteralPlacementOnInputsHeavyInEqualKeys)
                 << "round " << round << " candidate " << fast[i].Name.toStdString();
         }
     }
+    EXPECT_GT(furtherPlaced, 0);
+
+    // Small sets, each picture with an entry of its own: placed exactly when some placement
+    // exists.
+    for (int round = 0; round < 3000; ++round) {
+        TimArray c;
+        for (int i = 0, n = 2 + static_cast<int>(random() % 5); i < n; ++i)
+            c.push_back(Candidate(QString::number(i), 12 + static_cast<int>(random() % 30), i));
+        TBlockArray b;
+        for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
+            b.push_back({i * 1000, 12 + static_cast<std::int32_t>(random() % 60), 0});
+        TimArray placed = c;
+        const PlacementOutcome outcome = DryPlaceCandidates(placed, b);
+        ASSERT_EQ(outcome.allPlaced, AnyPlacement(c, b)) << "round " << round;
+        if (outcome.allPlaced) {
+            ASSERT_EQ(Invalid(placed, b), "") << "round " << round;
+        }
+    }
+}
+
+TEST(PlacementTest, WhereBestFitLeavesAnEntryOutTheSearchesGoOnUntilOnePlacesThemAll)
+{
+    // Entries of (length, own offset), the first one candidate 0; the blocks their entries
+    // left. Best fit fails on each; the method named is the first that places.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::int32_t>> entries;
+        TBlockArray blocks;
+        PlacementMethod method;
+        const char* logged;
+    };
+    const std::vector<Case> cases{
+        {"largest first",
+         {{13, 0}, {26, 21}, {13, 42}, {37, 88}},
+         {{0, 15, 0}, {21, 60, 0}, {88, 35, 0}},
+         PlacementMethod::LargestFirst,
+         "largest first"},
+        {"own entries",
+         {{42, 0}, {28, 39}, {26, 74}, {21, 97}},
+         {{0, 67, 0}, {74, 56, 0}},
+         PlacementMethod::OwnEntries,
+         "each in its own entry first"},
+        {"exact search",
+         {{26, 0}, {33, 40}, {38, 70}, {43, 104}, {25, 146}},
+         {{0, 68, 0}, {70, 74, 0}, {146, 33, 0}},
+         PlacementMethod::ExactSearch,
+         "by an exact search"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        TimArray c;
+        for (std::size_t i = 0; i < t.entries.size(); ++i)
+            c.push_back(Candidate(QString::number(i), t.entries[i].first, t.entries[i].second));
+        TimArray literal = c;
+        ASSERT_FALSE(reference::LiteralPlace(literal, t.blocks));
+        RecordingHost host;
+        TimArray placed = c;
+        const PlacementOutcome outcome = PlaceCandidates(placed, t.blocks, host);
+        ASSERT_TRUE(outcome.allPlaced);
+        EXPECT_EQ(outcome.method, t.method);
+        EXPECT_EQ(Invalid(placed, t.blocks), "");
+        EXPECT_EQ(outcome.firstOffset, placed[0].Offset);
+        EXPECT_EQ(host.log.first(),
+                  QStringLiteral("Best fit leaves images without a block; placed %1").arg(QLatin1String(t.logged)));
+        EXPECT_EQ(host.log.last(), QStringLiteral("------------------------- Ok -------------------------"));
+    }
+}
+
+TEST(PlacementTest, EntriesAsLongAsTheDataTheyReplaceHaveNoPlaceInTheirOwnSpans)
+{
+    // Every picture of a row replaced by a file stored byte for byte: each entry is Size + 12
+    // bytes and needs the byte after it, while its span holds Size + 11, and the merged row
+    // gives one byte more. No placement exists: the row lacks two bytes for each entry but one.
+    TimArray c;
+    TBlockArray blocks{{0, 0, 0}};
+    std::int32_t offset = 0;
+    for (const int size : {300, 120, 80}) {
+        c.push_back(Candidate(QString::number(size), size + 12, offset));
+        blocks[0].Length += size + 11;
+        offset += size + 12;
+    }
+    EXPECT_FALSE(AnyPlacement(c, blocks));
+    TimArray placed = c;
+    const PlacementOutcome outcome = DryPlaceCandidates(placed, blocks);
+    EXPECT_FALSE(outcome.allPlaced);
+    ASSERT_EQ(outcome.unplaced.size(), 1u);
+    EXPECT_EQ(outcome.unplaced[0].bytesShort, 5);
 }
 
 TEST(PlacementTest, SharedDeletedEntryGoesFirstThenBestFit)
@@ -117,34 +265,36 @@ TEST(PlacementTest, NotEnoughSpaceFailsWithAnEmptyResultAndSaysWhatIsMissing)
     EXPECT_EQ(late.firstOffset, 40);
 }
 
-TEST(PlacementTest, TheDryRunPlacesAsThePlacementAndGoesOnPastEachFailure)
+TEST(PlacementTest, WithoutAPlacementEveryEntryLeftOutIsNamedWithWhatItLacks)
 {
     // Blocks of 100 and 60; a shared deleted entry of 120 bytes, then entries of 30, 80 and 90.
-    // The placement stops at once; the dry run leaves the first out and goes on: 30 takes the
-    // block of 60, 80 the block of 100, and 90 finds 29 bytes at most.
+    // Best fit leaves out the first and the 90 (61 bytes short); largest first leaves out fewer
+    // bytes: the first, and the 80, which finds 60 at most.
     const TimArray candidates{Candidate(QStringLiteral("DEL"), 120, 1), Candidate(QStringLiteral("C90"), 90, 2),
                               Candidate(QStringLiteral("C30"), 30, 3), Candidate(QStringLiteral("C80"), 80, 4)};
     const TBlockArray blocks{{0, 100, 0}, {500, 60, 0}};
+    const auto named = [](const PlacementOutcome& outcome) {
+        QStringList lines;
+        for (const UnplacedCandidate& u : outcome.unplaced)
+            lines.append(QStringLiteral("%1 %2").arg(u.name).arg(u.bytesShort));
+        return lines;
+    };
     RecordingHost host;
     TimArray placed = candidates;
     const PlacementOutcome real = PlaceCandidates(placed, blocks, host);
     EXPECT_TRUE(placed.empty());
-    ASSERT_EQ(real.unplaced.size(), 1u);
-    EXPECT_EQ(real.unplaced[0].name, QStringLiteral("DEL"));
-    EXPECT_EQ(real.unplaced[0].bytesShort, 20);
+    EXPECT_FALSE(real.firstPlaced);
+    EXPECT_EQ(named(real), (QStringList{QStringLiteral("DEL 20"), QStringLiteral("C80 20")}));
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("Image: DEL does not fit the free space: 20 bytes short"),
+                                     QStringLiteral("Image: C80 does not fit the free space: 20 bytes short"),
+                                     QStringLiteral("----------------------- Failed -----------------------")}));
 
+    // The dry run finds the same, silently, and keeps the candidates.
     TimArray dry = candidates;
     const PlacementOutcome trial = DryPlaceCandidates(dry, blocks);
     EXPECT_FALSE(trial.allPlaced);
-    ASSERT_EQ(trial.unplaced.size(), 2u);
-    EXPECT_EQ(trial.unplaced[0].name, QStringLiteral("DEL"));
-    EXPECT_EQ(trial.unplaced[0].bytesShort, 20);
-    EXPECT_EQ(trial.unplaced[1].name, QStringLiteral("C90"));
-    EXPECT_EQ(trial.unplaced[1].bytesShort, 61);
-    EXPECT_EQ(dry[1].Name, QStringLiteral("C30"));
-    EXPECT_EQ(dry[1].Offset, 500);
-    EXPECT_EQ(dry[2].Offset, 0);
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("----------------------- Failed -----------------------")});
+    EXPECT_EQ(named(trial), named(real));
+    EXPECT_EQ(dry.size(), candidates.size());
 }
 
 TEST(PlacementTest, NestedEntriesAreReported)

@@ -184,7 +184,10 @@ TEST_F(FirmwareLoadTest, DamagedContainersAreRejectedWithAWarning)
         EXPECT_TRUE(buffer.empty()) << c.what;
         ASSERT_EQ(host.messages.size(), 1u) << c.what;
         EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error")) << c.what;
-        EXPECT_EQ(host.messages[0].text, c.message) << c.what;
+        // It names the file.
+        EXPECT_EQ(host.messages[0].text, c.message + QStringLiteral("\n\r")
+                                             + QDir::toNativeSeparators(dir.filePath(QStringLiteral("bad.mbn"))))
+            << c.what;
         EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning) << c.what;
         // The container's first line is logged before any check.
         ASSERT_GE(host.log.size(), 2) << c.what;

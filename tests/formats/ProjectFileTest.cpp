@@ -70,6 +70,19 @@ TEST(ProjectItemTest, LengthFieldsAreTenBytes)
     EXPECT_EQ(ProjectInt(-1).toHex(' '), QByteArray("01 32 20 20 20 20 20 20 20 20 2d 31"));
 }
 
+TEST(ProjectItemTest, NoProjectIsBuiltThatCouldNotBeReadBack)
+{
+    TfnImage r;
+    r.Replaced = true;
+    r.Name = QStringLiteral("1A2B");
+    r.NewData = QByteArray(static_cast<qsizetype>(kMaxProjectContentBytes), '\0');
+    EXPECT_THROW(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1), GlyphError);
+    // Just under the limit it is written, and read back.
+    r.NewData.resize(r.NewData.size() - 200);
+    EXPECT_LE(InflateProjectFile(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1)).size(),
+              kMaxProjectContentBytes);
+}
+
 TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
 {
     TfnImage r;
@@ -186,13 +199,15 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     items.replace(ProjectItem(path), ProjectItem(path + ".gone"));
     RecordingHost thirdHost;
     EditSession third(thirdHost);
+    const QString gone = WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items));
     try {
-        LoadProject(third, WriteFile(dir, QStringLiteral("gone.imt"), Deflate(items)));
+        LoadProject(third, gone);
         FAIL();
     } catch (const GlyphError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load project")
-                      .arg(session.FirmwareFileName));
+        // It names the project too.
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load "
+                                              "project\n\r%2")
+                                   .arg(session.FirmwareFileName, QDir::toNativeSeparators(gone)));
     }
     EXPECT_TRUE(third.FirmwareFileName.isEmpty());
     EXPECT_EQ(third.ImageCount(), 0);

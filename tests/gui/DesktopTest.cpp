@@ -91,11 +91,12 @@ std::vector<int> ArrowRows(const QImage& image, const QRect& area)
     return widths;
 }
 
+// Of the hue's family: a mark made lighter or darker for its background may lean a little.
 bool HueNear(const QColor& colour, int hue)
 {
     const int h = colour.hslHue();
     const int distance = std::abs(h - hue) % 360;
-    return h >= 0 && std::min(distance, 360 - distance) <= 10;
+    return h >= 0 && std::min(distance, 360 - distance) <= 25;
 }
 
 } // namespace
@@ -273,6 +274,80 @@ private Q_SLOTS:
         QVERIFY(!Drop(w.Find<QWidget>("gbPreview"), QPoint(60, 60), Path(QStringLiteral("on-row.png"))));
         w.main->EndProcessing();
         QCOMPARE(w.Session().FirmwareFileName, raw_);
+    }
+
+    void dropsLandWhereverTheDragEnteredOrSayWhyNot()
+    {
+        Window w(names_);
+        w.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+        w.Open(raw_);
+        const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
+        TfmMain* window = w.main.get();
+        const auto rowAt = [&](int picture) {
+            const QModelIndex index = w.List()->model()->index(w.RowOf(picture), 0);
+            w.List()->scrollTo(index);
+            return w.List()->viewport()->mapTo(window, w.List()->visualRect(index).center());
+        };
+        const QPoint edges[] = {QPoint(1, 1), QPoint(window->width() - 2, window->height() / 2),
+                                QPoint(window->width() / 2, window->height() - 2)};
+        const QString picture = PngFile(QStringLiteral("edge.png"), 12, 12);
+
+        // From every edge, onto a row: it replaces that row's picture.
+        for (std::size_t k = 0; k < std::size(edges); ++k) {
+            QVERIFY2(DragAcross(window, edges[k], rowAt(png[k]), picture), qPrintable(w.Text("sbStatusPanel0")));
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[k])).Replaced);
+        }
+        // Onto the new image of the current picture, entering over the list.
+        w.SelectPictures({png[3]});
+        QWidget* pane = w.Find<QWidget>("gbPreview");
+        QVERIFY(DragAcross(window, rowAt(png[5]), pane->mapTo(window, pane->rect().center()), picture));
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
+
+        // Where it cannot be taken, the status bar says why, and nothing changes.
+        QWidget* notice = w.Find<QWidget>("pnAbout");
+        QVERIFY(!DragAcross(window, edges[0], notice->mapTo(window, notice->rect().center()), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Drop a picture on a row of the list, or on the new image "
+                                                          "of the current picture, to replace it"));
+        const int blackWhite = PicturesOfKind(w.Session(), TImageKind::ikBlackWhite).front();
+        QVERIFY(!DragAcross(window, edges[1], rowAt(blackWhite), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Black-and-white images cannot be replaced"));
+        QVERIFY(!w.Session().IsChanged(blackWhite));
+        // Back over a row that takes it, the status bar shows what it showed before.
+        QVERIFY(DragAcross(window, rowAt(blackWhite), rowAt(png[6]), picture));
+        QVERIFY(w.Text("sbStatusPanel0") != QStringLiteral("Black-and-white images cannot be replaced"));
+
+        // On a deleted row, also the one whose empty entry the others point at, it replaces
+        // the picture: restored and replaced as one step.
+        w.SelectPictures({png[7], png[8], png[9]});
+        w.Trigger("acDeleteImg");
+        QCOMPARE(w.Session().GlobalDeletedIndex, png[7]);
+        for (const int deleted : {png[7], png[8]}) {
+            QVERIFY(DragAcross(window, edges[2], rowAt(deleted), picture));
+            const TfnImage& r = w.Session().WorkingImages.at(static_cast<std::size_t>(deleted));
+            QVERIFY2(r.Replaced && !r.Deleted, qPrintable(w.dialogs->LastMessage()));
+        }
+        w.Trigger("acUndo");
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted);
+        QVERIFY(!w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Deleted);
+        // The last deleted picture holds the entry the replacements need: it says so.
+        w.Trigger("acRedo");
+        QVERIFY(DragAcross(window, edges[2], rowAt(png[9]), picture));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Cannot replace"));
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[9])).Deleted);
+
+        // Two files, or while a command runs: refused as they enter, saying why.
+        QMimeData two;
+        two.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(raw_)});
+        QDragEnterEvent both(edges[0], Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &both);
+        QVERIFY(!both.isAccepted());
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Drop one file at a time"));
+        w.main->BeginProcessing();
+        QVERIFY(!DragAcross(window, edges[0], rowAt(png[10]), picture));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("A command is running: drop the file once it is over"));
+        w.main->EndProcessing();
+        QVERIFY(!w.Session().IsChanged(png[10]));
     }
 
     void rowMenuOffersThePictureCommands()
@@ -639,26 +714,36 @@ private Q_SLOTS:
         QStringList unreadable;
         const auto check = [&](const QString& look) {
             const QPalette palette = w.List()->palette();
+            const auto readable = [&](const RowColours& row, const QString& what) {
+                const double contrast = ContrastRatio(row.text, row.background);
+                if (contrast < 4.5)
+                    unreadable.append(QStringLiteral("%1, %2: %3 on %4 (%5:1)")
+                                          .arg(look, what, row.text.name(), row.background.name())
+                                          .arg(contrast, 0, 'f', 2));
+            };
             for (const Mark& m : marks) {
                 const RowColours row = RowColoursFor(palette, true, m.current, m.replaced, m.deleted);
-                const double contrast = ContrastRatio(row.text, row.background);
-                if (contrast < 4.5 || !HueNear(row.text, m.hue))
-                    unreadable.append(QStringLiteral("%1: %2 on %3 (%4:1)")
-                                          .arg(look, row.text.name(), row.background.name())
-                                          .arg(contrast, 0, 'f', 2));
+                readable(row, QStringLiteral("mark"));
+                if (!HueNear(row.text, m.hue))
+                    unreadable.append(QStringLiteral("%1: %2 is not of hue %3").arg(look, row.text.name()).arg(m.hue));
             }
+            // The rows not selected, changed or not.
+            for (const auto& [replaced, deleted] : {std::pair{false, false}, {true, false}, {true, true}})
+                readable(RowColoursFor(palette, false, false, replaced, deleted), QStringLiteral("row"));
         };
+        // Every skin at every stop of the hue.
+        auto* hue = w.Find<QSlider>("tbHue");
         for (int k = 0; k < skins->count(); ++k) {
             Choose(skins, k);
-            check(skins->itemText(k));
+            for (int stop = hue->minimum(); stop <= hue->maximum(); ++stop) {
+                hue->setValue(stop);
+                check(QStringLiteral("%1 at hue %2").arg(skins->itemText(k)).arg(stop * 10));
+            }
         }
-        Choose(skins, skins->findText(QStringLiteral("BlueGauze")));
-        w.Find<QSlider>("tbHue")->setValue(18);
-        check(QStringLiteral("BlueGauze turned half round"));
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QLatin1Char('\n'))));
 
         // And the rows are painted in them: a selected deleted row's text is in its mark.
-        w.Find<QSlider>("tbHue")->setValue(0);
+        hue->setValue(0);
         w.Open(raw_);
         const int deleted = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
         Delete(w, deleted);

@@ -1,13 +1,16 @@
 #pragma once
 
 // The base of every GUI test program: the demo firmware's files in a folder of the test's
-// own, the windows' settings in a scope of the test's own (never the user's), and each
-// test starting as a first run, in English, with the catalogues beside the program.
+// own, the windows' settings in a scope of the test's own and the user's folders of its own
+// (never the user's), and each test starting as a first run, in English, with the
+// catalogues beside the program.
 
+#include "../TestFolders.h"
 #include "Fixtures.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
 #include "core/base/Translation.h"
+#include "core/codec/PreparationCache.h"
 #include "demo/DemoFirmware.h"
 
 #include <QObject>
@@ -76,6 +79,11 @@ private Q_SLOTS:
     {
         QVERIFY(folder_.isValid());
         QVERIFY(settings_.isValid());
+#ifndef Q_OS_WIN
+        // The window keeps its prepared replacements in the test's own cache folder.
+        QVERIFY2(PreparationCache::DefaultFolder().startsWith(glyphsmith::test::kTestFolders),
+                 qPrintable(PreparationCache::DefaultFolder()));
+#endif
         testHandler = qInstallMessageHandler(QuietHandler);
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());

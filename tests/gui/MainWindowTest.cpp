@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,9 +264,10 @@ private Q_SLOTS:
         const auto freeSpaceColour
             = [&w] { return w.Find<QLabel>("lbFreeBlocks")->palette().color(QPalette::WindowText); };
         QVERIFY(freeSpaceColour() != QColor(Qt::red));
-        // A replacement that no longer fits turns the line red.
+        // A replacement that no longer fits turns the line red. (Larger than every span the
+        // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
-        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(200, 200)));
+        w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
         QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
@@ -568,7 +570,7 @@ private Q_SLOTS:
         w.SelectPictures({Pictures(w, TImageKind::ikPng).front()});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("not-a-picture.png")), "not a picture"));
         QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Error);
-        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Error"));
         QVERIFY(w.Idle());
         QVERIFY(!w.Session().IsChanged(Pictures(w, TImageKind::ikPng).front()));
     }
@@ -778,19 +780,35 @@ private Q_SLOTS:
         QVERIFY(wait->isVisible());
         QVERIFY(!wait->close());
         QVERIFY(wait->isVisible());
+        // A tool window with no frame for buttons to minimise, maximise or close it, showing
+        // the command's progress under its own caption.
+        QVERIFY(wait->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(wait->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(wait->findChild<QLabel*>(QStringLiteral("lbWaitCaption"))->text(), QStringLiteral("Wait..."));
+        w.main->SetProgress(40);
+        QCOMPARE(wait->findChild<QProgressBar*>(QStringLiteral("pbWait"))->value(), 40);
         w.main->EndProcessing();
         QVERIFY(w.Idle());
 
+        // The about window is closed by its own button too.
         auto* about = w.main->findChild<QDialog*>(QStringLiteral("fmAbout"));
         QPoint shownAt;
+        QString site;
         QTimer::singleShot(0, about, [&] {
             shownAt = about->pos();
-            about->close();
+            site = about->findChild<QLabel*>(QStringLiteral("lbAbout"))->text();
+            QTest::mouseClick(
+                about->findChild<QDialogButtonBox*>(QStringLiteral("bbAboutClose"))->button(QDialogButtonBox::Close),
+                Qt::LeftButton);
         });
         w.Trigger("acAbout");
+        QVERIFY(!about->isVisible());
         const QRect main = w.main->frameGeometry();
         QCOMPARE(shownAt, QPoint(main.left() + main.width() / 2 - about->width() / 2,
                                  main.top() + main.height() / 2 - about->height() / 2));
+        // Errors go to the project's site, as no contact address is set.
+        QVERIFY2(site.contains(QLatin1String("href=\"https://")) && !site.contains(QLatin1String("example.org")),
+                 qPrintable(site));
     }
 
     void languagesComeFromTheCatalogueFolderAndAreStored_data()
@@ -851,7 +869,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = CatalogueFolder(
             dir, {QStringLiteral("en"), QStringLiteral("hu")},
-            {{QStringLiteral("hu"), {{QStringLiteral("acnt"), "msgid \"&Yes\"\nmsgstr \"&Igen\"\n"}}}});
+            {{QStringLiteral("hu"),
+              {{QStringLiteral("acnt"),
+                "msgid \"&Yes\"\nmsgstr \"&Igen\"\n\nmsgid \"Close\"\nmsgstr \"\u00BBBez\u00E1r\u00E1s\"\n"}}}});
         QVERIFY(Shell(
             QStringLiteral("msgen '%1/locale/default.pot' | sed -e 's/charset=CHARSET/charset=UTF-8/' "
                            "| msgfilter --keep-header sed -e 's/^/%2/' | msgfmt -o '%3/hu/LC_MESSAGES/default.mo' -")
@@ -919,7 +939,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QGroupBox>("gbOriginal")->title(), QStringLiteral("Original image"));
         QCOMPARE(w.Find<QComboBox>("cbSkins")->itemText(0), QStringLiteral("No skin"));
         QCOMPARE(wait->windowTitle(), QStringLiteral("Wait..."));
-        QVERIFY(w.Text("sbStatusPanel0").startsWith(QStringLiteral("Finished in ")));
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Not opened: plain.raw"));
     }
 
     void skinsSwitchAtOnceKeepTheirChoiceAndSurviveARestart()
@@ -1052,6 +1072,63 @@ private Q_SLOTS:
         QVERIFY(w.Session().NamesMap && !w.Session().NamesMap->isEmpty());
     }
 
+    void aNamesFileChosenInTheWindowIsReadAndKept()
+    {
+        const QString names = QDir::toNativeSeparators(names_);
+        {
+            Window w{QString()};
+            w.main->show();
+            w.Open(raw_);
+            w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
+            w.dialogs->files = {names_};
+            QTest::mouseClick(w.Find<QWidget>("btNamesFile"), Qt::LeftButton);
+            QCOMPARE(w.dialogs->fileRequests.back().filter,
+                     QStringLiteral("Names files (*.xml)|*.xml|All files (*.*)|*.*"));
+            QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
+            QVERIFY(w.Session().NamesMap);
+            QCOMPARE(w.Text("sbStatusPanel0"),
+                     QStringLiteral("Readable names for %1 pictures from %2").arg(w.Session().NamesFound).arg(names));
+            QVERIFY(w.main->close());
+        }
+        QCOMPARE(Stored(QStringLiteral("NamesFile")).toString(), names_);
+
+        // The next run reads it again; a names file that does not fit the firmware says so.
+        Window w{QString()};
+        w.main->show();
+        QCOMPARE(w.Session().Options.NamesFile, names_);
+        const QString other = WriteBytes(Path(QStringLiteral("OtherNames.xml")),
+                                         "<IconsHash><Icon KnownID=\"NOT_HERE\" Hash=\"0ABCDE\"/></IconsHash>");
+        w.main->ChooseNamesFile(other);
+        w.Open(raw_);
+        QVERIFY(!w.Session().NamesMap);
+        QCOMPARE(w.Text("sbStatusPanel0"),
+                 QStringLiteral("No readable names: the names table of this firmware was not found with %1")
+                     .arg(QDir::toNativeSeparators(other)));
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows programs have no display to lack");
+#endif
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/glyphsmith");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the window's program is not beside the tests");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const auto& [option, said] : {std::pair{"--help", "--names <FILE>"}, std::pair{"--version", "2.04"}}) {
+            QProcess run;
+            run.setProcessEnvironment(environment);
+            run.start(program, {QLatin1String(option)});
+            QVERIFY(run.waitForFinished(30000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 0);
+            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(QLatin1String(said)), option);
+        }
+    }
+
     void hueTurnsTheSkinsColours_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -1109,7 +1186,9 @@ private Q_SLOTS:
             QCOMPARE(value("seThumbHeight"), 40);
             QCOMPARE(value("seMinFitQuality"), kDefaultMinFitQuality);
             QCOMPARE(first.findChild<QSlider*>("tbHue")->value(), 0);
-            QCOMPARE(first.findChild<QSplitter*>("sSplitter1")->sizes().value(0), 150);
+            // As designed, unless the filter's captions need more in the platform's font.
+            const auto* splitter = first.findChild<QSplitter*>("sSplitter1");
+            QCOMPARE(splitter->sizes().value(0), std::max(150, splitter->widget(0)->minimumWidth()));
             QVERIFY(!first.findChild<QWidget*>("pnFilter")->isHidden());
             QCOMPARE(first.findChild<QComboBox*>("cbSkins")->currentText(), SkinManager::BuiltInSkin());
         }
@@ -1122,7 +1201,8 @@ private Q_SLOTS:
             w.Find<QSpinBox>("seThumbHeight")->setValue(64);
             w.Find<QCheckBox>("cbFitColors")->setChecked(true);
             w.Find<QSpinBox>("seMinFitQuality")->setValue(35);
-            w.Find<QSplitter>("sSplitter1")->setSizes({220, 600});
+            // As wide as the developer tools beside it leave room for in expert mode.
+            w.Find<QSplitter>("sSplitter1")->setSizes({170, 600});
             w.Find<QToolButton>("sbHideFilter")->click();
             // Not stored.
             w.Find<QCheckBox>("cbAllGraphicsInVKP")->setChecked(true);
@@ -1140,7 +1220,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QSpinBox>("seThumbHeight")->value(), 64);
         QVERIFY(w.Find<QCheckBox>("cbFitColors")->isChecked());
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 35);
-        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 220);
+        QCOMPARE(w.Find<QSplitter>("sSplitter1")->sizes().value(0), 170);
         QVERIFY(!w.Find<QWidget>("pnFilter")->isVisibleTo(w.main.get()));
         QCOMPARE(w.Find<QToolButton>("sbHideFilter")->text(), QStringLiteral("\u25BC"));
         QVERIFY(!w.Find<QCheckBox>("cbAllGraphicsInVKP")->isChecked());

@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -88,6 +90,15 @@ private:
         for (const auto& [file, bytes] : extra)
             WriteBytes(QDir(pack).filePath(file), bytes);
         return pack;
+    }
+
+    // A stand-in for a picture tool in the folder `tools`: a shell script.
+    QString StandInTool(const QString& tools, const QString& name, const QByteArray& script) const
+    {
+        QDir().mkpath(tools);
+        const QString path = WriteBytes(QDir(tools).filePath(name), "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
 
     // A window on the demo with names, not yet shown.
@@ -166,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
-        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 kind cannot be replaced"));
+        QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 of a kind that cannot be replaced"));
         QVERIFY(replaceOffered);
         QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
@@ -207,7 +218,7 @@ private Q_SLOTS:
         GLYPHSMITH_QSKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
         auto w = Opened();
         w->main->show();
-        // With the colour fix the picture tools run: a batch long enough to stop.
+        // With the colour fix the picture tools run.
         w->Find<QCheckBox>("cbFixColors")->setChecked(true);
         const std::vector<int> named = Named(12);
         const QString pack = Pack(QStringLiteral("long"), named, {});
@@ -215,33 +226,118 @@ private Q_SLOTS:
         auto* open = w->Find<QToolButton>("btOpenFw");
         auto* stop = w->Find<QPushButton>("btStop");
         QVERIFY(!stop->isVisible());
-        bool busyMeanwhile = false;
-        int progressMeanwhile = 0;
-        bool stopShown = false, waitShown = true;
-        int rowColours = 0;
-        QString hint;
+        w->dialogs->folders = {pack, pack};
+        w->dialogs->whileDialogShown = [](QDialog& review) {
+            QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
+        };
+        // With the files prepared anew, and again with those prepared before taken from the
+        // cache, done at once.
+        for (const bool cached : {false, true}) {
+            bool busyMeanwhile = false;
+            int progressMeanwhile = 0;
+            bool stopShown = false, waitShown = true;
+            int rowColours = 0;
+            QString hint;
+            // Once two pictures are done, the user presses Stop, beside the progress bar; the
+            // list shows the rows meanwhile, with no wait window over them. The batch moves the
+            // progress bar after each picture, however fast the tools or the cache are.
+            QMetaObject::Connection watch;
+            watch = connect(progress, &QProgressBar::valueChanged, this, [&] {
+                static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
+                const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
+                if (!done.hasMatch() || done.captured(1).toInt() < 2)
+                    return;
+                disconnect(watch);
+                busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
+                progressMeanwhile = progress->isVisible() ? progress->value() : -1;
+                hint = open->toolTip();
+                stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
+                waitShown = w->main->findChild<TfmWait*>()->isVisible();
+                QSet<QRgb> colours;
+                const QImage rows = w->List()->viewport()->grab().toImage();
+                for (int y = 0; y < rows.height(); y += 2)
+                    for (int x = 0; x < rows.width(); x += 2)
+                        colours.insert(rows.pixel(x, y));
+                rowColours = static_cast<int>(colours.size());
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            w->dialogs->messages.clear();
+            w->Trigger("acReplaceFromFolder");
+
+            QVERIFY2(busyMeanwhile, cached ? "cached" : "prepared");
+            QVERIFY(progressMeanwhile >= 17);
+            QVERIFY(stopShown);
+            QVERIFY(!waitShown);
+            QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
+            QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
+            QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
+            // The files' pictures are of other sizes than theirs, which the summary says after.
+            QVERIFY(w->dialogs->messages[0].text.startsWith(
+                QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced.\n\r")));
+            int changed = 0;
+            for (const int i : named)
+                changed += w->Session().IsChanged(i) ? 1 : 0;
+            QCOMPARE(changed, 2);
+            QVERIFY(w->Idle());
+            // The open button opens again, and nothing is left asking to stop the next batch.
+            QVERIFY(!w->main->StopRequested());
+            QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
+            QVERIFY(!stop->isVisible());
+            w->Trigger("acUndo");
+            QVERIFY(!w->Session().IsChanged(named[0]));
+        }
+    }
+
+    void stopEndsASlowToolAtOnceAndKeepsWhatWasDone()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the stand-in tool is a shell script, which Windows does not run");
+#endif
+        auto w = Opened();
+        w->main->show();
+        // A zopflipng that never ends by itself; it notes its process and its folder.
+        const QString tools = Path(QStringLiteral("slow-tools"));
+        const QString runs = QDir(tools).filePath(QStringLiteral("runs"));
+        QFile::remove(runs);
+        StandInTool(tools, QStringLiteral("zopflipng"),
+                    QStringLiteral("echo \"$$ $(pwd)\" >> '%1'\nexec sleep 60\n").arg(runs).toUtf8());
+        w->Session().Options.ToolFolder = tools;
+        w->Find<QCheckBox>("cbFixColors")->setChecked(true);
+        // Two packed pictures first, whose conversion is quick, then a PNG picture, whose
+        // optimiser runs on: files named by id, leading zeros putting the packed ones first.
+        QStringList files;
+        std::vector<int> packed;
+        int png = -1;
+        for (const int i : Named(40)) {
+            const demo::DemoPicture& p = Demo().pictures[std::size_t(i)];
+            const QString id = QString::number(p.id, 16).toUpper();
+            if (p.kind == TImageKind::ikPacked && packed.size() < 2) {
+                packed.push_back(i);
+                files.append(QStringLiteral("00") + id + QStringLiteral(".png"));
+            } else if (p.kind == TImageKind::ikPng && png < 0 && !id.startsWith(QLatin1Char('0'))) {
+                png = i;
+                files.append(id + QStringLiteral(".png"));
+            }
+        }
+        QVERIFY(packed.size() == 2 && png >= 0);
+        const QString pack = Path(QStringLiteral("slow"));
+        QDir(pack).removeRecursively();
+        QDir().mkpath(pack);
+        for (qsizetype k = 0; k < files.size(); ++k)
+            WriteBytes(QDir(pack).filePath(files[k]), SolidPng(6, 6, 0xFF000000u | std::uint32_t(k * 0x1F3D5B)));
+
+        // Stop, once the two are done and the tool runs on the third.
+        QString statusAtStop;
+        QElapsedTimer sinceStop;
         QTimer watch;
         watch.setInterval(5);
-        // Once two pictures are done, the user presses Stop, beside the progress bar; the
-        // list shows the rows meanwhile, with no wait window over them.
         connect(&watch, &QTimer::timeout, this, [&] {
-            static const QRegularExpression step(QStringLiteral("^Replacing from folder: (\\d+) of 12$"));
-            const QRegularExpressionMatch done = step.match(w->Text("sbStatusPanel0"));
-            if (!done.hasMatch() || done.captured(1).toInt() < 2)
+            if (w->Text("sbStatusPanel0") != QStringLiteral("Replacing from folder: 2 of 3") || !QFile::exists(runs))
                 return;
             watch.stop();
-            busyMeanwhile = w->main->Busy() && !w->List()->isEnabled();
-            progressMeanwhile = progress->isVisible() ? progress->value() : -1;
-            hint = open->toolTip();
-            stopShown = stop->isVisible() && stop->text() == QStringLiteral("Stop");
-            waitShown = w->main->findChild<TfmWait*>()->isVisible();
-            QSet<QRgb> colours;
-            const QImage rows = w->List()->viewport()->grab().toImage();
-            for (int y = 0; y < rows.height(); y += 2)
-                for (int x = 0; x < rows.width(); x += 2)
-                    colours.insert(rows.pixel(x, y));
-            rowColours = static_cast<int>(colours.size());
-            QTest::mouseClick(stop, Qt::LeftButton);
+            sinceStop.start();
+            QTest::mouseClick(w->Find<QPushButton>("btStop"), Qt::LeftButton);
+            statusAtStop = w->Text("sbStatusPanel0");
         });
         w->dialogs->folders = {pack};
         w->dialogs->whileDialogShown = [&watch](QDialog& review) {
@@ -250,29 +346,25 @@ private Q_SLOTS:
         };
         w->Trigger("acReplaceFromFolder");
 
-        QVERIFY(busyMeanwhile);
-        QVERIFY(progressMeanwhile >= 17);
-        QVERIFY(stopShown);
-        QVERIFY(!waitShown);
-        QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
-        QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
+        QVERIFY(sinceStop.isValid());
+        QCOMPARE(statusAtStop, QStringLiteral("Stopping..."));
+        QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
-        static const QRegularExpression stopped(
-            QStringLiteral("^Stopped after (\\d+) of 12 pictures; (\\d+) replaced\\.$"));
-        const QRegularExpressionMatch summary = stopped.match(w->dialogs->messages[0].text);
-        QVERIFY2(summary.hasMatch(), qPrintable(w->dialogs->messages[0].text));
-        const int done = summary.captured(1).toInt();
-        QVERIFY(done >= 2 && done < 12);
-        QCOMPARE(summary.captured(2).toInt(), done);
-        int changed = 0;
-        for (const int i : named)
-            changed += w->Session().IsChanged(i) ? 1 : 0;
-        QCOMPARE(changed, done);
+        // The files' pictures are of other sizes than theirs, which the summary says after.
+        QVERIFY(
+            w->dialogs->messages[0].text.startsWith(QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced.\n\r")));
+        QVERIFY(w->Session().IsChanged(packed[0]) && w->Session().IsChanged(packed[1]));
+        QVERIFY(!w->Session().IsChanged(png));
+        // The tool is gone, and so is the command's folder it worked in.
+        const QList<QByteArray> started = ReadBytes(runs).trimmed().split('\n');
+        QVERIFY(!started.isEmpty());
+        for (const QByteArray& run : started) {
+            const QList<QByteArray> fields = run.split(' ');
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(QString::fromLatin1(fields[0]))));
+            QVERIFY(!QFileInfo::exists(QString::fromUtf8(fields[1])));
+        }
         QVERIFY(w->Idle());
-        // The open button opens again, and nothing is left asking to stop the next batch.
         QVERIFY(!w->main->StopRequested());
-        QCOMPARE(open->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
-        QVERIFY(!stop->isVisible());
     }
 
     void saveAllImagesWritesThePicturesTheFilterShows()
@@ -331,19 +423,24 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
         EditSession& s = w.Session();
 
-        // Without the option: refused.
+        // Without the option: taken, with a warning that it does not fit the free space.
         w.SelectPictures({picture});
         w.Run("acReplaceImg", file);
+        QVERIFY(s.IsChanged(picture));
+        QVERIFY2(w.dialogs->messages.back().text.startsWith(s.PictureLabel(picture)
+                                                            + QStringLiteral(" does not fit the free space: ")),
+                 qPrintable(w.dialogs->messages.back().text));
+        w.Trigger("acUndo");
         QVERIFY(!s.IsChanged(picture));
-        QVERIFY(w.dialogs->messages.back().text.startsWith(QStringLiteral("Image is too big")));
 
         // With it: the preview, original and result side by side; Cancel keeps everything.
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
-        QString shownInfo;
+        QString shownInfo, shownBytes;
         QSize shownOriginal, shownResult;
         const auto look = [&](QDialog& dialog, QDialogButtonBox::StandardButton button) {
             shownInfo = dialog.findChild<QLabel*>(QStringLiteral("lbFitInfo"))->text();
+            shownBytes = dialog.findChild<QLabel*>(QStringLiteral("lbFitBytes"))->text();
             shownOriginal = dialog.findChild<QLabel*>(QStringLiteral("imFitOriginal"))->pixmap().size();
             shownResult = dialog.findChild<QLabel*>(QStringLiteral("imFitResult"))->pixmap().size();
             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(button), Qt::LeftButton);
@@ -359,6 +456,14 @@ private Q_SLOTS:
         const QRegularExpressionMatch took = finished.match(w.Text("sbStatusPanel0"));
         QVERIFY2(took.hasMatch() && took.captured(1).toInt() < kLookingMs, qPrintable(w.Text("sbStatusPanel0")));
         QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
+        // With what it weighs, against what the entry holds.
+        static const QRegularExpression bytes(
+            QStringLiteral("^File: (\\d+) bytes; reduced: (\\d+) bytes; the entry holds at most (\\d+) bytes$"));
+        const QRegularExpressionMatch weighed = bytes.match(shownBytes);
+        QVERIFY2(weighed.hasMatch(), qPrintable(shownBytes));
+        QCOMPARE(weighed.captured(3).toInt(), s.OriginalImages.at(std::size_t(picture)).Size);
+        QVERIFY(weighed.captured(2).toInt() <= weighed.captured(3).toInt());
+        QCOMPARE(weighed.captured(1).toLongLong(), QFileInfo(file).size());
         QVERIFY(!shownOriginal.isEmpty());
         QCOMPARE(shownResult, shownOriginal);
         QVERIFY(!s.IsChanged(picture));
@@ -444,37 +549,33 @@ private Q_SLOTS:
         QCOMPARE(reviewState, QStringLiteral("will replace"));
         QVERIFY(!reviewMarked);
 
-        // Refused: without fitting the copy is too big for its entry.
+        // Left out: without fitting the copy does not fit the free space. The review marks it
+        // before anything changes, and the summary names it after, with what it lacks.
         w.Trigger("acUndo");
         QVERIFY(!s.IsChanged(grained));
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(!s.Options.FitColors);
         lines = batch();
         QVERIFY(!s.IsChanged(grained));
-        QCOMPARE(lines.mid(0, 3),
-                 (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
-                              QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Refused 1:")}));
-        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("Image is too big")),
+        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; would not fit the free space: about ")),
+                 qPrintable(reviewState));
+        QVERIFY(reviewMarked);
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
+                                               QStringLiteral("1 unchanged, left as they are."),
+                                               QStringLiteral("Left out 1 picture, so that the others fit the "
+                                                              "free space:")}));
+        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("does not fit the free space: ")),
                  qPrintable(lines.value(3)));
+        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
 
-        // Unplaced: under a deleted picture any size is taken, but the space does not hold it.
-        // The review marks the file before anything changes; the summary names it after.
+        // A deletion that frees too little changes nothing of that: after it, as before.
         w.SelectPictures({smallestPacked});
         w.Trigger("acDeleteImg");
         lines = batch();
-        QVERIFY(s.IsChanged(grained));
-        const SpaceVerdict verdict = CheckSpace(s);
-        QVERIFY(verdict.Unplaces(s, grained));
-        QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; may not place, about ")),
-                 qPrintable(reviewState));
+        QVERIFY(!s.IsChanged(grained));
+        QVERIFY(CheckSpace(s).Places());
         QVERIFY(reviewMarked);
-        QCOMPARE(lines.value(0), QStringLiteral("Replaced 1 of 1 picture."));
-        QVERIFY2(lines.contains(QStringLiteral("The new image fits its entry but not the free space: %1 bytes short. "
-                                               "Delete an image or reduce colors.")
-                                    .arg(verdict.BytesShort())),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(lines.last(), grainedRow + QStringLiteral("%1 bytes short").arg(verdict.unplaced[0].bytesShort));
-        QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
+        QCOMPARE(lines.value(2), QStringLiteral("Left out 1 picture, so that the others fit the free space:"));
         QVERIFY(w.Idle());
     }
 

@@ -7,7 +7,8 @@
 // current row filtered away (filtered-away); a file that is no firmware, refused with the
 // work open kept (failed-open); the review of a folder of pictures
 // (pack-review), the window while the batch runs, with its progress and Stop button
-// (pack-running), after it (pack-replaced) and its summary (pack-summary). Then every skin
+// (pack-running), after it (pack-replaced) and its summary (pack-summary), the list with
+// the new pictures (theme-list) and the Theme window (theme). Then every skin
 // with marked rows selected
 // (skin-NAME, and skin-BlueGauze-hue180 with the colours turned half round) and its
 // thumbnail-size box enlarged (spin-NAME), and every language but English
@@ -25,7 +26,10 @@
 // Under X it also reads the captions the windows carry on the screen (captions.txt) and
 // fails when one is not the window's own.
 //
-//   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER
+//   glyphsmith-screenshots DEMO_FOLDER OUT_FOLDER [--small]
+//
+// With --small it takes the screenshots of a window on a small screen instead (see
+// SmallScreenShots).
 //
 // DEMO_FOLDER holds demo_MAIN.raw and IconsHash.xml (glyphsmith-cli make-demo).
 
@@ -225,6 +229,82 @@ void SelectRows(QListView& list, const std::vector<int>& rows)
         list.selectionModel()->setCurrentIndex(list.model()->index(rows.back(), 0), QItemSelectionModel::NoUpdate);
 }
 
+// The window as it first starts on the screen it is given (a small one: 1024 x 600), in
+// every language: normal and expert mode with names and edits, the list with the new
+// pictures, the review of a folder, the Theme window and what a patch wrote
+// (small-CODE, small-CODE-expert, small-CODE-new, small-CODE-review, small-CODE-theme,
+// small-CODE-patch).
+bool SmallScreenShots(const QDir& demo, const QDir& out, const QDir& work)
+{
+    auto scripted = std::make_unique<glyphsmith::gui::test::ScriptedDialogs>();
+    glyphsmith::gui::test::ScriptedDialogs& dialogs = *scripted;
+    TfmMain window(std::move(scripted));
+    window.Session().Options.PreparationCacheFolder = work.filePath(QStringLiteral("prepared"));
+    window.ChooseNamesFile(demo.filePath(QStringLiteral("IconsHash.xml")));
+    window.show();
+    Settle();
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    Trigger(window, "acOpen");
+    const EditSession& session = window.Session();
+    if (session.ImageCount() == 0)
+        return false;
+    auto& list = *window.findChild<QListView*>(QStringLiteral("lbImages"));
+    // Two pictures deleted and three replaced, near the top of the list.
+    SelectRows(list, {4, 5});
+    Trigger(window, "acDeleteImg");
+    int replaced = 0;
+    for (int row = 0; row < 12 && replaced < 3; ++row) {
+        const int i = window.RowToImageIndex(row);
+        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
+            continue;
+        window.Session().GetImagePicture(i); // its size
+        if (r.Width <= 0 || r.Height <= 0)
+            continue;
+        const QString png = work.filePath(QStringLiteral("small%1.png").arg(replaced));
+        QFile file(png);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(demo::DrawDemoPicture(30 + std::uint64_t(replaced), r.Width, r.Height, false).Save()) < 0)
+            return false;
+        file.close();
+        SelectRows(list, {row});
+        dialogs.files.push_back(png);
+        Trigger(window, "acReplaceImg");
+        ++replaced;
+    }
+    const QString pack = WritePack(session, work);
+    bool ok = true;
+    const QStringList codes = LanguageCodes();
+    for (int k = 0; k < codes.size(); ++k) {
+        Choose(window, "cbLanguage", k);
+        const QString name = QStringLiteral("small-") + codes[k];
+        auto* expert = window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"));
+        auto* newPictures = window.findChild<QCheckBox*>(QStringLiteral("cbShowNewPictures"));
+        SelectRows(list, {1});
+        list.scrollToTop();
+        ok &= Shot(window, out, name);
+        expert->setChecked(true);
+        ok &= Shot(window, out, name + QStringLiteral("-expert"));
+        expert->setChecked(false);
+        newPictures->setChecked(true);
+        ok &= Shot(window, out, name + QStringLiteral("-new"));
+        newPictures->setChecked(false);
+        const auto shotDialog = [&](const QString& file) {
+            dialogs.whileDialogShown = [&ok, &out, file](QDialog& dialog) { ok &= ShotWidget(dialog, out, file); };
+        };
+        shotDialog(name + QStringLiteral("-review"));
+        dialogs.folders.push_back(pack);
+        Trigger(window, "acReplaceFromFolder");
+        shotDialog(name + QStringLiteral("-theme"));
+        Trigger(window, "acShowTheme");
+        shotDialog(name + QStringLiteral("-patch"));
+        dialogs.files.push_back(work.filePath(QStringLiteral("small-%1.vkp").arg(codes[k])));
+        Trigger(window, "acMakeVKP");
+        dialogs.whileDialogShown = nullptr;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,8 +313,9 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DEMO_FOLDER OUT_FOLDER\n", argv[0]);
+    const bool small = argc == 4 && QByteArray(argv[3]) == "--small";
+    if (argc != 3 && !small) {
+        std::fprintf(stderr, "usage: %s DEMO_FOLDER OUT_FOLDER [--small]\n", argv[0]);
         return 2;
     }
     const QDir demo(QString::fromLocal8Bit(argv[1]));
@@ -242,11 +323,15 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(out.path()))
         return 1;
     QTemporaryDir work;
+    if (small)
+        return SmallScreenShots(demo, out, QDir(work.path())) ? 0 : 1;
 
     auto scripted = std::make_unique<glyphsmith::gui::test::ScriptedDialogs>();
     glyphsmith::gui::test::ScriptedDialogs& dialogs = *scripted;
     TfmMain window(std::move(scripted));
     window.Session().Options.NamesFile = demo.filePath(QStringLiteral("IconsHash.xml"));
+    // Prepared replacements in a folder of the run's own, not the user's cache.
+    window.Session().Options.PreparationCacheFolder = QDir(work.path()).filePath(QStringLiteral("prepared"));
     window.SetUseNames(true);
     window.show();
     window.resize(922, 669);
@@ -337,9 +422,9 @@ int main(int argc, char** argv)
     // Replacing from a folder: its review, the window while it runs (with the picture tools,
     // so that it runs long enough to be seen) and after it, and the summary.
     const QString pack = WritePack(session, QDir(work.path()));
-    // With a file that is the picture there now, and one of noise far larger than the free
-    // space: the review marks it, and the summary names both.
-    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 2; --i) {
+    // With a file that is the picture there now, one of noise far larger than any space,
+    // and one larger than the free space: the review marks both, and the summary names all.
+    for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 3; --i) {
         const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
             continue;
@@ -347,7 +432,8 @@ int main(int argc, char** argv)
         if (added == 0) {
             bytes = ExportedCurrentPng(window.Session(), i, session.Options.FixColors);
         } else {
-            QImage noise(96, 96, QImage::Format_ARGB32);
+            const int side = added == 1 ? 96 : 24;
+            QImage noise(side, side, QImage::Format_ARGB32);
             std::uint32_t state = 12345;
             for (int y = 0; y < noise.height(); ++y)
                 for (int x = 0; x < noise.width(); ++x) {
@@ -385,6 +471,7 @@ int main(int argc, char** argv)
     };
     window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
     watch.stop();
+    dialogs.whileDialogShown = nullptr; // the dialogs after it are closed as they come
     ok &= runningShot;
     ok &= Shot(window, out, QStringLiteral("pack-replaced"));
     const auto& said = dialogs.messages.back();
@@ -394,6 +481,17 @@ int main(int argc, char** argv)
     summary.show();
     ok &= ShotWidget(summary, out, QStringLiteral("pack-summary"));
     summary.hide();
+
+    // The theme in view: the list with the new pictures, and the Theme window.
+    auto* newPictures = window.findChild<QCheckBox*>(QStringLiteral("cbShowNewPictures"));
+    newPictures->setChecked(true);
+    SelectRows(list, {0});
+    list.scrollToTop();
+    ok &= Shot(window, out, QStringLiteral("theme-list"));
+    newPictures->setChecked(false);
+    dialogs.whileDialogShown = [&ok, &out](QDialog& theme) { ok &= ShotWidget(theme, out, QStringLiteral("theme")); };
+    Trigger(window, "acShowTheme");
+    dialogs.whileDialogShown = nullptr;
 
     // The current row filtered away, then a file that is no firmware: refused, with the
     // firmware and its edits kept as they were.
@@ -503,6 +601,7 @@ int main(int argc, char** argv)
         dialogs.whileDialogShown
             = [&](QDialog& review) { ok &= ShotWidget(review, out, QStringLiteral("pack-review-") + codes[k]); };
         window.findChild<QAction*>(QStringLiteral("acReplaceFromFolder"))->trigger();
+        dialogs.whileDialogShown = nullptr;
     }
 
     // The history menus in every language but English, with steps named in it.

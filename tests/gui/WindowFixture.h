@@ -90,7 +90,9 @@ struct Window {
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         main = std::make_unique<TfmMain>(std::move(scripted));
-        main->Session().Options.NamesFile = namesFile;
+        // A null names file leaves the one the window took from its settings.
+        if (!namesFile.isNull())
+            main->Session().Options.NamesFile = namesFile;
         main->Session().Options.PreparationCacheFolder = TestCacheFolder();
         // The tests replace pictures without the external picture tools.
         Find<QCheckBox>("cbFixColors")->setChecked(false);
@@ -223,29 +225,38 @@ inline std::vector<int> PicturesOfKind(const EditSession& s, TImageKind kind)
     return found;
 }
 
-// Drags `file` from another program over `target` to `at` (in the target's coordinates)
-// and drops it there, as the platform does: a drag the window refuses on entering or
-// moving goes no further. False when the window refused it. Commands run once the drop is
-// over.
-inline bool Drop(QWidget* target, const QPoint& at, const QString& file)
+// Drags `file` from another program into `window` at `enter` (in the window's
+// coordinates, at its edge as a file manager's drag comes in), moves it to `at` and drops
+// it there, as the platform does: the window sees every step, and a drag it refuses on
+// entering, or at the last move, is not dropped. False when it was not taken.
+inline bool DragAcross(QWidget* window, const QPoint& enter, const QPoint& at, const QString& file)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
+    QDragEnterEvent entering(enter, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &entering);
+    if (!entering.isAccepted())
         return false;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    if (!move.isAccepted()) {
+    bool accepted = false;
+    for (int step = 0; step <= 4; ++step) {
+        const QPoint p = enter + (at - enter) * step / 4;
+        QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+        accepted = move.isAccepted();
+    }
+    if (!accepted) {
         QDragLeaveEvent leave;
-        QApplication::sendEvent(target, &leave);
+        QApplication::sendEvent(window, &leave);
         return false;
     }
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    QApplication::sendEvent(window, &drop);
     QCoreApplication::processEvents();
     return drop.isAccepted();
 }
+
+// Drags `file` from another program over `target` to `at` (in the target's coordinates)
+// and drops it there, as DragAcross does with the drag entering there.
+inline bool Drop(QWidget* target, const QPoint& at, const QString& file) { return DragAcross(target, at, at, file); }
 
 } // namespace glyphsmith::gui::test

@@ -246,6 +246,22 @@ private Q_SLOTS:
         w.dialogs->choices = {Answer::Cancel};
         w.Trigger("acLoadProject");
         QCOMPARE(w.Text("sbStatusPanel0"), status);
+
+        // The time runs from the command's start: the window coming up busy (slow where the
+        // platform draws slowly) is part of it.
+        constexpr int kShowMs = 400;
+        struct SlowShow : QObject {
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show)
+                    QTest::qSleep(kShowMs);
+                return false;
+            }
+        } slow;
+        w.main->findChild<TfmWait*>()->installEventFilter(&slow);
+        w.dialogs->choices = {Answer::No}; // the deletion is not kept
+        w.Open(raw_);
+        QVERIFY2(FinishedIn(w) >= kShowMs, qPrintable(w.Text("sbStatusPanel0")));
     }
 
     void whatACommandLeavesUndoneIsSaid()
@@ -312,6 +328,73 @@ private Q_SLOTS:
         QCOMPARE(
             w.Text("sbStatusPanel0"),
             QStringLiteral("%1 images saved in %2").arg(s.ImageCount() - deleted).arg(QDir::toNativeSeparators(out)));
+    }
+
+    void theFilterAndTheStatusFollowEveryChange()
+    {
+        Window w(names_);
+        w.main->show();
+        w.Open(raw_);
+        const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
+        w.SelectPictures({png[0]});
+        w.Run("acReplaceImg", PngFile(QStringLiteral("new.png"), 8, 8));
+        Delete(w, png[1]);
+        auto* notice = w.Find<QWidget>("pnNoRows");
+        QVERIFY(!notice->isVisible());
+
+        // Only the replaced pictures: the rows follow Restore RAW, undo and redo.
+        w.Find<QCheckBox>("cbDeleted")->setChecked(false);
+        w.Find<QCheckBox>("cbUnchanged")->setChecked(false);
+        const QStringList replaced{w.Session().ImageNameList[png[0]]};
+        QCOMPARE(w.Rows(), replaced);
+        w.Trigger("acClearFW");
+        QCOMPARE(w.Rows(), QStringList());
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Every edit discarded"));
+        QVERIFY(notice->isVisible());
+        w.Trigger("acUndo");
+        QCOMPARE(w.Rows(), replaced);
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Undone: restore RAW"));
+        QCOMPARE(w.main->RowToImageIndex(-2), -1); // nothing was current
+        w.Trigger("acUndo");
+        w.Trigger("acUndo");
+        QCOMPARE(w.Rows(), QStringList());
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Undone: replace image %1").arg(replaced.front()));
+        w.Trigger("acRedo");
+        QCOMPARE(w.Rows(), replaced);
+        QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Redone: replace image %1").arg(replaced.front()));
+
+        // A current, selected row stays so where its picture is still shown.
+        w.Find<QCheckBox>("cbDeleted")->setChecked(true);
+        w.Trigger("acRedo");                // the deletion again
+        w.SelectPictures({png[1], png[0]}); // the replaced one current
+        w.Trigger("acRestoreOriginal");
+        QVERIFY(!w.Rows().contains(replaced.front()));
+        QVERIFY(w.Rows().contains(w.Session().ImageNameList[png[1]]));
+        QCOMPARE(w.Text("sbStatusPanel0"),
+                 QStringLiteral("Original restored: %1").arg(w.Session().PictureLabel(png[0])));
+        QCOMPARE(w.main->RowToImageIndex(-2), -1);
+        w.SelectPictures({png[1]});
+        w.Trigger("acUndo");
+        QCOMPARE(w.main->RowToImageIndex(-2), png[1]);
+        QVERIFY(w.List()->selectionModel()->isRowSelected(w.RowOf(png[1])));
+
+        // The notice over an empty list shows every picture again.
+        w.Trigger("acClearFW");
+        QVERIFY(notice->isVisible());
+        QTest::mouseClick(w.Find<QPushButton>("btShowAllPictures"), Qt::LeftButton);
+        QCOMPARE(w.Rows().size(), w.Session().ImageCount());
+        QVERIFY(w.Find<QCheckBox>("cbReplaced")->isChecked() && w.Find<QCheckBox>("cbUnchanged")->isChecked());
+        QVERIFY(!notice->isVisible());
+
+        // Another firmware opens with every picture shown, whatever the filter before.
+        w.Find<QLineEdit>("edFilterName")->setText(QStringLiteral("no such picture"));
+        QVERIFY(notice->isVisible());
+        w.Find<QCheckBox>("cbUnchanged")->setChecked(false);
+        w.Open(mbn_);
+        QCOMPARE(w.Session().FirmwareFileName, mbn_);
+        QCOMPARE(w.Find<QLineEdit>("edFilterName")->text(), QString());
+        QCOMPARE(w.Rows().size(), w.Session().ImageCount());
+        QVERIFY(!notice->isVisible());
     }
 
     void aTransparencyThePhoneWouldNotShowIsSaidAtOnce()

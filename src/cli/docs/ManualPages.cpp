@@ -107,8 +107,9 @@ QString FilesSection(const QString& dataFolder, bool window)
         text += QStringLiteral(".IP %1. 4\n").arg(i + 1) + (i == 0 ? Roff(folders[i]) : folders[i]) + QLatin1Char('\n');
     text += Paragraph(QStringLiteral("External programs are looked for in the same folders, then on PATH."));
     text += Term(Italic(QLatin1String(kNamesFileName)),
-                 window ? QStringLiteral("The names file that \"Use names\" reads the pictures' readable names from. "
-                                         "When there is none, \"Use names\" says where it looked.")
+                 window ? QStringLiteral("The names file that \"Use names\" reads the pictures' readable names from, "
+                                         "unless another was chosen (\"Names file...\", --names). When there is "
+                                         "none, \"Use names\" says where it looked.")
                         : QStringLiteral("The names file read when no --names is given; without one, pictures have "
                                          "no readable names."));
     if (window) {
@@ -120,12 +121,16 @@ QString FilesSection(const QString& dataFolder, bool window)
                      QStringLiteral("Skins: Qt style sheets. The skins of every folder are offered; BlueGauze is "
                                     "built in."));
     }
-    text += Term(Bold(QStringLiteral("pngcrush")) + QStringLiteral(", ") + Bold(QStringLiteral("optipng"))
-                     + QStringLiteral(", ") + Bold(QStringLiteral("PngOptimizerCL")),
+    text += Term(Bold(QStringLiteral("pngcrush")) + QStringLiteral(", ") + Bold(QStringLiteral("zopflipng"))
+                     + QStringLiteral(", ") + Bold(QStringLiteral("optipng")) + QStringLiteral(", ")
+                     + Bold(QStringLiteral("pngquant")),
                  QStringLiteral("The external programs that prepare replacement pictures: pngcrush converts a "
-                                "picture for a packed entry to RGBA, the optimisers shrink PNG pictures (%1).")
+                                "picture for a packed entry to RGBA; zopflipng, then optipng, shrink PNG pictures "
+                                "(%1), and PngOptimizerCL takes zopflipng's place where it is installed; pngquant "
+                                "reduces colors to fit (%2).")
                      .arg(window ? QStringLiteral("with \"Fix colors and optimize image\" checked")
-                                 : QStringLiteral("not with --raw")));
+                                 : QStringLiteral("not with --raw"),
+                          window ? QStringLiteral("\"Reduce colors to fit\"") : QStringLiteral("--fit")));
     if (window)
         text += Term(Italic(QStringLiteral("$XDG_CONFIG_HOME/%1/%2.conf")
                                 .arg(QLatin1String(kOrganizationName), QLatin1String(kApplicationName))),
@@ -191,8 +196,9 @@ QString WindowManualPage(const QString& dataFolder)
     QString page = Header(QStringLiteral("glyphsmith"),
                           QStringLiteral("change the system pictures of DB2020-platform phone firmware"));
     page += QStringLiteral(".SH SYNOPSIS\n") + Bold(QStringLiteral("glyphsmith")) + QStringLiteral(" [")
-            + Bold(QStringLiteral("--use-names")) + QStringLiteral("] [") + Italic(QStringLiteral("FILE"))
-            + QStringLiteral("...]\n");
+            + Bold(QStringLiteral("--use-names")) + QStringLiteral("] [") + Bold(QStringLiteral("--names"))
+            + QLatin1Char(' ') + Italic(QStringLiteral("NAMES")) + QStringLiteral("] [")
+            + Italic(QStringLiteral("FILE")) + QStringLiteral("...]\n");
     page += QStringLiteral(".SH DESCRIPTION\n");
     page += Paragraph(QStringLiteral(
         "glyphsmith opens a firmware dump of a DB2020-platform phone (RAW, or MBN in the BABE container) and lists "
@@ -213,6 +219,10 @@ QString WindowManualPage(const QString& dataFolder)
                                 "patch (.vkp) for the firmware named before it."));
     page
         += Term(Bold(QStringLiteral("--use-names")), QStringLiteral("Start with \"Use names\" checked, for this run."));
+    page += Term(Bold(QStringLiteral("--names")) + QLatin1Char(' ') + Italic(QStringLiteral("NAMES")),
+                 QStringLiteral("Read readable names from the names file NAMES, and start with \"Use names\" "
+                                "checked. The file is remembered for the next runs, as \"Names file...\" of the "
+                                "developer tools remembers it."));
     page += Term(Bold(QStringLiteral("-h")) + QStringLiteral(", ") + Bold(QStringLiteral("--help")),
                  QStringLiteral("Show the options and exit."));
     page += Term(Bold(QStringLiteral("--help-all")), QStringLiteral("Show the options together with Qt's own."));
@@ -228,14 +238,10 @@ QString WindowManualPage(const QString& dataFolder)
             + Roff(QStringLiteral("glyphsmith --use-names phone_MAIN.raw")) + QStringLiteral("\n.fi\n.RE\n");
     page += Paragraph(QStringLiteral("See what a patch does to a firmware's pictures:")) + QStringLiteral(".RS\n.nf\n")
             + Roff(QStringLiteral("glyphsmith phone_MAIN.raw icons.vkp")) + QStringLiteral("\n.fi\n.RE\n");
-    const QString userFolder
-        = QStringLiteral("~/.local/share/%1/%2").arg(QLatin1String(kOrganizationName), QLatin1String(kApplicationName));
-    page += Paragraph(QStringLiteral("Try the program on its own demo firmware, with its names file in the user's "
-                                     "data folder:"))
+    page += Paragraph(QStringLiteral("Try the program on its own demo firmware, with its names file:"))
             + QStringLiteral(".RS\n.nf\n")
-            + Roff(QStringLiteral("glyphsmith-cli make-demo demo\nmkdir -p %1\ncp demo/IconsHash.xml %1/\n"
-                                  "glyphsmith --use-names demo/demo_MAIN.raw")
-                       .arg(userFolder))
+            + Roff(QStringLiteral("glyphsmith-cli make-demo demo\n"
+                                  "glyphsmith --names demo/IconsHash.xml demo/demo_MAIN.raw"))
             + QStringLiteral("\n.fi\n.RE\n");
     return page + SeeAlso(QStringLiteral("glyphsmith-cli"));
 }

@@ -2,10 +2,29 @@
 
 #include "Translation.h"
 
+#include <QDir>
+
 #include <new>
 #include <utility>
 
 namespace glyphsmith {
+
+QString ShownFileName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+
+GlyphError::GlyphError(const QString& message, const QString& file, const QString& reason)
+    : GlyphError(message + QStringLiteral("\n\r") + ShownFileName(file)
+                 + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason))
+{
+    file_ = file;
+    reason_ = reason;
+}
+
+GlyphError GlyphError::OfFile(const QString& message, const QString& file)
+{
+    GlyphError error(message);
+    error.file_ = file;
+    return error;
+}
 
 QString OutOfMemoryText() { return Tr("There is not enough memory for this."); }
 

@@ -2,21 +2,14 @@
 
 #include "Error.h"
 #include "Host.h"
+#include "SystemFiles.h"
 #include "Translation.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace glyphsmith {
-
-void SaveFileAtomically(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw GlyphError(Tr("Cannot write %1: %2").arg(fileName, file.errorString()));
-}
 
 QString WithExtension(const QString& fileName, const QString& extension)
 {
@@ -46,62 +39,61 @@ namespace {
 
 // Reads the file in chunks, telling `progress` the share read after each.
 template <class Progress>
-QByteArray ReadInChunks(const QString& fileName, Progress&& progress)
+QByteArray ReadInChunks(const QString& fileName, InputKind kind, const QString& message, Progress&& progress)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    QFile file;
+    OpenInputFile(file, fileName, kind, message);
     const qint64 size = file.size();
     QByteArray bytes;
-    // The array grows with what is really read, whatever size the file claims.
+    // The array grows with what is really read, and never past the limit, whatever size the
+    // file claims or grows to meanwhile.
     for (;;) {
         const QByteArray chunk = file.read(kFileChunk);
         if (chunk.isEmpty())
             break;
         bytes += chunk;
+        if (bytes.size() > LimitOf(kind).maxBytes)
+            throw GlyphError(message, fileName, Tr("it grew past the limit while it was read"));
         progress(bytes.size(), size);
     }
     if (file.error() != QFileDevice::NoError)
-        throw GlyphError(Tr("Cannot read %1: %2").arg(fileName, file.errorString()));
+        throw GlyphError(message, fileName, file.errorString());
     return bytes;
 }
 
 } // namespace
 
-QByteArray ReadFileBytes(const QString& fileName, Host& host)
+QByteArray ReadFileBytes(const QString& fileName, InputKind kind, Host& host)
 {
     host.SetStatusText(0, Tr("Reading file..."));
     host.SetProgress(0);
     ProgressSteps progress(host);
-    QByteArray bytes = ReadInChunks(fileName, [&progress](qint64 done, qint64 total) { progress.Update(done, total); });
+    QByteArray bytes = ReadInChunks(fileName, kind, Tr("Cannot read the file"),
+                                    [&progress](qint64 done, qint64 total) { progress.Update(done, total); });
     host.SetProgress(100);
     return bytes;
 }
 
-QByteArray ReadFileBytes(const QString& fileName)
+QByteArray ReadFileBytes(const QString& fileName, InputKind kind, const QString& message)
 {
-    return ReadInChunks(fileName, [](qint64, qint64) {});
+    return ReadInChunks(fileName, kind, message.isEmpty() ? Tr("Cannot read the file") : message,
+                        [](qint64, qint64) {});
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, Host& host)
 {
     host.SetStatusText(0, Tr("Saving file..."));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw GlyphError(Tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    CheckedSaveFile file(fileName);
     ProgressSteps progress(host);
     const qint64 length = bytes.size();
     qint64 position = 0;
     while (position < length - kFileChunk) {
-        if (file.write(bytes.constData() + position, kFileChunk) != kFileChunk)
-            break;
+        file.Write(QByteArrayView(bytes.constData() + position, kFileChunk));
         position += kFileChunk;
         progress.Update(position, length - 1);
     }
-    if (file.error() == QFileDevice::NoError)
-        file.write(bytes.constData() + position, length - position);
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw GlyphError(Tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    file.Write(QByteArrayView(bytes.constData() + position, length - position));
+    file.Commit();
     host.SetProgress(100);
 }
 

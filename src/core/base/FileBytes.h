@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CheckedSaveFile.h"
+#include "InputLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,18 +13,17 @@ class Host;
 // Files are read and written in pieces of this size, with the progress bar following.
 inline constexpr qint64 kFileChunk = 64768;
 
-// Reads the whole file; GlyphError when it cannot be read.
-QByteArray ReadFileBytes(const QString& fileName, Host& host);
-// The same without the status text and the progress bar: for work away from the window.
-QByteArray ReadFileBytes(const QString& fileName);
+// Reads the whole file, an input of `kind` (OpenInputFile: a regular file within its
+// limit); GlyphError when it cannot be read.
+QByteArray ReadFileBytes(const QString& fileName, InputKind kind, Host& host);
+// The same without the status text and the progress bar, for work away from the window;
+// `message` says what failed (else "Cannot read the file").
+QByteArray ReadFileBytes(const QString& fileName, InputKind kind = InputKind::PngFile, const QString& message = {});
 
-// Writes `bytes` as the whole content of the file. The file is replaced only once
-// everything is written, so a failure leaves an existing file as it was (GlyphError).
+// Writes `bytes` as the whole content of the file through a CheckedSaveFile, the progress
+// bar following: the file is replaced only once everything is written and synced, so a
+// failure leaves an existing file as it was (GlyphError).
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, Host& host);
-
-// Writes `bytes` as the whole file, replacing an existing one only once everything is
-// written (GlyphError otherwise, the old file kept).
-void SaveFileAtomically(const QString& fileName, const QByteArray& bytes);
 
 // The file name with its extension (from the last dot of the name on) replaced by
 // `extension`, or `extension` appended when the name has no dot.

@@ -9,12 +9,16 @@ class PngPicture;
 
 // A replacement whose colours were reduced to fit ("Reduce colors to fit"), shown before it
 // is taken: the picture's id, what was done, the file's picture as given and the result as the
-// phone shows it.
+// phone shows it, with their sizes in bytes: the file's, the new entry data's, and the most
+// the entry may hold (-1: any size, while the shared deleted picture takes what is left).
 struct FitPreview {
     QString picture;
     QString description;
     const PngPicture& original;
     const PngPicture& fitted;
+    std::int64_t fileBytes = 0;
+    std::int64_t fittedBytes = 0;
+    std::int64_t allowedBytes = -1;
 };
 
 enum class MessageIcon { Error, Warning, Question, Information };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../base/InputLimits.h"
 #include "../firmware/ByteReader.h"
 
 #include <QByteArray>
@@ -11,10 +12,6 @@ struct InflateResult {
     std::int64_t consumed = 0; // input bytes up to the end of the stream
     bool capped = false;       // the stream gave more than the cap
 };
-
-// Beyond its cap a stream is still inflated (to learn where it ends) but only this many
-// more bytes; a stream that goes on longer fails, so no entry can keep the decoder busy.
-inline constexpr std::int64_t kInflateOverrun = 16 * 1024 * 1024;
 
 // Inflates one zlib stream that starts at `position` and may use the bytes up to
 // `limit`. Keeps at most `cap` output bytes (none when `keep` is false, to measure the

@@ -3,10 +3,12 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/ProgramFiles.h"
+#include "../base/Stopping.h"
 #include "../base/Translation.h"
 #include "PngPicture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,11 +19,41 @@
 
 #include <zlib.h>
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace glyphsmith {
 
-std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output, const QStringList& defaults)
+std::chrono::milliseconds ToolTimeLimit(std::int64_t pixels)
 {
+    using namespace std::chrono_literals;
+    return 60s + std::chrono::milliseconds(std::max<std::int64_t>(0, pixels) * 60 / 1000);
+}
+
+namespace {
+
+// Ends a tool and whatever it started: the tool leads a process group of its own.
+void EndTool(QProcess& process)
+{
+#ifndef Q_OS_WIN
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(static_cast<pid_t>(-pid), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
+std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                             QString& output, std::chrono::milliseconds timeLimit, const QStringList& defaults)
+{
+    ThrowIfStopRequested();
     if (program.isEmpty())
         return kToolNotStarted;
     QProcess process;
@@ -36,15 +68,52 @@ std::uint32_t RunConsoleTool(const QString& program, const QStringList& argument
         }
         process.setProcessEnvironment(environment);
     }
+#ifdef Q_OS_LINUX
+    // In the child, before the tool runs: a group of its own, so that it is ended with
+    // whatever it starts, and its end when this program dies, by a signal that cannot be
+    // caught too. A parent already gone is seen at once.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+#elif !defined(Q_OS_WIN)
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start(program, arguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(-1))
         return kToolNotStarted;
     process.closeWriteChannel(); // the tools read nothing; they see the end of input at once
-    process.waitForFinished(-1);
+    // Waits in short steps, each asking whether to stop and whether the time is up.
+    constexpr int kStepMs = 50;
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    while (!process.waitForFinished(kStepMs) && process.state() != QProcess::NotRunning) {
+        if (IsStopRequested()) {
+            EndTool(process);
+            throw StoppedError();
+        }
+        if (timeLimit.count() > 0 && clock.elapsed() > timeLimit.count()) {
+            EndTool(process);
+            timedOut = true;
+            break;
+        }
+    }
     QString text = QString::fromLocal8Bit(process.readAll());
+    if (timedOut)
+        text += QLatin1Char('\n')
+                + Tr("%1 did not end within %2 seconds, the most a picture of this size may take, and was "
+                     "ended.")
+                      .arg(QFileInfo(program).fileName())
+                      .arg(static_cast<double>(timeLimit.count()) / 1000);
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     output += text;
+    if (timedOut)
+        return kToolTimedOut;
     if (process.exitStatus() != QProcess::NormalExit)
         return kToolNotStarted;
     return static_cast<std::uint32_t>(process.exitCode());
@@ -141,10 +210,24 @@ QString ToolFailure::BoxText() const
     return Tr(text) + QString::number(code) + QStringLiteral("\r\n") + Tr("Message: ") + output;
 }
 
-PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report)
+QString ToolFailure::Summary() const
+{
+    const QString words = Tr(text) + QString::number(code);
+    return code == kToolTimedOut ? words + QStringLiteral(" (") + Tr("ended at its time limit") + QLatin1Char(')')
+                                 : words;
+}
+
+PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report, std::chrono::milliseconds timeLimit)
     : paths_(std::move(paths))
     , report_(report)
+    , timeLimit_(timeLimit)
 {
+}
+
+std::uint32_t PictureTools::Run(const QString& program, const QStringList& arguments, const QString& folder,
+                                QString& output, const QStringList& defaults)
+{
+    return RunConsoleTool(program, arguments, folder, output, timeLimit_, defaults);
 }
 
 void PictureTools::ConvertPngToRgba(const QString& path)
@@ -157,10 +240,10 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     original.close();
 
     QString output;
-    const std::uint32_t code = RunConsoleTool(
-        paths_.pngcrush,
-        {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), result.name, result.newName},
-        result.folder, output);
+    const std::uint32_t code
+        = Run(paths_.pngcrush,
+              {QStringLiteral("-c"), QStringLiteral("6"), QStringLiteral("-force"), result.name, result.newName},
+              result.folder, output);
     if (code != 0)
         report_.failures.push_back({kText, code, output});
     result.TakePlace();
@@ -183,9 +266,7 @@ void PictureTools::ConvertPngToRgba(const QString& path)
     } catch (const GlyphError&) {
         return; // no picture to convert: reading the file back fails as it should
     }
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(fallback);
+    SaveFileAtomically(path, fallback);
 }
 
 void PictureTools::OptimizePng(const QString& path, bool keepAlpha)
@@ -199,7 +280,7 @@ void PictureTools::OptimizePng(const QString& path, bool keepAlpha)
         QStringList arguments{QStringLiteral("-file:") + name};
         if (keepAlpha)
             arguments.append(QStringLiteral("-KeepPixels")); // the pixels' format as it is
-        const std::uint32_t first = RunConsoleTool(paths_.pngOptimizer, arguments, folder, output);
+        const std::uint32_t first = Run(paths_.pngOptimizer, arguments, folder, output);
         if (first != 1)
             report_.failures.push_back({kText, first, output});
     } else {
@@ -211,15 +292,14 @@ void PictureTools::OptimizePng(const QString& path, bool keepAlpha)
             AddSignificantBits(path);
             arguments.append(QStringLiteral("--keepchunks=sBIT"));
         }
-        const std::uint32_t first
-            = RunConsoleTool(paths_.zopflipng, arguments + QStringList{name, name}, folder, output);
+        const std::uint32_t first = Run(paths_.zopflipng, arguments + QStringList{name, name}, folder, output);
         if (first != 0)
             report_.failures.push_back({kText, first, output});
     }
     QStringList arguments{QStringLiteral("-o7"), QStringLiteral("-i0")};
     if (keepAlpha) // no colour type reduction; the sBIT chunk is dropped with the other metadata
         arguments += {QStringLiteral("-nc"), QStringLiteral("-strip"), QStringLiteral("all")};
-    const std::uint32_t second = RunConsoleTool(paths_.optipng, arguments + QStringList{name}, folder, output);
+    const std::uint32_t second = Run(paths_.optipng, arguments + QStringList{name}, folder, output);
     if (second != 0)
         report_.failures.push_back({kText, second, output});
 }
@@ -235,13 +315,12 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     // tools, and a spinning thread takes a processor from them for nothing.
     static const QStringList kQuiet{QStringLiteral("OMP_WAIT_POLICY=passive")};
     QString output;
-    const std::uint32_t code
-        = RunConsoleTool(paths_.pngquant,
-                         {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"),
-                          QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
-                          QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max), QStringLiteral("--output"),
-                          result.newName, QStringLiteral("--"), result.name},
-                         result.folder, output, kQuiet);
+    const std::uint32_t code = Run(paths_.pngquant,
+                                   {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"),
+                                    QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
+                                    QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max),
+                                    QStringLiteral("--output"), result.newName, QStringLiteral("--"), result.name},
+                                   result.folder, output, kQuiet);
     if (code != 0) {
         QFile::remove(result.newPath);
         if (code != kQualityTooLow)

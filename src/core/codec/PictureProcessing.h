@@ -5,20 +5,32 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
 namespace glyphsmith {
 
-// The exit code of a program that could not be started.
+// The exit code of a program that could not be started, or did not end by itself.
 inline constexpr std::uint32_t kToolNotStarted = 4294967295u;
+// The exit code of a program ended at its time limit.
+inline constexpr std::uint32_t kToolTimedOut = 4294967294u;
+
+// How long a picture tool may take on a picture of `pixels` pixels: a minute, and a minute
+// more for each million pixels, some times what the slowest tool (zopflipng) takes.
+std::chrono::milliseconds ToolTimeLimit(std::int64_t pixels);
 
 // Runs a program with an argument list (no shell) in `workingFolder`, waits for it and
 // gives its exit code. Its standard output and error, merged, are appended to `output`
-// with every LF turned into CR LF and every CR dropped. `defaults` ("NAME=VALUE") are added
-// to the program's environment where it does not set them already.
+// with every LF turned into CR LF and every CR dropped.
+// A program still running after `timeLimit` (zero: none) is ended, which `output` then
+// says, and gives kToolTimedOut. When a stop is asked (Stopping.h) the program is ended
+// at once and StoppedError raised; none starts while a stop is asked. On Linux a program
+// also ends when this program dies, however it dies. `defaults` ("NAME=VALUE") are added to
+// the program's environment where it does not set them already.
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output, const QStringList& defaults = {});
+                             QString& output, std::chrono::milliseconds timeLimit = {},
+                             const QStringList& defaults = {});
 
 // A private folder for the temporary pictures of one command, removed with it.
 class TempPngFolder {
@@ -60,6 +72,9 @@ struct ToolFailure {
 
     // The whole text of the box: the words, the code, and the output after "Message: ".
     QString BoxText() const;
+    // The words and the code, and for a tool ended at its time limit, that it was: what a
+    // batch's summary lists.
+    QString Summary() const;
 };
 
 // What the tools of one preparation reported, kept for whoever runs the command to show:
@@ -73,7 +88,8 @@ struct ToolReport {
 // its own report.
 class PictureTools {
 public:
-    PictureTools(PictureToolPaths paths, ToolReport& report);
+    // Each tool may take `timeLimit` (ToolTimeLimit of the picture's size; zero: no limit).
+    PictureTools(PictureToolPaths paths, ToolReport& report, std::chrono::milliseconds timeLimit = {});
 
     // Replaces the file at `path` by its 8-bit RGBA conversion (pngcrush). When the tool
     // leaves no readable picture, its output is reported and the built-in codec converts
@@ -98,8 +114,12 @@ public:
     QByteArray WithAlphaOf(QByteArray png, const QByteArray& reference);
 
 private:
+    std::uint32_t Run(const QString& program, const QStringList& arguments, const QString& folder, QString& output,
+                      const QStringList& defaults = {});
+
     PictureToolPaths paths_;
     ToolReport& report_;
+    std::chrono::milliseconds timeLimit_;
 };
 
 // The picture as an 8-bit RGBA PNG: palette, grey and transparency chunks expanded, as

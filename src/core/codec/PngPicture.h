@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../base/InputLimits.h"
 #include "../firmware/ByteReader.h"
 
 #include <QByteArray>
@@ -83,13 +84,6 @@ PngSize ReadPngSize(Bytes png);
 // channel only, as the phone is for a PNG entry, shows it opaque. GlyphError when it is no PNG.
 bool HasChunkTransparency(Bytes png);
 
-// The most bytes a picture may take without the data to fill it: a header that claims
-// more than this must bring the data along.
-inline constexpr std::int64_t kMaxClaimedPictureBytes = 16 * 1024 * 1024;
-
-// No picture read from a file may have more pixels than this: far beyond any phone's
-// picture, while the headers allow four thousand times as many.
-inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
 // GlyphError naming the size when a picture read from a file would have more pixels
 // than kMaxPicturePixels.
 void RequirePictureSize(std::int64_t width, std::int64_t height);

@@ -1,7 +1,9 @@
 #include "PreparationCache.h"
 
+#include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/ProgramFiles.h"
+#include "../base/SystemFiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <vector>
@@ -197,37 +198,38 @@ QString PreparationCache::KeyOf(const ReplacementRequest& request, const QByteAr
 std::optional<PreparedReplacement> PreparationCache::Find(const ReplacementRequest& request, const QByteArray& file)
 {
     const QString path = QDir(folder_).filePath(KeyOf(request, file));
-    QFile kept(path);
-    if (!kept.open(QIODevice::ReadOnly))
+    if (!FileExists(path))
         return std::nullopt;
-    // Never more than a bound's worth, whatever the file holds.
-    const QByteArray data = kept.read(bound_);
-    std::optional<PreparedReplacement> prepared = Deserialize(data);
-    if (!prepared || !kept.atEnd()) {
-        kept.close();
-        QFile::remove(path);
+    // Only a regular file is opened: a FIFO or a device put in its place is dropped like a
+    // damaged result, and never waited on.
+    std::optional<PreparedReplacement> prepared;
+    try {
+        prepared = Deserialize(ReadFileBytes(path, InputKind::KeptPreparation));
+    } catch (const GlyphError&) {
+    }
+    if (!prepared) {
+        RemoveFile(path);
         return std::nullopt;
     }
     // Used now: the last to be dropped.
-    kept.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    QFile kept(path);
+    if (kept.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
+        kept.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     return prepared;
 }
 
 void PreparationCache::Store(const ReplacementRequest& request, const QByteArray& file,
                              const PreparedReplacement& prepared)
 {
-    if (prepared.failure || prepared.refusal || !QDir().mkpath(folder_))
+    if (prepared.failure || prepared.refusal || !MakeFolders(folder_).isEmpty())
         return;
     const QByteArray data = Serialize(prepared);
-    // Written under a name of its own and renamed: a result is whole or not there.
-    QTemporaryFile temporary(QDir(folder_).filePath(QStringLiteral("XXXXXX.part")));
-    if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush())
+    // A result is whole or not there.
+    try {
+        SaveFileAtomically(QDir(folder_).filePath(KeyOf(request, file)), data);
+    } catch (const GlyphError&) {
         return;
-    const QString path = QDir(folder_).filePath(KeyOf(request, file));
-    QFile::remove(path);
-    if (!temporary.rename(path))
-        return;
-    temporary.setAutoRemove(false);
+    }
     const QMutexLocker lock(&mutex_);
     if (!held_) {
         held_ = 0;

@@ -2,9 +2,11 @@
 
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/Stopping.h"
 #include "../base/Translation.h"
 #include "EntryDecoder.h"
 #include "EntryEncoder.h"
+#include "LeastEntrySize.h"
 #include "PreparationCache.h"
 
 #include <QFile>
@@ -77,6 +79,28 @@ std::variant<Source, Refusal> SourceOf(const ReplacementRequest& request, QByteA
     }
 }
 
+// Why no tool could make the file's data fit the room it could ever have, where tools would
+// run on it; else nothing. Taken as it is, a file's size is known without them.
+std::optional<Refusal> Unreachable(const ReplacementRequest& request, const PngPicture& picture, PngSize size)
+{
+    const bool toolsRun = request.originalKind == TImageKind::ikPacked
+                          || (request.fixColors && request.workingKind == TImageKind::ikPng) || request.fit;
+    if (!request.room || !toolsRun)
+        return std::nullopt;
+    const std::int64_t least = LeastEntryDataBytes(picture, request.room->kind, request.fit.has_value());
+    if (least <= request.room->mostBytes)
+        return std::nullopt;
+    return Refusal{Tr("Error"),
+                   Tr("Image is too big, can't replace") + QStringLiteral("\n\r")
+                       + Tr("The picture is %1 x %2 pixels: no tool can make its data smaller than %3 bytes, and at "
+                            "most %4 bytes can be placed for it.")
+                             .arg(size.width)
+                             .arg(size.height)
+                             .arg(least)
+                             .arg(request.room->mostBytes),
+                   MessageIcon::Error};
+}
+
 } // namespace
 
 QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileSize)
@@ -144,6 +168,7 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
 {
     PreparedReplacement prepared{request, {}, {0, 0}, {}, {}, {}, {}, {}, false, {}};
     try {
+        ThrowIfStopRequested();
         const QByteArray file = ReadFileBytes(request.pngFile);
         if (cache)
             if (std::optional<PreparedReplacement> kept = cache->Find(request, file)) {
@@ -153,19 +178,26 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
             }
         QByteArray bytes = file;
         prepared.size = ReadPngSize(AsBytes(bytes));
-        PngPicture::Load(AsBytes(bytes)); // the whole file must be a picture, not just its header
-        if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
-            prepared.refusal
-                = Refusal{Tr("Error"),
-                          Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
-                              .arg(prepared.size.width)
-                              .arg(prepared.size.height),
-                          MessageIcon::Error};
-            return prepared;
+        {
+            // The whole file must be a picture, not just its header.
+            const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
+            if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
+                prepared.refusal
+                    = Refusal{Tr("Error"),
+                              Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
+                                  .arg(prepared.size.width)
+                                  .arg(prepared.size.height),
+                              MessageIcon::Error};
+                return prepared;
+            }
+            // Before any tool runs, which on a large photo would take minutes.
+            if ((prepared.refusal = Unreachable(request, picture, prepared.size)))
+                return prepared;
         }
 
         TempPngFolder temp;
-        PictureTools tools(request.tools, prepared.tools);
+        PictureTools tools(request.tools, prepared.tools,
+                           ToolTimeLimit(std::int64_t(prepared.size.width) * prepared.size.height));
         std::variant<Source, Refusal> source = SourceOf(request, bytes, tools, temp);
         if (Refusal* refusal = std::get_if<Refusal>(&source)) {
             prepared.refusal = std::move(*refusal);
@@ -215,9 +247,13 @@ std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const
         return {};
     try {
         TempPngFolder temp;
-        PictureTools tools(request.tools, report);
-        if (const std::optional<QByteArray> source = FitSource(request, ReadFileBytes(request.pngFile), tools, temp))
+        const QByteArray file = ReadFileBytes(request.pngFile);
+        const PngSize size = ReadPngSize(AsBytes(file));
+        PictureTools tools(request.tools, report, ToolTimeLimit(std::int64_t(size.width) * size.height));
+        if (const std::optional<QByteArray> source = FitSource(request, file, tools, temp))
             return MeasureReductions(*request.fit, *source, qualities, tools, report, temp);
+    } catch (const StoppedError&) {
+        throw;
     } catch (const GlyphError&) {
         // The file changed since it was prepared: it is not reduced.
     }

@@ -25,6 +25,13 @@ struct Refusal {
     MessageIcon icon = MessageIcon::Error;
 };
 
+// The most data bytes a picture's new entry could ever get, and the entry's kind.
+struct EntryRoom {
+    TImageKind kind = TImageKind::ikPng;
+    std::int64_t mostBytes = 0;
+    bool operator==(const EntryRoom&) const = default;
+};
+
 // Everything a preparation depends on: equal requests prepare equal bytes.
 struct ReplacementRequest {
     QString pngFile;
@@ -33,6 +40,8 @@ struct ReplacementRequest {
     bool fixColors = true;                       // "Fix colors and optimize image"
     PictureToolPaths tools;
     std::optional<FitRequest> fit; // nothing: the file's colours are kept
+    // A file whose data no tool could bring into it is refused before any tool runs.
+    std::optional<EntryRoom> room;
 
     bool operator==(const ReplacementRequest&) const = default;
 };
@@ -60,7 +69,9 @@ struct PreparedReplacement {
 // optimisers are told to keep it, and their result is not taken where they did not. With
 // the colour fix off a PNG entry's file is taken as it is, with a warning where its
 // transparency is a tRNS chunk. With a fit request, an entry over its size limit is fitted
-// (FitToSize). Any further step that reworks the file belongs here, with what it needs to
+// (FitToSize). Before any tool runs, a file whose data could never fit the request's room is
+// refused with the sizes (LeastEntryDataBytes); each tool may take ToolTimeLimit of the
+// picture's size. Any further step that reworks the file belongs here, with what it needs to
 // know of the picture in the request.
 // With a cache, a request prepared before from the same file bytes by the same tools is
 // taken from it, and a preparation the tools did without failing is kept in it.

@@ -2,25 +2,17 @@
 #include "IconPack.h"
 
 #include "../base/Error.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "../editing/SpaceCheck.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 
 namespace glyphsmith {
-
-namespace {
-
-// At most this many problems of each sort are listed in the box; the log has them all.
-constexpr std::size_t kListedProblems = 10;
-
-} // namespace
 
 QString PackStateText(PackState state)
 {
@@ -34,8 +26,30 @@ QString PackStateText(PackState state)
     case PackState::NotAFile: return Tr("not a file");
     case PackState::Hidden: return Tr("hidden");
     case PackState::Superseded: return Tr("another file wins");
+    case PackState::OwnEdit: return Tr("another edit wins");
     }
     return QString();
+}
+
+// A count of rows of one state, in the form each language gives that number.
+QString PackStateCountText(PackState state, qint64 n)
+{
+    PluralText text{nullptr, nullptr};
+    switch (state) {
+    case PackState::WillReplace: text = TrNNoop("%1 will replace", "%1 will replace"); break;
+    case PackState::Unchanged: text = TrNNoop("%1 unchanged", "%1 unchanged"); break;
+    case PackState::NotMatched: text = TrNNoop("%1 not matched", "%1 not matched"); break;
+    case PackState::KindCannotBeReplaced:
+        text = TrNNoop("%1 of a kind that cannot be replaced", "%1 of kinds that cannot be replaced");
+        break;
+    case PackState::NotPng: text = TrNNoop("%1 not a PNG", "%1 not PNGs"); break;
+    case PackState::CannotBeRead: text = TrNNoop("%1 cannot be read", "%1 cannot be read"); break;
+    case PackState::NotAFile: text = TrNNoop("%1 not a file", "%1 not files"); break;
+    case PackState::Hidden: text = TrNNoop("%1 hidden", "%1 hidden"); break;
+    case PackState::Superseded: text = TrNNoop("%1 where another file wins", "%1 where another file wins"); break;
+    case PackState::OwnEdit: text = TrNNoop("%1 where another edit wins", "%1 where another edit wins"); break;
+    }
+    return TrN(text.singular, text.plural, n).arg(n);
 }
 
 QString PackRow::Text() const
@@ -45,6 +59,8 @@ QString PackRow::Text() const
     case PackState::CannotBeRead:
     case PackState::NotAFile: return PackStateText(state) + QStringLiteral(": ") + detail;
     case PackState::Superseded: return Tr("skipped: %1 replaces the same picture").arg(detail);
+    case PackState::OwnEdit: return Tr("skipped: %1 edits the same picture").arg(detail);
+    case PackState::Unchanged:
     case PackState::WillReplace:
         return detail.isEmpty() ? PackStateText(state) : PackStateText(state) + QStringLiteral(": ") + detail;
     default: return PackStateText(state);
@@ -59,6 +75,13 @@ int PackReview::Count(PackState state) const
         std::count_if(rows.begin(), rows.end(), [state](const PackRow& r) { return r.state == state; }));
 }
 
+int PackReview::StaysDeleted() const
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const PackRow& r) {
+        return r.state == PackState::Unchanged && !r.detail.isEmpty();
+    }));
+}
+
 int PackReview::FileCount() const
 {
     int files = 0;
@@ -70,21 +93,24 @@ int PackReview::FileCount() const
 QString PackReview::TotalsText() const
 {
     // Those to replace, then every other state there is.
-    QStringList counts{
-        QStringLiteral("%1 %2").arg(Count(PackState::WillReplace)).arg(PackStateText(PackState::WillReplace))};
+    QStringList counts{PackStateCountText(PackState::WillReplace, Count(PackState::WillReplace))};
     for (const PackState state :
          {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
-          PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded})
+          PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded, PackState::OwnEdit})
         if (Count(state) > 0)
-            counts.append(QStringLiteral("%1 %2").arg(Count(state)).arg(PackStateText(state)));
+            counts.append(PackStateCountText(state, Count(state)));
     return TrN("%1 file: %2", "%1 files: %2", FileCount()).arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
 }
 
-QStringList PackReview::SkippedLines() const
+QStringList PackReview::SkippedLines() const { return RowLines(&PackRow::Skipped); }
+
+QStringList PackReview::NoiseLines() const { return RowLines(&PackRow::Noise); }
+
+QStringList PackReview::RowLines(bool (PackRow::*which)() const) const
 {
     QStringList lines;
     for (const PackRow& row : rows)
-        if (row.Skipped())
+        if ((row.*which)())
             lines.append(row.fileName + QStringLiteral(": ") + row.Text());
     return lines;
 }
@@ -94,14 +120,37 @@ QString PackBudget::Text() const
     QString text = Tr("New data: about %1 bytes; free: %2 bytes").arg(newBytes).arg(freeBytes);
     if (fitSaving)
         text += QLatin1Char('\n') + Tr("Reducing colors to fit saves up to %1 bytes").arg(*fitSaving);
-    if (!mayNotPlace.isEmpty()) {
+    if (!leftOutNames.isEmpty()) {
         constexpr qsizetype kNamed = 5;
-        QString names = mayNotPlace.mid(0, kNamed).join(QStringLiteral(", "));
-        if (mayNotPlace.size() > kNamed)
-            names += QStringLiteral(", ") + Tr("%1 more").arg(mayNotPlace.size() - kNamed);
-        text += QLatin1Char('\n') + Tr("May not place, short by about %1 bytes: %2").arg(bytesShort).arg(names);
+        QString names = leftOutNames.mid(0, kNamed).join(QStringLiteral(", "));
+        if (leftOutNames.size() > kNamed)
+            names += QStringLiteral(", ") + Tr("%1 more").arg(leftOutNames.size() - kNamed);
+        text += QLatin1Char('\n')
+                + (leftOut ? Tr("Would be left out, not fitting the free space (about %1 bytes short): %2")
+                           : Tr("Would not fit the free space, about %1 bytes short: %2"))
+                      .arg(bytesShort)
+                      .arg(names);
     }
     return text;
+}
+
+std::optional<std::int64_t> PackBudget::ShortOf(const EditSession& session, int picture) const
+{
+    const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
+    const auto of = [&](const std::vector<LeftOutEdit>& edits) -> std::optional<std::int64_t> {
+        for (const LeftOutEdit& e : edits)
+            if (session.OriginalImages.at(static_cast<std::size_t>(e.picture)).OrigOffset == origin)
+                return e.bytesShort;
+        return std::nullopt;
+    };
+    if (const std::optional<std::int64_t> refused = of(tooBig))
+        return refused;
+    if (!leftOut) {
+        if (const std::optional<SpaceVerdict::Unplaced> u = estimate.UnplacedOf(session, picture))
+            return u->bytesShort;
+        return std::nullopt;
+    }
+    return of(*leftOut);
 }
 
 PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
@@ -113,6 +162,7 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
         budget.fitSaving = 0;
     QSet<QPair<QString, std::int32_t>> counted; // (file, original entry)
     std::vector<SupposedEntry> supposed;
+    std::vector<int> optional; // a picture of each entry the files replace
     for (const PackRow& row : review.rows) {
         if (row.state != PackState::WillReplace)
             continue;
@@ -120,7 +170,7 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
         if (counted.contains({row.fileName, original.OrigOffset}))
             continue;
         counted.insert({row.fileName, original.OrigOffset});
-        const std::int64_t bytes = QFileInfo(review.FilePath(row)).size();
+        const std::int64_t bytes = StatusOfFile(review.FilePath(row)).size;
         budget.newBytes += bytes;
         try {
             session.GetImagePicture(row.picture); // measures the entry
@@ -128,26 +178,46 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
         } catch (const GlyphError&) {
             continue; // an entry that cannot be read is refused in its turn
         }
-        // The data the picture would get: the size rule refuses more than its entry holds,
-        // and fitting brings it down to what its own freed entry takes.
+        // The data the picture would get: any size is taken that could ever place; fitting
+        // is taken to bring a file too big for its entry down to what that entry frees.
         std::int64_t data = bytes;
-        if (!session.HasGlobalDeletedPicture() && data > original.Size) {
-            if (!budget.fitSaving)
-                continue;
-            data = std::max(0, original.Size - 1);
-        }
-        if (budget.fitSaving)
+        if (budget.fitSaving) {
             *budget.fitSaving += std::max<std::int64_t>(0, bytes - original.Size);
+            data = std::min<std::int64_t>(data, std::max(0, original.Size - 1));
+        } else if (data > session.MostDataAnyEntryTakes()) {
+            budget.tooBig.push_back({row.picture, data - session.MostDataAnyEntryTakes()});
+            continue;
+        }
         supposed.push_back({row.picture, data});
+        optional.push_back(row.picture);
     }
-    budget.estimate = CheckSpace(session, supposed);
-    for (const SpaceVerdict::Unplaced& u : budget.estimate.unplaced)
-        budget.mayNotPlace.append(session.PictureLabel(u.picture));
-    budget.bytesShort = budget.estimate.BytesShort();
+    const SupposedEdits edits = WithSupposed(session, supposed);
+    budget.estimate = CheckSpaceOf(session, edits.working, edits.globalDeletedIndex);
+    if (!budget.estimate.Places()) {
+        const TimArray& before = session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages;
+        // An estimate: what each lacks is said as "about".
+        budget.leftOut = ChooseLeftOut(
+            session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex, optional},
+            static_cast<std::size_t>(-1), Lacking::AtLeast);
+    }
+    const auto name = [&budget, &session](const std::vector<LeftOutEdit>& named) {
+        for (const LeftOutEdit& e : named) {
+            budget.leftOutNames.append(session.PictureLabel(e.picture));
+            budget.bytesShort += e.bytesShort;
+        }
+    };
+    name(budget.tooBig);
+    if (budget.leftOut) {
+        name(*budget.leftOut);
+    } else {
+        for (const SpaceVerdict::Unplaced& u : budget.estimate.unplaced)
+            budget.leftOutNames.append(session.PictureLabel(u.picture));
+        budget.bytesShort += budget.estimate.BytesShort();
+    }
     return budget;
 }
 
-QString PackReplaceSummary::Text(const EditSession& session) const
+QString PackReplaceSummary::Text(const EditSession& session, std::size_t listed) const
 {
     QStringList lines;
     lines.append(
@@ -158,28 +228,33 @@ QString PackReplaceSummary::Text(const EditSession& session) const
                       .arg(replaced)
                 : TrN("Replaced %1 of %2 picture.", "Replaced %1 of %2 pictures.", planned).arg(replaced).arg(planned));
     if (unchanged > 0)
-        lines.append(Tr("%1 unchanged, left as they are.").arg(unchanged));
+        lines.append(stayDeleted > 0 ? Tr("%1 unchanged, left as they are; %2 of them deleted, which stay deleted.")
+                                           .arg(unchanged)
+                                           .arg(stayDeleted)
+                                     : Tr("%1 unchanged, left as they are.").arg(unchanged));
     const auto list = [&](const std::vector<PackProblem>& problems, const QString& heading) {
         if (problems.empty())
             return;
         lines.append(heading);
-        for (std::size_t k = 0; k < problems.size() && k < kListedProblems; ++k)
+        for (std::size_t k = 0; k < problems.size() && k < listed; ++k)
             lines.append(
                 (problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
                 + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
-        if (problems.size() > kListedProblems)
-            lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - kListedProblems));
+        if (problems.size() > listed)
+            lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - listed));
     };
     list(
         reduced,
         TrN("Reduced to fit, %1 picture:", "Reduced to fit, %1 pictures:", qint64(reduced.size())).arg(reduced.size()));
     list(refusals, Tr("Refused %1:").arg(refusals.size()));
+    list(leftOut, TrN("Left out %1 picture, so that the others fit the free space:",
+                      "Left out %1 pictures, so that the others fit the free space:", qint64(leftOut.size()))
+                      .arg(leftOut.size()));
     list(toolFailures,
          Tr("The picture tools failed on %1 of them; those replacements went on:").arg(toolFailures.size()));
     list(warnings, Tr("Warnings on %1 of them:").arg(warnings.size()));
-    list(unplaced, Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an image or "
-                      "reduce colors.")
-                       .arg(bytesShort));
+    list(unplaced,
+         Tr("The edits do not fit the free space: %1 bytes short. Delete an image or reduce colors.").arg(bytesShort));
     return lines.join(QStringLiteral("\n\r"));
 }
 

@@ -8,7 +8,10 @@
 // a pack that matches back. Matching and export are IconPack.cpp and PackExport.cpp; the
 // batch, with its worker threads, is PackReplace.cpp.
 
+#include "../editing/EditHistory.h"
+#include "../editing/LeaveOut.h"
 #include "../editing/SpaceCheck.h"
+#include "ReplaceCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +34,7 @@ enum class PackState {
     NotAFile,             // a folder, a link to a folder or to nothing, or a special file
     Hidden,               // a hidden file (its name starts with a dot)
     Superseded,           // another file replaces the same picture (or its entry) and wins
+    OwnEdit,              // an edit of its own names the picture (or its entry) and wins
 };
 
 // The text of a state, as the totals show it.
@@ -41,14 +45,17 @@ struct PackRow {
     QString fileName; // the file's name in the folder
     int picture = -1; // -1 when the file names none
     PackState state = PackState::NotMatched;
-    // Why it cannot be read or is no picture, what it is, the file that wins, or, for a file to
-    // replace with, its picture's size where it is not the picture's (OtherSizeDetail).
+    // Why it cannot be read or is no picture, what it is, the file or edit that wins, that an
+    // unchanged picture stays deleted, or, for a file to replace with, its picture's size where
+    // it is not the picture's (OtherSizeDetail).
     QString detail;
 
     // The state with its detail, as the review's rows and the warnings say it.
     QString Text() const;
     // Whether the batch leaves the row alone for a reason the user should read.
-    bool Skipped() const { return state != PackState::WillReplace && state != PackState::Unchanged; }
+    bool Skipped() const { return state != PackState::WillReplace && state != PackState::Unchanged && !Noise(); }
+    // A file that is no part of the pack: it names no picture, or is hidden.
+    bool Noise() const { return state == PackState::NotMatched || state == PackState::Hidden; }
 };
 
 // What a folder would do, before anything changes. The rows hold the entries of the folder
@@ -62,6 +69,9 @@ struct PackReview {
 
     QString FilePath(const PackRow& row) const;
     int Count(PackState state) const;
+    // Unchanged rows of deleted pictures: the file is the firmware's own picture, and the
+    // picture stays deleted.
+    int StaysDeleted() const;
     // Entries of the folder: files, and what is skipped for not being one.
     int FileCount() const;
     // "N files: A will replace, B unchanged, ...": those to replace, then every other state
@@ -69,12 +79,19 @@ struct PackReview {
     QString TotalsText() const;
     // "FILE: reason" for every row skipped for a reason the user should read.
     QStringList SkippedLines() const;
+    // "FILE: reason" for every row that is no part of the pack (Noise).
+    QStringList NoiseLines() const;
+
+private:
+    // "FILE: reason" for every row `which` says.
+    QStringList RowLines(bool (PackRow::*which)() const) const;
 };
 
 // Matches every entry of `folder` (not its subfolders) against the pictures of `session`,
 // and reads each file that would replace a picture: a file that cannot be read or holds no
 // PNG picture is skipped with the reason, and one whose picture is the picture there now is
-// unchanged. Runs on worker threads while the window repaints. GlyphError when the folder
+// unchanged; so is one whose picture is the firmware's own of a deleted picture, which stays
+// deleted. Runs on worker threads while the window repaints. GlyphError when the folder
 // cannot be read.
 PackReview MatchPack(EditSession& session, const QString& folder);
 
@@ -82,21 +99,32 @@ PackReview MatchPack(EditSession& session, const QString& folder);
 // each entry they replace (what the new data comes to before the picture tools), against
 // the free bytes now; with "Reduce colors to fit" on, what reducing the files too big for
 // their entries would save at most, each brought down to its entry's size. A dry run of the
-// placement with each file's bytes as its new data names the pictures that may not place.
+// placement with each file's bytes as its new data chooses, as the batch will, the files to
+// leave out so that the others place.
 struct PackBudget {
     std::int64_t newBytes = 0;
     std::int64_t freeBytes = 0;
     std::optional<std::int64_t> fitSaving;
-    QStringList mayNotPlace; // the pictures, as messages name them
+    SpaceVerdict estimate; // the dry run of every file
+    // The pictures the batch would leave out, with what each lacks; nothing when leaving out
+    // every file would not place the other edits either.
+    std::optional<std::vector<LeftOutEdit>> leftOut;
+    // Those whose files are larger than every span an entry could take, refused in their turn.
+    std::vector<LeftOutEdit> tooBig;
+    QStringList leftOutNames; // those pictures, as messages name them
     std::int64_t bytesShort = 0;
-    SpaceVerdict estimate; // the dry run they come from, to mark the rows that may not place
 
     // "New data: about N bytes; free: M bytes" and, with fitSaving, the saving on a line;
-    // the pictures that may not place on another.
+    // the pictures that would be left out, or that do not place, on another.
     QString Text() const;
+    // Whether the row's picture would not place, with the bytes it lacks.
+    std::optional<std::int64_t> ShortOf(const EditSession& session, int picture) const;
 };
 // Decodes the originals it needs to know their entries' sizes.
 PackBudget EstimatePackBudget(EditSession& session, const PackReview& review);
+
+// At most this many problems of each sort are listed in a batch's box; the log has them all.
+inline constexpr std::size_t kListedProblems = 10;
 
 // One replacement of a batch that did not go as planned.
 struct PackProblem {
@@ -107,29 +135,75 @@ struct PackProblem {
 
 // How a batch went.
 struct PackReplaceSummary {
-    int planned = 0;   // replacements the review listed
-    int done = 0;      // how many of them the batch got to before it ended
-    int replaced = 0;  // how many of those were made
-    int unchanged = 0; // rows the review found unchanged, left alone
+    int planned = 0;     // replacements the review listed
+    int done = 0;        // how many of them the batch got to before it ended
+    int replaced = 0;    // how many of those were made and kept
+    int unchanged = 0;   // rows the review found unchanged, left alone
+    int stayDeleted = 0; // of those, deleted pictures, which stay deleted
     bool stopped = false;
     std::vector<PackProblem> reduced; // made with its colors reduced to fit; the reason says how far
     std::vector<PackProblem> refusals;
     std::vector<PackProblem> toolFailures; // the picture tools failed; the replacement went on
     std::vector<PackProblem> warnings;     // made, with something the user should know
-    std::vector<PackProblem> unplaced;     // made, but the edits then do not place
+    std::vector<PackProblem> leftOut;      // made, then left out so that the others place
+    std::vector<PackProblem> unplaced;     // kept, but the edits do not place for other edits
     std::int64_t bytesShort = 0;           // what those lack
 
-    // The text of the box that ends the batch; the log gets every problem.
-    QString Text(const EditSession& session) const;
+    // Some replacement the review planned was not made: refused, or left out for the space.
+    bool DoneInPart() const { return !refusals.empty() || !leftOut.empty(); }
+    // The text of the box that ends the batch, with at most `listed` problems of each sort;
+    // the log gets every problem.
+    QString Text(const EditSession& session, std::size_t listed = kListedProblems) const;
 };
 
-// Replaces every picture the review will replace, in its order, as one undoable command: the
-// files are prepared on worker threads while the window repaints, and each is applied as
-// ReplaceImage would, one by one, on the calling thread. Refusals do not stop it; the host's
-// stop request ends it once the running tools are done. With "Reduce colors to fit", while
-// the edits then do not place, the largest pictures of the batch not yet reduced are reduced
-// as far as the space asks, never below the lowest fit quality. One box tells how it went,
-// with the pictures that still do not place.
+// Replacing from folders as one command, one undoable step. Each folder's files are
+// prepared on worker threads while the window repaints and applied one by one in the
+// review's order on the calling thread, as ReplaceImage would apply them; refusals do not
+// stop it, and the host's stop request ends it once the running tools are done. Then the
+// batch is judged as a whole (Finish): with "Reduce colors to fit", while the edits do not
+// place, the largest pictures of the batch not yet reduced are reduced as far as the space
+// asks, never below the lowest fit quality; what still does not place is left out, the
+// fewest pictures and then the fewest bytes, each with the bytes it lacks.
+class PackBatch {
+public:
+    // GlyphError "pngquant was not found..." when "Reduce colors to fit" is on without it.
+    explicit PackBatch(EditSession& session);
+    PackBatch(const PackBatch&) = delete;
+    PackBatch& operator=(const PackBatch&) = delete;
+
+    // Replaces every picture the review will replace.
+    void Replace(const PackReview& review);
+    // Reduces and leaves out what the space asks, and tells in one box how the batch went,
+    // listing at most `listed` problems of each sort.
+    PackReplaceSummary Finish(std::size_t listed);
+
+private:
+    // One replacement a review plans.
+    struct Planned {
+        QString fileName;
+        QString path;
+        int picture;
+    };
+
+    // What the batch reduces while the edits do not place: the step a better choice of the
+    // pictures to reduce takes the place of.
+    void ReduceUntilPlaced();
+    void LeaveOutWhatDoesNotPlace();
+    void Problem(std::vector<PackProblem>& list, const Planned& p, const QString& reason);
+    // The tools' failures of planned replacement k.
+    void ToolFailures(std::size_t k, const PreparedReplacement& prepared);
+
+    EditSession& session_;
+    HistoryStep step_; // the whole batch is one step: one undo takes back all it made
+    EditState before_; // the edits as the batch found them, what a picture left out goes back to
+    PreparationOptions options_;
+    std::vector<Planned> plan_;
+    std::vector<bool> made_;
+    PackReplaceSummary summary_;
+};
+
+// One folder replaced as a batch (PackBatch), the box listing at most kListedProblems of
+// each sort.
 PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review);
 
 struct PackExportResult {

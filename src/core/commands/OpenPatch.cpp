@@ -3,13 +3,13 @@
 #include "OpenPatch.h"
 
 #include "../base/Error.h"
+#include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
 #include "PatchCommands.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 
@@ -30,7 +30,7 @@ QString PicturesText(const EditSession& session, const std::vector<int>& images)
 {
     QStringList names;
     for (const int i : images)
-        names.append(QStringLiteral("#%1 %2").arg(i).arg(session.OriginalImages.at(static_cast<std::size_t>(i)).Name));
+        names.append(QStringLiteral("#%1 %2").arg(i).arg(session.PictureLabel(i)));
     return names.join(QStringLiteral(", "));
 }
 
@@ -67,10 +67,7 @@ QStringList UnreadableLines(const EditSession& session, const PatchEdits& edits)
 
 OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return OpenPatchData(session, file.readAll());
+    return OpenPatchData(session, ReadFileBytes(fileName, InputKind::VkpPatch, Tr("Cannot open the patch")));
 }
 
 OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)

@@ -26,7 +26,8 @@ PatchEdits FindPatchEdits(EditSession& session, const PatchedFirmware& patched);
 
 // How many places or pictures a message names; the rest are counted.
 inline constexpr std::size_t kNamedInMessage = 20;
-// Pictures as messages list them: "#12 1A2B, #40 1A2C".
+// Pictures as messages list them: "#12 1A2B, #40 1A2C (CAMERA_ICN)", with their readable
+// names where names are on.
 QString PicturesText(const EditSession& session, const std::vector<int>& images);
 // The lines that tell of the bytes a patch changes outside the pictures: their count, then
 // where they lie. Empty when there are none.

@@ -2,6 +2,7 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "Export.h"
@@ -9,7 +10,6 @@
 #include "PackFileNames.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
         names.append(packNames.FileName(i));
     const QDir dir(folder);
     const auto existing = std::count_if(names.begin(), names.end(),
-                                        [&dir](const QString& name) { return QFileInfo::exists(dir.filePath(name)); });
+                                        [&dir](const QString& name) { return FileExists(dir.filePath(name)); });
     if (existing > 0
         && !host.AskYesNo(Tr("Rewrite?"),
                           TrN("%1 of these files already exists in the folder. Rewrite it?",
@@ -38,8 +38,8 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
                               .arg(existing),
                           MessageIcon::Question, true))
         return std::nullopt;
-    if (!QDir().mkpath(folder))
-        throw GlyphError(Tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    if (const QString reason = MakeFolders(folder); !reason.isEmpty())
+        throw GlyphError(Tr("Cannot create the folder"), folder, reason);
 
     PackExportResult result;
     result.deletedLeftOut = static_cast<int>(requested.size() - pictures.size());
@@ -55,7 +55,8 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
             SaveFileAtomically(dir.filePath(name), ExportedCurrentPng(session, i, fixColors));
             ++result.written;
         } catch (const GlyphError& e) {
-            result.failures.append(name + QStringLiteral(": ") + e.message());
+            // The file is named; what is said of it is the system's reason where there is one.
+            result.failures.append(name + QStringLiteral(": ") + (e.reason().isEmpty() ? e.message() : e.reason()));
         }
         if (!decoded)
             session.ForgetImagePicture(i);

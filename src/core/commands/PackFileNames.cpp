@@ -154,10 +154,18 @@ std::vector<int> PackFileNames::Named(const QString& baseName) const
 
 bool PackFileNames::FreeFor(const QString& baseName, int index) const
 {
-    if (writtenBy_.contains(baseName.toCaseFolded()))
+    const QString folded = baseName.toCaseFolded();
+    if (writtenBy_.contains(folded))
         return false;
-    const std::vector<int> named = Named(baseName);
-    return named.empty() || named == std::vector<int>{index};
+    // The name means nothing, or this picture alone, as a readable name and as an id. Asked
+    // of the lists as they are, never copied: in a table where thousands of pictures share a
+    // name or an id, naming each of them stays a step of its own.
+    const auto onlyThis = [index](const auto& map, const auto& key) {
+        const auto it = map.constFind(key);
+        return it == map.constEnd() || it->empty() || (it->size() == 1 && it->front() == index);
+    };
+    const std::optional<std::uint32_t> id = IdValue(baseName);
+    return onlyThis(byReadableName_, folded) && (!id || onlyThis(byId_, *id));
 }
 
 } // namespace glyphsmith

@@ -2,7 +2,9 @@
 // is, the pictures each file names, and, read on worker threads, whether each file holds a
 // picture and whether that picture is new.
 #include "../base/Error.h"
+#include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
@@ -10,8 +12,6 @@
 #include "PackFileNames.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QThreadPool>
 
@@ -29,7 +29,10 @@ struct NamedPicture {
     std::size_t row;
     TImageKind entryKind; // the kind its new entry would have
     TfnImage now;
-    bool newEntry;     // `now` holds a new entry (the picture is changed)
+    bool newEntry; // `now` holds a new entry (the picture is changed)
+    // The picture is deleted, and `now` is the firmware's own picture: a file that shows it
+    // leaves the picture deleted.
+    bool deleted;
     TfnImage original; // the picture the firmware holds, whose size a file of another is said against
 };
 
@@ -54,12 +57,12 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
             checked.push_back({p.row, state, detail});
         return checked;
     };
-    QFile file(check.path);
-    if (!file.open(QIODevice::ReadOnly))
-        return all(PackState::CannotBeRead, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return all(PackState::CannotBeRead, file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(check.path);
+    } catch (const GlyphError& e) {
+        return all(PackState::CannotBeRead, e.reason());
+    }
     const Bytes png(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
     std::optional<PngPicture> shown[2]; // by entry kind: PNG, other
     for (NamedPicture& p : check.pictures) {
@@ -83,38 +86,40 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
         } catch (const GlyphError&) {
             // A picture that cannot be decoded is not the file's: its turn in the batch says why.
         }
-        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace, same ? QString() : otherSize});
+        checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace,
+                           same ? (p.deleted ? Tr("stays deleted") : QString()) : otherSize});
     }
     return checked;
 }
 
 // What an entry of the folder that is no file to read is, or nothing for one that is.
-std::optional<PackRow> NotAFileRow(const QFileInfo& info)
+std::optional<PackRow> NotAFileRow(const FolderEntry& entry)
 {
-    const QString name = info.fileName();
+    const QString& name = entry.name;
     if (name.startsWith(QLatin1Char('.')))
         return PackRow{name, -1, PackState::Hidden, {}};
-    if (!info.exists())
+    if (entry.kind == FileKind::Missing)
         return PackRow{name, -1, PackState::NotAFile, Tr("a link to nothing")};
-    if (info.isDir())
-        return PackRow{name, -1, PackState::NotAFile, info.isSymLink() ? Tr("a link to a folder") : Tr("a folder")};
-    if (!info.isFile())
+    if (entry.kind == FileKind::Folder)
+        return PackRow{name, -1, PackState::NotAFile, entry.link ? Tr("a link to a folder") : Tr("a folder")};
+    if (entry.kind != FileKind::Regular)
         return PackRow{name, -1, PackState::NotAFile, Tr("a special file")};
     return std::nullopt;
 }
 
-// Of several files that would replace one entry, the first in the review's order wins.
+// Of several files that would replace one entry, the first in the review's order wins, also
+// when its picture is there already: a second run of the same folder then changes nothing.
 void SkipLosers(const EditSession& session, std::vector<PackRow>& rows)
 {
     QHash<std::int32_t, QString> winner; // original entry -> file
     for (PackRow& row : rows) {
-        if (row.state != PackState::WillReplace)
+        if (row.state != PackState::WillReplace && row.state != PackState::Unchanged)
             continue;
         const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset;
         const auto it = winner.constFind(origin);
         if (it == winner.constEnd())
             winner.insert(origin, row.fileName);
-        else if (it.value() != row.fileName)
+        else if (it.value() != row.fileName && row.state == PackState::WillReplace)
             row = PackRow{row.fileName, row.picture, PackState::Superseded, it.value()};
     }
 }
@@ -123,32 +128,28 @@ void SkipLosers(const EditSession& session, std::vector<PackRow>& rows)
 
 PackReview MatchPack(EditSession& session, const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable())
-        throw GlyphError(Tr("Cannot read the folder %1").arg(QDir::toNativeSeparators(folder)));
-    QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::vector<FolderEntry> entries = ListFolder(folder);
     // A fixed order, the same on every system: letter case ignored, then letter case.
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.name < b.name;
     });
 
     PackReview review{folder, {}};
     std::vector<FileCheck> checks;
     const PackFileNames names(session);
-    for (const QFileInfo& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         if (std::optional<PackRow> row = NotAFileRow(entry)) {
             review.rows.push_back(std::move(*row));
             continue;
         }
-        const QString file = entry.fileName();
+        const QString& file = entry.name;
         const std::vector<int> pictures = names.Pictures(file);
         if (pictures.empty()) {
             review.rows.push_back({file, -1, PackState::NotMatched, {}});
             continue;
         }
-        FileCheck check{entry.filePath(), {}};
+        FileCheck check{QDir(folder).filePath(file), {}};
         for (const int i : pictures) {
             const auto k = static_cast<std::size_t>(i);
             if (KindRefusal(session.OriginalImages[k].Kind)) {
@@ -158,9 +159,13 @@ PackReview MatchPack(EditSession& session, const QString& folder)
             const bool changed = session.IsChanged(i);
             const TImageKind kind = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind
                                                                              : session.WorkingImages[k].Kind;
+            // A file of a deleted picture is compared with what the firmware holds: the
+            // picture as exported before it was deleted brings no deletion back.
+            const bool deleted = changed && session.WorkingImages[k].Deleted;
+            const bool newEntry = changed && !deleted;
             check.pictures.push_back({review.rows.size(), kind,
-                                      changed ? session.WorkingImages[k] : session.OriginalImages[k], changed,
-                                      session.OriginalImages[k]});
+                                      newEntry ? session.WorkingImages[k] : session.OriginalImages[k], newEntry,
+                                      deleted, session.OriginalImages[k]});
             review.rows.push_back({file, i, PackState::WillReplace, {}});
         }
         if (!check.pictures.empty())

@@ -25,13 +25,6 @@ namespace glyphsmith {
 
 namespace {
 
-// One replacement the review plans.
-struct Planned {
-    QString fileName;
-    QString path;
-    int picture;
-};
-
 // The system's texts break lines with LF CR or CR LF; a summary lists each reason on one.
 QString OneLine(QString text)
 {
@@ -149,154 +142,219 @@ private:
     std::size_t released_ = 0;       // jobs before it hold no result any more
 };
 
+} // namespace
+
 // With "Reduce colors to fit", while the edits do not place: the largest pictures the batch
 // replaced and did not reduce, one after another, reduced to the most bytes that place (as
-// far as the lowest quality goes), until they place or none is left. The tools' failures go
-// to `toolFailures` with the planned replacement they belong to.
-void ReduceUntilPlaced(EditSession& session, const std::vector<Planned>& plan, const std::vector<bool>& made,
-                       const PreparationOptions& options,
-                       const std::function<void(std::size_t, const PreparedReplacement&)>& toolFailures)
+// far as the lowest quality goes), until they place or none is left.
+void PackBatch::ReduceUntilPlaced()
 {
-    Host& host = session.host();
-    const auto record = [&session](int picture) -> const TfnImage& {
-        return session.WorkingImages.at(static_cast<std::size_t>(picture));
+    Host& host = session_.host();
+    const auto record = [this](int picture) -> const TfnImage& {
+        return session_.WorkingImages.at(static_cast<std::size_t>(picture));
     };
     std::vector<std::size_t> reducible; // one planned replacement for each entry
     QSet<std::int32_t> entries;
-    for (std::size_t k = 0; k < plan.size(); ++k)
-        if (made[k] && !record(plan[k].picture).Fit && !entries.contains(record(plan[k].picture).OrigOffset)) {
-            entries.insert(record(plan[k].picture).OrigOffset);
+    for (std::size_t k = 0; k < plan_.size(); ++k)
+        if (made_[k] && !record(plan_[k].picture).Fit && !entries.contains(record(plan_[k].picture).OrigOffset)) {
+            entries.insert(record(plan_[k].picture).OrigOffset);
             reducible.push_back(k);
         }
     std::stable_sort(reducible.begin(), reducible.end(), [&](std::size_t a, std::size_t b) {
-        return record(plan[a].picture).NewSize > record(plan[b].picture).NewSize;
+        return record(plan_[a].picture).NewSize > record(plan_[b].picture).NewSize;
     });
-    SpaceVerdict verdict = CheckSpace(session);
+    SpaceVerdict verdict = CheckSpace(session_);
     for (const std::size_t k : reducible) {
         if (verdict.Places() || host.StopRequested())
             return;
-        const int picture = plan[k].picture;
+        const int picture = plan_[k].picture;
         const std::int32_t data = record(picture).NewSize;
-        host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session.PictureLabel(picture)));
-        const std::optional<std::int64_t> budget = SpaceBudget(session, picture, data - 1);
+        host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
+        const std::optional<std::int64_t> budget = SpaceBudget(session_, picture, data - 1);
         const PreparedReplacement prepared = PrepareWhileRepainting(
-            ReplacementRequestFor(session, picture, plan[k].path, options, budget.value_or(0)), options, host);
-        toolFailures(k, prepared);
+            ReplacementRequestFor(session_, picture, plan_[k].path, options_, budget.value_or(0)), options_, host);
+        ToolFailures(k, prepared);
+        QStringList said; // said when the file was first taken
         if (prepared.fit && !prepared.failure && !prepared.refusal
             && EntryData(record(picture).Kind, prepared.bytes).size() < data
-            && !session.ReduceReplacement(picture, prepared))
-            verdict = CheckSpace(session);
+            && !session_.ApplyReplacement(picture, prepared, &said))
+            verdict = CheckSpace(session_);
     }
 }
 
-} // namespace
+// What still does not place is left out: of the entries the batch replaced, the fewest (then
+// the fewest bytes) whose giving up places the others go back to what they held before it.
+// When not even giving up all of them places the edits, none is given up.
+void PackBatch::LeaveOutWhatDoesNotPlace()
+{
+    std::vector<int> optional; // the first picture the batch replaced of each entry
+    QSet<std::int32_t> entries;
+    for (std::size_t k = 0; k < plan_.size(); ++k) {
+        const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset;
+        if (made_[k] && !entries.contains(origin)) {
+            entries.insert(origin);
+            optional.push_back(plan_[k].picture);
+        }
+    }
+    const TimArray& before = before_.WorkingImages.empty() ? session_.OriginalImages : before_.WorkingImages;
+    const std::optional<std::vector<LeftOutEdit>> leftOut = ChooseLeftOut(
+        session_, {session_.WorkingImages, session_.GlobalDeletedIndex, before, before_.GlobalDeletedIndex, optional});
+    if (!leftOut || leftOut->empty())
+        return;
+    std::vector<int> pictures;
+    for (const LeftOutEdit& e : *leftOut) {
+        pictures.push_back(e.picture);
+        const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(e.picture)].OrigOffset;
+        std::optional<std::size_t> by; // the file that made it: the last to replace the entry
+        for (std::size_t k = 0; k < plan_.size(); ++k)
+            if (made_[k] && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin) {
+                made_[k] = false;
+                --summary_.replaced;
+                by = k;
+            }
+        Problem(summary_.leftOut, plan_[*by], Tr("does not fit the free space: %1 bytes short").arg(e.bytesShort));
+    }
+    session_.PutBackEntries(before_, pictures);
+}
+
+PackBatch::PackBatch(EditSession& session)
+    : session_(session)
+    , step_(session.RecordStep([] { return Tr("replace from folder"); }))
+    , before_(session)
+    // The options as the command starts: the window may change them while it runs.
+    , options_(CurrentPreparationOptions(session))
+{
+}
+
+void PackBatch::Problem(std::vector<PackProblem>& list, const Planned& p, const QString& reason)
+{
+    list.push_back({p.fileName, p.picture, OneLine(reason)});
+    session_.host().Log(
+        QStringLiteral("%1 -> %2: %3")
+            .arg(p.fileName, session_.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name, list.back().reason));
+}
+
+void PackBatch::ToolFailures(std::size_t k, const PreparedReplacement& prepared)
+{
+    for (const ToolFailure& failure : prepared.tools.failures) {
+        Problem(summary_.toolFailures, plan_[k], failure.Summary());
+        session_.host().Log(OneLine(failure.BoxText()));
+    }
+}
+
+void PackBatch::Replace(const PackReview& review)
+{
+    Host& host = session_.host();
+    const std::size_t first = plan_.size();
+    for (const PackRow& row : review.rows)
+        if (row.state == PackState::WillReplace)
+            plan_.push_back({row.fileName, review.FilePath(row), row.picture});
+    made_.resize(plan_.size(), false);
+    const auto planned = static_cast<int>(plan_.size() - first);
+    summary_.planned += planned;
+    summary_.unchanged += review.Count(PackState::Unchanged);
+    summary_.stayDeleted += review.StaysDeleted();
+    if (summary_.stopped)
+        return;
+
+    BusyScope busy(host);
+    host.SetStatusText(0, Tr("Replacing from folder..."));
+    Preparations preparations(
+        plan_.size() - first,
+        [&](std::size_t k) -> std::optional<ReplacementRequest> {
+            try {
+                return ReplacementRequestFor(session_, plan_[first + k].picture, plan_[first + k].path, options_);
+            } catch (const GlyphError&) {
+                return std::nullopt; // its turn tells why
+            }
+        },
+        options_.cache);
+    ProgressSteps progress(host);
+    int done = 0;
+    for (std::size_t k = first; k < plan_.size(); ++k) {
+        std::optional<PreparedReplacement> prepared;
+        if (!host.StopRequested())
+            prepared = preparations.Take(k - first, host);
+        // Nothing prepared is taken once a stop is asked, not even what was ready.
+        if (!prepared || host.StopRequested()) {
+            summary_.stopped = true;
+            break;
+        }
+        const Planned& p = plan_[k];
+        try {
+            // An earlier replacement of the batch can change what this one depends on (a
+            // deleted picture whose entry another file replaced): it is then prepared
+            // again, as the state now stands.
+            const ReplacementRequest now = ReplacementRequestFor(session_, p.picture, p.path, options_);
+            if (!(prepared->request == now))
+                prepared = PrepareReplacement(now, options_.cache.get());
+            ToolFailures(k, *prepared);
+            // What the user is told of a replacement (an earlier file's picture of the same
+            // entry it replaces, another size) is said among the warnings, not in a message
+            // of its own.
+            QStringList notes;
+            if (const std::optional<Refusal> refusal = session_.ApplyReplacement(p.picture, *prepared, &notes)) {
+                Problem(summary_.refusals, p, refusal->text);
+            } else {
+                ++summary_.replaced;
+                made_[k] = true;
+                for (const QString& warning : prepared->warnings + notes)
+                    Problem(summary_.warnings, p, warning);
+            }
+        } catch (const GlyphError& e) {
+            Problem(summary_.refusals, p, e.message());
+        }
+        ++summary_.done;
+        ++done;
+        host.SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(done).arg(planned));
+        progress.Update(done, planned);
+    }
+    preparations.Finish(host);
+}
+
+PackReplaceSummary PackBatch::Finish(std::size_t listed)
+{
+    Host& host = session_.host();
+    {
+        BusyScope busy(host);
+        if (options_.fitFloor && !summary_.stopped)
+            ReduceUntilPlaced();
+        summary_.stopped = summary_.stopped || host.StopRequested(); // a stop while the set was fitted
+        LeaveOutWhatDoesNotPlace();
+        // The pictures taken with their colors reduced, by their own fit or to place the batch.
+        for (std::size_t k = 0; k < plan_.size(); ++k)
+            if (made_[k])
+                if (const std::optional<ColorFit>& fit
+                    = session_.WorkingImages.at(static_cast<std::size_t>(plan_[k].picture)).Fit)
+                    summary_.reduced.push_back({plan_[k].fileName, plan_[k].picture, FitGainDescription(*fit)});
+        // What still does not place (other edits), named by the file that made it.
+        const SpaceVerdict verdict = CheckSpace(session_);
+        summary_.bytesShort = verdict.BytesShort();
+        for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
+            const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
+            Planned by{QString(), QString(), u.picture};
+            for (std::size_t k = 0; k < plan_.size(); ++k)
+                if (made_[k]
+                    && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin)
+                    by = plan_[k];
+            Problem(summary_.unplaced, by, Tr("does not fit the free space: %1 bytes short").arg(u.bytesShort));
+        }
+        // The free-space line once, as the last of the replacements would have left it.
+        session_.RebuildFreeBlocks();
+    }
+    host.PicturesChanged();
+    const bool clean = !summary_.stopped && summary_.refusals.empty() && summary_.toolFailures.empty()
+                       && summary_.warnings.empty() && summary_.unplaced.empty() && summary_.leftOut.empty();
+    host.ShowMessage(Tr("Replace from folder"), summary_.Text(session_, listed),
+                     clean ? MessageIcon::Information : MessageIcon::Warning);
+    return summary_;
+}
 
 PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review)
 {
-    Host& host = session.host();
-    // The whole batch is one step: one undo takes back every replacement it made.
-    const auto step = session.RecordStep([] { return Tr("replace from folder"); });
-    std::vector<Planned> plan;
-    for (const PackRow& row : review.rows)
-        if (row.state == PackState::WillReplace)
-            plan.push_back({row.fileName, review.FilePath(row), row.picture});
-    PackReplaceSummary summary;
-    summary.planned = static_cast<int>(plan.size());
-    summary.unchanged = review.Count(PackState::Unchanged);
-    std::vector<bool> made(plan.size(), false);
-    const auto problem = [&session, &host](std::vector<PackProblem>& list, const Planned& p, const QString& reason) {
-        list.push_back({p.fileName, p.picture, OneLine(reason)});
-        host.Log(QStringLiteral("%1 -> %2: %3")
-                     .arg(p.fileName, session.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name,
-                          list.back().reason));
-    };
-    const auto toolFailures = [&](std::size_t k, const PreparedReplacement& prepared) {
-        for (const ToolFailure& failure : prepared.tools.failures) {
-            problem(summary.toolFailures, plan[k], Tr(failure.text) + QString::number(failure.code));
-            host.Log(OneLine(failure.BoxText()));
-        }
-    };
-    {
-        BusyScope busy(host);
-        host.SetStatusText(0, Tr("Replacing from folder..."));
-        // The options as the command starts: the window may change them while it runs.
-        const PreparationOptions options = CurrentPreparationOptions(session);
-        Preparations preparations(
-            plan.size(),
-            [&](std::size_t k) -> std::optional<ReplacementRequest> {
-                try {
-                    return ReplacementRequestFor(session, plan[k].picture, plan[k].path, options);
-                } catch (const GlyphError&) {
-                    return std::nullopt; // its turn tells why
-                }
-            },
-            options.cache);
-        ProgressSteps progress(host);
-        for (std::size_t k = 0; k < plan.size(); ++k) {
-            std::optional<PreparedReplacement> prepared;
-            if (!host.StopRequested())
-                prepared = preparations.Take(k, host);
-            if (!prepared) {
-                summary.stopped = true;
-                break;
-            }
-            const Planned& p = plan[k];
-            try {
-                // An earlier replacement of the batch can change what this one depends on (a
-                // deleted picture whose entry another file replaced): it is then prepared
-                // again, as the state now stands.
-                const ReplacementRequest now = ReplacementRequestFor(session, p.picture, p.path, options);
-                if (!(prepared->request == now))
-                    prepared = PrepareReplacement(now, options.cache.get());
-                toolFailures(k, *prepared);
-                // What the user is told of a replacement (an earlier file's picture of the same
-                // entry it replaces, another size) is said among the warnings, not in a
-                // message of its own.
-                QStringList notes;
-                if (const std::optional<Refusal> refusal = session.ApplyReplacement(p.picture, *prepared, &notes)) {
-                    problem(summary.refusals, p, refusal->text);
-                } else {
-                    ++summary.replaced;
-                    made[k] = true;
-                    for (const QString& warning : prepared->warnings + notes)
-                        problem(summary.warnings, p, warning);
-                }
-            } catch (const GlyphError& e) {
-                problem(summary.refusals, p, e.message());
-            }
-            ++summary.done;
-            host.SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(summary.done).arg(summary.planned));
-            progress.Update(summary.done, summary.planned);
-        }
-        preparations.Finish(host);
-        if (options.fitFloor && !summary.stopped)
-            ReduceUntilPlaced(session, plan, made, options, toolFailures);
-        // The pictures taken with their colors reduced, by their own fit or to place the batch.
-        for (std::size_t k = 0; k < plan.size(); ++k)
-            if (made[k])
-                if (const std::optional<ColorFit>& fit
-                    = session.WorkingImages.at(static_cast<std::size_t>(plan[k].picture)).Fit)
-                    summary.reduced.push_back({plan[k].fileName, plan[k].picture, FitGainDescription(*fit)});
-        // What still does not place, named by the file that made it.
-        const SpaceVerdict verdict = CheckSpace(session);
-        summary.bytesShort = verdict.BytesShort();
-        for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
-            const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
-            Planned by{QString(), QString(), u.picture};
-            for (std::size_t k = 0; k < plan.size(); ++k)
-                if (made[k] && session.OriginalImages[static_cast<std::size_t>(plan[k].picture)].OrigOffset == origin)
-                    by = plan[k];
-            problem(summary.unplaced, by, Tr("%1 bytes short").arg(u.bytesShort));
-        }
-        // The free-space line once, as the last of the replacements would have left it.
-        session.RebuildFreeBlocks();
-    }
-    host.PicturesChanged();
-    const bool clean = !summary.stopped && summary.refusals.empty() && summary.toolFailures.empty()
-                       && summary.warnings.empty() && summary.unplaced.empty();
-    host.ShowMessage(Tr("Replace from folder"), summary.Text(session),
-                     clean ? MessageIcon::Information : MessageIcon::Warning);
-    return summary;
+    PackBatch batch(session);
+    batch.Replace(review);
+    return batch.Finish(kListedProblems);
 }
 
 } // namespace glyphsmith

@@ -2,13 +2,17 @@
 // restore patch that writes the original picture area back.
 #include "PatchCommands.h"
 
+#include "../base/CheckedSaveFile.h"
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
+#include "../editing/LeaveOut.h"
 #include "../editing/Placement.h"
+#include "../editing/SpaceCheck.h"
 #include "../formats/VkpFile.h"
 #include "../formats/Windows1251.h"
 #include "PatchPreview.h"
@@ -16,6 +20,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+
+#include <memory>
 
 namespace glyphsmith {
 
@@ -27,7 +33,7 @@ constexpr const char* kVkpFilter = TrNoop("VKP files (*.vkp)|*.vkp");
 std::optional<QString> VkpTarget(const QString& chosen, Host& host)
 {
     const QString target = WithExtension(chosen, QStringLiteral(".vkp"));
-    if (QFileInfo::exists(target)
+    if (FileExists(target)
         && !host.AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true))
         return std::nullopt;
     return target;
@@ -53,18 +59,14 @@ TimArray PlaceNewData(EditSession& session)
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
         session.GlobalDeletedOffset = outcome.firstOffset;
     if (!outcome.unplaced.empty()) {
-        // The picture where placement stopped, and what it lacks.
-        const UnplacedCandidate& first = outcome.unplaced.front();
-        int picture = 0;
-        while (session.WorkingImages[static_cast<std::size_t>(picture)].OrigOffset != first.origOffset)
-            ++picture;
-        host.ShowMessage(
-            Tr("Not enough free blocks"),
-            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the replacements, "
-               "or delete one or more images to get free space.")
-                + QStringLiteral("\r\n")
-                + Tr("%1 does not place: %2 bytes short.").arg(session.PictureLabel(picture)).arg(first.bytesShort),
-            MessageIcon::Error);
+        // Every picture that does not place, with what it lacks, and an edit to give up.
+        QStringList lines{
+            Tr("There is no enough free space to replace all images.\r\nEither cancel some of the "
+               "replacements, or delete one or more images to get free space.")};
+        lines += UnplacedLines(session, VerdictOf(session, outcome.unplaced));
+        if (const std::optional<int> giveUp = ReplacementToGiveUp(session))
+            lines.append(Tr("Giving up the replacement of %1 places the others.").arg(session.PictureLabel(*giveUp)));
+        host.ShowMessage(Tr("Not enough free blocks"), lines.join(QStringLiteral("\r\n")), MessageIcon::Error);
     }
     return candidates;
 }
@@ -217,10 +219,12 @@ MakePatchResult MakeVkpPatch(EditSession& session)
         return result;
 
     host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
-    // What gets flashed is checked before it is committed: a patch that fails is never
-    // left under the chosen name, and an older file there stays as it was.
+    // What gets flashed is checked as the file holds it, before it is committed: a patch
+    // that fails is never left under the chosen name, and an older file there stays as it
+    // was.
+    CheckedSaveFile patch(*target);
     PatchVerifier verifier(session);
-    result.verifyError = WriteVkpFile(*target, VkpPatchHeader(*version, session.ImageBase()), *lines, host, &verifier);
+    result.verifyError = WriteVkpText(patch, VkpPatchHeader(*version, session.ImageBase()), *lines, host, &verifier);
     if (!result.verifyError.isEmpty()) {
         busy.End();
         host.ShowMessage(
@@ -229,29 +233,50 @@ MakePatchResult MakeVkpPatch(EditSession& session)
             MessageIcon::Error);
         return result;
     }
-    result.vkpFile = *target;
     int changed = 0;
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
         changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
-    host.Log(QStringLiteral("Patch verified: %1 images changed").arg(changed));
-    session.MarkEditsSaved();
+    host.Log(QStringLiteral("Patch verified: %1 %2 changed").arg(changed).arg(changed == 1 ? "image" : "images"));
 
-    if (!session.Options.MakePreview)
-        return result;
-    host.SetStatusText(0, Tr("Generating preview..."));
-    host.ProcessEvents();
-    try {
-        if (const std::optional<PngPicture> preview = BuildPreviewPicture(session)) {
-            const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
-            SaveFileAtomically(previewFile, preview->Save());
-            result.previewFile = previewFile;
+    // The preview goes in place first and is taken away again when the patch cannot be: a
+    // patch never stands beside another patch's preview. A preview that cannot be made is
+    // said; one that cannot be written fails the command, as the patch would.
+    const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
+    std::unique_ptr<CheckedSaveFile> preview;
+    bool previewFailed = false;
+    if (session.Options.MakePreview) {
+        host.SetStatusText(0, Tr("Generating preview..."));
+        host.ProcessEvents();
+        QByteArray png;
+        try {
+            if (const std::optional<PngPicture> picture = BuildPreviewPicture(session))
+                png = picture->Save();
+        } catch (const std::exception&) {
+            previewFailed = true;
         }
-    } catch (const std::exception&) {
+        if (!png.isEmpty()) {
+            preview = std::make_unique<CheckedSaveFile>(previewFile);
+            preview->Write(png);
+            preview->Commit();
+        }
+    }
+    try {
+        patch.Commit();
+    } catch (...) {
+        if (preview)
+            RemoveFile(previewFile);
+        throw;
+    }
+    if (!preview)
+        RemoveFile(previewFile);
+    result.vkpFile = *target;
+    result.previewFile = preview ? previewFile : QString();
+    session.MarkEditsSaved();
+    if (previewFailed)
         host.ShowMessage(QStringLiteral("Cannot generate preview"),
                          QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
                                         "images\r\nHowever, the .vkp should be ok!"),
                          MessageIcon::Warning);
-    }
     return result;
 }
 
@@ -282,7 +307,9 @@ bool MakeRestorePatch(EditSession& session)
     host.SetStatusText(0, Tr("Saving..."));
     host.ProcessEvents();
     host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
-    WriteVkpFile(*target, RestorePatchHeader(*version, session.ImageBase()), lines, host);
+    CheckedSaveFile file(*target);
+    WriteVkpText(file, RestorePatchHeader(*version, session.ImageBase()), lines, host);
+    file.Commit();
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "PatchVerifier.h"
 
 #include "../base/Error.h"
+#include "../base/FileBytes.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
 #include "../formats/VkpApply.h"
 
-#include <QFile>
 #include <QSet>
 #include <cstring>
 
@@ -94,11 +94,12 @@ QString PatchVerifier::Finish()
 
 QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
 {
-    QFile file(vkpFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Tr("the patch file cannot be read back: %1").arg(file.errorString());
     PatchVerifier verifier(session);
-    verifier.Feed(file.readAll());
+    try {
+        verifier.Feed(ReadFileBytes(vkpFile, InputKind::VkpPatch));
+    } catch (const GlyphError& e) {
+        return Tr("the patch file cannot be read back: %1").arg(e.message());
+    }
     return verifier.Finish();
 }
 

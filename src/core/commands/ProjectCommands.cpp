@@ -4,11 +4,12 @@
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../editing/EditSession.h"
 #include "../formats/ProjectFile.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -85,10 +86,13 @@ void SaveProject(EditSession& session, const QString& fileName)
 
 bool LoadProject(EditSession& session, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return LoadProjectData(session, file.readAll());
+    const QByteArray file = ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project"));
+    // A project that cannot be loaded is named in what is said of it.
+    try {
+        return LoadProjectData(session, file);
+    } catch (const GlyphError& e) {
+        throw GlyphError(e.message() + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName));
+    }
 }
 
 bool LoadProjectData(EditSession& session, const QByteArray& file)
@@ -111,7 +115,6 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
     };
 
     try {
-        session.NeedCount = session.NeedBytes = session.NeedLargest = 0;
         ProjectItemReader reader(InflateProjectFile(file));
 
         const std::int32_t version = reader.ReadVersion();
@@ -136,7 +139,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         }
 
         // The whole file is read before anything of the editing state changes.
-        const QString storedFirmware = QString::fromLocal8Bit(reader.ReadProjectItem());
+        const QString storedFirmware = FileNameFromSystem(reader.ReadProjectItem());
         const std::int32_t count = reader.ReadInt();
         if (count < 0)
             throw GlyphError(DamagedProjectText(Tr("it holds a negative number of images")));
@@ -166,7 +169,7 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 return false;
             }
         } else {
-            if (!QFileInfo::exists(storedFirmware)) {
+            if (!FileExists(storedFirmware)) {
                 restore();
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
@@ -206,12 +209,6 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                 session.WorkingImages[i].EditSource
                     = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
             }
-            const auto length = static_cast<std::int32_t>(record.NewData.size());
-            if (!record.Deleted) {
-                ++session.NeedCount;
-                session.NeedBytes += length;
-            }
-            session.NeedLargest = std::max(session.NeedLargest, length);
         }
         const auto total = static_cast<qint64>(records.size());
         const qint64 loaded = total - notLoaded.size();

@@ -9,6 +9,7 @@
 #include "../codec/EntryEncoder.h"
 #include "../codec/PreparationCache.h"
 #include "../editing/EditSession.h"
+#include "../editing/LeaveOut.h"
 #include "../editing/SpaceCheck.h"
 
 #include <algorithm>
@@ -36,8 +37,9 @@ bool ConfirmFit(EditSession& session, int index, const PreparedReplacement& prep
     const PngPicture original = PngPicture::Load(
         Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
         PngPicture::Transparency::Keep);
-    return session.host().ConfirmFit(
-        {session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted});
+    return session.host().ConfirmFit({session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted,
+                                      file.size(), EntryData(target.kind, prepared.bytes).size(),
+                                      session.OriginalImages[i].Size});
 }
 
 // With "Reduce colors to fit", a prepared replacement that keeps the size rule but leaves the
@@ -50,7 +52,7 @@ std::optional<PreparedReplacement> FitToSpace(EditSession& session, int index, c
         return std::nullopt;
     const ReplacementTarget target = session.ReplacementTargetOf(index);
     const std::int64_t data = EntryData(target.kind, prepared.bytes).size();
-    if ((target.sizeLimit && data > *target.sizeLimit) || CheckSpace(session, {{index, data}}).Places())
+    if (data > target.sizeLimit || CheckSpace(session, {{index, data}}).Places())
         return std::nullopt;
     const std::optional<std::int64_t> budget = SpaceBudget(session, index, data - 1);
     const ReplacementRequest request
@@ -102,15 +104,17 @@ bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
             return false;
         for (const QString& warning : prepared.warnings)
             host.ShowMessage(Tr("Warning"), warning, MessageIcon::Warning);
-        // The free-space line after every replacement: it says whether the edits still place.
+        // The free-space line after every replacement: it says whether the edits still place,
+        // and, when this one leaves them unplaceable, what is missing and what would help.
         session.RebuildFreeBlocks();
         const SpaceVerdict after = CheckSpace(session);
-        if (!after.Places() && (before.Places() || after.Unplaces(session, index)))
-            host.ShowMessage(Tr("Warning"),
-                             Tr("The new image fits its entry but not the free space: %1 bytes short. Delete an "
-                                "image or reduce colors.")
-                                 .arg(after.BytesShort()),
-                             MessageIcon::Warning);
+        if (!after.Places() && (before.Places() || after.Unplaces(session, index))) {
+            QStringList lines = UnplacedLines(session, after);
+            if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
+                lines.append(fitShort);
+            lines.append(SpaceAdvice(session));
+            host.ShowMessage(Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+        }
     }
     host.PicturesChanged();
     return true;
@@ -138,17 +142,22 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
     session.GetImagePicture(index);
     session.PrepareWorkingEntry(index);
     const auto i = static_cast<std::size_t>(index);
-    ReplacementRequest request{
-        pngFile, session.OriginalImages.at(i).Kind, session.WorkingImages.at(i).Kind, options.fixColors, options.tools,
-        {}};
+    ReplacementRequest request{pngFile,
+                               session.OriginalImages.at(i).Kind,
+                               session.WorkingImages.at(i).Kind,
+                               options.fixColors,
+                               options.tools,
+                               {},
+                               {}};
     const ReplacementTarget target = session.ReplacementTargetOf(index);
-    if (!fitTarget && target.sizeLimit)
-        fitTarget = std::int64_t(*target.sizeLimit) - 1;
-    // Under the shared deleted picture every size is accepted: only the space asks for less.
-    if (options.fitFloor && fitTarget)
-        request.fit
-            = FitRequest{target.kind, target.sizeLimit,
-                         std::min<std::int64_t>(*fitTarget, target.sizeLimit.value_or(*fitTarget)), *options.fitFloor};
+    // The size rule's limit: the most any edits could free for one entry.
+    request.room = EntryRoom{target.kind, target.sizeLimit};
+    // Without a target of its own the fit only brings a file within that; the space asks for
+    // less once the edits are known (FitToSpace, a batch's reductions).
+    if (options.fitFloor)
+        request.fit = FitRequest{target.kind, target.sizeLimit,
+                                 std::min<std::int64_t>(fitTarget.value_or(target.sizeLimit), target.sizeLimit),
+                                 *options.fitFloor};
     return request;
 }
 

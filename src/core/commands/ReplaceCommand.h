@@ -31,10 +31,9 @@ struct PreparationOptions {
 PreparationOptions CurrentPreparationOptions(const EditSession& session);
 
 // What preparing `pngFile` for picture `index` depends on, as the editing state now stands.
-// With "Reduce colors to fit" on, the fit aims at `fitTarget` data bytes, or else, under the
-// size rule, at what the picture's own freed entry takes (Size - 1: a new entry is one byte
-// longer than the block its old one frees). Decodes the original, whose size the replacement
-// needs, and makes the working entry ready.
+// With "Reduce colors to fit" on, the fit aims at `fitTarget` data bytes, or else at the size
+// rule's limit, the most any entry could take. Decodes the original, whose size the
+// replacement needs, and makes the working entry ready.
 ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const QString& pngFile,
                                          const PreparationOptions& options,
                                          std::optional<std::int64_t> fitTarget = std::nullopt);
@@ -47,8 +46,9 @@ PreparedReplacement PrepareWhileRepainting(const ReplacementRequest& request, co
 // until the edits place (SpaceCheck.h), never below the lowest fit quality; a replacement
 // whose colours were reduced is shown beside the file as given and taken only when the user
 // accepts it. A replacement that keeps the size rule but leaves the edits unplaceable is
-// taken with a warning that says how many bytes are missing. Returns false after telling the
-// user why it was refused; GlyphError when the file is no picture.
+// taken with a warning that names what does not fit the free space, the bytes it lacks and
+// what would help. Returns false after telling the user why it was refused; GlyphError when
+// the file is no picture.
 bool ReplaceImage(EditSession& session, int index, const QString& pngFile);
 
 } // namespace glyphsmith

@@ -149,8 +149,9 @@ bool SetFitting::Reduce(const std::function<bool(std::size_t)>& kept)
         toolFailures_(reduced[k], p.tools);
         host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
         const TfnImage& made = session_.WorkingImages.at(static_cast<std::size_t>(picture));
+        QStringList said; // said when the file was first taken
         if (p.fit && !p.failure && !p.refusal && EntryData(made.Kind, p.bytes).size() < made.NewSize)
-            session_.ReduceReplacement(picture, p);
+            session_.ApplyReplacement(picture, p, &said);
     }
     return true;
 }

@@ -58,6 +58,18 @@ bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
            && origOffset == OriginalImages.at(static_cast<std::size_t>(GlobalDeletedIndex)).OrigOffset;
 }
 
+std::int32_t EditSession::SharedDeletedAfterReplacing(int index) const
+{
+    const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
+    if (!SharesEntryWithGlobalDeleted(origin))
+        return GlobalDeletedIndex;
+    // Every deleted picture points at the same empty entry: any other one can hold it.
+    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
+        if (WorkingImages[k].Deleted && WorkingImages[k].OrigOffset != origin)
+            return static_cast<std::int32_t>(k);
+    return -1;
+}
+
 void EditSession::CopyToSharers(const TfnImage& record)
 {
     for (std::size_t k = 0; k < WorkingImages.size(); ++k)
@@ -219,12 +231,21 @@ bool EditSession::LinkImage(int index)
         WorkingImages = OriginalImages;
     GetImagePicture(index);
 
+    // The three places a number may name, as the prompt says them.
     const std::optional<QString> text
-        = host_->InputText(Tr("Enter address"), Tr("Enter the image address (in hex)"), Hex6(OriginalImages[b].Offset));
+        = host_->InputText(Tr("Enter address"),
+                           Tr("Enter where the image to link to lies, in hexadecimal (\"0x\" in front or not):\n\r"
+                              "- a phone address, %1 or above;\n\r"
+                              "- a position in the firmware file, as \"Image address\" shows it;\n\r"
+                              "- an offset from the picture base, as the offset table holds it.")
+                               .arg(Hex8(ImageBase())),
+                           Hex6(OriginalImages[b].Offset));
     if (!text)
         return true;
-    // Plain hexadecimal digits only: no sign, no "0x", nothing between them.
-    const QString digits = text->trimmed();
+    // Hexadecimal digits only, "0x" in front or not: no sign, nothing between them.
+    QString digits = text->trimmed();
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        digits = digits.mid(2);
     static const QRegularExpression plainHex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
     if (!plainHex.match(digits).hasMatch())
         throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));

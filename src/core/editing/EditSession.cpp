@@ -17,6 +17,7 @@ EditSession::EditSession(Host& host)
 void EditSession::Reset()
 {
     TableInfo = {};
+    mostData_.reset();
     firstImageByName_.clear();
     OriginalImages.clear();
     WorkingImages.clear();
@@ -29,6 +30,12 @@ void EditSession::Reset()
     // Nothing is edited, so nothing is unsaved.
     MarkEditsChanged();
     MarkEditsSaved();
+}
+
+void EditSession::MarkEditsChanged()
+{
+    EditValues::Revision = ++lastRevision_;
+    CountWaitingEntries();
 }
 
 bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }

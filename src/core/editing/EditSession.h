@@ -36,10 +36,10 @@ struct SessionOptions {
 };
 
 // Where a new entry for a picture goes, as the size rule judges it: the entry's kind and the
-// most data bytes it may hold (nothing: any size, while the shared deleted picture stays).
+// most data bytes it may hold, all that an entry could ever take.
 struct ReplacementTarget {
     TImageKind kind = TImageKind::ikPng;
-    std::optional<std::int32_t> sizeLimit;
+    std::int32_t sizeLimit = 0;
 };
 
 // A selected row of the picture list and the picture it leads to.
@@ -148,7 +148,10 @@ public:
     // The entry a replacement of picture `index` makes and the size rule it must keep, as
     // the state now stands (the working entry made ready): the limit the preparation fits
     // into is the one ApplyReplacement checks.
-    ReplacementTarget ReplacementTargetOf(int index) const;
+    ReplacementTarget ReplacementTargetOf(int index);
+    // The most data bytes a new entry could ever hold: the longest span that giving up every
+    // entry that can be given up would free, less the entry's header. Found once a firmware.
+    std::int32_t MostDataAnyEntryTakes();
     // The second half of a replacement (commands/ReplaceCommand.h), on the window's thread:
     // the size rule, the new entry for the picture and every picture sharing its entry, and
     // the need counters. `prepared` answers ReplacementRequestFor as the state now stands.
@@ -159,10 +162,15 @@ public:
     // added there for the caller to say (a refusal's text names the replaced edits too).
     std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared,
                                             QStringList* notes = nullptr);
-    // A smaller preparation of a replacement the same command made (a batch fitting its
-    // pictures to the free space), applied as ApplyReplacement does, the picture still
-    // counted once among the replacements waiting to be placed.
-    std::optional<Refusal> ReduceReplacement(int index, const PreparedReplacement& prepared);
+    // The edits of `before` (a state of these edits, such as a command's start) put back for
+    // each of `pictures` and every picture that shares its entry; the shared deleted picture
+    // too, where its entry is among them. A batch gives up so what does not place.
+    // The caller rebuilds the free blocks.
+    void PutBackEntries(const EditState& before, const std::vector<int>& pictures);
+    // The picture that holds the shared deleted entry once picture `index` takes a new entry:
+    // the one that holds it now, another deleted picture when `index`'s own entry holds it
+    // (every deleted picture points at the same empty entry), or -1 when none is left to.
+    std::int32_t SharedDeletedAfterReplacing(int index) const;
     // The edits a patch makes (commands/OpenPatch.h), in place of the edits before:
     // deletions first, as the delete command makes them, then links and replacements. The
     // caller records the step.
@@ -174,7 +182,8 @@ public:
     // The edits changed: a new revision. They were saved (a project written, a patch
     // verified): the revision is the saved one. A command that sets the edits without a
     // primitive edit (loading a project) marks them itself.
-    void MarkEditsChanged() { EditValues::Revision = ++lastRevision_; }
+    // The need counters follow the edits.
+    void MarkEditsChanged();
     void MarkEditsSaved() { savedRevision_ = EditValues::Revision; }
 
     // Logs the picture's offset and length.
@@ -230,8 +239,9 @@ private:
     // The record of a picture of original entry `origOffset` linked to the entry that
     // `target` uses: a copy of target's record carrying a copy of the firmware's bytes there.
     TfnImage LinkRecord(const TfnImage& target, std::int32_t origOffset) const;
-    // A replacement made while the shared deleted picture exists waits to be placed.
-    void CountWaitingReplacement(const TfnImage& record);
+    // The need counters of the edits as they stand: every new entry waiting to be placed,
+    // once.
+    void CountWaitingEntries();
 
     // An edit of another picture that an edit of one picture of the same original entry may
     // take the place of, as it stood before: the sharer holding it and the picture it was
@@ -264,6 +274,7 @@ private:
     std::optional<Refusal> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
     Host* host_;
     FirmwareBuffer buffer_;
+    std::optional<std::int32_t> mostData_; // MostDataAnyEntryTakes, once found
     Revision savedRevision_ = 0;
     Revision lastRevision_ = 0;
 };

@@ -21,7 +21,10 @@ void DeleteBlock(TBlockArray& blocks, std::size_t k) { blocks.erase(blocks.begin
 
 void NormalizeFreeBlocks(TBlockArray& blocks)
 {
-    SortBlocksByOffset(blocks);
+    // Blocks of one offset come from one entry and are alike, so any order among them gives
+    // what the exchange sort does; this sort takes no quadratic time over thousands.
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TFreeBlock& a, const TFreeBlock& b) { return a.Offset < b.Offset; });
     for (std::size_t k = blocks.size(); k-- > 1;)
         if (blocks[k].Offset == blocks[k - 1].Offset)
             DeleteBlock(blocks, k);

@@ -5,23 +5,49 @@
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
 #include "EditSession.h"
+#include "Placement.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
 namespace glyphsmith {
 
-ReplacementTarget EditSession::ReplacementTargetOf(int index) const
+ReplacementTarget EditSession::ReplacementTargetOf(int index)
 {
     const auto i = static_cast<std::size_t>(index);
     const TfnImage& working = WorkingImages.at(i);
-    const bool changed = working.Replaced || working.Deleted;
-    // A changed picture's entry is first given back its original, which ends the shared
-    // deleted picture when that is this entry (and the only edit; else it is refused).
-    const TfnImage& entry = changed ? OriginalImages.at(i) : working;
-    const bool releasesShared = changed && SharesEntryWithGlobalDeleted(entry.OrigOffset);
-    if (HasGlobalDeletedPicture() && !releasesShared)
-        return {entry.Kind, std::nullopt};
-    return {entry.Kind, entry.Size};
+    // A changed picture's entry is first given back its original.
+    const TfnImage& entry = working.Replaced || working.Deleted ? OriginalImages.at(i) : working;
+    return {entry.Kind, MostDataAnyEntryTakes()};
+}
+
+std::int32_t EditSession::MostDataAnyEntryTakes()
+{
+    if (mostData_)
+        return *mostData_;
+    // Every entry of a kind that can be given up, as if it were: the longest span they make
+    // together is all a new entry could ever take.
+    TBlockArray blocks;
+    for (std::size_t i = 0; i < OriginalImages.size(); ++i) {
+        const PictureKind& kind = KindOf(OriginalImages[i].Kind);
+        if (!kind.decodable || !(kind.deletable || kind.replaceable))
+            continue;
+        try {
+            MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
+        } catch (const GlyphError&) {
+            continue; // an entry that cannot be read has no length to give
+        }
+        if (OriginalImages[i].Size >= 0)
+            blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+    }
+    NormalizeFreeBlocks(blocks);
+    std::int64_t longest = 0;
+    for (const TFreeBlock& b : blocks)
+        longest = std::max<std::int64_t>(longest, b.Length);
+    mostData_ = static_cast<std::int32_t>(std::max<std::int64_t>(0, longest - kEntryHeaderSize));
+    return *mostData_;
 }
 
 std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared, QStringList* notes)
@@ -36,7 +62,7 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
             host_->Log(line);
         }
     if (prepared.failure)
-        throw GlyphError(*prepared.failure);
+        throw GlyphError::OfFile(*prepared.failure, prepared.request.pngFile);
     if (prepared.refusal)
         return prepared.refusal;
 
@@ -58,15 +84,25 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     if (r.Replaced || r.Deleted) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
-        if (std::optional<Refusal> refusal = UndoChangeOfEntry(r.OrigOffset, changed))
-            return refusal;
+        // A deleted picture replaced: restored first, as one edit. When its entry is the
+        // shared deleted one, another deleted picture takes that over.
+        if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
+            GlobalDeletedIndex = holder;
+        if (UndoChangeOfEntry(r.OrigOffset, changed))
+            return Refusal{Tr("Cannot replace"),
+                           Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
+                              "it holds. Delete another image first, or restore the other changes.")
+                               .arg(r.Name),
+                           MessageIcon::Warning};
         MarkEditsChanged(); // the old replacement is gone even when the new one is refused
     }
 
     const QByteArray data = EntryData(target.kind, prepared.bytes);
-    if (target.sizeLimit && data.size() > *target.sizeLimit) {
+    // Any size is taken that some placement could hold: the space check says whether the
+    // edits place. Only more than every byte an entry could ever take is refused.
+    if (data.size() > target.sizeLimit) {
         QString text = Tr("Image is too big, can't replace\n\rImage size: ") + QString::number(data.size())
-                       + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(*target.sizeLimit);
+                       + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(target.sizeLimit);
         if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
             text += QStringLiteral("\n\r") + fitShort;
         return sayReplaced(Refusal{Tr("Error"), text, MessageIcon::Error});
@@ -86,7 +122,6 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
                        .arg(r.Fit->quality));
         host_->FitApplied(r.Name, FitDescription(*r.Fit));
     }
-    CountWaitingReplacement(r);
     WorkingImages[i] = r;
     CopyToSharers(r);
     MarkEditsChanged();
@@ -104,33 +139,49 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     return std::nullopt;
 }
 
-std::optional<Refusal> EditSession::ReduceReplacement(int index, const PreparedReplacement& prepared)
+void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
 {
-    const EditValues before = *this;
-    const auto oldLength = static_cast<std::int32_t>(WorkingImages.at(static_cast<std::size_t>(index)).NewData.size());
-    std::optional<Refusal> refusal = ApplyReplacement(index, prepared);
-    if (refusal || !HasGlobalDeletedPicture())
-        return refusal;
-    const auto newLength = static_cast<std::int32_t>(WorkingImages[static_cast<std::size_t>(index)].NewData.size());
-    NeedCount = before.NeedCount;
-    NeedBytes = before.NeedBytes - oldLength + newLength;
-    NeedLargest = std::max(before.NeedLargest, newLength);
-    return std::nullopt;
+    const TimArray& records = before.WorkingImages.empty() ? OriginalImages : before.WorkingImages;
+    const auto entryOf
+        = [this](std::int32_t picture) { return OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset; };
+    QSet<std::int32_t> entries;
+    for (const int p : pictures)
+        entries.insert(entryOf(p));
+    if (WorkingImages.empty())
+        WorkingImages = OriginalImages;
+    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
+        if (entries.contains(OriginalImages[k].OrigOffset))
+            WorkingImages[k] = records.at(k);
+    if ((GlobalDeletedIndex >= 0 && entries.contains(entryOf(GlobalDeletedIndex)))
+        || (before.GlobalDeletedIndex >= 0 && entries.contains(entryOf(before.GlobalDeletedIndex)))) {
+        GlobalDeletedIndex = before.GlobalDeletedIndex;
+        GlobalDeletedOffset = before.GlobalDeletedOffset;
+    }
+    MarkEditsChanged();
 }
 
-void EditSession::CountWaitingReplacement(const TfnImage& record)
+void EditSession::CountWaitingEntries()
 {
-    if (!HasGlobalDeletedPicture())
-        return;
-    ++NeedCount;
-    NeedBytes += static_cast<std::int32_t>(record.NewData.size());
-    NeedLargest = std::max(NeedLargest, static_cast<std::int32_t>(record.NewData.size()));
+    // Each new entry once, however the edits were made: one per original entry and bytes.
+    NeedCount = NeedBytes = NeedLargest = 0;
+    QHash<std::int32_t, QList<QByteArray>> counted;
+    for (const TfnImage& c : WorkingImages) {
+        if (!HasNewEntry(c))
+            continue;
+        QList<QByteArray>& ofEntry = counted[c.OrigOffset];
+        if (ofEntry.contains(c.NewData))
+            continue;
+        ofEntry.append(c.NewData);
+        const auto length = static_cast<std::int32_t>(c.NewData.size());
+        ++NeedCount;
+        NeedBytes += length;
+        NeedLargest = std::max(NeedLargest, length);
+    }
 }
 
 void EditSession::InstallPatchEdits(const PatchEdits& edits)
 {
     WorkingImages = OriginalImages;
-    NeedCount = NeedBytes = NeedLargest = 0;
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     // Deletions first, as the delete command makes them: the first deleted picture in
     // table order becomes the shared deleted picture, and replacements made after it wait
@@ -160,7 +211,6 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.Deleted = false;
             r.EditSource = first;
             r.Picture.reset();
-            CountWaitingReplacement(r);
             CopyToPictures(r, e.images);
         }
     }

@@ -12,87 +12,154 @@ namespace {
 
 std::int32_t EntryLength(const TfnImage& candidate) { return static_cast<std::int32_t>(candidate.NewData.size()); }
 
-// What a candidate lacks: the longest block left is the last of the sorted list.
-UnplacedCandidate Unplaced(const TfnImage& candidate, const PlacementBlocks& blocks)
+// For each candidate, the earlier candidate whose new entry it shares (the same original
+// entry and the same bytes), or -1 when it needs a place of its own. Candidate 0 is never
+// shared: pictures of its entry that are candidates get copies of their own.
+std::vector<std::ptrdiff_t> DuplicatesOf(const TimArray& candidates)
 {
-    const std::int64_t longest = blocks.Blocks().empty() ? 0 : std::max(0, blocks.Blocks().back().Length);
-    return {candidate.Name, candidate.OrigOffset, EntryLength(candidate) - longest};
+    std::vector<std::ptrdiff_t> duplicateOf(candidates.size(), -1);
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t c = 1; c < candidates.size(); ++c) {
+        std::vector<std::size_t>& placed = byOrigin[candidates[c].OrigOffset];
+        const auto d = std::find_if(placed.begin(), placed.end(),
+                                    [&](std::size_t p) { return candidates[p].NewData == candidates[c].NewData; });
+        if (d != placed.end())
+            duplicateOf[c] = static_cast<std::ptrdiff_t>(*d);
+        else
+            placed.push_back(c);
+    }
+    return duplicateOf;
 }
 
-// The one placement; with a host it logs and stops at the first candidate without a block,
-// without one it is a silent dry run that goes on.
-PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
+// Best fit as the patches have always placed: candidate 0 into the first block long enough,
+// then each candidate that needs a place into the shortest block that takes it, the list
+// sorted again before each. Goes on past a candidate that finds none, which takes no space.
+struct BestFitResult {
+    std::vector<std::int32_t> places;
+    std::vector<UnplacedCandidate> unplaced;
+    bool firstPlaced = false;
+};
+
+BestFitResult BestFit(const TimArray& candidates, const std::vector<std::ptrdiff_t>& duplicateOf,
+                      TBlockArray freeBlocks, bool exchangeOrder)
 {
-    PlacementOutcome outcome;
-    const auto log = [host](const QString& line) {
-        if (host)
-            host->Log(line);
-    };
-    const auto fail = [&](const TfnImage& candidate, const PlacementBlocks& blocks) {
-        outcome.unplaced.push_back(Unplaced(candidate, blocks));
-        if (!host)
-            return false;
-        candidates.clear();
-        log(QStringLiteral("----------------------- Failed -----------------------"));
-        return true;
-    };
-    if (candidates.empty()) {
-        outcome.allPlaced = true;
-        return outcome;
-    }
-    ExchangeSort(candidates, 1, [](const TfnImage& c) { return c.NewSize; });
-    PlacementBlocks blocks(std::move(freeBlocks));
-
-    const std::ptrdiff_t first = blocks.FirstFit(EntryLength(candidates[0]));
-    if (first < 0) {
-        if (fail(candidates[0], blocks))
-            return outcome;
-    } else {
-        candidates[0].Offset = blocks.Blocks()[static_cast<std::size_t>(first)].Offset;
-        blocks.Take(static_cast<std::size_t>(first), EntryLength(candidates[0]));
-        outcome.firstPlaced = true;
-        outcome.firstOffset = candidates[0].Offset;
-    }
-
-    // The placed candidates of each original entry; candidate 0 is never among them. A
-    // candidate whose new entry one of them holds already is its duplicate: pictures of one
-    // entry that hold edits of their own each get their own place.
-    QHash<std::int32_t, std::vector<std::size_t>> placedByOrigin;
-    for (std::size_t c = 1; c < candidates.size(); ++c) {
-        TfnImage& candidate = candidates[c];
-        static const std::vector<std::size_t> none;
-        const auto ofOrigin = placedByOrigin.constFind(candidate.OrigOffset);
-        const std::vector<std::size_t>& placed = ofOrigin == placedByOrigin.constEnd() ? none : ofOrigin.value();
-        if (const auto d = std::find_if(placed.begin(), placed.end(),
-                                        [&](std::size_t p) { return candidates[p].NewData == candidate.NewData; });
-            d != placed.end()) {
-            const TfnImage& original = candidates[*d];
-            candidate.Offset = original.Offset;
-            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ") + original.Name
-                + QStringLiteral(", offset: ") + Hex6(candidate.Offset));
+    BestFitResult result;
+    result.places.assign(candidates.size(), 0);
+    PlacementBlocks blocks(std::move(freeBlocks), exchangeOrder);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (duplicateOf[c] >= 0) {
+            result.places[c] = result.places[static_cast<std::size_t>(duplicateOf[c])];
             continue;
         }
         blocks.Resort();
-        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidate));
-        if (k >= 0) {
-            candidate.Offset = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
-            log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
-                + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
-            blocks.Take(static_cast<std::size_t>(k), EntryLength(candidate));
+        const std::ptrdiff_t k = blocks.FirstFit(EntryLength(candidates[c]));
+        if (k < 0) {
+            // What it lacks: the longest block left is the last of the sorted list.
+            const std::int64_t longest = blocks.Blocks().empty() ? 0 : std::max(0, blocks.Blocks().back().Length);
+            result.unplaced.push_back(
+                {candidates[c].Name, candidates[c].OrigOffset, EntryLength(candidates[c]) - longest});
+            continue;
         }
-        placedByOrigin[candidate.OrigOffset].push_back(c);
-        if (k < 0 && fail(candidate, blocks))
-            return outcome;
+        result.places[c] = blocks.Blocks()[static_cast<std::size_t>(k)].Offset;
+        blocks.Take(static_cast<std::size_t>(k), EntryLength(candidates[c]));
+        result.firstPlaced = result.firstPlaced || c == 0;
     }
-    outcome.allPlaced = outcome.unplaced.empty();
-    if (!host)
-        return outcome;
+    return result;
+}
 
+// Fewer candidates left out, then fewer bytes lacking.
+std::int64_t BytesShort(const std::vector<UnplacedCandidate>& unplaced)
+{
+    std::int64_t bytes = 0;
+    for (const UnplacedCandidate& u : unplaced)
+        bytes += u.bytesShort;
+    return bytes;
+}
+bool FewerLeftOut(const std::vector<UnplacedCandidate>& a, const std::vector<UnplacedCandidate>& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : BytesShort(a) < BytesShort(b);
+}
+
+// Where best fit does not place every candidate: the further searches, in turn, on the
+// candidates that need a place of their own. The places of every candidate, or nothing;
+// without a placement, `unplaced` becomes the dry run of largest first where it leaves out
+// fewer than best fit did.
+std::optional<std::vector<std::int32_t>>
+SearchFurther(const TimArray& candidates, const std::vector<std::ptrdiff_t>& duplicateOf, const TBlockArray& blocks,
+              std::int64_t effort, PlacementMethod& method, std::vector<UnplacedCandidate>& unplaced)
+{
+    std::vector<PlacementItem> items;
+    std::vector<std::size_t> itemOf; // candidate -> item
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        itemOf.push_back(items.size());
+        if (duplicateOf[c] < 0)
+            items.push_back({EntryLength(candidates[c]), candidates[c].OrigOffset});
+    }
+    std::vector<ShortItem> shortItems;
+    std::optional<ItemPlaces> places = PlaceLargestFirst(items, blocks, &shortItems);
+    method = PlacementMethod::LargestFirst;
+    if (!places) {
+        places = PlaceInOwnEntries(items, blocks);
+        method = PlacementMethod::OwnEntries;
+    }
+    if (!places) {
+        places = PlaceByExactSearch(items, blocks, effort);
+        method = PlacementMethod::ExactSearch;
+    }
+    if (!places) {
+        std::vector<UnplacedCandidate> largestFirst;
+        for (const ShortItem& s : shortItems) {
+            std::size_t c = 0;
+            while (duplicateOf[c] >= 0 || itemOf[c] != s.item)
+                ++c;
+            largestFirst.push_back({candidates[c].Name, candidates[c].OrigOffset, s.bytesShort});
+        }
+        if (FewerLeftOut(largestFirst, unplaced))
+            unplaced = std::move(largestFirst);
+        return std::nullopt;
+    }
+    std::vector<std::int32_t> result(candidates.size());
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        result[c] = duplicateOf[c] >= 0 ? result[static_cast<std::size_t>(duplicateOf[c])] : (*places)[itemOf[c]];
+    return result;
+}
+
+const char* MethodText(PlacementMethod method)
+{
+    switch (method) {
+    case PlacementMethod::BestFit: return "best fit";
+    case PlacementMethod::LargestFirst: return "largest first";
+    case PlacementMethod::OwnEntries: return "each in its own entry first";
+    case PlacementMethod::ExactSearch: return "by an exact search";
+    }
+    return "";
+}
+
+// The log of a placement that placed every candidate, as best fit has always written it.
+void LogPlacement(Host& host, const TimArray& candidates, const std::vector<std::ptrdiff_t>& duplicateOf,
+                  const TBlockArray& blocks, PlacementMethod method)
+{
+    if (method != PlacementMethod::BestFit)
+        host.Log(
+            QStringLiteral("Best fit leaves images without a block; placed %1").arg(QLatin1String(MethodText(method))));
     std::int64_t total = 0;
-    for (const TFreeBlock& b : blocks.Blocks())
+    for (const TFreeBlock& b : blocks)
         total += b.Length;
-    log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.Blocks().size()).arg(total));
-    log(QStringLiteral("------------------------- Ok -------------------------"));
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const TfnImage& candidate = candidates[c];
+        if (duplicateOf[c] >= 0) {
+            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral(" is a duplicate of ")
+                     + candidates[static_cast<std::size_t>(duplicateOf[c])].Name + QStringLiteral(", offset: ")
+                     + Hex6(candidate.Offset));
+            continue;
+        }
+        total -= EntryLength(candidate) + 1;
+        if (c > 0)
+            host.Log(QStringLiteral("Image: ") + candidate.Name + QStringLiteral("; offset: ") + Hex6(candidate.Offset)
+                     + QStringLiteral("; length: ") + Hex6(candidate.NewSize));
+    }
+    host.Log(QStringLiteral("%1 free blocks left, total size: %2").arg(blocks.size()).arg(total));
+    host.Log(QStringLiteral("------------------------- Ok -------------------------"));
 
     for (std::size_t i = 0; i < candidates.size(); ++i)
         for (std::size_t j = i + 1; j < candidates.size(); ++j) {
@@ -100,17 +167,65 @@ PlacementOutcome Place(TimArray& candidates, TBlockArray freeBlocks, Host* host)
             const TfnImage& b = candidates[j];
             if (b.Offset >= a.Offset
                 && std::int64_t(b.Offset) + EntryLength(b) < std::int64_t(a.Offset) + EntryLength(a))
-                log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
+                host.Log(QStringLiteral("Image %1 intersects with image %2!").arg(a.Name, b.Name));
         }
+}
+
+// The one placement; with a host it logs, and on failure empties the candidates.
+PlacementOutcome Place(TimArray& candidates, const TBlockArray& freeBlocks, Host* host, PlacementLimits limits)
+{
+    PlacementOutcome outcome;
+    if (candidates.empty()) {
+        outcome.allPlaced = true;
+        return outcome;
+    }
+    const auto newSize = [](const TfnImage& c) { return c.NewSize; };
+    if (limits.exchangeOrder)
+        ExchangeSort(candidates, 1, newSize);
+    else
+        std::stable_sort(candidates.begin() + 1, candidates.end(),
+                         [&newSize](const TfnImage& a, const TfnImage& b) { return newSize(a) < newSize(b); });
+    const std::vector<std::ptrdiff_t> duplicateOf = DuplicatesOf(candidates);
+    BestFitResult bestFit = BestFit(candidates, duplicateOf, freeBlocks, limits.exchangeOrder);
+    outcome.firstPlaced = bestFit.firstPlaced;
+    outcome.firstOffset = bestFit.places[0];
+    std::optional<std::vector<std::int32_t>> places;
+    if (bestFit.unplaced.empty())
+        places = std::move(bestFit.places);
+    else
+        places = SearchFurther(candidates, duplicateOf, freeBlocks, limits.effort, outcome.method, bestFit.unplaced);
+    if (!places) {
+        outcome.unplaced = std::move(bestFit.unplaced);
+        if (host) {
+            for (const UnplacedCandidate& u : outcome.unplaced)
+                host->Log(QStringLiteral("Image: %1 does not fit the free space: %2 bytes short")
+                              .arg(u.name)
+                              .arg(u.bytesShort));
+            host->Log(QStringLiteral("----------------------- Failed -----------------------"));
+            candidates.clear();
+        }
+        return outcome;
+    }
+    outcome.allPlaced = true;
+    outcome.firstPlaced = true;
+    outcome.firstOffset = (*places)[0];
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        candidates[c].Offset = (*places)[c];
+    if (host)
+        LogPlacement(*host, candidates, duplicateOf, freeBlocks, outcome.method);
     return outcome;
 }
 
 } // namespace
 
-PlacementBlocks::PlacementBlocks(TBlockArray blocks)
+PlacementBlocks::PlacementBlocks(TBlockArray blocks, bool exchangeOrder)
     : blocks_(std::move(blocks))
 {
-    SortBlocksByLength(blocks_);
+    if (exchangeOrder)
+        SortBlocksByLength(blocks_);
+    else
+        std::stable_sort(blocks_.begin(), blocks_.end(),
+                         [](const TFreeBlock& a, const TFreeBlock& b) { return a.Length < b.Length; });
 }
 
 void PlacementBlocks::Resort()
@@ -156,7 +271,7 @@ TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeleted
     for (std::size_t i = 0; i < working.size(); ++i) {
         const TfnImage& w = working[i];
         const bool isGlobalDeleted = static_cast<std::int32_t>(i) == globalDeletedIndex;
-        if ((w.Replaced && !w.Deleted) || isGlobalDeleted) {
+        if (HasNewEntry(w) || isGlobalDeleted) {
             if (isGlobalDeleted)
                 g = candidates.size();
             candidates.push_back(w);
@@ -184,14 +299,32 @@ std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& wo
     return copies;
 }
 
-PlacementOutcome PlaceCandidates(TimArray& candidates, TBlockArray blocks, Host& host)
+std::int64_t PlacementNeed(const TimArray& candidates)
 {
-    return Place(candidates, std::move(blocks), &host);
+    const std::vector<std::ptrdiff_t> duplicateOf = DuplicatesOf(candidates);
+    std::int64_t need = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        if (duplicateOf[c] < 0)
+            need += EntryLength(candidates[c]) + 1;
+    return need;
 }
 
-PlacementOutcome DryPlaceCandidates(TimArray& candidates, TBlockArray blocks)
+std::int64_t PlacementRoom(const TBlockArray& blocks)
 {
-    return Place(candidates, std::move(blocks), nullptr);
+    std::int64_t room = 0;
+    for (const TFreeBlock& b : blocks)
+        room += std::max(0, b.Length + 1);
+    return room;
+}
+
+PlacementOutcome PlaceCandidates(TimArray& candidates, const TBlockArray& blocks, Host& host)
+{
+    return Place(candidates, blocks, &host, kPatchLimits);
+}
+
+PlacementOutcome DryPlaceCandidates(TimArray& candidates, const TBlockArray& blocks, PlacementLimits limits)
+{
+    return Place(candidates, blocks, nullptr, limits);
 }
 
 } // namespace glyphsmith

@@ -25,21 +25,22 @@ std::optional<SpaceVerdict::Unplaced> SpaceVerdict::UnplacedOf(const EditSession
     return std::nullopt;
 }
 
-SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& supposed)
+SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry>& supposed)
 {
-    TimArray working = session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages;
-    std::int32_t globalDeleted = session.GlobalDeletedIndex;
+    SupposedEdits edits{session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages,
+                        session.GlobalDeletedIndex};
     QHash<std::int32_t, std::int64_t> supposedByOrigin;
     for (const SupposedEntry& s : supposed) {
         const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(s.picture)).OrigOffset;
         supposedByOrigin.insert(origin, s.dataLength);
-        // Replacing the shared deleted picture's own entry ends it (the one edit it may be).
-        if (globalDeleted >= 0
-            && session.OriginalImages.at(static_cast<std::size_t>(globalDeleted)).OrigOffset == origin)
-            globalDeleted = -1;
+        // Replacing the shared deleted picture's own entry hands it to another deleted
+        // picture, or ends it when there is none.
+        if (edits.globalDeletedIndex >= 0
+            && session.OriginalImages.at(static_cast<std::size_t>(edits.globalDeletedIndex)).OrigOffset == origin)
+            edits.globalDeletedIndex = session.SharedDeletedAfterReplacing(s.picture);
     }
     if (!supposedByOrigin.isEmpty())
-        for (TfnImage& w : working) {
+        for (TfnImage& w : edits.working) {
             const auto s = supposedByOrigin.constFind(w.OrigOffset);
             if (s == supposedByOrigin.constEnd())
                 continue;
@@ -48,25 +49,61 @@ SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& 
             w.NewSize = static_cast<std::int32_t>(s.value());
             w.NewData = QByteArray(static_cast<qsizetype>(s.value() + kEntryHeaderSize), '\0');
         }
+    return edits;
+}
+
+SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& supposed)
+{
+    SupposedEdits edits = WithSupposed(session, supposed);
+    return CheckSpaceOf(session, std::move(edits.working), edits.globalDeletedIndex);
+}
+
+namespace {
+
+// The candidates and blocks a patch would place for the edits of `working`.
+struct PreparedSpace {
+    TimArray candidates;
+    TBlockArray blocks;
+};
+
+PreparedSpace Prepare(EditSession& session, TimArray working, std::int32_t globalDeletedIndex)
+{
     for (const auto& [picture, source] : SharerCopies(working)) {
         const QString ownName = working[picture].Name;
         working[picture] = working[source];
         working[picture].Name = ownName;
     }
-    TBlockArray blocks = session.FreedBlocks(working);
-    NormalizeFreeBlocks(blocks);
-    TimArray candidates = PlacementCandidates(working, globalDeleted);
-    const PlacementOutcome outcome = DryPlaceCandidates(candidates, std::move(blocks));
+    PreparedSpace space{PlacementCandidates(working, globalDeletedIndex), session.FreedBlocks(working)};
+    NormalizeFreeBlocks(space.blocks);
+    return space;
+}
 
+} // namespace
+
+SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex,
+                          PlacementLimits limits)
+{
+    PreparedSpace space = Prepare(session, std::move(working), globalDeletedIndex);
+    return VerdictOf(session, DryPlaceCandidates(space.candidates, space.blocks, limits).unplaced);
+}
+
+SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced)
+{
+    // Each entry is named by its first picture.
     SpaceVerdict verdict;
-    if (outcome.unplaced.empty())
-        return verdict;
-    QHash<std::int32_t, int> firstOfOrigin;
-    for (auto i = static_cast<int>(working.size()) - 1; i >= 0; --i)
-        firstOfOrigin.insert(working[static_cast<std::size_t>(i)].OrigOffset, i);
-    for (const UnplacedCandidate& u : outcome.unplaced)
-        verdict.unplaced.push_back({firstOfOrigin.value(u.origOffset), u.bytesShort});
+    for (const UnplacedCandidate& u : unplaced) {
+        int first = 0;
+        while (session.OriginalImages.at(static_cast<std::size_t>(first)).OrigOffset != u.origOffset)
+            ++first;
+        verdict.unplaced.push_back({first, u.bytesShort});
+    }
     return verdict;
+}
+
+SpaceTotals SpaceTotalsOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex)
+{
+    const PreparedSpace space = Prepare(session, std::move(working), globalDeletedIndex);
+    return {PlacementNeed(space.candidates), PlacementRoom(space.blocks)};
 }
 
 QString ShortOfSpaceText(const EditSession& session, const SpaceVerdict& verdict)
@@ -75,13 +112,23 @@ QString ShortOfSpaceText(const EditSession& session, const SpaceVerdict& verdict
         return {};
     const QString first = session.PictureLabel(verdict.unplaced.front().picture);
     if (verdict.unplaced.size() == 1)
-        return Tr("Short by %1 bytes: %2 does not place. Delete an image or reduce colors.")
-            .arg(verdict.BytesShort())
-            .arg(first);
-    return Tr("Short by %1 bytes: %2 and %3 more do not place. Delete an image or reduce colors.")
-        .arg(verdict.BytesShort())
+        return Tr("%1 does not fit the free space: %2 bytes short. Delete an image or reduce colors.")
+            .arg(first)
+            .arg(verdict.BytesShort());
+    return Tr("%1 and %2 more do not fit the free space: %3 bytes short. Delete an image or reduce colors.")
         .arg(first)
-        .arg(verdict.unplaced.size() - 1);
+        .arg(verdict.unplaced.size() - 1)
+        .arg(verdict.BytesShort());
+}
+
+QStringList UnplacedLines(const EditSession& session, const SpaceVerdict& verdict)
+{
+    QStringList lines;
+    for (const SpaceVerdict::Unplaced& u : verdict.unplaced)
+        lines.append(Tr("%1 does not fit the free space: %2 bytes short.")
+                         .arg(session.PictureLabel(u.picture))
+                         .arg(u.bytesShort));
+    return lines;
 }
 
 std::optional<std::int64_t> SpaceBudget(EditSession& session, int index, std::int64_t upTo)

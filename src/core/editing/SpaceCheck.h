@@ -2,8 +2,11 @@
 
 // Whether the edits place: a dry run of the placement a patch makes (PlaceNewData), with
 // its rules and its code, writing nothing. Asked after every edit, by the free-space line,
-// by a replacement that would leave the edits unplaceable, and by fitting, which aims at
-// the space a picture may take.
+// by a replacement that would leave the edits unplaceable, by fitting, which aims at the
+// space a picture may take, and by a batch, which keeps what places (LeaveOut.h).
+
+#include "../firmware/ImageTable.h"
+#include "Placement.h"
 
 #include <QString>
 
@@ -28,7 +31,7 @@ struct SpaceVerdict {
         int picture;             // the first picture of the entry that found no block
         std::int64_t bytesShort; // its entry's length beyond the longest block left at its turn
     };
-    // In the order placement meets them: a patch stops at the first.
+    // In the order placement meets them.
     std::vector<Unplaced> unplaced;
 
     bool Places() const { return unplaced.empty(); }
@@ -45,9 +48,36 @@ struct SpaceVerdict {
 // the entries those pictures have, and changes nothing of the edits.
 SpaceVerdict CheckSpace(EditSession& session, const std::vector<SupposedEntry>& supposed = {});
 
-// "Short by N bytes: PICTURE does not place. ...": the line the free space shows for edits
-// that do not place; empty when they do.
+// The edits with `supposed` in place, as CheckSpace places them.
+struct SupposedEdits {
+    TimArray working;
+    std::int32_t globalDeletedIndex;
+};
+SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry>& supposed);
+
+// The verdict of a placement that left `unplaced` without a block.
+SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCandidate>& unplaced);
+
+// The edits `working` holds, with `globalDeletedIndex` the shared deleted picture, placed as
+// a patch would, as far as `limits` go.
+SpaceVerdict CheckSpaceOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex,
+                          PlacementLimits limits = kPatchLimits);
+
+// What the edits of `working` need of the free space and what it holds, as placement counts
+// them (PlacementNeed, PlacementRoom): they place only when the need is at most what is held,
+// and even then the way the blocks are cut may keep them from placing.
+struct SpaceTotals {
+    std::int64_t need = 0;
+    std::int64_t held = 0;
+};
+SpaceTotals SpaceTotalsOf(EditSession& session, TimArray working, std::int32_t globalDeletedIndex);
+
+// "PICTURE does not fit the free space: N bytes short. ...": the line the free space shows
+// for edits that do not place; empty when they do.
 QString ShortOfSpaceText(const EditSession& session, const SpaceVerdict& verdict);
+
+// "PICTURE does not fit the free space: N bytes short.", once for each that does not place.
+QStringList UnplacedLines(const EditSession& session, const SpaceVerdict& verdict);
 
 // The most data bytes, at most `upTo`, that picture `index` may get so that the edits place;
 // nothing when even an empty entry does not. Found by halving, each step a dry run.

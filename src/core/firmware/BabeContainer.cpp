@@ -4,6 +4,7 @@
 #include "../base/Translation.h"
 #include "FirmwareBuffer.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -64,8 +65,10 @@ bool CollectBlocks(Bytes mbn, std::int64_t cursor, std::uint32_t numblocks, std:
 
 } // namespace
 
-void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size, FirmwareBuffer& buffer, Host& host)
+void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size, FirmwareBuffer& buffer, Host& host,
+                        const QString& fileName)
 {
+    const QString named = fileName.isEmpty() ? QString() : QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName);
     const Bytes mbn(file.get(), static_cast<std::size_t>(size));
     const TBabeHeader h = ReadHeader(mbn);
     host.Log(QStringLiteral("Opened as BABE, version: %1; CID: %2; numblocks: %3")
@@ -73,8 +76,8 @@ void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size,
                  .arg(static_cast<std::int32_t>(h.cid))
                  .arg(static_cast<std::int32_t>(h.numblocks)));
 
-    const auto reject = [&host] {
-        host.ShowMessage(Tr("Error"), Tr("It's not a BABE file or it is corrupted, cannot open!"),
+    const auto reject = [&host, &named] {
+        host.ShowMessage(Tr("Error"), Tr("It's not a BABE file or it is corrupted, cannot open!") + named,
                          MessageIcon::Warning);
     };
     if (h.magic != 0xBEBA || !Fits(mbn, 0, TBabeHeader::kSize)) {
@@ -82,7 +85,8 @@ void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size,
         return;
     }
     if (h.version != 4) {
-        host.ShowMessage(Tr("Error"), Tr("Not supported BABE version: %1").arg(int(h.version)), MessageIcon::Warning);
+        host.ShowMessage(Tr("Error"), Tr("Not supported BABE version: %1").arg(int(h.version)) + named,
+                         MessageIcon::Warning);
         return;
     }
 

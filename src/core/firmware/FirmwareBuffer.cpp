@@ -2,13 +2,12 @@
 
 #include "../base/Error.h"
 #include "../base/Host.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "BabeContainer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
 
 namespace glyphsmith {
 
@@ -26,44 +25,30 @@ void FirmwareBuffer::Adopt(std::unique_ptr<std::uint8_t[]> data, std::int64_t si
     imageBase_ = imageBase;
 }
 
-namespace {
-
-// The message of a file that cannot be used, then the file and what is wrong with it.
-GlyphError FileError(const QString& message, const QString& fileName, const QString& reason)
-{
-    return GlyphError(message + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName) + QStringLiteral(": ")
-                      + reason);
-}
-
-} // namespace
-
 void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host)
 {
     buffer.Release();
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(Tr("Failed to open RAW file"), fileName, file.errorString());
+    const QString cannotOpen = Tr("Failed to open RAW file");
+    QFile file;
+    OpenInputFile(file, fileName, InputKind::Firmware, cannotOpen);
     const qint64 fileSize = file.size();
     if (fileSize <= 0)
-        throw FileError(Tr("Failed to open RAW file"), fileName, Tr("the file is empty"));
+        throw GlyphError(cannotOpen, fileName, Tr("the file is empty"));
 
     const bool isMbn = QFileInfo(fileName).suffix().compare(QLatin1String("MBN"), Qt::CaseInsensitive) == 0;
     if (isMbn)
         host.Log(QStringLiteral("--------------- Trying to open BABE... ---------------"));
     const QString cannotRead = isMbn ? Tr("Cannot read MBN file") : Tr("Cannot read RAW file");
-    // The buffer size is a 32-bit signed count; larger files cannot be held.
-    if (fileSize > std::numeric_limits<std::int32_t>::max())
-        throw FileError(cannotRead, fileName, Tr("the file is larger than 2 GB"));
     // One read of the file's real size into memory left uninitialised: no second copy,
     // no pass that only clears it. A file cut short meanwhile reads short and is refused.
     auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileSize));
     if (file.read(reinterpret_cast<char*>(data.get()), fileSize) != fileSize)
-        throw FileError(cannotRead, fileName, file.errorString());
+        throw GlyphError(cannotRead, fileName, file.errorString());
     file.close();
 
     if (isMbn)
-        AssembleBabeBlocks(std::move(data), fileSize, buffer, host);
+        AssembleBabeBlocks(std::move(data), fileSize, buffer, host, fileName);
     else
         buffer.Adopt(std::move(data), fileSize, kRawImageBase);
 }

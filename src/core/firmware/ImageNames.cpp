@@ -1,11 +1,11 @@
 #include "ImageNames.h"
 
 #include "../base/Error.h"
+#include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/ProgramFiles.h"
 #include "../base/Translation.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <cstring>
 
@@ -144,10 +144,7 @@ QString NamesFileToRead(const QString& namesFile)
 
 TKnownIdsMap ReadNamesFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GlyphError(Tr("Cannot read the names file %1: %2").arg(path, file.errorString()));
-    return ParseNamesFile(file.readAll(), path);
+    return ParseNamesFile(ReadFileBytes(path, InputKind::NamesFile, Tr("Cannot read the names file")), path);
 }
 
 TKnownIdsMap ParseNamesFile(const QByteArray& xmlText, const QString& source)

@@ -17,7 +17,7 @@ class PngPicture;
 using TByteArray = QByteArray;
 
 // One picture of the image table.
-// A replacement whose colours were reduced so that it fits its entry ("Reduce colors to
+// A replacement whose colours were reduced so that it fits the free space ("Reduce colors to
 // fit"): the colours it kept, the quality reached (0-100) and the data bytes it gained.
 struct ColorFit {
     int colors = 0;

@@ -10,11 +10,11 @@ namespace {
 
 // In the order of the enum's values.
 constexpr std::array<PictureKind, 4> kKinds{{
-    {TImageKind::ikPng, "PNG", TrNoop("PNG"), "png", '1', kEntryHeaderSize, true, true, true},
-    {TImageKind::ikPacked, "PKI", TrNoop("packed"), "packed", '0', kEntryHeaderSize, true, true, true},
-    {TImageKind::ikBlackWhite, "BWI", TrNoop("Black&&White"), "bw", '2', kBlackWhiteHeaderSize, true, false, false},
+    {TImageKind::ikPng, "PNG", TrNoop("PNG"), '1', kEntryHeaderSize, true, true, true},
+    {TImageKind::ikPacked, "PKI", TrNoop("packed"), '0', kEntryHeaderSize, true, true, true},
+    {TImageKind::ikBlackWhite, "BWI", TrNoop("Black&&White"), '2', kBlackWhiteHeaderSize, true, false, false},
     // Project files of this program give unknown pictures the code 3.
-    {TImageKind::ikUnknown, "UNK", "", "unknown", '3', kEntryHeaderSize, false, false, true},
+    {TImageKind::ikUnknown, "UNK", TrNoop("unknown"), '3', kEntryHeaderSize, false, false, true},
 }};
 
 } // namespace
@@ -31,12 +31,9 @@ QString KindColumn(TImageKind kind) { return QString::fromLatin1(KindOf(kind).co
 
 QString KindWord(TImageKind kind)
 {
-    const char* word = KindOf(kind).word;
     // "&&" keeps a label from reading the ampersand as a shortcut mark; the word is shown plainly.
-    return *word == '\0' ? QString() : Tr(word).replace(QLatin1String("&&"), QLatin1String("&"));
+    return Tr(KindOf(kind).word).replace(QLatin1String("&&"), QLatin1String("&"));
 }
-
-QString KindJsonWord(TImageKind kind) { return QString::fromLatin1(KindOf(kind).jsonWord); }
 
 std::optional<TImageKind> KindOfProjectCode(QByteArrayView code)
 {

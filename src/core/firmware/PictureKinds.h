@@ -22,9 +22,8 @@ inline constexpr std::int64_t kBlackWhiteHeaderSize = 7;
 
 struct PictureKind {
     TImageKind kind;
-    const char* column;      // the kind in the command line's tables: "PKI"; the list adds ")"
+    const char* column;      // the kind in the command line's tables and JSON: "PKI"; the list adds ")"
     const char* word;        // the window's word, translated when shown (KindWord)
-    const char* jsonWord;    // the command line's JSON: "packed"
     char projectCode;        // the kind's code in project files, kept as files have it: '0'
     std::int64_t headerSize; // the entry's header bytes before its data
     bool decodable;          // its entries have a known form and length
@@ -37,12 +36,10 @@ const PictureKind& KindOf(TImageKind kind);
 
 // The list label suffix: "PKI)", "PNG)", "BWI)" or "UNK)".
 QString KindLabel(TImageKind kind);
-// The command line's tables: "PKI", "PNG", "BWI", "UNK".
+// The command line's tables and JSON: "PKI", "PNG", "BWI", "UNK".
 QString KindColumn(TImageKind kind);
-// The window's word, translated: "PNG", "packed", "Black&White", nothing for an unknown kind.
+// The window's word, translated: "PNG", "packed", "Black&White", "unknown".
 QString KindWord(TImageKind kind);
-// The command line's JSON: "png", "packed", "bw", "unknown".
-QString KindJsonWord(TImageKind kind);
 
 // The kind of a project file's code, or nothing for a code no kind has.
 std::optional<TImageKind> KindOfProjectCode(QByteArrayView code);

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "../base/Error.h"
+#include "../base/SystemFiles.h"
 #include "../base/Translation.h"
 #include "../codec/Inflate.h"
 
@@ -13,8 +14,6 @@ namespace glyphsmith {
 namespace {
 
 constexpr qsizetype kLengthField = 10;
-// No real project comes near this; a file that inflates further is refused.
-constexpr std::int64_t kMaxInflatedProject = 1024LL * 1024 * 1024;
 
 QByteArray BoolText(bool value) { return value ? "-1" : "0"; }
 
@@ -139,7 +138,7 @@ QByteArray InflateProjectFile(const QByteArray& file)
     try {
         const Bytes bytes(reinterpret_cast<const std::uint8_t*>(file.constData()),
                           static_cast<std::size_t>(file.size()));
-        InflateResult inflated = InflateAt(bytes, 0, file.size(), kMaxInflatedProject);
+        InflateResult inflated = InflateAt(bytes, 0, file.size(), kMaxProjectContentBytes);
         if (inflated.capped)
             throw GlyphError(Tr("it is far larger than any project"));
         return std::move(inflated.bytes);
@@ -151,7 +150,7 @@ QByteArray InflateProjectFile(const QByteArray& file)
 QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& working, std::int32_t globalDeletedOffset,
                             std::int32_t globalDeletedIndex)
 {
-    QByteArray items = ProjectInt(kProjectFormatVersion) + ProjectItem(firmwareFileName.toLocal8Bit());
+    QByteArray items = ProjectInt(kProjectFormatVersion) + ProjectItem(SystemFileName(firmwareFileName));
     QByteArray records;
     std::int32_t count = 0;
     for (const TfnImage& r : working) {
@@ -162,6 +161,12 @@ QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& wor
         records += r.NewData.isEmpty() ? ProjectInt(0) : ProjectItem(r.NewData);
     }
     items += ProjectInt(count) + records + ProjectInt(globalDeletedOffset) + ProjectInt(globalDeletedIndex);
+    // What is written must read back: no project is saved that its reader would refuse.
+    if (items.size() > kMaxProjectContentBytes)
+        throw GlyphError(Tr("The project would hold %1 bytes, more than the %2 a project may hold: cancel some of "
+                            "the replacements and save it again.")
+                             .arg(items.size())
+                             .arg(kMaxProjectContentBytes));
     const Bytes bytes(reinterpret_cast<const std::uint8_t*>(items.constData()), static_cast<std::size_t>(items.size()));
     return CompressToBytes(bytes, Z_DEFAULT_COMPRESSION);
 }

@@ -41,7 +41,8 @@ private:
 // The project file, inflated; GlyphError with the reason when it is no zlib stream.
 QByteArray InflateProjectFile(const QByteArray& file);
 
-// The whole project file for these records, compressed.
+// The whole project file for these records, compressed. GlyphError when it would hold more
+// than a project may (kMaxProjectContentBytes), which no reader would take back.
 QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& working, std::int32_t globalDeletedOffset,
                             std::int32_t globalDeletedIndex);
 

@@ -1,12 +1,12 @@
 #include "VkpFile.h"
 
+#include "../base/CheckedSaveFile.h"
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "Windows1251.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <string>
@@ -53,17 +53,10 @@ QByteArray RestorePatchHeader(const QString& version, std::uint32_t imageBase)
            + Line(kGeneratorLine) + Line(kHyphens) + OffsetLine(imageBase);
 }
 
-QString WriteVkpFile(const QString& fileName, const QByteArray& header, const VkpLineSource& lines, Host& host,
+QString WriteVkpText(CheckedSaveFile& file, const QByteArray& header, const VkpLineSource& lines, Host& host,
                      VkpTextCheck* check)
 {
-    QSaveFile file(fileName);
-    const auto fail
-        = [&file, &fileName] { return GlyphError(Tr("Cannot write %1: %2").arg(fileName, file.errorString())); };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    file.write(header);
-    if (check)
-        check->Feed(header);
+    file.Write(header);
     // The lines go out one whole percentage of them at a time, through one reused buffer.
     ProgressSteps progress(host);
     const qsizetype count = lines.Count();
@@ -73,22 +66,17 @@ QString WriteVkpFile(const QString& fileName, const QByteArray& header, const Vk
         const qsizetype next = std::max(written + 1, std::min(count, (count * percent + 99) / 100));
         chunk.clear();
         lines.AppendLines(written, next, chunk);
-        if (file.write(chunk.data(), static_cast<qint64>(chunk.size())) != static_cast<qint64>(chunk.size()))
-            throw fail();
-        if (check)
-            check->Feed(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+        file.Write(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
         written = next;
         progress.Update(written - 1, count);
     }
-    if (check) {
-        if (QString verdict = check->Finish(); !verdict.isEmpty()) {
-            file.cancelWriting();
-            return verdict;
-        }
-    }
-    if (!file.commit())
-        throw fail();
-    return {};
+    if (!check)
+        return {};
+    // What is checked is what the file holds, not what was meant to be written.
+    constexpr qint64 kReadBackChunk = 4 * kMiB;
+    for (qint64 from = 0; from < file.Size(); from += kReadBackChunk)
+        check->Feed(file.ReadBack(from, kReadBackChunk));
+    return check->Finish();
 }
 
 } // namespace glyphsmith

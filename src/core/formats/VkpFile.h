@@ -8,6 +8,7 @@
 
 namespace glyphsmith {
 
+class CheckedSaveFile;
 class Host;
 
 // The program name and version the patch headers carry.
@@ -21,22 +22,22 @@ QByteArray VkpPatchHeader(const QString& version, std::uint32_t imageBase);
 // Header of a patch that writes the original pictures back: 14 lines, the same way.
 QByteArray RestorePatchHeader(const QString& version, std::uint32_t imageBase);
 
-// Sees the text of a patch as it is written and decides, before the file is committed,
+// Sees the text of a patch as the file holds it and decides, before the file is committed,
 // whether it may be.
 class VkpTextCheck {
 public:
     virtual ~VkpTextCheck() = default;
-    // The next piece of the text; pieces end at line ends.
+    // The next piece of the text, in the file's order.
     virtual void Feed(QByteArrayView text) = 0;
     // Empty when the file may be committed, else what is wrong with it.
     virtual QString Finish() = 0;
 };
 
-// Writes the header and the lines as the whole file; the file is replaced only once
-// complete. The progress bar follows the lines written. With a check, the text is shown
-// to it on the way and the file is committed only when the check finds nothing: then the
-// check's verdict is returned and nothing was written, any old file left as it was.
-QString WriteVkpFile(const QString& fileName, const QByteArray& header, const VkpLineSource& lines, Host& host,
+// Writes the header and the lines as the whole text of `file`, which the caller commits;
+// the progress bar follows the lines written. With a check, the text is then read back
+// from the file itself and shown to it, and its verdict returned: empty when the file may
+// be committed.
+QString WriteVkpText(CheckedSaveFile& file, const QByteArray& header, const VkpLineSource& lines, Host& host,
                      VkpTextCheck* check = nullptr);
 
 } // namespace glyphsmith
