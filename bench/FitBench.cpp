@@ -107,7 +107,8 @@ Reached FitAll(const FitInput& input, Fit&& fit)
         TempPngFolder temp;
         const FitOutcome outcome = fit(FitRequest{TImageKind::ikPng, std::nullopt, c.target, kDefaultMinFitQuality},
                                        c.prepared, c.source, tools, report, temp);
-        reached.loss.push_back(outcome.bytes && !outcome.fellShort ? outcome.loss : std::nullopt);
+        reached.loss.push_back(outcome.fit && !outcome.fellShort ? std::optional<double>(outcome.fit->Loss())
+                                                                 : std::nullopt);
     }
     return reached;
 }

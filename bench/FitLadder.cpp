@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace glyphsmith::bench {
 
@@ -60,10 +61,12 @@ FitOutcome LadderFit(const FitRequest& fit, const QByteArray& prepared, const QB
     const bool transparent = sourcePicture.HasTransparentPixels();
     const auto taken = [&](QByteArray bytes, ColorFit made) {
         made.gained = unreduced - EntryData(fit.entryKind, bytes).size();
-        outcome.loss = PictureLoss(sourcePicture,
-                                   PngPicture::Load(AsBytes(bytes), fit.entryKind == TImageKind::ikPng
-                                                                        ? PngPicture::Transparency::AlphaChannelOnly
-                                                                        : PngPicture::Transparency::Expand));
+        made.lossMillionths = std::llround(
+            1e6
+            * PictureLoss(sourcePicture,
+                          PngPicture::Load(AsBytes(bytes), fit.entryKind == TImageKind::ikPng
+                                                               ? PngPicture::Transparency::AlphaChannelOnly
+                                                               : PngPicture::Transparency::Expand)));
         outcome.bytes = std::move(bytes);
         outcome.fit = made;
     };

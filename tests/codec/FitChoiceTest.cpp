@@ -131,8 +131,8 @@ TEST(FitChoiceTest, OnRealPicturesTheChoiceLosesLessThanReducingTheLargestFirst)
     for (const PngPicture& picture : pictures) {
         const QByteArray png = picture.Save();
         FitCandidate c{std::int64_t(picture.Width()) * picture.Height(), {{-1, png.size(), 0}}};
-        for (const FitOption& o :
-             MeasureReductions({TImageKind::ikPng, std::nullopt, 0, 0}, png, OptionQualities(0), tools, report, temp))
+        for (const FitOption& o : MeasureReductions({TImageKind::ikPng, std::nullopt, 0, 0}, png, OptionQualities(0),
+                                                    false, tools, report, temp))
             c.options.push_back(o);
         ASSERT_GT(c.options.size(), 2u);
         set.push_back(c);

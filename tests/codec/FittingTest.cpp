@@ -142,9 +142,8 @@ TEST(FitToSizeTest, TheLowestQualityIsReachedAndKeptWithTheLossOfWhatTheEntrySho
         EXPECT_LT(reached.fit->quality, 50);
         // The loss is that of the picture the entry shows, against the source.
         const PngPicture shown = PngPicture::Load(AsBytes(*reached.bytes), PngPicture::Transparency::Expand);
-        ASSERT_TRUE(reached.loss);
-        EXPECT_DOUBLE_EQ(*reached.loss, PictureLoss(PngPicture::Load(AsBytes(source)), shown));
-        EXPECT_GT(*reached.loss, 0);
+        EXPECT_NEAR(reached.fit->Loss(), PictureLoss(PngPicture::Load(AsBytes(source)), shown), 1e-6);
+        EXPECT_GT(reached.fit->Loss(), 0);
 
         // A floor above what the space takes is kept: the smallest reduction is what it reached.
         const FitOutcome kept = FitToSize({kind, std::nullopt, space, 60}, source, source, true, tools, report, temp);

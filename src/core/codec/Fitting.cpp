@@ -192,6 +192,14 @@ private:
     std::map<int, std::optional<Reduction>> done_;
 };
 
+// What a reduction taken did: its colours and quality, the bytes it gained and its loss.
+ColorFit Made(ColorFit fit, std::int64_t gained, double loss)
+{
+    fit.gained = gained;
+    fit.lossMillionths = std::llround(loss * 1e6);
+    return fit;
+}
+
 } // namespace
 
 double PictureLoss(const PngPicture& source, const PngPicture& shown)
@@ -242,11 +250,12 @@ std::vector<int> OptionQualities(int floor)
 }
 
 std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
-                                         const std::vector<int>& qualities, PictureTools& tools,
+                                         const std::vector<int>& qualities, bool optimize, PictureTools& tools,
                                          const ToolReport& report, TempPngFolder& temp)
 {
-    Reducer reducer(fit, source, false, tools, report, temp);
+    Reducer reducer(fit, source, optimize, tools, report, temp);
     std::vector<FitOption> options;
+    std::optional<Reduction> lowest;
     int full = 101; // asked this or more, the tool gives the full palette it gave before
     for (const int quality : qualities) {
         if (quality >= full)
@@ -259,6 +268,18 @@ std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray
         if (r->fit.quality < quality)
             full = std::min(full, r->fit.quality + 1);
         options.push_back({quality, r->size, reducer.Loss(*r)});
+        lowest = r;
+    }
+    // What the optimisers take off the lowest quality's entry they are taken to take off every
+    // one's: the sizes are then what fitting can reach, the smallest exactly.
+    if (lowest && reducer.Optimizes()) {
+        const Reduction finished = reducer.Finished(*lowest);
+        if (!reducer.Failed() && finished.size < lowest->size) {
+            const double shrink = double(finished.size) / double(lowest->size);
+            for (FitOption& o : options)
+                o.bytes = std::max<std::int64_t>(finished.size, std::llround(double(o.bytes) * shrink));
+            options.back().bytes = finished.size;
+        }
     }
     return options;
 }
@@ -288,9 +309,7 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
         outcome.smallestSize = finished.size;
         if (finished.size < unreduced && (!fit.sizeLimit || finished.size <= *fit.sizeLimit)) {
             outcome.bytes = finished.bytes;
-            outcome.fit = finished.fit;
-            outcome.fit->gained = unreduced - finished.size;
-            outcome.loss = reducer.Loss(finished);
+            outcome.fit = Made(finished.fit, unreduced - finished.size, reducer.Loss(finished));
         }
         return outcome;
     }
@@ -309,9 +328,7 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
     }
     outcome.fellShort = false;
     outcome.bytes = finished.bytes;
-    outcome.fit = finished.fit;
-    outcome.fit->gained = unreduced - finished.size;
-    outcome.loss = reducer.Loss(finished);
+    outcome.fit = Made(finished.fit, unreduced - finished.size, reducer.Loss(finished));
     return outcome;
 }
 

@@ -65,12 +65,13 @@ std::optional<int> SearchQuality(int floor, std::int64_t target,
 std::vector<int> OptionQualities(int floor);
 
 // The reductions of `source` at each of `qualities` (the lowest quality of `fit` kept, the
-// entry of its kind) as fitting's search measures them: the entry's bytes before the
-// optimisers, and the loss. A quality at which the lowest cannot be kept gives none, nor does
-// one above where the palette was full (it gives that same palette); a failing tool ends them,
-// its failure in the report.
+// entry of its kind), each with its entry's bytes and its loss. A quality at which the lowest
+// cannot be kept gives none, nor does one above where the palette was full (it gives that
+// same palette); a failing tool ends them, its failure in the report. Where the entry is
+// optimised (`optimize`, a PNG entry), only the smallest is: the others' bytes are what the
+// optimisers took off it in the same proportion.
 std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
-                                         const std::vector<int>& qualities, PictureTools& tools,
+                                         const std::vector<int>& qualities, bool optimize, PictureTools& tools,
                                          const ToolReport& report, TempPngFolder& temp);
 
 // What fitting reached.
@@ -79,8 +80,9 @@ struct FitOutcome {
     // target; else the smallest, at the lowest quality, when it keeps the size rule. Nothing
     // when no reduction was taken.
     std::optional<QByteArray> bytes;
-    std::optional<ColorFit> fit; // with it, the colours kept and the quality reached
-    std::optional<double> loss;  // and what it cost the eye (PictureLoss)
+    // With it, the colours kept, the quality reached, the bytes gained and what it cost the
+    // eye (PictureLoss).
+    std::optional<ColorFit> fit;
     // The entry was over the target and no reduction reached it: the smallest entry a
     // reduction made, or nothing when the tool could not keep the lowest quality.
     bool fellShort = false;

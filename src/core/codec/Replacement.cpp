@@ -251,7 +251,7 @@ std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const
         const PngSize size = ReadPngSize(AsBytes(file));
         PictureTools tools(request.tools, report, ToolTimeLimit(std::int64_t(size.width) * size.height));
         if (const std::optional<QByteArray> source = FitSource(request, file, tools, temp))
-            return MeasureReductions(*request.fit, *source, qualities, tools, report, temp);
+            return MeasureReductions(*request.fit, *source, qualities, request.fixColors, tools, report, temp);
     } catch (const StoppedError&) {
         throw;
     } catch (const GlyphError&) {

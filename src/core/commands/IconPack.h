@@ -185,13 +185,15 @@ private:
         int picture;
     };
 
-    // What the batch reduces while the edits do not place: the step a better choice of the
-    // pictures to reduce takes the place of.
-    void ReduceUntilPlaced();
-    void LeaveOutWhatDoesNotPlace();
+    // With "Reduce colors to fit", while the edits do not place: what the batch replaced is
+    // reduced where that costs the eye least over the whole set (SetFitting).
+    void FitSet();
+    // What does not place is left out, judged with `supposed` in place of what those
+    // pictures have.
+    void LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& supposed = {});
     void Problem(std::vector<PackProblem>& list, const Planned& p, const QString& reason);
     // The tools' failures of planned replacement k.
-    void ToolFailures(std::size_t k, const PreparedReplacement& prepared);
+    void ToolFailures(std::size_t k, const ToolReport& report);
 
     EditSession& session_;
     HistoryStep step_; // the whole batch is one step: one undo takes back all it made

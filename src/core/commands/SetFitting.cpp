@@ -75,7 +75,10 @@ SetFitting::SetFitting(EditSession& session, std::vector<Edit> edits, const Prep
     std::vector<ReplacementRequest> requests;
     for (const Edit& e : edits_) {
         const TfnImage& made = session_.WorkingImages.at(static_cast<std::size_t>(e.picture));
-        candidates_.push_back({std::int64_t(made.Width) * made.Height, {{-1, made.NewSize, 0}}});
+        // A picture its own fit reduced already (a file larger than any entry could ever take)
+        // is as good as it can be: it may only lose more.
+        candidates_.push_back(
+            {std::int64_t(made.Width) * made.Height, {{-1, made.NewSize, made.Fit ? made.Fit->Loss() : 0}}});
         requests.push_back(ReplacementRequestFor(session_, e.picture, e.path, options_, 0));
     }
     const std::vector<int> qualities = OptionQualities(options_.fitFloor.value_or(kDefaultMinFitQuality));
