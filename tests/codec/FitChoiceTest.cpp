@@ -69,7 +69,11 @@ TEST(FitChoiceTest, TheBytesAreFreedWhereTheyCostTheEyeLeast)
         {"the photo gives the bytes, the icon stays", {kPhoto, kIcon}, Within(9000), {1, 0}, true},
         {"as far as needed", {kPhoto, kIcon}, Within(8000), {2, 0}, true},
         {"the least loss of two", {kPhoto, kIcon}, Within(5000), {2, 1}, true},
-        {"the transparent icon first", {kPhoto, kIcon, transparentIcon}, Within(12500), {0, 0, 1}, true},
+        // The worst loss first: the photo's half point rather than the transparent icon's whole
+        // one, though that would cost fewer pixels.
+        {"the least worst loss", {kPhoto, kIcon, transparentIcon}, Within(12500), {1, 0, 0}, true},
+        // Within the least worst loss, the least over the set.
+        {"the transparent icon within the bound", {kPhoto, kIcon, transparentIcon}, Within(10500), {1, 0, 1}, true},
         {"a beaten option", {beaten}, Within(4600), {2}, true},
         {"every smallest and still short", {kPhoto, kIcon}, Within(1000), {2, 2}, false},
         // The photo's cheap steps do not make room for the icon, which needs a block of its
@@ -87,8 +91,8 @@ TEST(FitChoiceTest, TheBytesAreFreedWhereTheyCostTheEyeLeast)
 
 TEST(FitChoiceTest, TheSpaceIsAskedOnceTheReductionsSavedWhatItLacked)
 {
-    // Ten photographs, each giving 1000 bytes a step: 4000 lacking takes four steps and two
-    // askings, the first and the one that places, besides the steps taken back at the end.
+    // Ten photographs, each giving 1000 bytes a step: 4000 lacking takes four steps, asked
+    // about once they saved it.
     std::vector<FitCandidate> set(10, FitCandidate{100, {{-1, 3000, 0}, {90, 2000, 1}, {70, 1000, 2}}});
     int asked = 0;
     const FitChoice choice = ChooseLeastLoss(set, Within(26000, &asked));
@@ -98,7 +102,8 @@ TEST(FitChoiceTest, TheSpaceIsAskedOnceTheReductionsSavedWhatItLacked)
         total += set[i].options[choice.option[i]].bytes;
     EXPECT_EQ(total, 26000);
     EXPECT_DOUBLE_EQ(WeightedLoss(set, choice.option), 4 * 100.0);
-    EXPECT_LE(asked, 2 + 4); // and each of the four tried back once
+    // The bounds on the worst loss halved, then the steps and each of them tried back once.
+    EXPECT_LE(asked, 12);
 }
 
 // Pictures as the phone's themes have them, reduced by the real tool.

@@ -39,6 +39,15 @@ struct FitChoice {
 // candidate places the set, those smallest, with `places` false.
 FitChoice ChooseLeastLoss(const std::vector<FitCandidate>& candidates, const SetSpaceCheck& check);
 
+// From `option`, one for each candidate with which the set places: each step back to an
+// option that loses less for more bytes, the nearest in bytes, that the set still places with,
+// until none is; first the step that gives back the most loss weighted by pixels, or
+// (WorstFirst) that of the candidate that loses the most. The options taken.
+enum class TakeBackOrder { MostWeightedLoss, WorstFirst };
+std::vector<std::size_t> TakeBackWhilePlacing(const std::vector<FitCandidate>& candidates,
+                                              std::vector<std::size_t> option, const SetSpaceCheck& check,
+                                              TakeBackOrder order = TakeBackOrder::MostWeightedLoss);
+
 // The total loss of a choice, each candidate's weighted by its pixels.
 double WeightedLoss(const std::vector<FitCandidate>& candidates, const std::vector<std::size_t>& option);
 

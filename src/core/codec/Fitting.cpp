@@ -105,11 +105,12 @@ public:
             r.fit = {CountColors(PngPicture::Load(AsBytes(r.reduced), PngPicture::Transparency::Keep)), *reached};
             // A PNG entry's picture is read with its alpha channel only: a palette's
             // transparency would show opaque, so a picture with transparency goes back to RGBA,
-            // which the optimisers are told to keep. The packed format has no palette at all;
-            // its data is the same from any stream of the same pixels.
+            // which the optimisers are told to keep. The packed format has no palette at all:
+            // its data is the same from any RGBA stream of the same pixels, measured on one
+            // made here (the converter makes the entry's when it is taken).
             if (fit_.entryKind == TImageKind::ikPng && transparent_)
                 tools_.ConvertPngToRgba(path);
-            r.bytes = ReadFileBytes(path);
+            r.bytes = fit_.entryKind == TImageKind::ikPng ? ReadFileBytes(path) : ConvertToRgbaPng(r.reduced);
             r.size = EntryData(fit_.entryKind, r.bytes).size();
             made = std::move(r);
         }
@@ -242,9 +243,10 @@ std::optional<int> SearchQuality(int floor, std::int64_t target, const Probe& pr
 std::vector<int> OptionQualities(int floor)
 {
     floor = std::clamp(floor, 0, 100);
+    constexpr int kSteps = 10;
     std::vector<int> qualities;
-    for (int step = 5; step >= 0; --step)
-        qualities.push_back(floor + (100 - floor) * step / 5);
+    for (int step = kSteps; step >= 0; --step)
+        qualities.push_back(floor + (100 - floor) * step / kSteps);
     qualities.erase(std::unique(qualities.begin(), qualities.end()), qualities.end());
     return qualities;
 }
@@ -255,7 +257,8 @@ std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray
 {
     Reducer reducer(fit, source, optimize, tools, report, temp);
     std::vector<FitOption> options;
-    std::optional<Reduction> lowest;
+    std::vector<std::int64_t> unoptimised;
+    std::optional<Reduction> highest, lowest;
     int full = 101; // asked this or more, the tool gives the full palette it gave before
     for (const int quality : qualities) {
         if (quality >= full)
@@ -268,19 +271,29 @@ std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray
         if (r->fit.quality < quality)
             full = std::min(full, r->fit.quality + 1);
         options.push_back({quality, r->size, reducer.Loss(*r)});
+        unoptimised.push_back(r->size);
+        if (!highest)
+            highest = r;
         lowest = r;
     }
-    // What the optimisers take off the lowest quality's entry they are taken to take off every
-    // one's: the sizes are then what fitting can reach, the smallest exactly.
-    if (lowest && reducer.Optimizes()) {
-        const Reduction finished = reducer.Finished(*lowest);
-        if (!reducer.Failed() && finished.size < lowest->size) {
-            const double shrink = double(finished.size) / double(lowest->size);
-            for (FitOption& o : options)
-                o.bytes = std::max<std::int64_t>(finished.size, std::llround(double(o.bytes) * shrink));
-            options.back().bytes = finished.size;
-        }
+    if (!lowest || !reducer.Optimizes())
+        return options;
+    // What the optimisers take off the largest and the smallest entry, the others' in between
+    // by their size: the sizes are then what fitting can reach, the two ends exactly.
+    const Reduction top = reducer.Finished(*highest);
+    const Reduction bottom = options.size() > 1 ? reducer.Finished(*lowest) : top;
+    if (reducer.Failed())
+        return options;
+    const double topShrink = double(top.size) / double(highest->size);
+    const double bottomShrink = double(bottom.size) / double(lowest->size);
+    const double span = double(highest->size - lowest->size);
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const double along = span > 0 ? double(unoptimised[k] - lowest->size) / span : 0;
+        const double shrink = std::min(1.0, bottomShrink + (topShrink - bottomShrink) * along);
+        options[k].bytes = std::llround(double(unoptimised[k]) * shrink);
     }
+    options.front().bytes = std::min(options.front().bytes, top.size);
+    options.back().bytes = std::min(options.back().bytes, bottom.size);
     return options;
 }
 
@@ -314,17 +327,28 @@ FitOutcome FitToSize(const FitRequest& fit, const QByteArray& prepared, const QB
         return outcome;
     }
     // Optimising shrank the entry: a higher quality may reach the target once optimised alike.
-    if (reducer.Optimizes() && finished.size < taken->size && quality < 100) {
-        const double shrink = double(finished.size) / double(taken->size);
+    // Larger entries shrink by other shares than smaller ones: each one taken tells the share
+    // the next try goes by, a few times at most.
+    constexpr int kTries = 3;
+    int reached = quality;
+    Reduction unfinished = *taken;
+    for (int tries = 0; tries < kTries && reducer.Optimizes() && finished.size < unfinished.size && reached < 100;
+         ++tries) {
+        const double shrink = double(finished.size) / double(unfinished.size);
         const auto unoptimised = static_cast<std::int64_t>(std::floor(double(fit.target) / shrink));
-        const auto [within, size, above] = reducer.Bracket(quality, unoptimised);
+        const auto [within, size, above] = reducer.Bracket(reached, unoptimised);
         const std::optional<int> higher = Bisect(within, size, above, unoptimised, probe);
-        if (higher && *higher > quality && !reducer.Failed())
-            if (const std::optional<Reduction> better = reducer.At(*higher)) {
-                Reduction tried = reducer.Finished(*better);
-                if (tried.size <= fit.target && !reducer.Failed())
-                    finished = std::move(tried);
-            }
+        if (!higher || *higher <= reached || reducer.Failed())
+            break;
+        const std::optional<Reduction> better = reducer.At(*higher);
+        if (!better)
+            break;
+        Reduction tried = reducer.Finished(*better);
+        if (tried.size > fit.target || reducer.Failed())
+            break;
+        finished = std::move(tried);
+        unfinished = *better;
+        reached = *higher;
     }
     outcome.fellShort = false;
     outcome.bytes = finished.bytes;

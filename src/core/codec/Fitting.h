@@ -61,15 +61,15 @@ std::optional<int> SearchQuality(int floor, std::int64_t target,
                                  const std::function<std::optional<QualityProbe>(int quality)>& probe);
 
 // The qualities a picture of a set is measured at for the choice among its reductions
-// (FitChoice.h): from the best to `floor` in five even steps.
+// (FitChoice.h): from the best to `floor` in ten even steps.
 std::vector<int> OptionQualities(int floor);
 
 // The reductions of `source` at each of `qualities` (the lowest quality of `fit` kept, the
 // entry of its kind), each with its entry's bytes and its loss. A quality at which the lowest
 // cannot be kept gives none, nor does one above where the palette was full (it gives that
 // same palette); a failing tool ends them, its failure in the report. Where the entry is
-// optimised (`optimize`, a PNG entry), only the smallest is: the others' bytes are what the
-// optimisers took off it in the same proportion.
+// optimised (`optimize`, a PNG entry), only the largest and the smallest are: the others'
+// bytes lose what the optimisers took off those two in proportion, by their size between.
 std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
                                          const std::vector<int>& qualities, bool optimize, PictureTools& tools,
                                          const ToolReport& report, TempPngFolder& temp);

@@ -36,17 +36,32 @@ public:
     // where the edits do not place even so, what to leave out is judged with these.
     std::vector<SupposedEntry> Smallest() const;
 
-    // Reduces the edits `kept` keeps, chosen for the least loss, where they do not place as
+    // Reduces the edits `kept` keeps, chosen for the least loss, while they do not place as
     // they are: each chosen one prepared again aiming at the bytes chosen for it, and taken
-    // where that made it smaller. Gives false when a stop asked meanwhile ended it.
+    // where that made it smaller. Then gives back, where the edits place with it, what a
+    // picture lost beyond the space's need. Gives false when a stop asked meanwhile ended it.
     bool Reduce(const std::function<bool(std::size_t edit)>& kept);
 
 private:
+    // Picture `picture` as it stands, as an option of the choice.
+    FitOption Now(int picture) const;
+    // Edit `edit` as a candidate of the choice: as it is now, then its reductions smaller.
+    FitCandidate Candidate(std::size_t edit) const;
+    // What the edits lack with the edits of `set` taking `bytes`.
+    std::int64_t Lacking(const std::vector<std::size_t>& set, const std::vector<std::int64_t>& bytes) const;
+    // The reductions taken beyond the space's need given back, where the edits still place.
+    bool GiveBack(const std::function<bool(std::size_t edit)>& kept);
+    // Each edit prepared again, aiming at its bytes, and taken where that changed it within
+    // them: the edits taken; nothing when stopped.
+    std::optional<std::vector<std::size_t>> Take(const std::vector<std::pair<std::size_t, std::int64_t>>& targets);
+
     EditSession& session_;
     std::vector<Edit> edits_;
     const PreparationOptions& options_;
     ToolFailures toolFailures_;
-    std::vector<FitCandidate> candidates_; // for each edit: as it is, then its reductions
+    std::vector<FitOption> first_;                          // each edit before fitting
+    std::vector<std::vector<FitOption>> measured_;          // each edit's reductions
+    std::vector<std::optional<PreparedReplacement>> taken_; // what fitting made each edit last
 };
 
 } // namespace glyphsmith
