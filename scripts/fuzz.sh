@@ -2,12 +2,13 @@
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each (or the TARGETs named) for SECONDS (default 60):
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: firmware names project replace patch vkp
+#                                            manifest port
 # Corpora live in build-fuzz/corpus/<target>; crashes go to build-fuzz/findings/<target>/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
-targets=${*:-firmware names project replace patch vkp}
+targets=${*:-firmware names project replace patch vkp manifest port}
 build="$here/build-fuzz"
 "$here/scripts/setup.sh"
 
@@ -16,12 +17,12 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
   -DGLYPHSMITH_BUILD_FUZZ=ON -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --target fuzz_firmware fuzz_names fuzz_project fuzz_replace fuzz_patch fuzz_vkp glyphsmith_fuzz_seeds
+cmake --build "$build" --target fuzz_firmware fuzz_names fuzz_project fuzz_replace fuzz_patch fuzz_vkp fuzz_manifest fuzz_port glyphsmith_fuzz_seeds
 
 corpus="$build/corpus"
 # The seeds are written (again) into every corpus; what the fuzzers added stays.
 "$build/bin/glyphsmith_fuzz_seeds" "$corpus" "$here/tests/data/pngsuite"
-for target in firmware names project replace patch vkp; do
+for target in firmware names project replace patch vkp manifest port; do
   for input in "$here"/tests/data/regress/"$target"/*; do
     case "$input" in *.expected) ;; *) cp "$input" "$corpus/$target/" 2>/dev/null || true ;; esac
   done

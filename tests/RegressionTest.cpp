@@ -27,7 +27,8 @@ TEST(RegressionTest, SavedInputsGiveTheOutcomeStatedBesideThem)
 {
     const Target targets[]
         = {{"firmware", fuzz::FuzzFirmware}, {"names", fuzz::FuzzNames}, {"project", fuzz::FuzzProject},
-           {"replace", fuzz::FuzzReplace},   {"patch", fuzz::FuzzPatch}, {"vkp", fuzz::FuzzVkp}};
+           {"replace", fuzz::FuzzReplace},   {"patch", fuzz::FuzzPatch}, {"vkp", fuzz::FuzzVkp},
+           {"manifest", fuzz::FuzzManifest}, {"port", fuzz::FuzzPort}};
     int replayed = 0;
     for (const Target& t : targets) {
         const QDir folder(QStringLiteral(REGRESS_DIR "/") + QLatin1String(t.folder));

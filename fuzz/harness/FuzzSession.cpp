@@ -11,12 +11,16 @@ QString DemoSession::Scratch(const char* name) const { return folder.filePath(QL
 
 namespace {
 
-DemoSession* MakeDemoSession()
+demo::DemoFirmware FuzzDemo()
+{
+    return demo::BuildDemoFirmware({.pictureCount = 40, .firmwareSize = 256 * 1024, .seed = 7});
+}
+
+DemoSession* MakeDemoSession(const QByteArray& firmware)
 {
     auto* d = new DemoSession;
-    const demo::DemoFirmware fw = demo::BuildDemoFirmware({.pictureCount = 40, .firmwareSize = 256 * 1024, .seed = 7});
     const QString file = d->folder.filePath(QStringLiteral("fuzz_MAIN.raw"));
-    SaveFileAtomically(file, fw.raw);
+    SaveFileAtomically(file, firmware);
     d->session.Options.ToolFolder = d->folder.path();
     d->session.OpenFirmware(file);
     for (int i = 0; i < d->session.ImageCount(); ++i)
@@ -28,13 +32,19 @@ DemoSession* MakeDemoSession()
 
 DemoSession& Demo()
 {
-    static DemoSession* demo = MakeDemoSession();
+    static DemoSession* demo = MakeDemoSession(FuzzDemo().raw);
     return *demo;
 }
 
 DemoSession& ReplayDemo()
 {
-    static DemoSession* demo = MakeDemoSession();
+    static DemoSession* demo = MakeDemoSession(FuzzDemo().raw);
+    return *demo;
+}
+
+DemoSession& NextDemo()
+{
+    static DemoSession* demo = MakeDemoSession(demo::BuildNextVersion(FuzzDemo()).firmware.raw);
     return *demo;
 }
 

@@ -30,6 +30,9 @@ struct DemoSession {
 DemoSession& Demo();
 // A second such session, to do again what was done in the first.
 DemoSession& ReplayDemo();
+// A session over the next version of the fuzzers' demo firmware: its pictures laid out
+// again under other ids (demo::BuildNextVersion), what a patch of the demo is ported to.
+DemoSession& NextDemo();
 
 // The firmware's editing state back to just opened, with no history.
 void ResetEdits(EditSession& session);

@@ -6,7 +6,9 @@
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/commands/OpenPatch.h"
+#include "core/commands/PackManifest.h"
 #include "core/commands/PatchCommands.h"
+#include "core/commands/PortPatch.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
 #include "core/firmware/BabeContainer.h"
@@ -379,6 +381,45 @@ int FuzzVkp(const std::uint8_t* data, std::size_t size)
     Patch(d, "vkp.vkp", true);
     if (!d.session.Undo() || State(d.session) != before)
         Broken("undoing an opened patch did not bring back the edits from before it");
+    return 0;
+}
+
+int FuzzManifest(const std::uint8_t* data, std::size_t size)
+{
+    NullHost host;
+    const Outcome outcome(host, QString());
+    try {
+        const PackManifest manifest = ParsePackManifest(Copy(data, size));
+        if (PackManifestBytes(ParsePackManifest(PackManifestBytes(manifest))) != PackManifestBytes(manifest))
+            Broken("a manifest read does not read back as it was written");
+    } catch (const GlyphError& e) {
+        Failed(host, e);
+    }
+    return 0;
+}
+
+int FuzzPort(const std::uint8_t* data, std::size_t size)
+{
+    DemoSession& from = Demo();
+    DemoSession& to = NextDemo();
+    const Outcome outcome(to.host, to.folder.path());
+    ResetEdits(from.session);
+    ResetEdits(to.session);
+    const std::string before = State(to.session);
+    PortOutcome ported;
+    try {
+        ported = PortPatch(from.session, Copy(data, size), to.session, {true});
+    } catch (const GlyphError& e) {
+        Failed(to.host, e);
+    }
+    if (ported.verdict != PortVerdict::Ported || ported.Carried() == 0) {
+        if (State(to.session) != before)
+            Broken("a port that carried nothing changed the editing state");
+        return 0;
+    }
+    Patch(to, "port.vkp", true);
+    if (!to.session.Undo() || State(to.session) != before)
+        Broken("undoing a port did not bring back the edits from before it");
     return 0;
 }
 

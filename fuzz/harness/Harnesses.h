@@ -36,5 +36,11 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size);
 // state as it was; one that opens makes a patch that passes its check, and undoing it
 // brings back the state from before.
 int FuzzVkp(const std::uint8_t* data, std::size_t size);
+// A pack's manifest read: one that reads writes back to the same entries.
+int FuzzManifest(const std::uint8_t* data, std::size_t size);
+// A VKP patch of the demo firmware ported to its next version: a port that carries nothing
+// leaves the state as it was; one that carries makes a patch that passes its check, and
+// undoing it brings back the state from before.
+int FuzzPort(const std::uint8_t* data, std::size_t size);
 
 } // namespace glyphsmith::fuzz

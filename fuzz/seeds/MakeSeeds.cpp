@@ -1,8 +1,11 @@
 // Writes the starting corpus of every fuzz target into OUTDIR/<target>/: small demo
-// firmware in both containers, names files, a project of real edits, the PngSuite
-// pictures as replacements and a few edit sequences.
+// firmware in both containers, names files, a project of real edits and their patch (to
+// open and to port), the manifest of a pack, the PngSuite pictures as replacements and a
+// few edit sequences.
 #include "core/base/FileBytes.h"
 #include "core/codec/Inflate.h"
+#include "core/commands/IconPack.h"
+#include "core/commands/PackManifest.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/commands/ReplaceCommand.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <numeric>
 
 using namespace glyphsmith;
 
@@ -80,7 +84,17 @@ int main(int argc, char* argv[])
     d.host.saveFile = d.Scratch("seed.vkp");
     QFile patch(MakeVkpPatch(d.session).vkpFile);
     patch.open(QIODevice::ReadOnly);
-    Seed(out, QStringLiteral("vkp"), QStringLiteral("edits.vkp"), patch.readAll());
+    const QByteArray vkp = patch.readAll();
+    Seed(out, QStringLiteral("vkp"), QStringLiteral("edits.vkp"), vkp);
+    Seed(out, QStringLiteral("port"), QStringLiteral("edits.vkp"), vkp);
+
+    // The manifest of a pack of every picture.
+    std::vector<int> all(static_cast<std::size_t>(d.session.ImageCount()));
+    std::iota(all.begin(), all.end(), 0);
+    ExportPack(d.session, all, d.Scratch("pack"), true);
+    QFile manifest(QDir(d.Scratch("pack")).filePath(QLatin1String(kPackManifestName)));
+    manifest.open(QIODevice::ReadOnly);
+    Seed(out, QStringLiteral("manifest"), QStringLiteral("pack.json"), manifest.readAll());
     Seed(out, QStringLiteral("vkp"), QStringLiteral("constructs.vkp"),
          "; comment\r\n// comment\r\n# comment\r\n/* one\r\ntwo */\r\n#pragma enable old_equal_ff\r\n"
          "+44140000\r\n00000400: 0x1234\r\n#pragma disable old_equal_ff\r\n-10\r\n44140410: 00 01\\\r\n 02\r\n+0\r\n");

@@ -175,7 +175,20 @@ void TfmMain::acReplaceFromFolderExecute()
     const std::optional<QString> folder = fileDialogs_.ChoosePackFolder(Tr("Replace from folder"));
     if (!folder)
         return;
-    const PackReview review = MatchPack(session_, *folder);
+    PackReview review = MatchPack(session_, *folder);
+    // Files made for pictures this firmware does not show replace nothing, unless the user
+    // lets their names choose.
+    if (const int gone = review.Count(PackState::Gone);
+        gone > 0
+        && AskYesNo(Tr("Originals not found"),
+                    TrN("%1 file was made for a picture that no picture of this firmware shows: it replaces "
+                        "nothing. Let it replace the pictures its name names instead?",
+                        "%1 files were made for pictures that no picture of this firmware shows: they replace "
+                        "nothing. Let them replace the pictures their names name instead?",
+                        gone)
+                        .arg(gone),
+                    MessageIcon::Question, false))
+        review = MatchPack(session_, *folder, {true});
     PackReviewDialog dialog(
         session_, review, EstimatePackBudget(session_, review), seThumbHeight->value(),
         [this](int index) { return PictureAsItStands(index); }, this);

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include "CommandGate.h"
+#include "FileFilters.h"
 #include "FirmwareChoiceDialog.h"
 #include "PicturePanes.h"
 #include "RecentFilesMenu.h"
@@ -31,11 +32,6 @@
 namespace glyphsmith::gui {
 
 namespace {
-
-constexpr const char* kFirmwareFilter
-    = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
-constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
-constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
 
 bool HasSuffix(const QString& fileName, const char* suffix)
 {

@@ -131,8 +131,8 @@ void TfmMain::UpdateCommandAvailability()
     // The firmware's commands while it has pictures; a picture's commands while a row is
     // current; black-and-white pictures can be neither replaced nor deleted.
     const bool pictures = !session_.ImageNameList.isEmpty();
-    for (QAction* action :
-         {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acSaveAllImages, acReplaceFromFolder, acShowTheme})
+    for (QAction* action : {acSaveProject, acMakeVKP, acClearFW, acOpenPatch, acPortPatch, acSaveAllImages,
+                            acReplaceFromFolder, acShowTheme})
         action->setEnabled(pictures);
     const int current = pictures ? RowToImageIndex(-2) : -1;
     const bool row = current >= 0;

@@ -77,9 +77,12 @@ QWidget* TfmMain::CreateTopBar()
     // The theme in view beside the patch that makes it.
     QToolButton* btMakeVKP = NewImageButton("btMakeVKP", acMakeVKP, bar);
     AddMenu(btMakeVKP, "pmMakeVKP", {acMakeVKP, acShowTheme});
+    // A patch of this firmware, or one carried from another.
+    QToolButton* btOpenPatch = NewImageButton("btOpenPatch", acOpenPatch, bar);
+    AddMenu(btOpenPatch, "pmOpenPatch", {acOpenPatch, acPortPatch});
     QWidget* history = history_->CreateButtons(bar);
     const QList<QWidget*> buttons = {btOpenFw,
-                                     NewImageButton("btOpenPatch", acOpenPatch, bar),
+                                     btOpenPatch,
                                      Separator(bar),
                                      btSaveImg,
                                      btDelImg,

@@ -155,6 +155,8 @@ void TfmMain::CreateActions()
                        &TfmMain::acOpenExecute);
     acOpenPatch = NewAction("acOpenPatch", TrNoop("Open patch..."), QStringLiteral("open-patch"), QKeySequence(),
                             &TfmMain::acOpenPatchExecute);
+    acPortPatch = NewAction("acPortPatch", TrNoop("Port a patch from another firmware..."), QString(), QKeySequence(),
+                            &TfmMain::acPortPatchExecute);
     acSaveImg = NewAction("acSaveImg", TrNoop("Save selected image to disk"), QStringLiteral("save-image"),
                           QKeySequence(Qt::CTRL | Qt::Key_S), &TfmMain::acSaveImgExecute);
     acDeleteImg = NewAction("acDeleteImg", TrNoop("Delete image"), QStringLiteral("delete-image"),

@@ -199,8 +199,10 @@ private:
     void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
-    // The pictures a folder's files name, after a review of what it would do.
+    // The pictures a folder's files find, after a review of what it would do.
     void acReplaceFromFolderExecute();
+    // A patch made for another firmware, its edits carried to the one open (MainPortCommand.cpp).
+    void acPortPatchExecute();
     void acMakeVKPExecute();
     // The theme being made and what a patch wrote, in view (MainTheme.cpp).
     void acShowThemeExecute();
@@ -343,6 +345,7 @@ private:
     QAction* acCopyReadableName = nullptr;
     QAction* acSaveAllImages = nullptr;
     QAction* acReplaceFromFolder = nullptr;
+    QAction* acPortPatch = nullptr;
     QAction* acShowTheme = nullptr;
     QMenu* pmImages = nullptr; // the rows' menu
     TopBar* topBar_ = nullptr;

@@ -33,7 +33,8 @@ constexpr int kCurrentColumn = 0;
 constexpr int kNewColumn = 1;
 constexpr int kFileColumn = 2;
 constexpr int kNameColumn = 4;
-constexpr int kStateColumn = 6;
+constexpr int kFoundColumn = 6;
+constexpr int kStateColumn = 7;
 
 // Draws a thumbnail column: the row's picture fitted into the cell, proportions kept.
 class ThumbnailDelegate : public QStyledItemDelegate {
@@ -86,10 +87,10 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     folder->setWordWrap(true);
     folder->setTextFormat(Qt::PlainText);
 
-    rows_ = new QTableWidget(static_cast<int>(review.rows.size()), 7, this);
+    rows_ = new QTableWidget(static_cast<int>(review.rows.size()), 8, this);
     rows_->setObjectName(QStringLiteral("tbPackRows"));
     rows_->setHorizontalHeaderLabels(
-        {Tr("Now"), Tr("New"), Tr("File"), Tr("Id"), Tr("Readable name"), Tr("Kind"), Tr("State")});
+        {Tr("Now"), Tr("New"), Tr("File"), Tr("Id"), Tr("Readable name"), Tr("Kind"), Tr("Found by"), Tr("State")});
     rows_->verticalHeader()->setVisible(false);
     rows_->verticalHeader()->setDefaultSectionSize(std::max(rows_->fontMetrics().height() + 8, thumbnailSize + 4));
     rows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,7 +106,14 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     for (int r = 0; r < rows_->rowCount(); ++r) {
         const PackRow& row = review.rows[static_cast<std::size_t>(r)];
-        QStringList cells{QString(), QString(), row.fileName, QString(), QString(), QString(), row.Text()};
+        QStringList cells{QString(),
+                          QString(),
+                          row.fileName,
+                          QString(),
+                          QString(),
+                          QString(),
+                          row.found ? FoundByText(*row.found) : QString(),
+                          row.Text()};
         // A file the space would not take given the others, by the dry run of the budget.
         std::optional<std::int64_t> unplaced;
         if (row.state == PackState::WillReplace)

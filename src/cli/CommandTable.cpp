@@ -25,6 +25,20 @@ const OptionInfo kQuiet{"quiet", "", ValueKind::None,
 const OptionInfo kVersion{"version", "TEXT", ValueKind::Text,
                           "The firmware version for the patch's first line. Without it, the version is the part "
                           "of the firmware's file name before \"_MAIN\"."};
+const OptionInfo kNoCache{"no-cache", "", ValueKind::None,
+                          "Prepare every replacement file anew. Without it, files prepared before by the same tools "
+                          "with the same options are taken from the user's cache folder, which holds at most 256 "
+                          "MiB."};
+const OptionInfo kNoPreview{"no-preview", "", ValueKind::None, "Write no preview picture beside the patch."};
+const OptionInfo kGoneByName{"gone-by-name", "", ValueKind::None,
+                             "Let a file whose original is gone from the firmware replace the pictures its name "
+                             "names, as a file the manifest does not list does. Without it, such a file replaces "
+                             "nothing."};
+const OptionInfo kFit{"fit", "", ValueKind::None,
+                      "Turn on \"Reduce colors to fit\": a replacement that leaves too little space for the edits to "
+                      "be placed is reduced to a palette of at most 256 colors (pngquant) at falling quality until "
+                      "they place; of a batch, the largest pictures first, while the edits do not place. One line "
+                      "is printed for each picture reduced. Needs pngquant."};
 
 } // namespace
 
@@ -52,10 +66,19 @@ const std::vector<CommandInfo>& Commands()
         {"match",
          "Show what a folder of pictures would replace, changing nothing.",
          {kFirmware, {"DIR", ValueKind::Folder, "The folder of PNG files: a pack."}},
-         {kNames, kJson},
-         {"A file's name without \".png\" (in any letter case) names the pictures it replaces: a readable name "
-          "when names are loaded, or an id in hexadecimal, letter case and leading zeros aside. A file replaces "
-          "every picture it names; nothing is guessed.",
+         {kNames, kJson, kGoneByName},
+         {"A file finds its picture by what the picture showed first. The folder's manifest (glyphsmith-pack.json, "
+          "written by export-all) names each file's original: the file replaces the picture that shows it, in this "
+          "firmware or another version of it, whatever its place, id or name there. A file the manifest does not "
+          "list, or a folder without one, finds the picture that its own picture is, where it is one of the "
+          "firmware's (an unchanged file), unless its name names a picture of its size.",
+          "Otherwise a file's name without \".png\" (in any letter case) names the pictures it replaces: a "
+          "readable name when names are loaded, or an id in hexadecimal, letter case and leading zeros aside. A "
+          "file replaces every picture it names; nothing is guessed.",
+          "A file whose original no picture of the firmware shows is gone: it replaces nothing, unless "
+          "--gone-by-name lets it replace the pictures its name names. A file whose original several pictures show, "
+          "that neither the original's place, id nor readable name tells apart, is ambiguous: it replaces nothing, "
+          "and those pictures are named.",
           "Each file that names pictures is read: a file whose picture is the picture there now, as its entry "
           "would store it, is unchanged and replaces nothing. When several files would replace one picture, or "
           "pictures that share one entry, the first of them by name wins and the others are skipped.",
@@ -63,8 +86,9 @@ const std::vector<CommandInfo>& Commands()
           "ignored first) and each file's pictures in table order, as \"patch --replace-dir\" replaces them: the "
           "file, the picture's index, id, kind and readable name, and the state: will replace, unchanged, not "
           "matched, kind cannot be replaced (black and white or unknown), not a PNG, cannot be read, not a file "
-          "(a folder, a link to one or to nothing, a special file), hidden, or skipped for another file, with "
-          "the reason. The totals follow."},
+          "(a folder, a link to one or to nothing, a special file), hidden, skipped for another file, gone or "
+          "ambiguous, with the reason, and how the file found its picture: by content, name or id. The totals "
+          "follow."},
          {{"match demo/demo_MAIN.raw theme --names demo/IconsHash.xml", "What the folder theme would replace:"}},
          RunMatch},
         {"export",
@@ -86,7 +110,10 @@ const std::vector<CommandInfo>& Commands()
           kNames,
           kQuiet},
          {"Names each file NAME.png, NAME being the picture's readable name with names, else its id: the folder "
-          "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. A picture "
+          "is a pack that \"match\" and \"patch --replace-dir\" read, in this firmware or another. Beside the "
+          "files it writes glyphsmith-pack.json, the pack's manifest: for each file, the picture it came from (its "
+          "index, id, readable name, kind and size) and a hash of what that picture shows, by which an edited file "
+          "finds its picture in another version of the firmware. A picture "
           "whose plain name would name other pictures too gets its id appended (NAME_121D.png), and a number "
           "after that where it still clashes (NAME_121D_2.png); \"match\" reads each file back as the one "
           "picture it was written for. Every character that could steer a path or that "
@@ -117,8 +144,9 @@ const std::vector<CommandInfo>& Commands()
           {"OUT.vkp", ValueKind::Patch,
            "The patch to write (\".vkp\" is put on its name); it may be left out with --save-project.", true}},
          {{"replace", "PICTURE=FILE.png", ValueKind::PictureFile, "Replace the picture with the PNG file.", true},
+          kGoneByName,
           {"replace-dir", "DIR", ValueKind::Folder,
-           "Replace every picture a file of the folder names, as \"match\" shows, after every other edit. "
+           "Replace every picture a file of the folder finds, as \"match\" shows, after every other edit. "
            "Unchanged files are left alone, and so are the pictures another edit of the command line names; "
            "every file skipped is named with its reason in a warning (files that name no picture are counted "
            "when they are many, and listed in a file the warning names). A picture refused, or left out so "
@@ -139,16 +167,10 @@ const std::vector<CommandInfo>& Commands()
           {"raw", "", ValueKind::None,
            "Turn off \"Fix colors and optimize image\": replacement files are taken in the firmware's channel "
            "order and no optimiser runs."},
-          {"fit", "", ValueKind::None,
-           "Turn on \"Reduce colors to fit\": a replacement that leaves too little space for the edits to be "
-           "placed is reduced to a palette of at most 256 colors (pngquant) at falling quality until they place; "
-           "of --replace-dir, the largest pictures first, while the edits do not place. One line is printed for "
-           "each picture reduced. Needs pngquant."},
+          kFit,
           {"min-quality", "N", ValueKind::Number, "The lowest quality (0-100) --fit goes down to; 60 unless given.",
            false, "fit"},
-          {"no-cache", "", ValueKind::None,
-           "Prepare every replacement file anew. Without it, files prepared before by the same tools with the "
-           "same options are taken from the user's cache folder, which holds at most 256 MiB."},
+          kNoCache,
           kQuiet,
           {"all-graphics", "", ValueKind::None, "List every byte of the patched range, changed or not."},
           kNames,
@@ -160,7 +182,7 @@ const std::vector<CommandInfo>& Commands()
           {"project", "IN.imt", ValueKind::Project, "Load this project before the edits."},
           {"save-project", "OUT.imt", ValueKind::Project, "Save the edits as a project (\".imt\" is put on its name)."},
           {"verbose", "", ValueKind::None, "Print the log on standard error as the run goes."},
-          {"no-preview", "", ValueKind::None, "Write no preview picture beside the patch."}},
+          kNoPreview},
          {"Judges the edits as a set: the edits named one by one are applied in the order given, exactly as the "
           "desktop program's commands would, and the folders of --replace-dir after them, as one batch, wherever "
           "they stand; --delete before or after --replace-dir gives the same patch. Then it places the new data "
@@ -182,6 +204,37 @@ const std::vector<CommandInfo>& Commands()
           {"patch demo/demo_MAIN.raw --delete '#3' --save-project work.imt", "Keep edits in a project:"},
           {"patch demo/demo_MAIN.raw my.vkp --project work.imt", "Make the patch of a project:"}},
          RunPatch},
+        {"port",
+         "Carry a patch made for one firmware to another version of it.",
+         {{"FROM_FIRMWARE", ValueKind::Firmware, "The firmware the patch was made for. It is only read."},
+          {"PATCH.vkp", ValueKind::Patch, "The patch to carry over."},
+          {"TO_FIRMWARE", ValueKind::Firmware, "The firmware to carry it to. It is only read."},
+          {"OUT.vkp", ValueKind::Patch,
+           "The patch to write for TO_FIRMWARE (\".vkp\" is put on its name); without it, nothing is written.", true}},
+         {kVersion,
+          {"force", "", ValueKind::None,
+           "Overwrite existing files, and carry a patch whose old bytes differ from FROM_FIRMWARE."},
+          kNoPreview,
+          kNames,
+          kFit,
+          kNoCache,
+          kQuiet},
+         {"Reads the patch as edits of FROM_FIRMWARE, as \"patch --apply-vkp\" does, and finds each picture it "
+          "deletes, links or replaces in TO_FIRMWARE by what its original shows there, whatever its place, id or "
+          "name: pictures lie elsewhere in another version, under other ids, often without readable names. Where "
+          "several pictures show it, its place, id and readable name tell which; where nothing tells, or none "
+          "shows it, the edit is not carried. A link is carried where the picture it links to is found too.",
+          "The same edits are then made there: the replacements from the patch's own pictures, every pixel kept "
+          "(a PNG entry into a PNG entry byte for byte), and placed into the space the edits free, as "
+          "\"patch --replace-dir\" places a folder: with --fit reduced while they do not place, and what still "
+          "does not place left out. The report on standard output names every edit of the patch: carried, to "
+          "which picture, and found by content; or not, and why. Bytes the patch changes outside the pictures "
+          "are never carried.",
+          "With OUT.vkp the patch for TO_FIRMWARE is written and checked as \"patch\" writes it, with its preview. "
+          "The command exits with 3 when some edit was not carried, and with 1 when none was."},
+         {{"port old_MAIN.raw theme.vkp new_MAIN.raw new-theme.vkp",
+           "Carry theme.vkp, made for old_MAIN.raw, to new_MAIN.raw:"}},
+         RunPort},
         {"restore-patch",
          "Write the patch that puts the original picture area back.",
          {kFirmware, {"OUT.vkp", ValueKind::Patch, "The patch to write (\".vkp\" is put on its name)."}},

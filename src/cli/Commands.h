@@ -14,5 +14,6 @@ int RunMakeDemo(const ParsedArguments& args);
 int RunPatch(const ParsedArguments& args);
 int RunRestorePatch(const ParsedArguments& args);
 int RunInspectVkp(const ParsedArguments& args);
+int RunPort(const ParsedArguments& args);
 
 } // namespace glyphsmith::cli

@@ -5,6 +5,7 @@
 #include "core/base/FileBytes.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
+#include "core/commands/PackManifest.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
@@ -45,6 +46,15 @@ int RunExportAll(const ParsedArguments& args)
     for (const QString& failure : written->failures)
         PrintError(QStringLiteral("warning: ") + ErrorLine(failure));
     Print(QStringLiteral("%1 pictures written to %2\n").arg(written->written).arg(pos.at(1)));
+    // Without its manifest the pack still works, by its files' names: the command fails after it.
+    if (!written->manifestFailure.isEmpty()) {
+        const QString manifest = QDir(pos.at(1)).filePath(QLatin1String(kPackManifestName));
+        const QString failure
+            = QStringLiteral("the pack's manifest could not be written: %1").arg(written->manifestFailure);
+        if (written->failures.isEmpty())
+            throw GlyphError::OfFile(failure, manifest);
+        PrintError(QStringLiteral("warning: ") + ErrorLine(failure, manifest));
+    }
     if (!written->failures.isEmpty())
         throw GlyphError::OfFile(QStringLiteral("%1 of %2 pictures could not be written")
                                      .arg(written->failures.size())

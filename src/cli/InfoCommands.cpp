@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace glyphsmith::cli {
 
 namespace {
@@ -27,6 +29,19 @@ QString StateKey(PackState state)
     case PackState::Hidden: return QStringLiteral("hidden");
     case PackState::Superseded: return QStringLiteral("superseded");
     case PackState::OwnEdit: return QStringLiteral("own_edit");
+    case PackState::Gone: return QStringLiteral("gone");
+    case PackState::Ambiguous: return QStringLiteral("ambiguous");
+    }
+    return QString();
+}
+
+// How a file found its picture, as the table and JSON say it.
+QString FoundKey(FoundBy by)
+{
+    switch (by) {
+    case FoundBy::Content: return QStringLiteral("content");
+    case FoundBy::Name: return QStringLiteral("name");
+    case FoundBy::Id: return QStringLiteral("id");
     }
     return QString();
 }
@@ -141,11 +156,11 @@ int RunMatch(const ParsedArguments& args)
     CliHost host;
     EditSession session(host);
     OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
-    const PackReview review = MatchPack(session, args.Positional().at(1));
+    const PackReview review = MatchPack(session, args.Positional().at(1), {args.IsSet("gone-by-name")});
     const PackState states[]
         = {PackState::WillReplace, PackState::Unchanged,    PackState::NotMatched, PackState::KindCannotBeReplaced,
            PackState::NotPng,      PackState::CannotBeRead, PackState::NotAFile,   PackState::Hidden,
-           PackState::Superseded};
+           PackState::Superseded,  PackState::Gone,         PackState::Ambiguous};
 
     if (args.IsSet("json")) {
         QJsonArray rows;
@@ -159,14 +174,24 @@ int RunMatch(const ParsedArguments& args)
             o[QStringLiteral("readable")] = image ? OrNull(session.ReadableName(image->Name)) : QJsonValue();
             o[QStringLiteral("state")] = StateKey(row.state);
             o[QStringLiteral("reason")] = row.Text();
+            o[QStringLiteral("found")] = row.found ? QJsonValue(FoundKey(*row.found)) : QJsonValue();
+            QJsonArray candidates;
+            for (const int i : row.candidates)
+                candidates.append(i);
+            o[QStringLiteral("candidates")] = candidates;
             rows.append(o);
         }
         QJsonObject totals;
         totals[QStringLiteral("files")] = review.FileCount();
         for (const PackState state : states)
             totals[StateKey(state)] = review.Count(state);
+        for (const FoundBy by : {FoundBy::Content, FoundBy::Name, FoundBy::Id})
+            totals[QStringLiteral("found_by_") + FoundKey(by)] = static_cast<int>(std::count_if(
+                review.rows.begin(), review.rows.end(), [by](const PackRow& r) { return r.found == by; }));
         QJsonObject o;
         o[QStringLiteral("folder")] = review.folder;
+        o[QStringLiteral("manifest_files")]
+            = review.manifestFiles >= 0 ? QJsonValue(review.manifestFiles) : QJsonValue();
         o[QStringLiteral("rows")] = rows;
         o[QStringLiteral("totals")] = totals;
         PrintJson(QJsonDocument(o));
@@ -175,20 +200,25 @@ int RunMatch(const ParsedArguments& args)
     qsizetype width = 4;
     for (const PackRow& row : review.rows)
         width = std::max(width, row.fileName.size());
-    QString out = QStringLiteral("%1  index  id    kind  %2  state\n")
+    QString out = QStringLiteral("%1  index  id    kind  %2  found    state\n")
                       .arg(QStringLiteral("file"), -int(width))
                       .arg(QStringLiteral("name"), -24);
     for (const PackRow& row : review.rows) {
         const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
-        out += QStringLiteral("%1  %2  %3 %4  %5  %6\n")
+        out += QStringLiteral("%1  %2  %3 %4  %5  %6 %7\n")
                    .arg(row.fileName, -int(width))
                    .arg(image ? QString::number(row.picture) : QStringLiteral("-"), 5)
                    .arg(image ? image->Name : QString(), -5)
                    .arg(image ? KindColumn(image->Kind) : QString(), -5)
                    .arg(image ? session.ReadableName(image->Name) : QString(), -24)
+                   .arg(row.found ? FoundKey(*row.found) : QStringLiteral("-"), -8)
                    .arg(row.Text());
     }
     out += review.TotalsText() + QLatin1Char('\n');
+    if (const QString found = review.FoundText(); !found.isEmpty())
+        out += found + QLatin1Char('\n');
+    out += review.manifestFiles >= 0 ? QStringLiteral("Manifest: %1 files\n").arg(review.manifestFiles)
+                                     : QStringLiteral("Manifest: none\n");
     Print(out);
     return 0;
 }

@@ -113,40 +113,47 @@ QString KeepLines(CliHost& host, const QStringList& lines, const QString& logFil
         host.Log(line);
     if (!logFile.isEmpty())
         return QStringLiteral("the log %1 lists them").arg(QDir::toNativeSeparators(logFile));
-    // A name of its own in the temporary folder, written as every file is.
-    QTemporaryFile name(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
-    name.setAutoRemove(false);
-    if (!name.open())
-        return QStringLiteral("--log FILE lists them");
-    name.close();
+    // A name of its own in the temporary folder, written as every file is. The reserving
+    // file is let go first: Windows refuses to replace a file its creator still holds.
+    QString name;
+    {
+        QTemporaryFile reserved(QDir::temp().filePath(QStringLiteral("glyphsmith-skipped-XXXXXX.txt")));
+        reserved.setAutoRemove(false);
+        if (!reserved.open())
+            return QStringLiteral("--log FILE lists them");
+        name = reserved.fileName();
+    }
     try {
-        SaveFileAtomically(name.fileName(), (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
+        SaveFileAtomically(name, (lines.join(TextLineEnd()) + TextLineEnd()).toUtf8());
     } catch (const GlyphError&) {
-        QFile::remove(name.fileName());
+        QFile::remove(name);
         return QStringLiteral("--log FILE lists them");
     }
-    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name.fileName()));
+    return QStringLiteral("%1 lists them").arg(QDir::toNativeSeparators(name));
 }
 
 // The folders, after every other edit, as one batch. Pictures an edit of their own names are
 // that edit's. Returns whether the batch was done in part.
 bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& folders,
-                    const QHash<std::int32_t, QString>& named, const QString& logFile)
+                    const QHash<std::int32_t, QString>& named, const QString& logFile, const PackMatchChoices& choices)
 {
     if (folders.isEmpty())
         return false;
     PackBatch batch(session);
     for (const Edit& folder : folders) {
-        PackReview review = MatchPack(session, folder.value);
+        PackReview review = MatchPack(session, folder.value, choices);
         for (PackRow& row : review.rows) {
             // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
             if (row.state != PackState::WillReplace)
                 continue;
             const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
-            if (edit != named.constEnd())
-                row = PackRow{row.fileName, row.picture, PackState::OwnEdit, edit.value()};
+            if (edit != named.constEnd()) {
+                row.state = PackState::OwnEdit;
+                row.detail = edit.value();
+            }
         }
-        // What the folder holds that is skipped, and why; its refusals are in the summary.
+        // What the folder holds that is skipped, and why; its refusals, and the files whose
+        // originals are not found, are in the summary.
         // Neither stops the command. Files that are no part of the pack are counted.
         for (const QString& skipped : review.SkippedLines())
             PrintError(QStringLiteral("warning: ") + skipped);
@@ -239,7 +246,7 @@ int RunPatch(const ParsedArguments& args)
                 named.insert(session.OriginalImages[static_cast<std::size_t>(picture)].OrigOffset,
                              QStringLiteral("--%1 %2").arg(edit.option, edit.value));
         }
-        doneInPart = ReplaceFolders(session, host, folders, named, logFile);
+        doneInPart = ReplaceFolders(session, host, folders, named, logFile, {args.IsSet("gone-by-name")});
         ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
             const QString target = WithExtension(saveProject, QStringLiteral(".imt"));

@@ -1,5 +1,7 @@
 #include "DemoFirmware.h"
 
+#include "DemoLayout.h"
+
 #include "core/base/CheckedSaveFile.h"
 #include "core/base/Error.h"
 #include "core/base/SystemFiles.h"
@@ -19,61 +21,6 @@
 namespace glyphsmith::demo {
 
 namespace {
-
-// Small, fast and the same on every platform, so every build makes the same demo.
-class Random {
-public:
-    explicit Random(std::uint64_t seed)
-        : state_(seed)
-    {
-    }
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    std::uint8_t NonZeroByte() { return static_cast<std::uint8_t>(1 + Below(255)); }
-
-private:
-    std::uint64_t state_;
-};
-
-void PutLe16(QByteArray& a, std::int64_t pos, std::uint32_t v)
-{
-    a[static_cast<qsizetype>(pos)] = static_cast<char>(v & 0xFF);
-    a[static_cast<qsizetype>(pos + 1)] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutLe32(QByteArray& a, std::int64_t pos, std::uint32_t v)
-{
-    PutLe16(a, pos, v & 0xFFFF);
-    PutLe16(a, pos + 2, v >> 16);
-}
-
-// Words as ARM code and its literal pools look: mostly instructions, many small
-// constants with two zero high bytes, some zero words; about 15% zero bytes in all.
-void FillCodeLike(QByteArray& a, std::int64_t from, std::int64_t to, Random& random)
-{
-    std::int64_t p = from;
-    for (; p + 4 <= to; p += 4) {
-        const int kind = random.Below(100);
-        std::uint32_t word;
-        if (kind < 4)
-            word = 0;
-        else if (kind < 22)
-            word = random.NonZeroByte() | (std::uint32_t(random.NonZeroByte()) << 8);
-        else if (kind < 24)
-            word = random.NonZeroByte();
-        else
-            word = 0xE0000000u | static_cast<std::uint32_t>(random.Next() & 0x0FFFFFFF);
-        PutLe32(a, p, word);
-    }
-    for (; p < to; ++p)
-        a[static_cast<qsizetype>(p)] = static_cast<char>(random.NonZeroByte());
-}
 
 constexpr std::array kSizes{std::pair{16, 16},  std::pair{18, 18}, std::pair{24, 24},   std::pair{32, 32},
                             std::pair{40, 40},  std::pair{48, 48}, std::pair{56, 56},   std::pair{64, 64},
@@ -116,16 +63,6 @@ constexpr std::array kAreas{"DESKTOP", "MESSAGING", "CALL",  "CAMERA",   "MEDIA"
 constexpr std::array kObjects{"ICN",       "SMALL_ICN", "LARGE_ICN", "TAB_ICN",   "SELECTED_ICN", "BACKGROUND",
                               "INDICATOR", "LIST_ICN",  "SOFTKEY",   "TITLE_ICN", "ANIM_FRAME",   "NOTIFICATION"};
 
-void PutEntryHeader(QByteArray& entry, int width, int height, std::uint8_t kindByte)
-{
-    entry[0] = static_cast<char>(kEntryMark);
-    PutLe16(entry, 1, static_cast<std::uint32_t>(width));
-    PutLe16(entry, 3, static_cast<std::uint32_t>(height));
-    PutLe16(entry, 7, static_cast<std::uint32_t>(width));
-    PutLe16(entry, 9, static_cast<std::uint32_t>(height));
-    entry[11] = static_cast<char>(kindByte);
-}
-
 // The entry bytes of one picture and its data length.
 std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_t artSeed, Random& random)
 {
@@ -152,13 +89,8 @@ std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_
             }
         return {entry, bytes};
     }
-    // The firmware keeps red and blue exchanged against the colours it shows.
-    const PngPicture stored = FixPngColors(drawn);
-    const QByteArray data = p.kind == TImageKind::ikPng ? stored.Save() : PackPicture(stored);
-    QByteArray entry(kEntryHeaderSize, '\0');
-    PutEntryHeader(entry, p.width, p.height, p.kind == TImageKind::ikPng ? kPngDataByte : kPackedDataByte);
-    entry += data;
-    return {entry, static_cast<std::int32_t>(data.size())};
+    const QByteArray entry = ColourEntry(drawn, p.kind);
+    return {entry, static_cast<std::int32_t>(entry.size() - kEntryHeaderSize)};
 }
 
 std::uint32_t UniqueHash(Random& random, std::set<std::uint32_t>& used)
@@ -294,43 +226,19 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
 
     // Layout: code, the image table with the picture area behind it, more code, the
     // look-alike run and the names table near the end, and code again.
-    const std::int64_t tableHeader = kNamesOffset + 5 * std::int64_t(count);
-    const std::int64_t picBaseOffset = (tableHeader + 15) / 16 * 16;
+    const std::int64_t picBaseOffset = PicBaseOffsetFor(count);
     const std::int64_t namesBytes = 8 * std::int64_t(count + 8);
     // Room for code before the table, the look-alike run and the names table behind it.
     const std::int64_t minimum = 1024 + picBaseOffset + area.size() + 2048 + namesBytes + 1024;
     const std::int64_t size = std::max(options.firmwareSize, minimum) / 4 * 4;
-    if (picBaseOffset > 0xFFFF || area.size() > 0xFFFFFF)
-        throw GlyphError(QStringLiteral("Demo firmware: too many pictures for one image table"));
 
     QByteArray raw(static_cast<qsizetype>(size), '\0');
-    fw.tableStart = std::max<std::int64_t>(1024, size / 8) / 16 * 16;
+    fw.tableStart = TableStartFor(size);
     fw.picBase = fw.tableStart + picBaseOffset;
     const std::int64_t areaEnd = fw.picBase + area.size();
     fw.namesTable = (size - namesBytes - std::min<std::int64_t>(8 * 1024, size / 64)) / 4 * 4;
     fw.decoyRun = (fw.namesTable - std::min<std::int64_t>(32 * 1024, (fw.namesTable - areaEnd) / 2)) / 4 * 4;
-
-    FillCodeLike(raw, 0, fw.tableStart, random);
-    FillCodeLike(raw, areaEnd + 4, size, random);
-    raw.replace(static_cast<qsizetype>(fw.picBase), area.size(), area);
-
-    // Image table.
-    for (int i = 0; i < 12; ++i)
-        raw[static_cast<qsizetype>(fw.tableStart + i)] = static_cast<char>(i == 0 ? 0x02 : 0);
-    raw.replace(static_cast<qsizetype>(fw.tableStart + kMarkerOffset), kImageTableMarkerLength, kImageTableMarker);
-    PutLe16(raw, fw.tableStart + kCountOffset, static_cast<std::uint32_t>(count));
-    PutLe16(raw, fw.tableStart + 56, 16);
-    PutLe16(raw, fw.tableStart + kPicBaseOffsetOffset, static_cast<std::uint32_t>(picBaseOffset));
-    const std::int64_t namesStart = fw.tableStart + kNamesOffset;
-    const std::int64_t offsetTable = namesStart + 2 * std::int64_t(count);
-    for (int i = 0; i < count; ++i) {
-        const DemoPicture& p = fw.pictures[static_cast<std::size_t>(i)];
-        PutLe16(raw, namesStart + 2 * i, p.id);
-        const auto slot = static_cast<qsizetype>(offsetTable + 3 * i);
-        raw[slot] = static_cast<char>(p.offset & 0xFF);
-        raw[slot + 1] = static_cast<char>((p.offset >> 8) & 0xFF);
-        raw[slot + 2] = static_cast<char>((p.offset >> 16) & 0xFF);
-    }
+    WriteImageTable(raw, fw.tableStart, area, fw.pictures, random);
 
     // Names table: one record per id, known names first so the search finds its start.
     std::set<std::uint32_t> usedHashes;

@@ -48,6 +48,28 @@ struct DemoFirmware {
 
 DemoFirmware BuildDemoFirmware(const DemoOptions& options = {});
 
+// How a next version of a demo firmware differs from it, as a phone's next firmware holds its
+// pictures: in percent of the first's entries.
+struct NextVersionOptions {
+    std::uint64_t seed = 2;
+    int gonePercent = 6;        // entries of the first it no longer holds
+    int newPercent = 5;         // entries of pictures the first does not hold
+    int storedAnewPercent = 10; // of the PNG entries kept: the same pixels in other bytes
+    int heldTwice = 1;          // entries of the first it holds twice, the copy in an entry of its own
+};
+
+// A next version of `first`: the same pictures laid out again in another order, under other
+// ids and without a names table; a few gone, a few new, a few PNG entries stored anew in other
+// bytes with the same pixels, and a picture held twice. Pictures that shared an entry still do.
+struct NextVersion {
+    DemoFirmware firmware;       // with no names file
+    std::vector<int> from;       // for each of its pictures, the picture of the first it is; -1: new
+    std::vector<int> gone;       // the pictures of the first it does not hold
+    std::vector<int> storedAnew; // its pictures whose PNG entries hold other bytes than the first's
+    std::vector<int> twice;      // the first's pictures it holds twice
+};
+NextVersion BuildNextVersion(const DemoFirmware& first, const NextVersionOptions& options = {});
+
 // The same firmware in a BABE container (version 4), cut into blocks of `blockSize`.
 QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64_t blockSize = 256 * 1024);
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,8 +154,9 @@ TEST_F(CliTest, ExportAllKeepsHostileNamesInsideTheFolder)
                            hostile};
     const CliRun run = Cli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList files = QDir(folder).entryList(QDir::Files);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
     EXPECT_EQ(files.size(), static_cast<qsizetype>(demo::BuildDemoFirmware().pictures.size()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("glyphsmith-pack.json"))));
     EXPECT_TRUE(files.filter(QStringLiteral("_.__._escape_")).size() > 100);
     EXPECT_TRUE(files.filter(QStringLiteral("..")).isEmpty());
     EXPECT_FALSE(QDir(out.filePath(QStringLiteral("escape"))).exists());
@@ -636,7 +638,7 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                               QStringLiteral("--replace-dir"), Out("all")});
     EXPECT_EQ(again.exitCode, 1);
     static const QRegularExpression unchanged(
-        QStringLiteral("^Replaced 0 of 0 pictures.\n(\\d+) unchanged, left as they are.\n$"));
+        QStringLiteral("^Replaced 0 of 0 pictures.\nFound by content: (\\d+)\n\\1 unchanged, left as they are.\n$"));
     const QRegularExpressionMatch counted = unchanged.match(again.out);
     ASSERT_TRUE(counted.hasMatch()) << again.out.toStdString();
     const demo::DemoFirmware fw = demo::BuildDemoFirmware();
@@ -1020,7 +1022,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     EXPECT_EQ(review.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
     const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), pack});
     EXPECT_TRUE(table.out.endsWith(
-        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\n")))
+        QStringLiteral("3 files: 1 will replace, 1 not matched, 1 of a kind that cannot be replaced\nFound by id: "
+                       "2\nManifest: none\n")))
         << table.out.toStdString();
 
     // The edits of a command line are one set, whatever their order: a deletion named on it
@@ -1047,7 +1050,7 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
                               QStringLiteral("--save-project"), out.filePath(name + QStringLiteral(".imt"))}
                   + (deletionFirst ? deletion + folder : folder + deletion));
         ASSERT_EQ(patch.exitCode, 0) << patch.err.toStdString();
-        EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\n"));
+        EXPECT_EQ(patch.out, QStringLiteral("Replaced 1 of 1 picture.\nFound by id: 1\n"));
         // Every file skipped, and why.
         EXPECT_EQ(patch.err,
                   QStringLiteral("warning: 00%1.png: skipped: --delete %1 edits the same picture\nwarning: %2: kind "
@@ -1119,7 +1122,8 @@ TEST_F(CliPatchTest, AFolderDoneInPartExitsWithThreeAndCountsTheFilesThatAreNoPa
         EXPECT_TRUE(QFile::exists(Out("part.vkp")));
         // The refused picture named in full; the files that are no part of the pack counted,
         // with the file that lists them.
-        EXPECT_TRUE(run.err.contains(QStringLiteral("warning: Replaced 1 of 2 pictures.\nwarning: Refused 1:\n")))
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("warning: Replaced 1 of 2 pictures.\nwarning: Found by id: 2\nwarning: Refused 1:\n")))
             << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral(": Image is too big, can't replace")));
         static const QRegularExpression counted(

@@ -296,13 +296,14 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Replace from folder"));
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 7);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
-    EXPECT_EQ(lines[1], QStringLiteral("Refused 1:"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
+    EXPECT_EQ(lines[1], QStringLiteral("Found by id: 6"));
+    EXPECT_EQ(lines[2], QStringLiteral("Refused 1:"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
     // The files of another size than their pictures are taken, and said with both sizes.
-    EXPECT_EQ(lines[3], QStringLiteral("Warnings on 3 of them:"));
-    EXPECT_EQ(lines[4], QStringLiteral("003001.PNG \u2192 3001: Picture 3001 was 12 x 12 pixels; the file makes it 5 x "
+    EXPECT_EQ(lines[4], QStringLiteral("Warnings on 3 of them:"));
+    EXPECT_EQ(lines[5], QStringLiteral("003001.PNG \u2192 3001: Picture 3001 was 12 x 12 pixels; the file makes it 5 x "
                                        "5. The phone shows the new size wherever the picture appears."));
     EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[0].reason));
     EXPECT_TRUE(session.IsChanged(4));
@@ -327,7 +328,8 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(session.NeedCount, 3);
     EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.messages[0].text.startsWith(QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\r")))
+    EXPECT_TRUE(host.messages[0].text.startsWith(
+        QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
         << host.messages[0].text.toStdString();
     EXPECT_EQ(host.begins, host.ends);
 }

@@ -4,9 +4,12 @@
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/PackFileNames.h"
+#include "core/commands/PackManifest.h"
 #include "demo/DemoFirmware.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -124,8 +127,8 @@ protected:
         ASSERT_EQ(session.NamesMap.has_value(), session.Options.UseNames);
     }
 
-    // Every picture exported into a pack, and the pack matched again: each file names the
-    // picture it was written for, and that alone.
+    // Every picture exported into a pack, and the pack matched again, with its manifest and
+    // without: each file names the picture it was written for, and that alone.
     void ExpectThePackComesBack()
     {
         std::vector<int> all(static_cast<std::size_t>(session.ImageCount()));
@@ -134,18 +137,26 @@ protected:
         const std::optional<PackExportResult> written = ExportPack(session, all, pack, true);
         ASSERT_TRUE(written);
         ASSERT_EQ(written->written, session.ImageCount()) << written->failures.join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(QDir(pack).entryList(QDir::Files | QDir::Hidden).size(), session.ImageCount());
+        const QString manifest = QDir(pack).filePath(QLatin1String(kPackManifestName));
+        ASSERT_EQ(QDir(pack).entryList(QDir::Files | QDir::Hidden).size(), session.ImageCount() + 1);
+        ASSERT_TRUE(QFileInfo::exists(manifest));
 
         const PackFileNames names(session);
         QHash<QString, int> writtenFor;
         for (const int i : all)
             writtenFor.insert(names.FileName(i), i);
-        const PackReview review = MatchPack(session, pack);
-        EXPECT_EQ(review.Count(PackState::NotMatched), 0);
-        EXPECT_EQ(review.FileCount(), session.ImageCount());
-        ASSERT_EQ(review.rows.size(), all.size());
-        for (const PackRow& row : review.rows)
-            EXPECT_EQ(row.picture, writtenFor.value(row.fileName, -2)) << row.fileName.toStdString();
+        for (const bool withManifest : {true, false}) {
+            SCOPED_TRACE(withManifest);
+            if (!withManifest)
+                QFile::remove(manifest);
+            const PackReview review = MatchPack(session, pack);
+            EXPECT_EQ(review.manifestFiles >= 0, withManifest);
+            EXPECT_EQ(review.Count(PackState::NotMatched), 0);
+            EXPECT_EQ(review.FileCount(), session.ImageCount());
+            ASSERT_EQ(review.rows.size(), all.size());
+            for (const PackRow& row : review.rows)
+                EXPECT_EQ(row.picture, writtenFor.value(row.fileName, -2)) << row.fileName.toStdString();
+        }
         QDir(pack).removeRecursively();
     }
 };

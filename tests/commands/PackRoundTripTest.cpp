@@ -1,9 +1,11 @@
-// A theme carried from one firmware to another: pictures replaced in one demo firmware,
-// exported as a pack, the pack replaced in a second demo firmware of another layout whose
-// pictures share readable names, and the second's patch applied: its pictures show the
-// first's replacements.
+// A theme carried from one firmware to another whose pictures share readable names but show
+// other drawings: pictures replaced in one demo firmware, exported as a pack, the pack
+// replaced in a second demo firmware of another layout by the files' names, as the user
+// chooses where the originals are gone, and the second's patch applied: its pictures show
+// the first's replacements.
 #include "../SessionFixture.h"
 #include "core/codec/EntryDecoder.h"
+#include "core/codec/PictureHash.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/PackFileNames.h"
@@ -93,8 +95,13 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     const QString pack = dir.filePath(QStringLiteral("pack"));
     ASSERT_TRUE(ExportPack(a, replaced, pack, a.Options.FixColors));
 
-    // Into the second, and its patch.
-    const PackReview review = MatchPack(b, pack);
+    // The originals are gone from the second: without the user's choice nothing is replaced.
+    const PackReview gone = MatchPack(b, pack);
+    EXPECT_EQ(gone.Count(PackState::WillReplace), 0);
+    EXPECT_EQ(gone.Count(PackState::Gone), static_cast<int>(gone.rows.size()));
+
+    // Into the second by the files' names, and its patch.
+    const PackReview review = MatchPack(b, pack, {true});
     // (Pictures sharing a themed picture's entry in the first came along, under their names.)
     ASSERT_GE(review.Count(PackState::WillReplace), 8);
     const PackReplaceSummary summary = ReplaceFromPack(b, review);
@@ -152,18 +159,37 @@ TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOve
                       != sessionB.ReadableName(sessionB.OriginalImages[std::size_t(i)].Name);
         EXPECT_EQ(differ, 0);
 
-        // Every file of the first's pack names the picture at its own place in the second;
-        // past the first's last picture, also the second's pictures of the same name and id
-        // (a file replaces every picture it names); past the second's last, nothing.
         const PackFileNames names(sessionA);
         const auto id = [&sessionB](int i) { return sessionB.OriginalImages[std::size_t(i)].Name; };
-        int wrong = 0, notMatched = 0;
-        for (const PackRow& row : MatchPack(sessionB, pack).rows) {
-            const int place = static_cast<int>(
+        const auto content = [](EditSession& s, int i) {
+            return ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, i).hash;
+        };
+        const auto writtenFrom = [&](const PackRow& row) {
+            return static_cast<int>(
                 std::find_if(all.begin(), all.end(), [&](int i) { return names.FileName(i) == row.fileName; })
                 - all.begin());
+        };
+        // The drawings differ: by content, no file finds a picture that shows another than its
+        // original, and the rest are gone or ambiguous.
+        for (const PackRow& row : MatchPack(sessionB, pack).rows) {
+            EXPECT_TRUE(row.picture < 0
+                        || (row.found == FoundBy::Content
+                            && content(sessionA, writtenFrom(row)) == content(sessionB, row.picture)))
+                << row.fileName.toStdString();
+            EXPECT_TRUE(row.picture >= 0 || row.NotFound()) << row.fileName.toStdString();
+        }
+        // With the user's choice, every file of the first's pack finds the picture that shows
+        // its original (the demo draws a few pictures alike), or else names the picture at its
+        // own place in the second; past the first's last picture, also the second's pictures of
+        // the same name and id (a file replaces every picture it names); past the second's
+        // last, nothing.
+        int wrong = 0, notMatched = 0;
+        for (const PackRow& row : MatchPack(sessionB, pack, {true}).rows) {
+            const int place = writtenFrom(row);
             if (row.picture < 0)
-                notMatched += place < places ? 1 : 0;
+                notMatched += place < places && row.state != PackState::Ambiguous ? 1 : 0;
+            else if (row.found == FoundBy::Content)
+                wrong += content(sessionA, place) != content(sessionB, row.picture) ? 1 : 0;
             else if (row.picture != place)
                 wrong += place >= places || row.picture < places || id(row.picture) != id(place) ? 1 : 0;
         }

@@ -186,7 +186,8 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
         EXPECT_EQ(none.unchanged, unchanged.Count(PackState::Unchanged));
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0].text,
-                  QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are.").arg(none.unchanged));
+                  QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are.")
+                      .arg(none.unchanged));
         EXPECT_FALSE(session.HasUnsavedEdits());
 
         // Three files edited: exactly three replacements, and the patch places and shows them.
@@ -399,7 +400,8 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 0);
     EXPECT_EQ(host.messages.back().text,
-              QStringLiteral("Replaced 0 of 0 pictures.\n\r%1 unchanged, left as they are; 2 of them deleted, which "
+              QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are; 2 "
+                             "of them deleted, which "
                              "stay deleted.")
                   .arg(summary.unchanged));
     for (const int i : deleted)

@@ -120,9 +120,10 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[1], QStringLiteral("Warnings on 1 of them:"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1000.png \u2192 1000: The transparency of 1000.png is given")));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("Found by id: 2"));
+    EXPECT_EQ(lines[2], QStringLiteral("Warnings on 1 of them:"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1000.png \u2192 1000: The transparency of 1000.png is given")));
 }
 
 TEST_F(TransparencyTest, AnOptimizerThatMakesAPaletteAfterAllIsNotTaken)

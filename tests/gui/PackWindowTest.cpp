@@ -170,12 +170,12 @@ private Q_SLOTS:
                        : QString();
         };
         QVERIFY(
-            cells.contains(QStringLiteral(" |  | %1.png | %2 | %1 | %3 | will replace%4")
+            cells.contains(QStringLiteral(" |  | %1.png | %2 | %1 | %3 | name | will replace%4")
                                .arg(first.readableName, QString::number(first.id, 16).toUpper(),
                                     first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"),
                                     otherSize(first))));
-        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  | not matched")));
-        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | kind cannot be replaced")
+        QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  |  | not matched")));
+        QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | id | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
         QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 of a kind that cannot be replaced"));
         QVERIFY(replaceOffered);
@@ -194,10 +194,10 @@ private Q_SLOTS:
         QCOMPARE(w->dialogs->messages[0].caption, QStringLiteral("Replace from folder"));
         const auto resized = std::count_if(
             named.begin(), named.end(), [&](int i) { return !otherSize(Demo().pictures[std::size_t(i)]).isEmpty(); });
-        QString said = QStringLiteral("Replaced 3 of 3 pictures.");
+        QString said = QStringLiteral("Replaced 3 of 3 pictures.\n\rFound by name: 3");
         if (resized > 0)
             said += QStringLiteral("\n\rWarnings on %1 of them:").arg(resized);
-        QVERIFY(w->dialogs->messages[0].text.startsWith(said));
+        QVERIFY2(w->dialogs->messages[0].text.startsWith(said), qPrintable(w->dialogs->messages[0].text));
         QVERIFY(w->Idle());
         QCOMPARE(w->dialogs->folderRequests.back(), QStringLiteral("Replace from folder: ") + pack);
 
@@ -273,7 +273,7 @@ private Q_SLOTS:
             QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
             // The files' pictures are of other sizes than theirs, which the summary says after.
             QVERIFY(w->dialogs->messages[0].text.startsWith(
-                QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced.\n\r")));
+                QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced.\n\rFound by name: 12\n\r")));
             int changed = 0;
             for (const int i : named)
                 changed += w->Session().IsChanged(i) ? 1 : 0;
@@ -351,8 +351,8 @@ private Q_SLOTS:
         QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         // The files' pictures are of other sizes than theirs, which the summary says after.
-        QVERIFY(
-            w->dialogs->messages[0].text.startsWith(QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced.\n\r")));
+        QVERIFY(w->dialogs->messages[0].text.startsWith(
+            QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced.\n\rFound by id: 3\n\r")));
         QVERIFY(w->Session().IsChanged(packed[0]) && w->Session().IsChanged(packed[1]));
         QVERIFY(!w->Session().IsChanged(png));
         // The tool is gone, and so is the command's folder it worked in.
@@ -388,7 +388,7 @@ private Q_SLOTS:
         for (const int i : named)
             expected.append(Demo().pictures[std::size_t(i)].readableName + QStringLiteral(".png"));
         expected.sort();
-        QCOMPARE(QDir(out).entryList(QDir::Files), expected);
+        QCOMPARE(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files), expected);
         QCOMPARE(w->Text("sbStatusPanel0"), QStringLiteral("2 images saved in %1").arg(QDir::toNativeSeparators(out)));
         // The replacement went out, in the colours it shows.
         const PngPicture saved = PngPicture::Load(AsBytesOf(ReadBytes(QDir(out).filePath(expected[0]))));
@@ -521,8 +521,8 @@ private Q_SLOTS:
                 auto* table = review.findChild<QTableWidget*>(QStringLiteral("tbPackRows"));
                 for (int r = 0; r < table->rowCount(); ++r)
                     if (table->item(r, 2)->text() == grainedFile) {
-                        reviewState = table->item(r, 6)->text();
-                        reviewMarked = !table->item(r, 6)->icon().isNull();
+                        reviewState = table->item(r, 7)->text();
+                        reviewMarked = !table->item(r, 7)->icon().isNull();
                     }
                 QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("btPackReplace")), Qt::LeftButton);
             };
@@ -537,14 +537,15 @@ private Q_SLOTS:
         QStringList lines = batch();
         const std::optional<ColorFit> reduced = s.WorkingImages.at(std::size_t(grained)).Fit;
         QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
-        QCOMPARE(lines, (QStringList{QStringLiteral("Replaced 1 of 1 picture."),
-                                     QStringLiteral("1 unchanged, left as they are."),
-                                     QStringLiteral("Reduced to fit, 1 picture:"),
-                                     grainedRow
-                                         + QStringLiteral("reduced to %1 colors, quality %2; %3 bytes gained")
-                                               .arg(reduced->colors)
-                                               .arg(reduced->quality)
-                                               .arg(reduced->gained)}));
+        QCOMPARE(
+            lines,
+            (QStringList{QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("Found by content: 1, id: 1"),
+                         QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Reduced to fit, 1 picture:"),
+                         grainedRow
+                             + QStringLiteral("reduced to %1 colors, quality %2; %3 bytes gained")
+                                   .arg(reduced->colors)
+                                   .arg(reduced->quality)
+                                   .arg(reduced->gained)}));
         QVERIFY(reduced->gained > 0);
         QCOMPARE(reviewState, QStringLiteral("will replace"));
         QVERIFY(!reviewMarked);
@@ -560,12 +561,13 @@ private Q_SLOTS:
         QVERIFY2(reviewState.startsWith(QStringLiteral("will replace; would not fit the free space: about ")),
                  qPrintable(reviewState));
         QVERIFY(reviewMarked);
-        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Replaced 0 of 1 picture."),
-                                               QStringLiteral("1 unchanged, left as they are."),
-                                               QStringLiteral("Left out 1 picture, so that the others fit the "
-                                                              "free space:")}));
-        QVERIFY2(lines.value(3).startsWith(grainedRow + QStringLiteral("does not fit the free space: ")),
-                 qPrintable(lines.value(3)));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{QStringLiteral("Replaced 0 of 1 picture."), QStringLiteral("Found by content: 1, id: 1"),
+                              QStringLiteral("1 unchanged, left as they are."),
+                              QStringLiteral("Left out 1 picture, so that the others fit the "
+                                             "free space:")}));
+        QVERIFY2(lines.value(4).startsWith(grainedRow + QStringLiteral("does not fit the free space: ")),
+                 qPrintable(lines.value(4)));
         QCOMPARE(w.dialogs->messages.back().icon, MessageIcon::Warning);
 
         // A deletion that frees too little changes nothing of that: after it, as before.
@@ -575,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(!s.IsChanged(grained));
         QVERIFY(CheckSpace(s).Places());
         QVERIFY(reviewMarked);
-        QCOMPARE(lines.value(2), QStringLiteral("Left out 1 picture, so that the others fit the free space:"));
+        QCOMPARE(lines.value(3), QStringLiteral("Left out 1 picture, so that the others fit the free space:"));
         QVERIFY(w.Idle());
     }
 

@@ -14,11 +14,11 @@
 // thumbnail-size box enlarged (spin-NAME), and every language but English
 // (language-CODE, language-CODE-expert, fmAbout-CODE, fmWait-CODE, pack-review-CODE), at
 // the default size. A patch made of the edits and opened over the firmware again, its
-// pictures marked (patch-opened); the undo history, the undo button's menu open over the
-// window (undo-history), and both history menus in every language but English
-// (undo-history-CODE, redo-history-CODE). A replacement reduced to fit: its preview
-// (fit-preview, fit-preview-CODE) and the window after it (fitted). The window at its
-// minimum size in Russian (minimum-ru, minimum-ru-expert), and a top bar button with the
+// pictures marked (patch-opened), and carried to the demo's next version: the open-patch
+// button's menu (port-menu) and what the port says (port-summary); the undo history, the undo button's menu open over
+// the window (undo-history), and both history menus in every language but English (undo-history-CODE,
+// redo-history-CODE). A replacement reduced to fit: its preview (fit-preview, fit-preview-CODE) and the window after it
+// (fitted). The window at its minimum size in Russian (minimum-ru, minimum-ru-expert), and a top bar button with the
 // keyboard focus in the built-in skin (focus-BlueGauze).
 // The window's settings live in a temporary folder meanwhile: the user's own stay
 // untouched.
@@ -140,6 +140,18 @@ bool ShotWidget(QWidget& widget, const QDir& out, const QString& name, int zoom 
     const bool ok = picture.save(path);
     std::printf("%s\n", qPrintable(path));
     return ok;
+}
+
+// The last box the window showed, shown again as the window shows it, and shot.
+bool ShotLastMessage(const glyphsmith::gui::test::ScriptedDialogs& dialogs, QWidget& window, const QDir& out,
+                     const QString& name)
+{
+    const auto& said = dialogs.messages.back();
+    QMessageBox box(said.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
+                    said.caption, ShownText(said.text), QMessageBox::Ok, &window);
+    box.setObjectName(name);
+    box.show();
+    return ShotWidget(box, out, name);
 }
 
 // The caption the window carries on the screen, as the X server holds it; empty when it
@@ -474,13 +486,7 @@ int main(int argc, char** argv)
     dialogs.whileDialogShown = nullptr; // the dialogs after it are closed as they come
     ok &= runningShot;
     ok &= Shot(window, out, QStringLiteral("pack-replaced"));
-    const auto& said = dialogs.messages.back();
-    QMessageBox summary(said.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning,
-                        said.caption, ShownText(said.text), QMessageBox::Ok, &window);
-    summary.setObjectName(QStringLiteral("packSummary"));
-    summary.show();
-    ok &= ShotWidget(summary, out, QStringLiteral("pack-summary"));
-    summary.hide();
+    ok &= ShotLastMessage(dialogs, window, out, QStringLiteral("pack-summary"));
 
     // The theme in view: the list with the new pictures, and the Theme window.
     auto* newPictures = window.findChild<QCheckBox*>(QStringLiteral("cbShowNewPictures"));
@@ -563,6 +569,32 @@ int main(int argc, char** argv)
         return 1;
     }
     ok &= Shot(window, out, QStringLiteral("patch-opened"));
+
+    // The patch carried to the demo's next version: the open-patch button's menu, and what
+    // the port says of its edits. Then the demo with the patch opened again.
+    const QString next = QDir(work.path()).filePath(QStringLiteral("next_MAIN.raw"));
+    QFile nextFile(next);
+    if (!nextFile.open(QIODevice::WriteOnly)
+        || nextFile.write(demo::BuildNextVersion(demo::BuildDemoFirmware()).firmware.raw) < 0)
+        return 1;
+    nextFile.close();
+    dialogs.choices.push_back(Answer::No); // the edits are not saved
+    dialogs.files.push_back(next);
+    Trigger(window, "acOpen");
+    auto* patchMenu = window.findChild<QMenu*>(QStringLiteral("pmOpenPatch"));
+    patchMenu->popup(window.findChild<QToolButton*>(QStringLiteral("btOpenPatch"))->mapToGlobal(QPoint(0, 45)));
+    ok &= ShotWidget(*patchMenu, out, QStringLiteral("port-menu"));
+    patchMenu->hide();
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    dialogs.files.push_back(patch);
+    Trigger(window, "acPortPatch");
+    ok &= ShotLastMessage(dialogs, window, out, QStringLiteral("port-summary"));
+    dialogs.choices.push_back(Answer::No); // the port's edits are not saved
+    dialogs.files.push_back(demo.filePath(QStringLiteral("demo_MAIN.raw")));
+    Trigger(window, "acOpen");
+    dialogs.files.push_back(patch);
+    Trigger(window, "acOpenPatch");
+    list.scrollToTop();
 
     // The undo history after two more edits, the last one undone: the undo button's menu
     // open over the window, as the screen shows it.

@@ -322,7 +322,7 @@ private Q_SLOTS:
         QDir(out).removeRecursively();
         w.dialogs->folders = {out};
         w.Trigger("acSaveAllImages");
-        QCOMPARE(QDir(out).entryList(QDir::Files).size(), s.ImageCount() - deleted);
+        QCOMPARE(QDir(out).entryList({QStringLiteral("*.png")}, QDir::Files).size(), s.ImageCount() - deleted);
         QCOMPARE(w.dialogs->LastMessage(),
                  QStringLiteral("%1 deleted pictures were left out: they hold no pictures of their own.").arg(deleted));
         QCOMPARE(

@@ -16,6 +16,7 @@
 // | VKP patch                    | 256 MiB                          | three times a whole 24-bit picture area  |
 // | raw picture data (.raw)      | 64 MiB                           | four bytes for each pixel allowed        |
 // | kept preparation (cache)     | 65 MiB                           | a PNG file and a few lines               |
+// | pack's manifest              | 16 MiB                           | ~200 bytes a file: 80,000 files          |
 //
 // Only regular files are read: a folder, a FIFO, a device or a socket is refused with its
 // kind named (OpenInputFile, SystemFiles.h).
@@ -27,7 +28,16 @@
 namespace glyphsmith {
 
 // The files the program reads, each with its row in the table.
-enum class InputKind { Firmware, NamesFile, ProjectFile, PngFile, VkpPatch, RawPictureData, KeptPreparation };
+enum class InputKind {
+    Firmware,
+    NamesFile,
+    ProjectFile,
+    PngFile,
+    VkpPatch,
+    RawPictureData,
+    KeptPreparation,
+    PackManifest
+};
 
 struct InputLimit {
     InputKind kind;
@@ -45,6 +55,7 @@ inline constexpr InputLimit kInputLimits[] = {
     {InputKind::VkpPatch, TrNoop("a patch"), 256 * kMiB},
     {InputKind::RawPictureData, TrNoop("a file of raw picture data"), 64 * kMiB},
     {InputKind::KeptPreparation, TrNoop("a kept preparation"), 65 * kMiB},
+    {InputKind::PackManifest, TrNoop("a pack's manifest"), 16 * kMiB},
 };
 
 // The row of `kind`.

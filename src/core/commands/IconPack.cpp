@@ -27,6 +27,18 @@ QString PackStateText(PackState state)
     case PackState::Hidden: return Tr("hidden");
     case PackState::Superseded: return Tr("another file wins");
     case PackState::OwnEdit: return Tr("another edit wins");
+    case PackState::Gone: return Tr("gone");
+    case PackState::Ambiguous: return Tr("ambiguous");
+    }
+    return QString();
+}
+
+QString FoundByText(FoundBy by)
+{
+    switch (by) {
+    case FoundBy::Content: return Tr("content");
+    case FoundBy::Name: return Tr("name");
+    case FoundBy::Id: return Tr("id");
     }
     return QString();
 }
@@ -48,6 +60,8 @@ QString PackStateCountText(PackState state, qint64 n)
     case PackState::Hidden: text = TrNNoop("%1 hidden", "%1 hidden"); break;
     case PackState::Superseded: text = TrNNoop("%1 where another file wins", "%1 where another file wins"); break;
     case PackState::OwnEdit: text = TrNNoop("%1 where another edit wins", "%1 where another edit wins"); break;
+    case PackState::Gone: text = TrNNoop("%1 gone", "%1 gone"); break;
+    case PackState::Ambiguous: text = TrNNoop("%1 ambiguous", "%1 ambiguous"); break;
     }
     return TrN(text.singular, text.plural, n).arg(n);
 }
@@ -60,6 +74,8 @@ QString PackRow::Text() const
     case PackState::NotAFile: return PackStateText(state) + QStringLiteral(": ") + detail;
     case PackState::Superseded: return Tr("skipped: %1 replaces the same picture").arg(detail);
     case PackState::OwnEdit: return Tr("skipped: %1 edits the same picture").arg(detail);
+    case PackState::Gone: return Tr("gone: no picture of this firmware shows its original");
+    case PackState::Ambiguous: return Tr("ambiguous: %1 show its original").arg(detail);
     case PackState::Unchanged:
     case PackState::WillReplace:
         return detail.isEmpty() ? PackStateText(state) : PackStateText(state) + QStringLiteral(": ") + detail;
@@ -94,12 +110,32 @@ QString PackReview::TotalsText() const
 {
     // Those to replace, then every other state there is.
     QStringList counts{PackStateCountText(PackState::WillReplace, Count(PackState::WillReplace))};
-    for (const PackState state :
-         {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced, PackState::NotPng,
-          PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden, PackState::Superseded, PackState::OwnEdit})
+    for (const PackState state : {PackState::Unchanged, PackState::NotMatched, PackState::KindCannotBeReplaced,
+                                  PackState::NotPng, PackState::CannotBeRead, PackState::NotAFile, PackState::Hidden,
+                                  PackState::Superseded, PackState::OwnEdit, PackState::Gone, PackState::Ambiguous})
         if (Count(state) > 0)
             counts.append(PackStateCountText(state, Count(state)));
     return TrN("%1 file: %2", "%1 files: %2", FileCount()).arg(FileCount()).arg(counts.join(QStringLiteral(", ")));
+}
+
+// "Found by content: N, name: M, id: K", the ways none found left out; empty for none.
+QString FoundCountsText(const int (&by)[3])
+{
+    QStringList ways;
+    const char* const texts[] = {TrNoop("content: %1"), TrNoop("name: %1"), TrNoop("id: %1")};
+    for (int k = 0; k < 3; ++k)
+        if (by[k] > 0)
+            ways.append(Tr(texts[k]).arg(by[k]));
+    return ways.isEmpty() ? QString() : Tr("Found by %1").arg(ways.join(QStringLiteral(", ")));
+}
+
+QString PackReview::FoundText() const
+{
+    int by[3] = {0, 0, 0};
+    for (const PackRow& row : rows)
+        if (row.found)
+            ++by[static_cast<int>(*row.found)];
+    return FoundCountsText(by);
 }
 
 QStringList PackReview::SkippedLines() const { return RowLines(&PackRow::Skipped); }
@@ -227,6 +263,8 @@ QString PackReplaceSummary::Text(const EditSession& session, std::size_t listed)
                       .arg(planned)
                       .arg(replaced)
                 : TrN("Replaced %1 of %2 picture.", "Replaced %1 of %2 pictures.", planned).arg(replaced).arg(planned));
+    if (const QString found = FoundCountsText(foundBy); !found.isEmpty())
+        lines.append(found);
     if (unchanged > 0)
         lines.append(stayDeleted > 0 ? Tr("%1 unchanged, left as they are; %2 of them deleted, which stay deleted.")
                                            .arg(unchanged)
@@ -236,16 +274,23 @@ QString PackReplaceSummary::Text(const EditSession& session, std::size_t listed)
         if (problems.empty())
             return;
         lines.append(heading);
-        for (std::size_t k = 0; k < problems.size() && k < listed; ++k)
-            lines.append(
-                (problems[k].fileName.isEmpty() ? QString() : problems[k].fileName + QStringLiteral(" \u2192 "))
-                + session.PictureLabel(problems[k].picture) + QStringLiteral(": ") + problems[k].reason);
+        for (std::size_t k = 0; k < problems.size() && k < listed; ++k) {
+            const PackProblem& p = problems[k];
+            if (p.picture < 0)
+                lines.append(p.fileName + QStringLiteral(": ") + p.reason);
+            else
+                lines.append((p.fileName.isEmpty() ? QString() : p.fileName + QStringLiteral(" \u2192 "))
+                             + session.PictureLabel(p.picture) + QStringLiteral(": ") + p.reason);
+        }
         if (problems.size() > listed)
             lines.append(Tr("...and %1 more; the log lists them all.").arg(problems.size() - listed));
     };
     list(
         reduced,
         TrN("Reduced to fit, %1 picture:", "Reduced to fit, %1 pictures:", qint64(reduced.size())).arg(reduced.size()));
+    list(notFound, TrN("Not placed, %1 file whose original is not found here:",
+                       "Not placed, %1 files whose originals are not found here:", qint64(notFound.size()))
+                       .arg(notFound.size()));
     list(refusals, Tr("Refused %1:").arg(refusals.size()));
     list(leftOut, TrN("Left out %1 picture, so that the others fit the free space:",
                       "Left out %1 pictures, so that the others fit the free space:", qint64(leftOut.size()))

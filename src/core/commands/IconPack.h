@@ -1,7 +1,11 @@
 #pragma once
 
-// Icon packs: a folder of PNG files, each named after the pictures it replaces
-// (PackFileNames.h). A file replaces every picture it names; nothing is guessed.
+// Icon packs: a folder of PNG files, each made for a picture. A file finds its picture by
+// what the picture showed first: the original its manifest names (PackManifest.h), or, for a
+// file the manifest does not list, the file's own picture where it is one of the firmware's
+// (ContentIndex.h). Otherwise its name says which pictures it replaces (PackFileNames.h): a
+// file replaces every picture it names. Nothing is guessed: a file whose original is not in
+// the firmware, or is there twice, replaces nothing.
 //
 // A pack is matched against the pictures (MatchPack), reviewed with its budget
 // (EstimatePackBudget), then replaced as one command (ReplaceFromPack); ExportPack writes
@@ -11,6 +15,7 @@
 #include "../editing/EditHistory.h"
 #include "../editing/LeaveOut.h"
 #include "../editing/SpaceCheck.h"
+#include "ContentIndex.h"
 #include "ReplaceCommand.h"
 
 #include <QString>
@@ -35,25 +40,49 @@ enum class PackState {
     Hidden,               // a hidden file (its name starts with a dot)
     Superseded,           // another file replaces the same picture (or its entry) and wins
     OwnEdit,              // an edit of its own names the picture (or its entry) and wins
+    Gone,                 // the manifest names its original, and no picture here shows it
+    Ambiguous,            // several pictures here show its original, and nothing tells which
 };
 
 // The text of a state, as the totals show it.
 QString PackStateText(PackState state);
+// "content", "name" or "id", as the review's column says how a file found its picture.
+QString FoundByText(FoundBy by);
 
 // One row of a pack's review: a file and one picture it names.
 struct PackRow {
+    PackRow() = default;
+    PackRow(QString fileName_, int picture_, PackState state_, QString detail_ = {},
+            std::optional<FoundBy> found_ = std::nullopt)
+        : fileName(std::move(fileName_))
+        , picture(picture_)
+        , state(state_)
+        , detail(std::move(detail_))
+        , found(found_)
+    {
+    }
+
     QString fileName; // the file's name in the folder
     int picture = -1; // -1 when the file names none
     PackState state = PackState::NotMatched;
     // Why it cannot be read or is no picture, what it is, the file or edit that wins, that an
-    // unchanged picture stays deleted, or, for a file to replace with, its picture's size where
-    // it is not the picture's (OtherSizeDetail).
+    // unchanged picture stays deleted, the pictures that show an ambiguous file's original,
+    // or, for a file to replace with, its picture's size where it is not the picture's
+    // (OtherSizeDetail).
     QString detail;
+    std::optional<FoundBy> found; // how the file found its picture, for a row that has one
+    std::vector<int> candidates;  // Ambiguous: a picture of each entry that shows its original
 
     // The state with its detail, as the review's rows and the warnings say it.
     QString Text() const;
-    // Whether the batch leaves the row alone for a reason the user should read.
-    bool Skipped() const { return state != PackState::WillReplace && state != PackState::Unchanged && !Noise(); }
+    // Whether the batch leaves the row alone for a reason the user should read, its original
+    // found aside.
+    bool Skipped() const
+    {
+        return state != PackState::WillReplace && state != PackState::Unchanged && !Noise() && !NotFound();
+    }
+    // A file whose original is gone from the firmware, or ambiguous there.
+    bool NotFound() const { return state == PackState::Gone || state == PackState::Ambiguous; }
     // A file that is no part of the pack: it names no picture, or is hidden.
     bool Noise() const { return state == PackState::NotMatched || state == PackState::Hidden; }
 };
@@ -66,6 +95,7 @@ struct PackRow {
 struct PackReview {
     QString folder;
     std::vector<PackRow> rows;
+    int manifestFiles = -1; // the files the folder's manifest lists; -1 without a manifest
 
     QString FilePath(const PackRow& row) const;
     int Count(PackState state) const;
@@ -77,7 +107,11 @@ struct PackReview {
     // "N files: A will replace, B unchanged, ...": those to replace, then every other state
     // that some row has.
     QString TotalsText() const;
-    // "FILE: reason" for every row skipped for a reason the user should read.
+    // "Found by content: N, name: M, id: K", of the rows that found a picture, the ways none
+    // found left out; empty when none did.
+    QString FoundText() const;
+    // "FILE: reason" for every row skipped for a reason the user should read (NotFound aside:
+    // a batch's summary names them).
     QStringList SkippedLines() const;
     // "FILE: reason" for every row that is no part of the pack (Noise).
     QStringList NoiseLines() const;
@@ -87,13 +121,20 @@ private:
     QStringList RowLines(bool (PackRow::*which)() const) const;
 };
 
+// What the user chose, before a folder is matched, that matching would otherwise not do.
+struct PackMatchChoices {
+    // A file whose original is gone from the firmware replaces the pictures its name names,
+    // as a file the manifest does not list; without it, it replaces nothing.
+    bool goneByName = false;
+};
+
 // Matches every entry of `folder` (not its subfolders) against the pictures of `session`,
 // and reads each file that would replace a picture: a file that cannot be read or holds no
 // PNG picture is skipped with the reason, and one whose picture is the picture there now is
 // unchanged; so is one whose picture is the firmware's own of a deleted picture, which stays
 // deleted. Runs on worker threads while the window repaints. GlyphError when the folder
-// cannot be read.
-PackReview MatchPack(EditSession& session, const QString& folder);
+// or its manifest cannot be read.
+PackReview MatchPack(EditSession& session, const QString& folder, const PackMatchChoices& choices = {});
 
 // The space a pack would take, before anything changes: the bytes of its files, once for
 // each entry they replace (what the new data comes to before the picture tools), against
@@ -148,6 +189,11 @@ struct PackReplaceSummary {
     std::vector<PackProblem> leftOut;      // made, then left out so that the others place
     std::vector<PackProblem> unplaced;     // kept, but the edits do not place for other edits
     std::int64_t bytesShort = 0;           // what those lack
+    // How the files replaced or left unchanged found their pictures, by FoundBy.
+    int foundBy[3] = {0, 0, 0};
+    // Files whose originals are gone from the firmware, or ambiguous there: nothing is
+    // placed for them. The picture is -1.
+    std::vector<PackProblem> notFound;
 
     // Some replacement the review planned was not made: refused, or left out for the space.
     bool DoneInPart() const { return !refusals.empty() || !leftOut.empty(); }
@@ -168,14 +214,16 @@ class PackBatch {
 public:
     // GlyphError "pngquant was not found..." when "Reduce colors to fit" is on without it.
     explicit PackBatch(EditSession& session);
+    // A batch whose files are prepared with `options`, one undoable step named `step`.
+    PackBatch(EditSession& session, PreparationOptions options, StepName step);
     PackBatch(const PackBatch&) = delete;
     PackBatch& operator=(const PackBatch&) = delete;
 
     // Replaces every picture the review will replace.
     void Replace(const PackReview& review);
     // Reduces and leaves out what the space asks, and tells in one box how the batch went,
-    // listing at most `listed` problems of each sort.
-    PackReplaceSummary Finish(std::size_t listed);
+    // listing at most `listed` problems of each sort; without `showSummary`, the caller tells.
+    PackReplaceSummary Finish(std::size_t listed, bool showSummary = true);
 
 private:
     // One replacement a review plans.
@@ -183,6 +231,7 @@ private:
         QString fileName;
         QString path;
         int picture;
+        std::optional<FoundBy> found;
     };
 
     // With "Reduce colors to fit", while the edits do not place: what the batch replaced is
@@ -212,13 +261,15 @@ struct PackExportResult {
     int written = 0;
     QStringList failures;   // "FILE: why" for each picture that could not be written
     int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
+    // Why the pack's manifest could not be written, with the system's reason; empty when it was.
+    QString manifestFailure;
 };
 
 // Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
-// missing, each under its name in a pack (PackFileNames::FileName); deleted pictures are
-// left out and counted. When some of those files exist, asks "Rewrite?"
-// once; nothing is written when the answer is No (no result then). A picture that cannot be written does not stop the
-// others; one box lists them. GlyphError when the folder cannot be made.
+// missing, each under its name in a pack (PackFileNames::FileName), and the folder's manifest
+// with each file's original (PackManifest.h); deleted pictures are left out and counted. When some of those files
+// exist, asks "Rewrite?" once; nothing is written when the answer is No (no result then). A picture that cannot be
+// written does not stop the others; one box lists them. GlyphError when the folder cannot be made.
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
                                            const QString& folder, bool fixColors);
 

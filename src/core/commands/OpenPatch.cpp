@@ -34,6 +34,14 @@ QString PicturesText(const EditSession& session, const std::vector<int>& images)
     return names.join(QStringLiteral(", "));
 }
 
+QString SomePicturesText(const EditSession& session, const std::vector<int>& images)
+{
+    if (images.size() <= kNamedInMessage)
+        return PicturesText(session, images);
+    return PicturesText(session, {images.begin(), images.begin() + static_cast<std::ptrdiff_t>(kNamedInMessage)})
+           + QStringLiteral(", ") + Tr("%1 more").arg(images.size() - kNamedInMessage);
+}
+
 QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits)
 {
     QStringList lines;

@@ -29,6 +29,8 @@ inline constexpr std::size_t kNamedInMessage = 20;
 // Pictures as messages list them: "#12 1A2B, #40 1A2C (CAMERA_ICN)", with their readable
 // names where names are on.
 QString PicturesText(const EditSession& session, const std::vector<int>& images);
+// The same, naming at most kNamedInMessage of them and counting the rest: "..., 12 more".
+QString SomePicturesText(const EditSession& session, const std::vector<int>& images);
 // The lines that tell of the bytes a patch changes outside the pictures: their count, then
 // where they lie. Empty when there are none.
 QStringList OutsideBytesLines(const EditSession& session, const PatchEdits& edits);

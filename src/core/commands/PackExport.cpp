@@ -1,4 +1,5 @@
-// Writing pictures as a pack: one file for each, named so that the pack matches back.
+// Writing pictures as a pack: one file for each, named so that the pack matches back, and
+// the manifest that names each file's original.
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
@@ -8,12 +9,56 @@
 #include "Export.h"
 #include "IconPack.h"
 #include "PackFileNames.h"
+#include "PackManifest.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace glyphsmith {
+
+namespace {
+
+// The manifest's entry of picture `index`, written as `file`: nothing where its original
+// cannot be read.
+std::optional<ManifestEntry> ManifestEntryOf(EditSession& session, int index, const QString& file)
+{
+    const TfnImage& original = session.OriginalImages.at(static_cast<std::size_t>(index));
+    try {
+        const PictureContent content
+            = ContentOf(session.Firmware(), session.TableInfo.PicBase, original, *session.GetImagePicture(index));
+        if (!content.hash)
+            return std::nullopt;
+        return ManifestEntry{file,           {index, original.Name, session.ReadableName(original.Name)},
+                             original.Kind,  content.width,
+                             content.height, *content.hash};
+    } catch (const GlyphError&) {
+        return std::nullopt; // the file is found by its name alone
+    }
+}
+
+// The folder's manifest with the entries of the files written now in place of their old ones.
+// One that cannot be read is written anew. Returns why it could not be written, or nothing.
+QString WriteManifest(EditSession& session, const QString& folder, const std::vector<ManifestEntry>& written)
+{
+    PackManifest manifest;
+    try {
+        manifest = ReadPackManifest(folder).value_or(PackManifest{});
+    } catch (const GlyphError& e) {
+        session.host().Log(QStringLiteral("The old manifest is written anew: %1").arg(e.reason()));
+    }
+    manifest.firmware = QFileInfo(session.FirmwareFileName).fileName();
+    manifest.Update(written);
+    try {
+        SaveFileAtomically(QDir(folder).filePath(QLatin1String(kPackManifestName)), PackManifestBytes(manifest));
+    } catch (const GlyphError& e) {
+        return e.reason().isEmpty() ? e.message() : e.reason();
+    }
+    return {};
+}
+
+} // namespace
 
 std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& requested,
                                            const QString& folder, bool fixColors)
@@ -46,6 +91,7 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
     BusyScope busy(host);
     host.SetStatusText(0, Tr("Saving images..."));
     ProgressSteps progress(host);
+    std::vector<ManifestEntry> manifest;
     for (std::size_t k = 0; k < pictures.size(); ++k) {
         const int i = pictures[k];
         const QString& name = names[static_cast<qsizetype>(k)];
@@ -54,6 +100,8 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
         try {
             SaveFileAtomically(dir.filePath(name), ExportedCurrentPng(session, i, fixColors));
             ++result.written;
+            if (std::optional<ManifestEntry> entry = ManifestEntryOf(session, i, name))
+                manifest.push_back(std::move(*entry));
         } catch (const GlyphError& e) {
             // The file is named; what is said of it is the system's reason where there is one.
             result.failures.append(name + QStringLiteral(": ") + (e.reason().isEmpty() ? e.message() : e.reason()));
@@ -62,7 +110,16 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
             session.ForgetImagePicture(i);
         progress.Update(static_cast<qint64>(k) + 1, static_cast<qint64>(pictures.size()));
     }
+    result.manifestFailure = WriteManifest(session, folder, manifest);
     busy.End();
+    if (!result.manifestFailure.isEmpty()) {
+        host.Log(QLatin1String(kPackManifestName) + QStringLiteral(": ") + result.manifestFailure);
+        host.ShowMessage(Tr("Save all images"),
+                         Tr("The pack's manifest %1 could not be written: %2. Without it, an edited file is found "
+                            "in another firmware by its name alone.")
+                             .arg(QLatin1String(kPackManifestName), result.manifestFailure),
+                         MessageIcon::Warning);
+    }
     if (!result.failures.isEmpty()) {
         constexpr qsizetype kListed = 10;
         const auto count = static_cast<qint64>(pictures.size());

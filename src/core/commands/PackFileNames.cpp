@@ -105,18 +105,28 @@ PackFileNames::PackFileNames(const EditSession& session)
 
 QString PackFileNames::FileName(int index) const { return written_.at(static_cast<std::size_t>(index)) + kPngSuffix; }
 
-std::vector<int> PackFileNames::Pictures(const QString& fileName) const
+std::vector<PackFileNames::Named> PackFileNames::Find(const QString& fileName) const
 {
     if (!fileName.endsWith(kPngSuffix, Qt::CaseInsensitive))
         return {};
     const QString baseName = fileName.chopped(kPngSuffix.size());
-    std::vector<int> pictures = Named(baseName);
-    if (!pictures.empty())
-        return pictures;
+    if (std::vector<Named> named = NamedBy(baseName); !named.empty())
+        return named;
     // A name written with an id or a number appended names nothing else.
     if (const auto it = writtenBy_.constFind(baseName.toCaseFolded()); it != writtenBy_.constEnd())
-        return {it.value()};
-    return WrittenElsewhere(baseName);
+        return {{it.value(), FoundBy::Name}};
+    std::vector<Named> named;
+    for (const int i : WrittenElsewhere(baseName))
+        named.push_back({i, FoundBy::Name});
+    return named;
+}
+
+std::vector<int> PackFileNames::Pictures(const QString& fileName) const
+{
+    std::vector<int> pictures;
+    for (const Named& n : Find(fileName))
+        pictures.push_back(n.picture);
+    return pictures;
 }
 
 std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
@@ -140,16 +150,19 @@ std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
     return {};
 }
 
-std::vector<int> PackFileNames::Named(const QString& baseName) const
+std::vector<PackFileNames::Named> PackFileNames::NamedBy(const QString& baseName) const
 {
-    std::vector<int> pictures = byReadableName_.value(baseName.toCaseFolded());
-    if (const std::optional<std::uint32_t> id = IdValue(baseName)) {
-        const std::vector<int> ided = byId_.value(*id);
-        pictures.insert(pictures.end(), ided.begin(), ided.end());
-    }
-    std::sort(pictures.begin(), pictures.end());
-    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-    return pictures;
+    std::vector<Named> named;
+    const std::vector<int> readable = byReadableName_.value(baseName.toCaseFolded()); // in table order
+    named.reserve(readable.size());
+    for (const int i : readable)
+        named.push_back({i, FoundBy::Name});
+    if (const std::optional<std::uint32_t> id = IdValue(baseName))
+        for (const int i : byId_.value(*id))
+            if (!std::binary_search(readable.begin(), readable.end(), i))
+                named.push_back({i, FoundBy::Id});
+    std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) { return a.picture < b.picture; });
+    return named;
 }
 
 bool PackFileNames::FreeFor(const QString& baseName, int index) const

@@ -10,6 +10,8 @@
 // Read in another table (another version of the firmware), such a name means the picture
 // of that name and id there, the N-th of them for NAME_ID_N.
 
+#include "ContentIndex.h"
+
 #include <QHash>
 #include <QString>
 
@@ -35,13 +37,21 @@ public:
     // "NAME.png": the file picture `index` is written under; no two pictures share one,
     // letter case aside.
     QString FileName(int index) const;
+    // A picture a file's name means, and whether as a readable name or as an id.
+    struct Named {
+        int picture;
+        FoundBy by;
+    };
     // The pictures the file `fileName` (a name in a folder) replaces, in table order: none
-    // for a name that is no ".png" file or names no picture.
+    // for a name that is no ".png" file or names no picture. A name written with an id (and
+    // a number) appended means its picture by name.
+    std::vector<Named> Find(const QString& fileName) const;
+    // The same pictures alone.
     std::vector<int> Pictures(const QString& fileName) const;
 
 private:
     // What a base name means as a readable name or an id.
-    std::vector<int> Named(const QString& baseName) const;
+    std::vector<Named> NamedBy(const QString& baseName) const;
     // What a name written with an id (and a number) appended in another table means here.
     std::vector<int> WrittenElsewhere(const QString& baseName) const;
     // Whether `baseName` is free to be written for `index` alone.

@@ -209,11 +209,16 @@ void PackBatch::LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& suppo
 }
 
 PackBatch::PackBatch(EditSession& session)
-    : session_(session)
-    , step_(session.RecordStep([] { return Tr("replace from folder"); }))
-    , before_(session)
     // The options as the command starts: the window may change them while it runs.
-    , options_(CurrentPreparationOptions(session))
+    : PackBatch(session, CurrentPreparationOptions(session), [] { return Tr("replace from folder"); })
+{
+}
+
+PackBatch::PackBatch(EditSession& session, PreparationOptions options, StepName step)
+    : session_(session)
+    , step_(session.RecordStep(std::move(step)))
+    , before_(session)
+    , options_(std::move(options))
 {
 }
 
@@ -237,9 +242,19 @@ void PackBatch::Replace(const PackReview& review)
 {
     Host& host = session_.host();
     const std::size_t first = plan_.size();
-    for (const PackRow& row : review.rows)
+    for (const PackRow& row : review.rows) {
         if (row.state == PackState::WillReplace)
-            plan_.push_back({row.fileName, review.FilePath(row), row.picture});
+            plan_.push_back({row.fileName, review.FilePath(row), row.picture, row.found});
+        if ((row.state == PackState::WillReplace || row.state == PackState::Unchanged) && row.found) {
+            ++summary_.foundBy[static_cast<int>(*row.found)];
+            host.Log(QStringLiteral("%1 -> %2: found by %3")
+                         .arg(row.fileName, session_.OriginalImages.at(static_cast<std::size_t>(row.picture)).Name,
+                              FoundByText(*row.found)));
+        } else if (row.NotFound()) {
+            summary_.notFound.push_back({row.fileName, -1, row.Text()});
+            host.Log(row.fileName + QStringLiteral(": ") + row.Text());
+        }
+    }
     made_.resize(plan_.size(), false);
     const auto planned = static_cast<int>(plan_.size() - first);
     summary_.planned += planned;
@@ -303,7 +318,7 @@ void PackBatch::Replace(const PackReview& review)
     preparations.Finish(host);
 }
 
-PackReplaceSummary PackBatch::Finish(std::size_t listed)
+PackReplaceSummary PackBatch::Finish(std::size_t listed, bool showSummary)
 {
     Host& host = session_.host();
     {
@@ -323,7 +338,7 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
         summary_.bytesShort = verdict.BytesShort();
         for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
             const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
-            Planned by{QString(), QString(), u.picture};
+            Planned by{QString(), QString(), u.picture, std::nullopt};
             for (std::size_t k = 0; k < plan_.size(); ++k)
                 if (made_[k]
                     && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin)
@@ -334,8 +349,11 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
         session_.RebuildFreeBlocks();
     }
     host.PicturesChanged();
+    if (!showSummary)
+        return summary_;
     const bool clean = !summary_.stopped && summary_.refusals.empty() && summary_.toolFailures.empty()
-                       && summary_.warnings.empty() && summary_.unplaced.empty() && summary_.leftOut.empty();
+                       && summary_.warnings.empty() && summary_.unplaced.empty() && summary_.leftOut.empty()
+                       && summary_.notFound.empty();
     host.ShowMessage(Tr("Replace from folder"), summary_.Text(session_, listed),
                      clean ? MessageIcon::Information : MessageIcon::Warning);
     return summary_;

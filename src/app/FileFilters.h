@@ -1,0 +1,15 @@
+#pragma once
+
+// The filters of the main window's file dialogs for the files of work: firmware, projects
+// and patches, in the dialogs' form "Text|*.ext|...", translated where they are shown.
+
+#include "core/base/Translation.h"
+
+namespace glyphsmith::gui {
+
+inline constexpr const char* kFirmwareFilter
+    = TrNoop("All supported files|*.mbn;*.raw|MBN files (*.mbn)|*.mbn|RAW files (*.raw)|*.raw|All files (*.*)|*.*");
+inline constexpr const char* kProjectFilter = TrNoop("IMT files (*.imt)|*.imt|All files (*.*)|*.*");
+inline constexpr const char* kPatchFilter = TrNoop("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*");
+
+} // namespace glyphsmith::gui
