@@ -2,59 +2,28 @@
 
 #include "../base/Host.h"
 #include "../base/Translation.h"
+#include "../base/Workers.h"
 #include "../codec/EntryEncoder.h"
 #include "../editing/EditSession.h"
 
-#include <QThread>
-#include <QThreadPool>
-
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <memory>
 
 namespace glyphsmith {
 
 namespace {
 
-// Runs `work` for each of `count` items on worker threads, as many at once as the machine
-// runs, while the window repaints and says how many are done. Each one's result, in order;
-// nothing once a stop is asked, what runs then being waited for.
+// `work` for each of `count` items on worker threads while the window repaints and says how
+// many are done; nothing once a stop is asked.
 template <class Result>
 std::optional<std::vector<Result>> WhileRepainting(Host& host, std::size_t count,
                                                    const std::function<Result(std::size_t)>& work)
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    std::vector<std::future<Result>> futures;
-    for (std::size_t k = 0; k < count; ++k) {
-        auto promise = std::make_shared<std::promise<Result>>();
-        futures.push_back(promise->get_future());
-        pool.start([promise, &work, k] {
-            try {
-                promise->set_value(work(k));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
-    }
-    std::vector<Result> results;
-    for (std::size_t k = 0; k < count; ++k) {
-        while (futures[k].wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-            host.ProcessEvents();
-            if (host.StopRequested()) {
-                pool.clear();
-                pool.waitForDone();
-                return std::nullopt;
-            }
-        }
-        results.push_back(futures[k].get());
+    return RunOnWorkersUntilStopped<Result>(host, count, work, [&host, count](std::size_t done) {
         host.SetStatusText(0, TrN("Reducing colors to fit: %1 of %2 picture",
                                   "Reducing colors to fit: %1 of %2 pictures", qint64(count))
-                                  .arg(k + 1)
+                                  .arg(done)
                                   .arg(count));
-    }
-    return results;
+    });
 }
 
 // A picture's reductions as measured on a worker thread.
