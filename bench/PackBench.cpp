@@ -173,7 +173,8 @@ void BM_ReplaceFromPack(benchmark::State& state)
                                              replaced &= ReplaceImage(*single, row.picture, review.FilePath(row));
                                      });
         }
-        const QString clean = QStringLiteral("Replace from folder: Replaced %1 of %1 pictures.").arg(kReplacements);
+        const QString clean
+            = QStringLiteral("Replace from folder: Replaced %1 of %1 pictures.\n\rFound by id: %1").arg(kReplacements);
         if (summary.replaced != kReplacements || !replaced || !singleHost.messages.isEmpty()
             || batchHost.messages != QStringList{clean}) {
             const QString said = !singleHost.messages.isEmpty() ? singleHost.messages.front() : batchHost.LastMessage();
