@@ -121,6 +121,7 @@ FitChoice ChooseLeastLoss(const std::vector<FitCandidate>& candidates, const Set
     };
     const auto smallest = [&](const std::vector<FitCandidate>& set) {
         std::vector<std::int64_t> bytes;
+        bytes.reserve(set.size());
         for (const FitCandidate& c : set)
             bytes.push_back(std::min_element(c.options.begin(), c.options.end(), [](const auto& a, const auto& b) {
                                 return a.bytes < b.bytes;

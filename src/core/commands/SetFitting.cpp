@@ -184,6 +184,7 @@ SetFitting::Take(const std::vector<std::pair<std::size_t, std::int64_t>>& target
 {
     Host& host = session_.host();
     std::vector<ReplacementRequest> requests;
+    requests.reserve(targets.size());
     for (const auto& [edit, bytes] : targets)
         requests.push_back(ReplacementRequestFor(session_, edits_[edit].picture, edits_[edit].path, options_, bytes));
     const std::optional<std::vector<PreparedReplacement>> prepared = WhileRepainting<PreparedReplacement>(
