@@ -341,6 +341,16 @@ TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesTh
         EXPECT_TRUE(CheckSpace(session).Places());
         EXPECT_FALSE(batch.reduced.empty());
         EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << host.LastMessageText().toStdString();
+        // Fitted again, the folder gives the same patch byte for byte, whatever order the
+        // workers ended in: the patch another build of the program is compared with.
+        if (withDeletion) {
+            start(0);
+            ReplaceFromPack(session, MatchPack(session, pack));
+            EXPECT_FALSE(PatchAndApply(QStringLiteral("again.vkp")).empty());
+            const QByteArray first = ReadWholeFile(dir.filePath(QStringLiteral("batch.vkp")));
+            EXPECT_FALSE(first.isEmpty());
+            EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("again.vkp"))), first);
+        }
     }
 }
 
