@@ -210,6 +210,33 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
     EXPECT_FALSE(Patch("pack.vkp").isEmpty());
 }
 
+TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPlace)
+{
+    session.Options.FitColors = true;
+    const int png = Largest(TImageKind::ikPng);
+    const int other = Largest(TImageKind::ikPng, png);
+    const QString pack = dir.filePath(QStringLiteral("pack"));
+    QDir().mkpath(pack);
+    for (int i : {png, other})
+        QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+    // Stopped once the first picture's reductions are measured.
+    host.stopWhen = [this] {
+        return !host.status0.isEmpty()
+               && host.status0.back().startsWith(QStringLiteral("Reducing colors to fit: 1 of"));
+    };
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_TRUE(summary.reduced.empty());
+    for (int i : {png, other})
+        EXPECT_FALSE(Working(i).Fit.has_value()) << i;
+    // Unreduced, the two do not place together: one is left out, and the summary says so.
+    EXPECT_EQ(summary.replaced, 1);
+    EXPECT_EQ(summary.leftOut.size(), 1u);
+    EXPECT_TRUE(CheckSpace(session).Places());
+    EXPECT_TRUE(host.LastMessageText().startsWith(QStringLiteral("Stopped after 2 of 2 pictures; 1 replaced.")))
+        << host.LastMessageText().toStdString();
+}
+
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
 {
     GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);

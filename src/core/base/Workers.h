@@ -51,6 +51,8 @@ std::optional<std::vector<Result>> RunOnWorkers(Host& host, std::size_t count,
         if (done)
             done(k + 1);
     }
+    if (stoppable && host.StopRequested())
+        return std::nullopt; // the jobs may have ended on the stop
     std::vector<Result> results;
     results.reserve(count);
     for (auto& future : futures)
