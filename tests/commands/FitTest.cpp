@@ -52,6 +52,16 @@ protected:
         return PngFile(Grained(FittingDemo().pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
     }
 
+    // A folder of grained files for the two largest PNG pictures, which do not place unreduced.
+    QString TwoLargestPack(int png, int other)
+    {
+        const QString pack = dir.filePath(QStringLiteral("pack"));
+        QDir().mkpath(pack);
+        for (int i : {png, other})
+            QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+        return pack;
+    }
+
     QByteArray Patch(const char* name)
     {
         host.saveAnswers = {dir.filePath(QLatin1String(name))};
@@ -174,10 +184,7 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
     session.Options.FitColors = true;
     const int png = Largest(TImageKind::ikPng);
     const int packed = Largest(TImageKind::ikPng, png);
-    const QString pack = dir.filePath(QStringLiteral("pack"));
-    QDir().mkpath(pack);
-    for (int i : {png, packed})
-        QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+    const QString pack = TwoLargestPack(png, packed);
     const PackReview review = MatchPack(session, pack);
     ASSERT_EQ(review.Count(PackState::WillReplace), 2);
     // The review's budget: the files' bytes against the free bytes (none yet), and what
@@ -215,10 +222,7 @@ TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPla
     session.Options.FitColors = true;
     const int png = Largest(TImageKind::ikPng);
     const int other = Largest(TImageKind::ikPng, png);
-    const QString pack = dir.filePath(QStringLiteral("pack"));
-    QDir().mkpath(pack);
-    for (int i : {png, other})
-        QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+    const QString pack = TwoLargestPack(png, other);
     // Stopped once the first picture's reductions are measured.
     host.stopWhen = [this] {
         return !host.status0.isEmpty()
