@@ -229,10 +229,10 @@ void BM_DecodeAllPictures(benchmark::State& state)
     state.counters["packed"] = input.Count(TImageKind::ikPacked);
     state.counters["png"] = input.Count(TImageKind::ikPng);
     state.counters["bw"] = input.Count(TImageKind::ikBlackWhite);
-    report.Publish(state, 1.3);
+    report.Publish(state, 1.2);
 }
 BENCHMARK(BM_DecodeAllPictures)
-    ->Name("GetImagePicture/all_3000/vs_zlib_libpng/target_1.3")
+    ->Name("GetImagePicture/all_3000/vs_zlib_libpng/target_1.2")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 
 #include "core/codec/Inflate.h"
-#include "core/firmware/ImageTable.h"
+#include "demo/FirmwareWriter.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -22,48 +22,21 @@ namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kTargetPeakMiB = 1024.0;
 
-void Put(QByteArray& a, qsizetype pos, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        a[pos + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // Packed entries claiming 8192 x 8192 pixels over the 261 KB of deflated zeros that fill
 // them (refused at once), and 4096 x 4096 over the zeros they claim (decoded: 64 MiB
 // each), each named by 20 pictures, in a 64 MiB firmware.
 QByteArray BombFirmware()
 {
     const auto entry = [](int side, std::int64_t zeros) {
-        QByteArray header(12, '\0');
-        header[0] = static_cast<char>(0xAA);
-        Put(header, 1, static_cast<std::uint32_t>(side), 2);
-        Put(header, 3, static_cast<std::uint32_t>(side), 2);
-        Put(header, 7, static_cast<std::uint32_t>(side), 2);
-        Put(header, 9, static_cast<std::uint32_t>(side), 2);
-        header[11] = 0x5A;
         const QByteArray data(static_cast<qsizetype>(zeros), '\0');
-        return header + CompressToBytes(AsBytes(data));
+        return HeadedEntry(side, side, kPackedDataByte, CompressToBytes(AsBytes(data)));
     };
-    const std::vector<QByteArray> entries{entry(8192, 8192LL * 8192 * 4), entry(4096, 4096LL * 4096 * 4)};
-    constexpr int kPictures = 40;
-    constexpr std::int64_t kTableStart = 4096;
-    const std::int64_t picBaseOffset = 72 + 5 * kPictures + 4;
-    QByteArray fw(static_cast<qsizetype>(kFirmwareSize), '\x11');
-    fw.replace(kTableStart + 12, kImageTableMarkerLength, kImageTableMarker);
-    Put(fw, kTableStart + 52, kPictures, 2);
-    Put(fw, kTableStart + 68, static_cast<std::uint32_t>(picBaseOffset), 2);
-    std::vector<std::uint32_t> offsets;
-    std::int64_t at = kTableStart + picBaseOffset;
-    for (const QByteArray& e : entries) {
-        offsets.push_back(static_cast<std::uint32_t>(at - kTableStart - picBaseOffset));
-        fw.replace(static_cast<qsizetype>(at), e.size(), e);
-        at += e.size();
-    }
-    for (int i = 0; i < kPictures; ++i) {
-        Put(fw, kTableStart + 72 + 2 * i, static_cast<std::uint32_t>(0x1000 + i), 2);
-        Put(fw, kTableStart + 72 + 2 * kPictures + 3 * i, offsets[static_cast<std::size_t>(i % 2)], 3);
-    }
-    return fw;
+    std::vector<TablePicture> pictures;
+    for (int i = 0; i < 40; ++i)
+        pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i % 2});
+    TableFirmware fw
+        = BuildTableFirmware({entry(8192, 8192LL * 8192 * 4), entry(4096, 4096LL * 4096 * 4)}, pictures, 4096, 0);
+    return fw.bytes + QByteArray(static_cast<qsizetype>(kFirmwareSize - fw.bytes.size()), '\x11');
 }
 
 QString CliPath()

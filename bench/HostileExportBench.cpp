@@ -7,8 +7,7 @@
 #include "core/codec/Inflate.h"
 #include "core/commands/IconPack.h"
 #include "core/editing/EditSession.h"
-#include "core/firmware/ImageTable.h"
-#include "core/firmware/PictureKinds.h"
+#include "demo/FirmwareWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,28 +27,19 @@ constexpr int kPictures = 65535;
 // past its own names and offsets, so the base lies among them and the entries follow them.
 QByteArray TableOf(const std::function<std::uint16_t(int)>& id)
 {
-    // A packed entry: its header (the mark, the size twice, the kind) and one pixel deflated.
-    QByteArray entry("\xAA\x01\x00\x01\x00\x00\x00\x01\x00\x01\x00\x5A", kEntryHeaderSize);
-    entry += CompressToBytes(AsBytes(QByteArray("\x10\x20\x30\xFF", 4)));
+    const QByteArray entry
+        = HeadedEntry(1, 1, kPackedDataByte, CompressToBytes(AsBytes(QByteArray("\x10\x20\x30\xFF", 4))));
     constexpr qsizetype kTableStart = 256;
-    constexpr qsizetype kNames = kTableStart + kNamesOffset;
-    constexpr qsizetype kOffsets = kNames + 2 * qsizetype(kPictures);
-    constexpr qsizetype kEntries = kOffsets + 3 * qsizetype(kPictures);
+    constexpr qsizetype kEntries = kTableStart + ImageTableLength(kPictures);
     constexpr qsizetype kPicBase = kTableStart + 0xFF00;
     QByteArray fw(kEntries + kPictures * entry.size() + 64, '\x11');
-    fw.replace(kTableStart + kMarkerOffset, kImageTableMarkerLength, kImageTableMarker);
-    const auto put = [&fw](qsizetype at, std::uint32_t value, int bytes) {
-        for (int k = 0; k < bytes; ++k)
-            fw[at + k] = static_cast<char>(value >> (8 * k));
-    };
-    put(kTableStart + kCountOffset, kPictures, 2);
-    put(kTableStart + kPicBaseOffsetOffset, kPicBase - kTableStart, 2);
+    std::vector<TableRow> rows;
     for (int i = 0; i < kPictures; ++i) {
         const qsizetype at = kEntries + i * entry.size();
-        put(kNames + 2 * i, id(i), 2);
-        put(kOffsets + 3 * i, static_cast<std::uint32_t>(at - kPicBase), 3);
+        rows.push_back({id(i), static_cast<std::uint32_t>(at - kPicBase)});
         fw.replace(at, entry.size(), entry);
     }
+    WriteImageTable(fw, kTableStart, kPicBase - kTableStart, rows);
     return fw;
 }
 

@@ -11,6 +11,7 @@
 #include "core/commands/PatchCommands.h"
 #include "core/editing/EditSession.h"
 #include "core/formats/VkpFile.h"
+#include "demo/FirmwareWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,12 +26,6 @@ namespace {
 constexpr std::int64_t kRangeBytes = 20 * 1024 * 1024;
 constexpr int kLongPictureWidth = 1024;
 const QString kVersion = QStringLiteral("R1A");
-
-void PutLe16(QByteArray& a, std::int64_t pos, int v)
-{
-    a[static_cast<qsizetype>(pos)] = static_cast<char>(v & 0xFF);
-    a[static_cast<qsizetype>(pos + 1)] = static_cast<char>((v >> 8) & 0xFF);
-}
 
 // The 64 MiB demo firmware in which the picture furthest into the picture area has a
 // packed entry of many MiB: its pixels as a stored zlib stream, long enough that the
@@ -53,7 +48,7 @@ struct LongRangeFirmware {
             demo.pictures.begin(), demo.pictures.end(),
             [](const demo::DemoPicture& a, const demo::DemoPicture& b) { return a.offset < b.offset; });
         const std::int64_t entry = demo.picBase + last->offset;
-        const std::int64_t offsetTable = demo.tableStart + kNamesOffset + 2 * std::int64_t(demo.pictures.size());
+        const std::int64_t offsetTable = demo.tableStart + OffsetTableOffset(std::ssize(demo.pictures));
         // The stream adds a little to its pixels; rows are added until the range is reached.
         const std::int64_t rowBytes = 4 * std::int64_t(kLongPictureWidth);
         const int height = static_cast<int>((offsetTable + kRangeBytes - entry - kEntryHeaderSize) / rowBytes);
@@ -62,14 +57,7 @@ struct LongRangeFirmware {
         std::generate(pixels.begin(), pixels.end(), [&random] { return static_cast<std::uint8_t>(random()); });
         const QByteArray stream = CompressToBytes(Bytes(pixels.data(), pixels.size()), 0);
 
-        QByteArray header(kEntryHeaderSize, '\0');
-        header[0] = static_cast<char>(kEntryMark);
-        PutLe16(header, 1, kLongPictureWidth);
-        PutLe16(header, 3, height);
-        PutLe16(header, 7, kLongPictureWidth);
-        PutLe16(header, 9, height);
-        header[11] = static_cast<char>(kPackedDataByte);
-        const QByteArray longEntry = header + stream;
+        const QByteArray longEntry = HeadedEntry(kLongPictureWidth, height, kPackedDataByte, stream);
         if (entry + longEntry.size() > demo.decoyRun)
             throw std::runtime_error("the long entry would reach the names table");
         raw.replace(static_cast<qsizetype>(entry), longEntry.size(), longEntry);
@@ -176,10 +164,10 @@ void BM_MakeRestorePatch(benchmark::State& state)
     state.counters["patch_MiB"] = static_cast<double>(patchBytes) / (1024 * 1024);
     steps.Publish(state);
     state.counters["plain_write_ms"] = 1000 * plainWrite / static_cast<double>(state.iterations());
-    report.Publish(state, 2.0);
+    report.Publish(state, 1.5);
 }
 BENCHMARK(BM_MakeRestorePatch)
-    ->Name("MakeRestorePatch/range_20MiB/vs_one_atomic_write/target_2")
+    ->Name("MakeRestorePatch/range_20MiB/vs_one_atomic_write/target_1.5")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

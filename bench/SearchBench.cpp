@@ -70,10 +70,10 @@ void BM_FindImageTableMarker(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * input.firmware.size());
-    report.Publish(state, 1.5);
+    report.Publish(state, 1.2);
 }
 BENCHMARK(BM_FindImageTableMarker)
-    ->Name("FindImageTableMarker/64MiB/vs_memchr/target_1.5")
+    ->Name("FindImageTableMarker/64MiB/vs_memchr/target_1.2")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
@@ -100,10 +100,10 @@ void BM_FindNamesTable(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * found);
     // How far into the firmware the search had to read.
     state.counters["searched_MiB"] = static_cast<double>(found) / (1024 * 1024);
-    report.Publish(state, 5.0);
+    report.Publish(state, 2.0);
 }
 BENCHMARK(BM_FindNamesTable)
-    ->Name("FindNamesTable/64MiB/vs_memchr/target_5")
+    ->Name("FindNamesTable/64MiB/vs_memchr/target_2")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

@@ -5,6 +5,7 @@
 // - for information, opening a patch of a few hundred edits as edits, start to end.
 
 #include "BenchSupport.h"
+#include "DemoPictures.h"
 
 #include "core/base/Error.h"
 #include "core/commands/OpenPatch.h"
@@ -134,10 +135,10 @@ void BM_ReadAndApplyVkp(benchmark::State& state)
         }
     }
     state.counters["lines"] = kPatchLines;
-    report.Publish(state, 3.0);
+    report.Publish(state, 2.0);
 }
 BENCHMARK(BM_ReadAndApplyVkp)
-    ->Name("ReadVkp+ApplyVkp/100000_lines/vs_read_and_hex_pass/target_3x")
+    ->Name("ReadVkp+ApplyVkp/100000_lines/vs_read_and_hex_pass/target_2x")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -158,17 +159,8 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
     session.Options.FixColors = false;
     session.Options.UseNames = false;
     session.OpenFirmware(RawFilePath());
-    std::vector<int> png, packed;
-    const auto& pictures = Demo().pictures;
-    std::vector<bool> shared(pictures.size(), false);
-    for (const auto& p : pictures)
-        if (p.sharesEntryWith >= 0)
-            shared[static_cast<std::size_t>(p.sharesEntryWith)] = true;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPng)
-            png.push_back(static_cast<int>(i));
-        else if (pictures[i].sharesEntryWith < 0 && !shared[i] && pictures[i].kind == TImageKind::ikPacked)
-            packed.push_back(static_cast<int>(i));
+    const std::vector<int> png = test::DemoPictures(Demo(), TImageKind::ikPng, test::EntryUse::Alone);
+    const std::vector<int> packed = test::DemoPictures(Demo(), TImageKind::ikPacked, test::EntryUse::Alone);
     if (png.size() < 50 || packed.size() < 50)
         throw std::runtime_error("the demo firmware has too few pictures of a kind");
 
@@ -237,7 +229,7 @@ void BM_HistoryMemory(benchmark::State& state)
         state.SetIterationTime(with.seconds);
     }
     const double historyMiB = static_cast<double>(largest) / kMiB;
-    constexpr double targetMiB = 4.0;
+    constexpr double targetMiB = 1.0;
     state.counters["history_MiB"] = historyMiB;
     state.counters["new_entries_MiB"] = static_cast<double>(with.newEntryBytes) / kMiB;
     state.counters["with_history_ms"] = with.seconds * 1e3;
@@ -249,7 +241,7 @@ void BM_HistoryMemory(benchmark::State& state)
     state.SetLabel(label);
 }
 BENCHMARK(BM_HistoryMemory)
-    ->Name("EditHistory/3000_pictures/100_steps/anon_memory_beyond_no_history/target_4MiB")
+    ->Name("EditHistory/3000_pictures/100_steps/anon_memory_beyond_no_history/target_1MiB")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -225,10 +225,10 @@ void BM_MakeVkpPatch(benchmark::State& state)
     state.counters["tool_messages"] = input.toolMessages;
     state.counters["pngcrush_on_path"] = input.converterOnPath ? 1 : 0;
     steps.Publish(state);
-    report.PublishTime(state, 2.0);
+    report.PublishTime(state, 0.5);
 }
 BENCHMARK(BM_MakeVkpPatch)
-    ->Name("MakeVkpPatch/64MiB_all_replaced/preview_declined/vs_one_write/target_2s")
+    ->Name("MakeVkpPatch/64MiB_all_replaced/preview_declined/vs_one_write/target_0.5s")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

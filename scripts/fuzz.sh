@@ -4,8 +4,11 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: firmware names project replace patch vkp
 #                                            manifest port
 # Corpora live in build-fuzz/corpus/<target>; crashes go to build-fuzz/findings/<target>/.
+# The build runs JOBS compilations at once; the targets run one after another.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
 seconds=${1:-60}
 shift || true
 targets=${*:-firmware names project replace patch vkp manifest port}
@@ -14,10 +17,11 @@ build="$here/build-fuzz"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${glyphsmith_launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
   -DGLYPHSMITH_BUILD_FUZZ=ON -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --target fuzz_firmware fuzz_names fuzz_project fuzz_replace fuzz_patch fuzz_vkp fuzz_manifest fuzz_port glyphsmith_fuzz_seeds
+cmake --build "$build" --parallel "$JOBS" --target fuzz_firmware fuzz_names fuzz_project fuzz_replace fuzz_patch fuzz_vkp \
+  fuzz_manifest fuzz_port glyphsmith_fuzz_seeds
 
 corpus="$build/corpus"
 # The seeds are written (again) into every corpus; what the fuzzers added stays.

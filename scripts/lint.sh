@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the sources: every C++ file laid out as .clang-format says, and the core free of
 # what .clang-tidy looks for. Uses the compile commands of the build folder given as $1
-# (default build/), which must have been configured.
+# (default build/), which must have been configured. Runs JOBS clang-tidy at once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
 build=${1:-$here/build}
 cd "$here"
 
@@ -20,4 +22,8 @@ if [ -n "$layers$toolkit" ]; then
   [ -n "$toolkit" ] && printf 'the engine includes the window toolkit:\n%s\n' "$toolkit" >&2
   exit 1
 fi
-git ls-files 'src/core/*.cpp' | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2> /dev/null
+# clang-tidy's error stream counts the warnings it left out (those of headers outside the
+# core and of checks that are off); that count goes, and all else it says there (an error
+# and the file it could not check) stays.
+{ git ls-files 'src/core/*.cpp' | xargs -P "$JOBS" -n 4 clang-tidy -p "$build" --quiet 2>&1 1>&3 3>&- \
+  | { grep -vxE '[0-9]+ warnings? generated\.' >&2 || true; }; } 3>&1

@@ -7,16 +7,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$here}
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
 build="$here/build-package"
 "$here/scripts/setup.sh"
 
-launcher=()
-if command -v ccache > /dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
-cmake --build "$build" --parallel "$(nproc)"
+  -DGLYPHSMITH_BUILD_TESTS=OFF -DGLYPHSMITH_BUILD_BENCH=OFF "${glyphsmith_launcher[@]}" > /dev/null
+cmake --build "$build" --parallel "$JOBS"
 rm -f "$build"/glyphsmith_*.deb
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls "$build"/glyphsmith_*.deb)

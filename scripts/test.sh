@@ -6,6 +6,7 @@
 # (scripts/windows/test.sh), which need the libraries built for Windows
 # (scripts/windows/build-deps.sh, more than an hour once). At the end it prints each phase's
 # time: wall clock, and the processor time (user + system) of everything the phase ran.
+# JOBS (scripts/common.sh) sets how many compilations and tests run at once.
 #   scripts/test.sh [--windows]
 set -euo pipefail
 windows=false
@@ -18,7 +19,8 @@ case "${1:-}" in
     ;;
 esac
 here=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+# shellcheck source=common.sh
+. "$here/scripts/common.sh"
 
 phases=()
 ticks=$(getconf CLK_TCK)
@@ -50,19 +52,17 @@ trap report EXIT
 
 phase setup "$here/scripts/setup.sh"
 
-# The tests need no debug information, and it would take a third of the compile time.
-release=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-phase build "$here/scripts/build.sh" "$here/build" "$release"
-phase test bash -c "cd '$here/build' && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $jobs"
+phase build "$here/scripts/build.sh" "$here/build"
+phase test bash -c "cd '$here/build' && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $JOBS"
 phase install "$here/scripts/check-install.sh" "$here/build"
 phase lint "$here/scripts/lint.sh" "$here/build"
 
 # The engine and the command line instrumented; the rest is compiled as above, and ccache
 # gives it back.
-phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" "$release" -DGLYPHSMITH_SANITIZE=ON \
+phase sanitize-build "$here/scripts/build.sh" "$here/build-sanitize" -DGLYPHSMITH_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DGLYPHSMITH_BUILD_GUI=OFF -DGLYPHSMITH_BUILD_BENCH=OFF
 phase sanitize-test bash -c "cd '$here/build-sanitize' && ASAN_OPTIONS=detect_leaks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $jobs"
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $JOBS"
 
 if $windows; then
   phase windows "$here/scripts/windows/test.sh"

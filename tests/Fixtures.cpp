@@ -23,77 +23,15 @@
 
 namespace glyphsmith::test {
 
-namespace {
-
-void Put16(QByteArray& a, qsizetype pos, int v)
-{
-    a[pos] = static_cast<char>(v & 0xFF);
-    a[pos + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-} // namespace
-
-QByteArray HeadedEntry(int width, int height, std::uint8_t kindByte, const QByteArray& data)
-{
-    QByteArray e(12, '\0');
-    e[0] = static_cast<char>(0xAA);
-    Put16(e, 1, width);
-    Put16(e, 3, height);
-    Put16(e, 7, width);
-    Put16(e, 9, height);
-    e[11] = static_cast<char>(kindByte);
-    return e + data;
-}
-
 QByteArray PackedEntry(int width, int height, const QByteArray& bgraPixels)
 {
-    return HeadedEntry(width, height, 0x5A, CompressToBytes(AsBytes(bgraPixels)));
+    return HeadedEntry(width, height, kPackedDataByte, CompressToBytes(AsBytes(bgraPixels)));
 }
 
 QByteArray PngEntry(const QByteArray& png)
 {
     const PngSize size = ReadPngSize(AsBytes(png));
-    return HeadedEntry(size.width, size.height, 0x89, png);
-}
-
-QByteArray BlackWhiteEntry(int width, int height, const QByteArray& bits)
-{
-    QByteArray e(7, '\0');
-    e[0] = 0x01;
-    e[1] = static_cast<char>(width);
-    e[2] = static_cast<char>(height);
-    return e + bits;
-}
-
-SmallFirmware BuildSmallFirmware(const std::vector<QByteArray>& entries, const std::vector<TablePicture>& pictures,
-                                 std::int64_t tableStart, std::int64_t trailing)
-{
-    SmallFirmware fw;
-    fw.tableStart = tableStart;
-    const auto count = static_cast<int>(pictures.size());
-    const std::int64_t picBaseOffset = 72 + 5 * count + 4;
-    fw.picBase = tableStart + picBaseOffset;
-
-    QByteArray area;
-    for (const QByteArray& e : entries) {
-        fw.entryOffsets.push_back(static_cast<std::int32_t>(area.size()));
-        area += e;
-    }
-    fw.bytes = QByteArray(static_cast<qsizetype>(fw.picBase), '\x11') + area
-               + QByteArray(static_cast<qsizetype>(trailing), '\x11');
-    const auto ts = static_cast<qsizetype>(tableStart);
-    fw.bytes.replace(ts + 12, 13, kImageTableMarker);
-    Put16(fw.bytes, ts + 52, count);
-    Put16(fw.bytes, ts + 68, static_cast<int>(picBaseOffset));
-    for (int i = 0; i < count; ++i) {
-        Put16(fw.bytes, ts + 72 + 2 * i, pictures[static_cast<std::size_t>(i)].id);
-        const std::int32_t off = fw.entryOffsets[static_cast<std::size_t>(pictures[static_cast<std::size_t>(i)].entry)];
-        const qsizetype slot = ts + 72 + 2 * count + 3 * i;
-        fw.bytes[slot] = static_cast<char>(off & 0xFF);
-        fw.bytes[slot + 1] = static_cast<char>((off >> 8) & 0xFF);
-        fw.bytes[slot + 2] = static_cast<char>((off >> 16) & 0xFF);
-    }
-    return fw;
+    return HeadedEntry(size.width, size.height, kPngDataByte, png);
 }
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)

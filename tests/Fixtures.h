@@ -3,6 +3,7 @@
 #include "TestFolders.h"
 #include "core/codec/PngPicture.h"
 #include "core/firmware/ByteReader.h"
+#include "demo/FirmwareWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,28 +19,10 @@ inline Bytes AsBytes(const QByteArray& a)
     return Bytes(reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size()));
 }
 
-// Entry makers: a 12-byte header with the given kind byte and data, or a black-and-white entry.
-QByteArray HeadedEntry(int width, int height, std::uint8_t kindByte, const QByteArray& data);
+// Entries of the two kinds made from data: packed from BGRA pixels, PNG from a PNG stream
+// (HeadedEntry and BlackWhiteEntry, FirmwareWriter.h, make the others).
 QByteArray PackedEntry(int width, int height, const QByteArray& bgraPixels);
 QByteArray PngEntry(const QByteArray& png);
-QByteArray BlackWhiteEntry(int width, int height, const QByteArray& bits);
-
-// A picture of a small firmware table.
-struct TablePicture {
-    std::uint16_t id;
-    int entry; // index into the entries list; pictures naming the same entry share it
-};
-
-// A firmware with filler, the image table at `tableStart` and the entries laid out one
-// after another from the picture base.
-struct SmallFirmware {
-    QByteArray bytes;
-    std::int64_t tableStart = 0;
-    std::int64_t picBase = 0;
-    std::vector<std::int32_t> entryOffsets;
-};
-SmallFirmware BuildSmallFirmware(const std::vector<QByteArray>& entries, const std::vector<TablePicture>& pictures,
-                                 std::int64_t tableStart = 256, std::int64_t trailing = 64);
 
 // A picture from a function of (x, y) giving 0xAABBGGRR.
 template <typename F>

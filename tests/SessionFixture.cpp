@@ -2,35 +2,45 @@
 
 namespace glyphsmith::test {
 
-QString DescribeEditState(const EditSession& s)
+QString DescribeRecord(const TfnImage& r)
 {
-    QString out = QStringLiteral("need %1/%2/%3 deleted %4/%5 red %6 blocks")
+    QString out = QStringLiteral("%1 kind %2 at %3 size %4/%5 %6x%7 %8%9 from %10 entry %11")
+                      .arg(r.Name)
+                      .arg(int(r.Kind))
+                      .arg(r.Offset)
+                      .arg(r.Size)
+                      .arg(r.NewSize)
+                      .arg(r.Width)
+                      .arg(r.Height)
+                      .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
+                      .arg(r.OrigOffset)
+                      .arg(QString::fromLatin1(r.NewData.toHex()));
+    if (r.Fit)
+        out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
+    return out;
+}
+
+QString DescribeRecords(const EditSession& s, Shown shown)
+{
+    QString out = QStringLiteral("deleted %1/%2").arg(s.GlobalDeletedOffset).arg(s.GlobalDeletedIndex);
+    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i)
+        out += QStringLiteral("\n#%1 ").arg(i)
+               + (shown == Shown::ChangedRecords && !s.IsChanged(static_cast<int>(i))
+                      ? QStringLiteral("-")
+                      : DescribeRecord(s.WorkingImages[i]));
+    return out;
+}
+
+QString DescribeEditState(const EditSession& s, Shown shown)
+{
+    QString out = QStringLiteral("need %1/%2/%3 red %4 blocks")
                       .arg(s.NeedCount)
                       .arg(s.NeedBytes)
                       .arg(s.NeedLargest)
-                      .arg(s.GlobalDeletedOffset)
-                      .arg(s.GlobalDeletedIndex)
                       .arg(s.FreeSpaceRed);
     for (const TFreeBlock& b : s.FreeBlocks)
         out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
-    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i) {
-        const TfnImage& r = s.WorkingImages[i];
-        out += QStringLiteral("\n#%1 %2 kind %3 at %4 size %5/%6 %7x%8 %9%10 from %11 entry %12")
-                   .arg(i)
-                   .arg(r.Name)
-                   .arg(int(r.Kind))
-                   .arg(r.Offset)
-                   .arg(r.Size)
-                   .arg(r.NewSize)
-                   .arg(r.Width)
-                   .arg(r.Height)
-                   .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
-                   .arg(r.OrigOffset)
-                   .arg(QString::fromLatin1(r.NewData.toHex()));
-        if (r.Fit)
-            out += QStringLiteral(" fit %1/%2").arg(r.Fit->colors).arg(r.Fit->quality);
-    }
-    return out;
+    return out + QLatin1Char('\n') + DescribeRecords(s, shown);
 }
 
 } // namespace glyphsmith::test

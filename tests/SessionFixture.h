@@ -39,7 +39,16 @@ private:
     int opened_ = 0;
 };
 
-// Every part of the edit state, one line per working record, for comparing two states.
-QString DescribeEditState(const EditSession& session);
+// Every part of a record but its decoded picture, on one line.
+QString DescribeRecord(const TfnImage& record);
+
+// Which working records a description shows: every one, or the changed ones with each
+// unchanged one as "-" (unchanged records differ only in what has been decoded of them).
+enum class Shown { AllRecords, ChangedRecords };
+// The shared deleted picture and the working records, one line each.
+QString DescribeRecords(const EditSession& session, Shown shown = Shown::AllRecords);
+// Every part of the edit state, for comparing two states: the need counters, the free
+// blocks and the records.
+QString DescribeEditState(const EditSession& session, Shown shown = Shown::AllRecords);
 
 } // namespace glyphsmith::test

@@ -118,7 +118,7 @@ TEST_F(TranslationTest, UndoStepsAreNamedInTheLanguageOfTheMoment)
     // A step recorded in one language reads in the one chosen later, not half in each.
     SessionFixture fixture;
     fixture.Open(
-        BuildSmallFirmware({PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF336699u; }).Save())}, {{0x1000, 0}})
+        BuildTableFirmware({PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF336699u; }).Save())}, {{0x1000, 0}})
             .bytes);
     fixture.session.DeleteImages({{0, 0}}, 1);
     EXPECT_EQ(fixture.session.History().UndoText(), QStringLiteral("Undo delete image 1000"));

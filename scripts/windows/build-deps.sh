@@ -8,6 +8,7 @@
 # and the same recipe is left alone. Prints what it built and how long each part took.
 #   scripts/windows/build-deps.sh [PART...]      (default: every part, in order)
 # Parts: zlib libpng googletest boost qt zopfli optipng pngcrush pngquant
+# JOBS (scripts/common.sh) sets how many jobs every make, ninja and b2 below runs at once.
 # Everything is in functions and main runs last: bash reads a script as it goes, and a
 # Qt build lasts long enough for the script to be edited meanwhile.
 set -euo pipefail
@@ -20,9 +21,8 @@ work=$glyphsmith_cache/build
 stamps=$prefix/.stamps
 triple=x86_64-w64-mingw32
 cc=$triple-gcc-posix
-# GLYPHSMITH_JOBS shares a busy machine; every make, ninja and b2 below takes it.
-jobs=${GLYPHSMITH_JOBS:-$(nproc)}
-export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+# shellcheck source=../common.sh
+. "$here/scripts/common.sh"
 all_parts=(zlib libpng googletest boost qt zopfli optipng pngcrush pngquant)
 # The picture tools are left out where the archive serves no source of them: the
 # programs work without them.
@@ -181,7 +181,7 @@ keep_source() {
 build_zlib() {
   cp -a "${src[zlib]}/." "$1/"
   (cd "$1" && CHOST=$triple CC=$cc AR=$triple-ar RANLIB=$triple-ranlib ./configure --static --prefix="$prefix")
-  make -C "$1" -j "$jobs" install
+  make -C "$1" -j "$JOBS" install
   keep_licences zlib "${src[zlib]}/debian/copyright"
 }
 
@@ -207,7 +207,7 @@ build_boost() {
   (cd "$1/tools/build" && bison -y -d -o src/engine/jamgram.cpp src/engine/jamgram.y)
   (cd "$1" && ./bootstrap.sh --with-libraries=locale > bootstrap.log 2>&1) || { cat "$1/bootstrap.log"; exit 1; }
   echo "using gcc : mingw : $triple-g++-posix ;" > "$1/user-config.jam"
-  (cd "$1" && ./b2 -j "$jobs" -q --user-config=user-config.jam toolset=gcc-mingw target-os=windows \
+  (cd "$1" && ./b2 -j "$JOBS" -q --user-config=user-config.jam toolset=gcc-mingw target-os=windows \
     address-model=64 architecture=x86 threadapi=win32 variant=release link=static runtime-link=shared \
     --layout=system --with-locale boost.locale.icu=off boost.locale.iconv=off boost.locale.winapi=on \
     --prefix="$prefix" install > b2.log 2>&1) || { tail -n 40 "$1/b2.log"; exit 1; }

@@ -73,8 +73,8 @@ printf '%s\r\n' "; This file makes the folder portable: Glyphsmith keeps its set
 sources=glyphsmith-$version-sources
 mkdir -p "$work/$sources/recipe"
 cp -r "$GLYPHSMITH_MINGW_PREFIX/sources/." "$work/$sources/"
-cp "$here/scripts/windows/build-deps.sh" "$here/scripts/windows/env.sh" "$here/cmake/mingw-w64-x86_64.cmake" \
-  "$work/$sources/recipe/"
+cp "$here/scripts/windows/build-deps.sh" "$here/scripts/windows/env.sh" "$here/scripts/common.sh" \
+  "$here/cmake/mingw-w64-x86_64.cmake" "$work/$sources/recipe/"
 {
   echo "The corresponding source of the parts of Glyphsmith $version for Windows that are under"
   echo "the GNU GPL or LGPL: Qt (qt6-base, LGPL-3.0), pngquant and libimagequant (GPL-3.0-or-later)."

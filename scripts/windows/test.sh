@@ -11,9 +11,12 @@
 # end, and the run fails.
 # Builds what is missing first (scripts/windows/build.sh, package.sh); the libraries for
 # Windows come from scripts/windows/build-deps.sh.
+# JOBS (scripts/common.sh) sets how many compilations and tests run at once.
 #   scripts/windows/test.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../common.sh
+. "$here/scripts/common.sh"
 # shellcheck source=env.sh
 . "$here/scripts/windows/env.sh"
 build=$here/build-windows
@@ -46,8 +49,8 @@ bin=$build/bin
 # The Linux command line reads the patches the Windows one writes.
 linux_cli=$here/build/bin/glyphsmith-cli
 if [ ! -x "$linux_cli" ]; then
-  [ -e "$here/build/build.ninja" ] || cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$here/build" --target glyphsmith-cli
+  [ -e "$here/build/build.ninja" ] || glyphsmith_configure "$here/build"
+  cmake --build "$here/build" --parallel "$JOBS" --target glyphsmith-cli
 fi
 
 phase "ctest under Wine"
@@ -56,7 +59,7 @@ phase "ctest under Wine"
 "$run" cmd /c exit 0 # the prefix made ready
 "$glyphsmith_wineserver" -k 2> /dev/null || true
 "$glyphsmith_wineserver" -p > /dev/null 2>&1
-if ! (cd "$build" && ctest --output-on-failure -j "$(nproc)"); then
+if ! (cd "$build" && ctest --output-on-failure -j "$JOBS"); then
   mapfile -t ctest_failures < <(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$build/Testing/Temporary/LastTestsFailed.log")
   [ ${#ctest_failures[@]} -gt 0 ] || ctest_failures=("ctest itself")
 fi

@@ -54,7 +54,6 @@ public:
     // picture tools are ended at once.
     void AskToStop();
 
-    bool Running() const { return running_; }
     bool StopRequested() const { return stopRequested_; }
     bool Busy() const { return depth_ > 0; }
     int Depth() const { return depth_; }

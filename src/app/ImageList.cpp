@@ -384,10 +384,14 @@ QString TfmMain::RowLabel(int index) const
 
 void DrawThumbnail(QPainter& painter, const QImage& picture, const QRect& square)
 {
-    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed.
+    // Enlarged phone pictures keep sharp pixels; reduced ones are smoothed. The painter scales
+    // premultiplied pixels by far the fastest: converted first, and then scaled, a picture
+    // takes less time than scaled as it comes.
     const QRect fitted = ThumbnailRect(picture.width(), picture.height(), square);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, fitted.width() < picture.width());
-    painter.drawImage(fitted, picture);
+    painter.drawImage(fitted, picture.format() == QImage::Format_ARGB32_Premultiplied
+                                  ? picture
+                                  : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QImage TfmMain::NewPictureImage(int index)

@@ -56,7 +56,6 @@ public:
     ImageRowDelegate(TfmMain& window, QObject* parent);
 
     void SetRowHeight(int height) { rowHeight_ = height; }
-    int RowHeight() const { return rowHeight_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

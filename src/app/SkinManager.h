@@ -29,7 +29,6 @@ public:
     static QString BuiltInSkin();
 
     void SetSkinFolders(const QStringList& folders) { skinFolders_ = folders; }
-    const QStringList& SkinFolders() const { return skinFolders_; }
     // The built-in skin, then the skins of the folders, sorted without regard to case.
     QStringList SkinNames() const;
 
@@ -43,10 +42,6 @@ public:
 
     // A window that carries the skin; its children follow it.
     void AddWindow(QWidget* window);
-
-    // What the windows show: the sheet with its colours turned by the hue offset, and
-    // its palette. An empty sheet while skinning is off or the skin cannot be read.
-    const QString& StyleSheet() const { return shownSheet_; }
 
 Q_SIGNALS:
     // The skin changed, or skinning was switched on or off.
@@ -64,6 +59,8 @@ private:
     QString skinName_;
     bool active_ = true;
     int hueOffset_ = 0;
+    // What the windows show: the sheet with its colours turned by the hue offset, and its
+    // palette. An empty sheet while skinning is off or the skin cannot be read.
     QString shownSheet_;
     QPalette shownPalette_;
     bool skinned_ = false; // the windows show a skin, not the platform's look

@@ -5,8 +5,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -50,6 +54,84 @@ private:
     std::function<void()> handler_;
 };
 
+// The flat scroll bar, drawn by hand: a groove in the window colour of the application's
+// palette and a rounded handle in its mid colour (dark while the mouse is on it or drags
+// it), no arrows, in every skin. A style sheet gave the same look for more than a page of
+// rows costs at every scroll.
+class FlatScrollBarStyle : public QProxyStyle {
+public:
+    static constexpr int kExtent = 14;
+    // The handle is drawn 2 pixels inside its place at each end, and 24 long at least.
+    static constexpr int kShortestHandle = 24 + 2 * 2;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return kExtent;
+        if (metric == PM_ScrollBarSliderMin)
+            return kShortestHandle;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect r = bar->rect;
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const int length = vertical ? r.height() : r.width();
+        // The handle shows the page's share of the range, and no less than its shortest.
+        const qint64 range = qint64(bar->maximum) - bar->minimum;
+        const int handle = std::clamp(
+            range > 0 ? static_cast<int>(qint64(bar->pageStep) * length / (range + bar->pageStep)) : length,
+            std::min(length, kShortestHandle), length);
+        const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
+                                                  bar->upsideDown);
+        const auto span = [&](int from, int size) {
+            return vertical ? QRect(r.left(), r.top() + from, r.width(), size)
+                            : QRect(r.left() + from, r.top(), size, r.height());
+        };
+        switch (part) {
+        case SC_ScrollBarSlider: return span(start, handle);
+        case SC_ScrollBarSubPage: return span(0, start);
+        case SC_ScrollBarAddPage: return span(start + handle, length - start - handle);
+        case SC_ScrollBarGroove: return r;
+        default: return {}; // no arrows, no first and last buttons
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette palette = QGuiApplication::palette();
+        painter->fillRect(bar->rect, palette.window());
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
+                                 .adjusted(vertical ? 3 : 2, vertical ? 2 : 3, vertical ? -3 : -2, vertical ? -2 : -3);
+        const bool active
+            = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette.brush(active ? QPalette::Dark : QPalette::Mid));
+        painter->drawRoundedRect(handle, 4, 4);
+        painter->restore();
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        widget->setAttribute(Qt::WA_Hover); // the handle darkens under the mouse
+    }
+};
+
 } // namespace
 
 void OnResize(QWidget* widget, std::function<void()> handler)
@@ -85,13 +167,9 @@ QLabel* NewLabel(const char* name, QWidget* parent)
 
 void FlatScrollBar(QScrollBar* bar)
 {
-    bar->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: palette(window); width: 14px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; border-radius: 4px; margin: 2px "
-        "3px; }"
-        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: palette(dark); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    auto* style = new FlatScrollBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
 }
 
 } // namespace glyphsmith::gui

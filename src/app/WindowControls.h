@@ -29,7 +29,8 @@ void KeepWrappedLines(QLabel* label);
 // Runs `handler` after every resize of `widget`.
 void OnResize(QWidget* widget, std::function<void()> handler);
 // A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop
-// styles' own scroll bars cost more to repaint than a page of rows.
+// styles' own scroll bars, or one a style sheet draws, cost more to repaint than a page of
+// rows.
 void FlatScrollBar(QScrollBar* bar);
 
 } // namespace glyphsmith::gui

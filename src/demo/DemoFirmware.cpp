@@ -68,26 +68,19 @@ std::pair<QByteArray, std::int32_t> MakeEntry(const DemoPicture& p, std::uint64_
 {
     const bool blackWhite = p.kind == TImageKind::ikBlackWhite;
     if (p.kind == TImageKind::ikUnknown) {
-        QByteArray entry(kEntryHeaderSize + 40, '\0');
-        PutEntryHeader(entry, p.width, p.height, 0x41);
-        for (qsizetype i = kEntryHeaderSize; i < entry.size(); ++i)
-            entry[i] = static_cast<char>(random.Next());
-        return {entry, 40};
+        QByteArray data(40, '\0');
+        for (char& byte : data)
+            byte = static_cast<char>(random.Next());
+        return {HeadedEntry(p.width, p.height, 0x41, data), 40};
     }
     const PngPicture drawn = DrawDemoPicture(artSeed, p.width, p.height, blackWhite);
     if (blackWhite) {
         const std::int32_t bytes = (p.width * p.height + 7) / 8;
-        QByteArray entry(kBlackWhiteHeaderSize + bytes, '\0');
-        entry[0] = 0x01;
-        entry[1] = static_cast<char>(p.width);
-        entry[2] = static_cast<char>(p.height);
-        entry[3] = 0x01;
+        QByteArray bits(bytes, '\0');
         for (int n = 0; n < p.width * p.height; ++n)
-            if ((drawn.Pixel(n % p.width, n / p.width) & 0xFFFFFF) == 0) {
-                const auto at = static_cast<qsizetype>(kBlackWhiteHeaderSize + n / 8);
-                entry[at] = static_cast<char>(entry[at] | (1 << (n % 8)));
-            }
-        return {entry, bytes};
+            if ((drawn.Pixel(n % p.width, n / p.width) & 0xFFFFFF) == 0)
+                bits[n / 8] = static_cast<char>(bits[n / 8] | (1 << (n % 8)));
+        return {BlackWhiteEntry(p.width, p.height, bits), bytes};
     }
     const QByteArray entry = ColourEntry(drawn, p.kind);
     return {entry, static_cast<std::int32_t>(entry.size() - kEntryHeaderSize)};
@@ -238,7 +231,7 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
     const std::int64_t areaEnd = fw.picBase + area.size();
     fw.namesTable = (size - namesBytes - std::min<std::int64_t>(8 * 1024, size / 64)) / 4 * 4;
     fw.decoyRun = (fw.namesTable - std::min<std::int64_t>(32 * 1024, (fw.namesTable - areaEnd) / 2)) / 4 * 4;
-    WriteImageTable(raw, fw.tableStart, area, fw.pictures, random);
+    LayOutImageTable(raw, fw.tableStart, area, fw.pictures, random);
 
     // Names table: one record per id, known names first so the search finds its start.
     std::set<std::uint32_t> usedHashes;
@@ -254,12 +247,12 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
             records.emplace_back(UniqueHash(random, usedHashes), id);
     std::int64_t q = fw.namesTable;
     for (const auto& [hash, id] : records) {
-        PutLe32(raw, q, hash);
-        PutLe32(raw, q + 4, id);
+        WriteLe32(raw, q, hash);
+        WriteLe32(raw, q + 4, id);
         q += 8;
     }
-    PutLe32(raw, q, 0xFFFFFFFF); // a record of another shape ends the table
-    PutLe32(raw, q + 4, 0xFFFFFFFF);
+    WriteLe32(raw, q, 0xFFFFFFFF); // a record of another shape ends the table
+    WriteLe32(raw, q + 4, 0xFFFFFFFF);
 
     // The look-alike: known hashes with ids that name no picture, then an unknown hash.
     q = fw.decoyRun;
@@ -268,11 +261,11 @@ DemoFirmware BuildDemoFirmware(const DemoOptions& options)
         do
             id = 0x0101 + std::uint32_t(random.Below(0xFE00));
         while (usedIds.count(id) || (id & 0xFF) == 0 || (id >> 8) == 0);
-        PutLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
-        PutLe32(raw, q + 4, id);
+        WriteLe32(raw, q, records[static_cast<std::size_t>(k) % records.size()].first);
+        WriteLe32(raw, q + 4, id);
         q += 8;
     }
-    PutLe32(raw, q, 0xE59F0000);
+    WriteLe32(raw, q, 0xE59F0000);
 
     const std::uint32_t overridden = records.empty() ? 0x0101 : records.front().first;
     fw.namesXml = NamesXml(knownByHash, overridden);
@@ -288,19 +281,19 @@ QByteArray WrapInBabe(const QByteArray& raw, std::uint32_t imageBase, std::int64
     mbn[1] = static_cast<char>(0xBE);
     mbn[2] = 0x03;
     mbn[3] = 0x04;
-    PutLe32(mbn, 16, 0x31);
-    PutLe32(mbn, 744, static_cast<std::uint32_t>(numblocks));
+    WriteLe32(mbn, 16, 0x31);
+    WriteLe32(mbn, 744, static_cast<std::uint32_t>(numblocks));
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t record = TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * k;
-        PutLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
-        PutLe32(mbn, record + 4,
-                static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
+        WriteLe32(mbn, record, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        WriteLe32(mbn, record + 4,
+                  static_cast<std::uint32_t>(std::min<std::int64_t>(blockSize, raw.size() - k * blockSize)));
     }
     for (std::int64_t k = 0; k < numblocks; ++k) {
         const std::int64_t length = std::min<std::int64_t>(blockSize, raw.size() - k * blockSize);
         QByteArray head(8, '\0');
-        PutLe32(head, 0, imageBase + static_cast<std::uint32_t>(k * blockSize));
-        PutLe32(head, 4, static_cast<std::uint32_t>(length));
+        WriteLe32(head, 0, imageBase + static_cast<std::uint32_t>(k * blockSize));
+        WriteLe32(head, 4, static_cast<std::uint32_t>(length));
         mbn += head;
         mbn += raw.mid(static_cast<qsizetype>(k * blockSize), static_cast<qsizetype>(length));
     }

@@ -4,6 +4,7 @@
 // the layout of a firmware around its image table.
 
 #include "DemoFirmware.h"
+#include "FirmwareWriter.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -32,11 +33,6 @@ private:
     std::uint64_t state_;
 };
 
-void PutLe16(QByteArray& a, std::int64_t pos, std::uint32_t v);
-void PutLe32(QByteArray& a, std::int64_t pos, std::uint32_t v);
-
-// The 12-byte header of a headed entry.
-void PutEntryHeader(QByteArray& entry, int width, int height, std::uint8_t kindByte);
 // A PNG or packed entry of a picture in the colours it shows: the firmware keeps red and blue
 // exchanged against them.
 QByteArray ColourEntry(const PngPicture& shown, TImageKind kind);
@@ -49,7 +45,7 @@ std::int64_t TableStartFor(std::int64_t size);
 // Fills `raw` with code-like words around the image table and picture area, puts `area` at
 // the picture base and writes the table of `pictures` (their ids and offsets) at
 // `tableStart`. GlyphError when the table cannot hold them.
-void WriteImageTable(QByteArray& raw, std::int64_t tableStart, const QByteArray& area,
-                     const std::vector<DemoPicture>& pictures, Random& random);
+void LayOutImageTable(QByteArray& raw, std::int64_t tableStart, const QByteArray& area,
+                      const std::vector<DemoPicture>& pictures, Random& random);
 
 } // namespace glyphsmith::demo

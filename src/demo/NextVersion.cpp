@@ -150,7 +150,7 @@ NextVersion BuildNextVersion(const DemoFirmware& first, const NextVersionOptions
     fw.raw = QByteArray(static_cast<qsizetype>(size), '\0');
     fw.tableStart = TableStartFor(size);
     fw.picBase = fw.tableStart + PicBaseOffsetFor(static_cast<int>(slots.size()));
-    WriteImageTable(fw.raw, fw.tableStart, area, fw.pictures, random);
+    LayOutImageTable(fw.raw, fw.tableStart, area, fw.pictures, random);
     for (int& from : next.from)
         from = std::max(from, -1);
     return next;

@@ -1,6 +1,7 @@
 // The command line where files and the system fail it: a full disk under every output, a
 // signal in the middle of a picture tool, names that are no UTF-8, inputs that are devices,
 // FIFOs or far too large, and outputs that are never overwritten without asking.
+#include "../DemoPictures.h"
 #include "../Fixtures.h"
 #include "CliRun.h"
 #include "core/base/InputLimits.h"
@@ -34,13 +35,8 @@ protected:
         demoDir = new QTemporaryDir;
         ASSERT_EQ(Cli({QStringLiteral("make-demo"), demoDir->path()}).exitCode, 0);
         const demo::DemoFirmware fw = demo::BuildDemoFirmware();
-        for (std::size_t i = 0; i < fw.pictures.size(); ++i) {
-            const demo::DemoPicture& p = fw.pictures[i];
-            if (p.kind == TImageKind::ikPacked && p.sharesEntryWith < 0 && packed.isEmpty())
-                packed = QStringLiteral("#%1").arg(i);
-            if (p.kind == TImageKind::ikPng && p.sharesEntryWith < 0 && png.isEmpty())
-                png = QStringLiteral("#%1").arg(i);
-        }
+        packed = QStringLiteral("#%1").arg(FirstDemoPicture(fw, TImageKind::ikPacked));
+        png = QStringLiteral("#%1").arg(FirstDemoPicture(fw, TImageKind::ikPng));
     }
     static void TearDownTestSuite() { delete demoDir; }
 

@@ -1,4 +1,5 @@
 // glyphsmith-cli run as a program, as scripts use it.
+#include "../DemoPictures.h"
 #include "../Fixtures.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
@@ -358,13 +359,10 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
 const demo::DemoPicture* FirstPicture(TImageKind kind, int* index = nullptr)
 {
     static const demo::DemoFirmware fw = demo::BuildDemoFirmware();
-    for (std::size_t i = 0; i < fw.pictures.size(); ++i)
-        if (fw.pictures[i].kind == kind) {
-            if (index)
-                *index = static_cast<int>(i);
-            return &fw.pictures[i];
-        }
-    return nullptr;
+    const int first = FirstDemoPicture(fw, kind, -1, EntryUse::Any);
+    if (index)
+        *index = first;
+    return first < 0 ? nullptr : &fw.pictures[static_cast<std::size_t>(first)];
 }
 
 // It as "#N".

@@ -11,7 +11,7 @@ namespace {
 
 // One firmware holding `entries`, one picture each, with its table read.
 struct Decoded {
-    SmallFirmware fw;
+    TableFirmware fw;
     TimArray images;
 
     explicit Decoded(const std::vector<QByteArray>& entries, std::int64_t trailing = 64)
@@ -19,7 +19,7 @@ struct Decoded {
         std::vector<TablePicture> pictures;
         for (int i = 0; i < static_cast<int>(entries.size()); ++i)
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
-        fw = BuildSmallFirmware(entries, pictures, 256, trailing);
+        fw = BuildTableFirmware(entries, pictures, 256, trailing);
         images = ReadImageTable(AsBytes(fw.bytes)).images;
     }
     std::shared_ptr<const PngPicture> Get(int i) { return GetImagePicture(AsBytes(fw.bytes), fw.picBase, images, i); }

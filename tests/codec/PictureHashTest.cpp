@@ -41,7 +41,7 @@ TEST(PictureHashTest, ThePixelsAsShownMakeTheHash)
 TEST(PictureHashTest, AnEntryOfUnknownKindShowsNoPictureButItsHeader)
 {
     const QByteArray blank = PackedEntry(1, 1, QByteArray(4, '\0'));
-    const SmallFirmware fw = BuildSmallFirmware(
+    const TableFirmware fw = BuildTableFirmware(
         {HeadedEntry(3, 2, 0x41, QByteArray(40, '\x05')), HeadedEntry(3, 2, 0x41, QByteArray(40, '\x06')),
          HeadedEntry(5, 2, 0x41, QByteArray(40, '\x05')), blank, HeadedEntry(2, 2, 0x5A, "not zlib")},
         {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});

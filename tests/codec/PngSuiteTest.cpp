@@ -109,7 +109,7 @@ TEST(PngSuiteTest, ValidImagesDecodeAsAnIndependentDecoderReadsThem)
 
         // As a PNG entry the picture shows red and blue exchanged; only an alpha channel
         // of the file is kept.
-        const SmallFirmware fw = BuildSmallFirmware({PngEntry(png)}, {{0x1000, 0}});
+        const TableFirmware fw = BuildTableFirmware({PngEntry(png)}, {{0x1000, 0}});
         TimArray images = ReadImageTable(AsBytes(fw.bytes)).images;
         try {
             const auto picture = GetImagePicture(AsBytes(fw.bytes), fw.picBase, images, 0);

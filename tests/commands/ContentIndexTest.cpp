@@ -16,7 +16,7 @@ TEST_F(ContentIndexTest, WhatThePictureWasTellsApartTheEntriesThatShowItsOrigina
     const QByteArray same = PngEntry(MakePicture(3, 3, [](int x, int) { return 0xFF0000FFu + x; }).Save());
     const QByteArray other = PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF00FF00u; }).Save());
     Open(
-        BuildSmallFirmware({same, same, same, other}, {{0x1000, 0}, {0x2000, 1}, {0x3000, 1}, {0x1000, 2}, {0x4000, 3}})
+        BuildTableFirmware({same, same, same, other}, {{0x1000, 0}, {0x2000, 1}, {0x3000, 1}, {0x1000, 2}, {0x4000, 3}})
             .bytes);
     session.Options.UseNames = true;
     session.NamesMap = TNamesMap{{QStringLiteral("2000"), QStringLiteral("CAMERA_ICN")}};

@@ -254,7 +254,7 @@ TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
     const auto lossless = static_cast<int>(PackPicture(picture).size());
     const int limit = lossless / 2;
     SessionFixture f;
-    f.Open(BuildSmallFirmware({HeadedEntry(24, 24, 0x5A, StoredZlibStream(limit))}, {{0x1000, 0}}).bytes);
+    f.Open(BuildTableFirmware({HeadedEntry(24, 24, 0x5A, StoredZlibStream(limit))}, {{0x1000, 0}}).bytes);
     f.session.Options.FitColors = true;
     f.session.Options.MinFitQuality = 60;
     const QString file = f.PngFile(picture);

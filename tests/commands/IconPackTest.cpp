@@ -33,7 +33,7 @@ PngPicture Noise(int w, int h, std::uint32_t seed = 77)
 
 class IconPackTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
     QString pack;
 
     // Pictures: 0 packed (id 1000); 1 and 2 sharing a packed entry (2000, 2001); 3 and 4
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         const auto png = [](std::uint32_t seed) { return PngEntry(FixPngColors(Noise(12, 12, seed)).Save()); };
-        fw = BuildSmallFirmware(
+        fw = BuildTableFirmware(
             {HeadedEntry(9, 7, 0x5A, StoredZlibStream(4000)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)), png(1),
              png(2), HeadedEntry(4, 4, 0x5A, StoredZlibStream(40)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100)),
              png(3), BlackWhiteEntry(8, 1, QByteArray(1, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(900))},

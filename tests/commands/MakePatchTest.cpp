@@ -1,5 +1,6 @@
 // The patch command on the session: version guess, file naming, the preview, and whole
 // runs over the demo firmware whose patches are applied and read back.
+#include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
@@ -29,7 +30,7 @@ protected:
             entries.push_back(Packed(20, 10));
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
         }
-        Open(BuildSmallFirmware(entries, pictures).bytes, name);
+        Open(BuildTableFirmware(entries, pictures).bytes, name);
     }
     void Delete(int picture) { session.DeleteImages({{picture, picture}}, session.ImageCount()); }
     QString Out(const char* name) { return dir.filePath(QLatin1String(name)); }
@@ -133,7 +134,7 @@ TEST_F(MakePatchTest, APatchNeverStandsBesideAnotherPatchsPreview)
 TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
 {
     // One 20 x 10 picture replaced by a 30 x 12 one.
-    Open(BuildSmallFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
+    Open(BuildTableFirmware({HeadedEntry(20, 10, 0x5A, StoredZlibStream(3000))}, {{0x1000, 0}}).bytes);
     session.Options.FixColors = false;
     const PngPicture replacement
         = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
@@ -166,7 +167,7 @@ TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
             entries.push_back(Packed(20, 4));
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
         }
-        Open(BuildSmallFirmware(entries, pictures).bytes);
+        Open(BuildTableFirmware(entries, pictures).bytes);
         std::vector<SelectedRow> all;
         for (int i = 0; i < count; ++i)
             all.push_back({i, i});
@@ -205,15 +206,6 @@ protected:
     // Deletes, replaces and links pictures of the open demo firmware, makes the patch, and
     // checks it and the restore patch applied to a firmware that starts at `base`.
     void EditAndPatch(std::uint32_t base);
-
-    int FirstOf(TImageKind kind, int after = -1)
-    {
-        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i)
-            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind
-                && demo.pictures[static_cast<std::size_t>(i)].sharesEntryWith < 0)
-                return i;
-        return -1;
-    }
 };
 
 TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
@@ -234,12 +226,12 @@ TEST_F(DemoPatchTest, AnAppliedPatchShowsEveryEditAndLeavesEverythingElse)
 void DemoPatchTest::EditAndPatch(std::uint32_t base)
 {
     session.Options.FixColors = false;
-    const int deletedA = FirstOf(TImageKind::ikPacked);
-    const int deletedB = FirstOf(TImageKind::ikPng);
-    const int replacedPacked = FirstOf(TImageKind::ikPacked, deletedA);
-    const int replacedPng = FirstOf(TImageKind::ikPng, deletedB);
-    const int linked = FirstOf(TImageKind::ikPacked, replacedPacked);
-    const int linkTarget = FirstOf(TImageKind::ikBlackWhite);
+    const int deletedA = FirstDemoPicture(demo, TImageKind::ikPacked);
+    const int deletedB = FirstDemoPicture(demo, TImageKind::ikPng);
+    const int replacedPacked = FirstDemoPicture(demo, TImageKind::ikPacked, deletedA);
+    const int replacedPng = FirstDemoPicture(demo, TImageKind::ikPng, deletedB);
+    const int linked = FirstDemoPicture(demo, TImageKind::ikPacked, replacedPacked);
+    const int linkTarget = FirstDemoPicture(demo, TImageKind::ikBlackWhite);
     session.DeleteImages({{0, deletedA}, {1, deletedB}}, 2);
     ASSERT_TRUE(ReplaceImage(session, replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
                                  return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
@@ -296,8 +288,8 @@ TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
                 group.push_back(i);
     }
     ASSERT_GE(group.size(), 3u);
-    const int target = FirstOf(TImageKind::ikPacked, group[0]);
-    const int deleted = FirstOf(TImageKind::ikPacked, target);
+    const int target = FirstDemoPicture(demo, TImageKind::ikPacked, group[0]);
+    const int deleted = FirstDemoPicture(demo, TImageKind::ikPacked, target);
     QByteArray first;
     for (int linked : group) {
         Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
@@ -318,8 +310,8 @@ TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
 TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
-    const int first = FirstOf(TImageKind::ikPacked);
-    const int second = FirstOf(TImageKind::ikPacked, first);
+    const int first = FirstDemoPicture(demo, TImageKind::ikPacked);
+    const int second = FirstDemoPicture(demo, TImageKind::ikPacked, first);
     session.DeleteImages({{0, first}, {1, second}}, 2);
     // A deleted picture that claims to show another picture: the patch points it at the
     // shared deleted entry, so it cannot show what its record says.
@@ -355,7 +347,7 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
     file.write(QByteArray(4096, '\x5A'));
     file.close();
 
-    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    session.DeleteImages({{0, FirstDemoPicture(demo, TImageKind::ikPacked)}}, 1);
     host.saveAnswers = {dir.filePath(QStringLiteral("after.vkp"))};
     const MakePatchResult result = MakeVkpPatch(session);
     ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
@@ -366,7 +358,7 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
 TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
-    session.DeleteImages({{0, FirstOf(TImageKind::ikPacked)}}, 1);
+    session.DeleteImages({{0, FirstDemoPicture(demo, TImageKind::ikPacked)}}, 1);
     host.saveAnswers = {dir.filePath(QStringLiteral("t.vkp"))};
     const MakePatchResult result = MakeVkpPatch(session);
     ASSERT_TRUE(result.verifyError.isEmpty());
@@ -376,9 +368,11 @@ TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
     const qsizetype line = file.indexOf("+44140000\r\n") + 11;
     const qsizetype lastDigit = file.indexOf("\r\n", line) - 1;
     file[lastDigit] = file[lastDigit] == '0' ? '1' : '0';
-    const QString tampered = WriteFile(dir, QStringLiteral("tampered.vkp"), file);
-    EXPECT_FALSE(VerifyPatchFile(session, tampered).isEmpty());
-    EXPECT_FALSE(VerifyPatchFile(session, WriteFile(dir, QStringLiteral("junk.vkp"), "00000000: 12 34\r\n")).isEmpty());
+    for (const QByteArray& text : {file, QByteArray("00000000: 12 34\r\n")}) {
+        PatchVerifier verifier(session);
+        verifier.Feed(text);
+        EXPECT_FALSE(verifier.Finish().isEmpty()) << text.left(40).toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Opening a VKP patch as edits: what each picture becomes, the questions and messages,
 // and the round trip from a patch through its edits to a patch that shows the same.
+#include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/EntryDecoder.h"
@@ -36,16 +37,16 @@ QByteArray Le24(std::int32_t v)
 // Pictures: 0 and 1 packed; 2 and 3 share a packed entry; 4 black-and-white; 5 packed.
 class OpenPatchTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware({Packed(4, 4, '\x21'), Packed(5, 5, '\x22'), Packed(6, 6, '\x23'),
+        fw = BuildTableFirmware({Packed(4, 4, '\x21'), Packed(5, 5, '\x22'), Packed(6, 6, '\x23'),
                                  BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')), Packed(3, 3, '\x24')},
                                 {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1C01, 2}, {0x1E00, 3}, {0x1F00, 4}});
         Open(fw.bytes);
     }
-    qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 6 + 3 * picture; }
+    qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
     qint64 Entry(int entry) const { return fw.picBase + fw.entryOffsets[static_cast<std::size_t>(entry)]; }
     OpenPatchOutcome OpenText(const QByteArray& lines) { return OpenPatchData(session, "+44140000\r\n" + lines); }
     // Points picture p's slot at entry e.
@@ -117,7 +118,7 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     // one that deletes picture 1.
     QByteArray patch;
     for (int i = 0; i < 7; ++i) {
-        const qint64 at = fw.tableStart + 72 + i;
+        const qint64 at = fw.NameSlot(0) + i;
         patch += Line(at, QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x80)),
                       QByteArray(1, static_cast<char>(fw.bytes[at] ^ 0x40)));
     }
@@ -188,10 +189,32 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
     EXPECT_TRUE(session.IsChanged(5));
 }
 
+TEST_F(OpenPatchTest, NewEntriesAnywhereInAnyOrderAreThePicturesBytes)
+{
+    // A patch of another tool: pictures 0 and 1 get new entries in the filler after the last
+    // entry, picture 1's before picture 0's, and no byte of theirs is outside the pictures.
+    const QByteArray first = Packed(1, 1, '\x61');
+    const QByteArray second = Packed(1, 1, '\x62');
+    const qint64 low = fw.bytes.size() - 64;
+    const qint64 high = low + second.size() + 8;
+    ASSERT_LE(high + first.size(), fw.bytes.size());
+    const auto pointAt = [this](int picture, qint64 position) {
+        return Line(Slot(picture), fw.bytes.mid(Slot(picture), 3),
+                    Le24(static_cast<std::int32_t>(position - fw.picBase)));
+    };
+    const QByteArray patch = pointAt(0, high) + pointAt(1, low) + Line(high, fw.bytes.mid(high, first.size()), first)
+                             + Line(low, fw.bytes.mid(low, second.size()), second);
+    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    EXPECT_EQ(Working(0).NewData, first);
+    EXPECT_EQ(Working(1).NewData, second);
+    EXPECT_TRUE(host.log.filter(QStringLiteral("Not a picture")).isEmpty())
+        << host.log.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutsideThePictures)
 {
     // Entries: picture 0's, eight bytes of no picture, picture 1's of unknown kind, picture 2's.
-    fw = BuildSmallFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
+    fw = BuildTableFirmware({Packed(2, 2, '\x21'), QByteArray(8, '\x11'),
                              HeadedEntry(2, 2, 0x77, QByteArray(16, '\x33')), Packed(3, 3, '\x24')},
                             {{0x1A00, 0}, {0x1B00, 2}, {0x1C00, 3}});
     Open(fw.bytes);
@@ -235,30 +258,20 @@ class PatchRoundTripTest : public ::testing::Test, public SessionFixture {
 protected:
     demo::DemoFirmware demo = demo::BuildDemoFirmware({.pictureCount = 60, .firmwareSize = 0, .seed = 31});
 
-    int First(TImageKind kind, int after = -1, bool shared = false)
-    {
-        for (int i = after + 1; i < static_cast<int>(demo.pictures.size()); ++i) {
-            const demo::DemoPicture& p = demo.pictures[static_cast<std::size_t>(i)];
-            bool hasSharer = false;
-            for (const demo::DemoPicture& q : demo.pictures)
-                hasSharer = hasSharer || q.sharesEntryWith == i;
-            if (p.kind == kind && p.sharesEntryWith < 0 && hasSharer == shared)
-                return i;
-        }
-        return -1;
-    }
-
     // Deletes, replaces and links pictures of every kind, pictures sharing an entry among them.
     void Edit(EditSession& s, RecordingHost& h)
     {
         s.Options.FixColors = false;
-        const int deletedA = First(TImageKind::ikPng);
-        const int deletedB = First(TImageKind::ikPacked, -1, true);
+        const auto first = [this](TImageKind kind, int after, EntryUse use = EntryUse::Alone) {
+            return FirstDemoPicture(demo, kind, after, use);
+        };
+        const int deletedA = first(TImageKind::ikPng, -1);
+        const int deletedB = first(TImageKind::ikPacked, -1, EntryUse::Shared);
         ASSERT_GE(deletedB, 0);
-        const int packed = First(TImageKind::ikPacked, deletedB);
-        const int png = First(TImageKind::ikPng, deletedA);
-        const int linked = First(TImageKind::ikPacked, packed);
-        const int target = First(TImageKind::ikBlackWhite);
+        const int packed = first(TImageKind::ikPacked, deletedB);
+        const int png = first(TImageKind::ikPng, deletedA);
+        const int linked = first(TImageKind::ikPacked, packed);
+        const int target = first(TImageKind::ikBlackWhite, -1);
         s.DeleteImages({{0, deletedB}, {1, deletedA}}, 2);
         ASSERT_TRUE(ReplaceImage(s, packed, PngFile(MakePicture(14, 9, [](int x, int y) {
                                      return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);

@@ -91,7 +91,7 @@ class PackManifestFolderTest : public ::testing::Test, public SessionFixture { }
 
 TEST_F(PackManifestFolderTest, AFolderWhoseManifestCannotBeReadIsNotMatched)
 {
-    Open(BuildSmallFirmware({PngEntry(MakePicture(2, 2, [](int, int) { return 0xFF0000FFu; }).Save())}, {{0x1000, 0}})
+    Open(BuildTableFirmware({PngEntry(MakePicture(2, 2, [](int, int) { return 0xFF0000FFu; }).Save())}, {{0x1000, 0}})
              .bytes);
     const QString pack = dir.filePath(QStringLiteral("pack"));
     QDir().mkpath(pack);

@@ -31,7 +31,7 @@ int PackedSize(const PngPicture& p) { return static_cast<int>(PackPicture(p).siz
 
 class ReplaceTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
     const PngPicture replacement = Opaque(9, 7);
 
     // Pictures: 0 packed with data of `packedSize` bytes; 1 and 2 sharing a packed entry; 3 a
@@ -39,7 +39,7 @@ protected:
     void Build(int packedSize)
     {
         const QByteArray png = FixPngColors(Opaque(4, 4)).Save();
-        fw = BuildSmallFirmware(
+        fw = BuildTableFirmware(
             {HeadedEntry(9, 7, 0x5A, StoredZlibStream(packedSize)), HeadedEntry(4, 4, 0x5A, StoredZlibStream(500)),
              HeadedEntry(4, 4, 0x89, png + QByteArray(3000, '\0')), BlackWhiteEntry(8, 1, QByteArray(1, '\0')),
              HeadedEntry(2, 2, 0x41, QByteArray(16, '\0')), HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},

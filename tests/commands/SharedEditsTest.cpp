@@ -34,16 +34,16 @@ QByteArray Le24(std::int32_t v)
 // Pictures: 0 and 1 share an entry; 2 packed; 3 packed, large enough to give space.
 class SharedEditsTest : public ::testing::Test, public SessionFixture {
 public: // the cases of a table call the edits
-    SmallFirmware fw;
+    TableFirmware fw;
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware({Packed(6, 6, '\x21'), Packed(5, 5, '\x22'), Packed(12, 12, '\x23')},
+        fw = BuildTableFirmware({Packed(6, 6, '\x21'), Packed(5, 5, '\x22'), Packed(12, 12, '\x23')},
                                 {{0x1A00, 0}, {0x1A01, 0}, {0x1B00, 1}, {0x1C00, 2}});
         Open(fw.bytes);
         session.Options.FixColors = false;
     }
-    qint64 Slot(int picture) const { return fw.tableStart + 72 + 2 * 4 + 3 * picture; }
+    qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
 
     // A flat picture of the picture's own size.
     void Replace(int picture, std::uint32_t color)

@@ -2,6 +2,7 @@
 // folder replaced, the patch made, applied and read back. Unchanged files are no edits,
 // every accepted edit places, and fitting aims at the free space, with and without
 // deletions, in single replacements and in batches.
+#include "../DemoPictures.h"
 #include "../GrainedPicture.h"
 #include "../SessionFixture.h"
 #include "PeerReader.h"
@@ -81,15 +82,7 @@ protected:
     // The first pictures of `kind` with an entry of their own that no other picture shares.
     static std::vector<int> Alone(TImageKind kind, std::size_t count)
     {
-        std::vector<bool> shared(FittingDemo().pictures.size(), false);
-        for (const demo::DemoPicture& p : FittingDemo().pictures)
-            if (p.sharesEntryWith >= 0)
-                shared[static_cast<std::size_t>(p.sharesEntryWith)] = true;
-        std::vector<int> found;
-        for (std::size_t i = 0; i < FittingDemo().pictures.size() && found.size() < count; ++i)
-            if (FittingDemo().pictures[i].kind == kind && FittingDemo().pictures[i].sharesEntryWith < 0 && !shared[i])
-                found.push_back(static_cast<int>(i));
-        return found;
+        return DemoPictures(FittingDemo(), kind, EntryUse::Alone, count);
     }
     // A small flat picture of the size of picture `index`: it fits any entry.
     static PngPicture Flat(int index, std::uint32_t colour)

@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 32, 32)).Save();
-        Open(BuildSmallFirmware({PngEntry(png), HeadedEntry(32, 32, 0x5A, StoredZlibStream(32 * 32 * 4 + 11)),
+        Open(BuildTableFirmware({PngEntry(png), HeadedEntry(32, 32, 0x5A, StoredZlibStream(32 * 32 * 4 + 11)),
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(30000))},
                                 {{0x1000, 0}, {0x2000, 1}, {0x3000, 2}})
                  .bytes);
@@ -159,7 +159,7 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
         stored.compressionLevel = 0;
     }
     SessionFixture f;
-    f.Open(BuildSmallFirmware({PngEntry(stored.Save())}, {{0x1000, 0}}).bytes);
+    f.Open(BuildTableFirmware({PngEntry(stored.Save())}, {{0x1000, 0}}).bytes);
     f.session.Options.FixColors = true;
     f.session.Options.FitColors = true;
     f.session.Options.MinFitQuality = 60;

@@ -17,11 +17,11 @@ QByteArray Packed(int w, int h) { return PackedEntry(w, h, QByteArray(w * h * 4,
 // picture whose data is 300 bytes long, to link to.
 class EditCommandsTest : public ::testing::Test, public SessionFixture {
 protected:
-    SmallFirmware fw;
+    TableFirmware fw;
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware(
+        fw = BuildTableFirmware(
             {Packed(4, 4), Packed(5, 5), Packed(6, 6), Packed(7, 7), BlackWhiteEntry(8, 8, QByteArray(8, '\x0F')),
              HeadedEntry(3, 3, 0x5A, StoredZlibStream(300))},
             {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});
@@ -254,10 +254,20 @@ TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
 
 TEST_F(EditCommandsTest, FreeSpaceLogSortsByOffset)
 {
-    Delete({2, 0});
+    // Blocks out of order, as no edit leaves them: two at one offset, whose order the
+    // exchange sort turns round, and neighbours that the log does not merge.
+    session.FreeBlocks = {{0x121, 8, 0}, {0x200, 16, 0}, {0x200, 32, 0}, {0x100, 0x20, 0}};
+    host.log.clear();
     session.LogFreeSpace();
-    EXPECT_TRUE(host.log.contains(QStringLiteral("----------- Free blocks sorted by offset -------------")));
-    EXPECT_TRUE(host.log.last().startsWith(QLatin1Char('-')));
+    EXPECT_EQ(host.log,
+              QStringList({QStringLiteral("----------- Free blocks sorted by offset -------------"),
+                           QStringLiteral("Block 1: offset=000100, end=000120, length=32 bytes"),
+                           QStringLiteral("Block 2: offset=000121, end=000129, length=8 bytes"),
+                           QStringLiteral("Block 3: offset=000200, end=000220, length=32 bytes"),
+                           QStringLiteral("Block 4: offset=000200, end=000210, length=16 bytes"),
+                           QStringLiteral("Total size: 88 bytes in 4 blocks"), QString(54, QLatin1Char('-'))}));
+    // The list itself is left sorted so.
+    EXPECT_EQ(session.FreeBlocks, TBlockArray({{0x100, 0x20, 0}, {0x121, 8, 0}, {0x200, 32, 0}, {0x200, 16, 0}}));
 }
 
 } // namespace

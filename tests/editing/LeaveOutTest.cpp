@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         const QByteArray apart = BlackWhiteEntry(8, 1, QByteArray(1, '\0'));
-        Open(BuildSmallFirmware({HeadedEntry(4, 4, 0x5A, StoredZlibStream(400)), apart,
+        Open(BuildTableFirmware({HeadedEntry(4, 4, 0x5A, StoredZlibStream(400)), apart,
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(100)), apart,
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(100)), apart,
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(100))},
@@ -68,6 +68,10 @@ TEST_F(LeaveOutTest, TheFewestEditsThenTheFewestBytesAreLeftOutEachWithWhatItLac
         {"one before two", {300, 120, 120}, {1}, {300 - 133}},
         // None fits its entry, and only one fits the deleted one's block.
         {"two", {200, 250, 300}, {1, 2}, {200 - 99, 250 - 99}},
+        // Only giving up 3, more than all the space, places the others; giving up 1 or 2 frees
+        // less than keeping it, so what frees the most comes last in table order. Put back, 3
+        // would find the deleted one's block less the empty entry: 399 bytes.
+        {"the last that frees the most", {60, 60, 900}, {3}, {900 - 399}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

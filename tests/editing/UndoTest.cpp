@@ -31,12 +31,12 @@ QByteArray PngData(const PngPicture& p) { return p.Save(); }
 // Pictures: 0, 1, 2 PNG; 3 and 4 share a PNG entry; 5 packed; 6 black-and-white.
 class UndoTest : public ::testing::Test, public SessionFixture {
 public:
-    SmallFirmware fw;
+    TableFirmware fw;
     std::vector<QString> pictures; // replacement files, smaller than every original
 
     void SetUp() override
     {
-        fw = BuildSmallFirmware(
+        fw = BuildTableFirmware(
             {PngEntry(PngData(Noise(12, 12, 1))), PngEntry(PngData(Noise(13, 11, 2))),
              PngEntry(PngData(Noise(14, 10, 3))), PngEntry(PngData(Noise(12, 14, 4))),
              HeadedEntry(3, 3, 0x5A, StoredZlibStream(400)), BlackWhiteEntry(8, 8, QByteArray(8, '\x3C'))},

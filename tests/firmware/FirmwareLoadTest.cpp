@@ -15,12 +15,6 @@ struct Block {
     QByteArray data;
 };
 
-void Put32(QByteArray& a, qsizetype pos, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        a[pos + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 QByteArray Babe(const std::vector<Block>& blocks, int version = 4, std::int64_t numblocks = -1)
 {
     const std::uint32_t n
@@ -29,12 +23,12 @@ QByteArray Babe(const std::vector<Block>& blocks, int version = 4, std::int64_t 
     mbn[0] = static_cast<char>(0xBA);
     mbn[1] = static_cast<char>(0xBE);
     mbn[3] = static_cast<char>(version);
-    Put32(mbn, 16, 77);
-    Put32(mbn, 744, n);
+    WriteLe32(mbn, 16, 77);
+    WriteLe32(mbn, 744, n);
     for (const Block& b : blocks) {
         QByteArray head(8, '\0');
-        Put32(head, 0, b.address);
-        Put32(head, 4, static_cast<std::uint32_t>(b.data.size()));
+        WriteLe32(head, 0, b.address);
+        WriteLe32(head, 4, static_cast<std::uint32_t>(b.data.size()));
         mbn += head + b.data;
     }
     return mbn;
@@ -160,9 +154,9 @@ TEST_F(FirmwareLoadTest, DamagedContainersAreRejectedWithAWarning)
     const QString corrupted = QStringLiteral("It's not a BABE file or it is corrupted, cannot open!");
     const QByteArray good = Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140010, QByteArray(8, 'b')}});
     QByteArray hugeCount = good;
-    Put32(hugeCount, 744, 0xFFFFFFFF);
+    WriteLe32(hugeCount, 744, 0xFFFFFFFF);
     QByteArray longBlock = good;
-    Put32(longBlock, 896 + 40 + 4, 0x7FFFFFFF); // first block's length runs past the end
+    WriteLe32(longBlock, 896 + 40 + 4, 0x7FFFFFFF); // first block's length runs past the end
 
     const std::vector<RejectedBabe> cases{
         {"not a container", QByteArray(2000, 'x'), corrupted},

@@ -9,18 +9,12 @@
 namespace glyphsmith::test {
 namespace {
 
-void Put32(QByteArray& a, qsizetype pos, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        a[pos + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 QByteArray Records(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& records)
 {
     QByteArray a(static_cast<qsizetype>(records.size()) * 8, '\0');
     for (std::size_t k = 0; k < records.size(); ++k) {
-        Put32(a, qsizetype(k) * 8, records[k].first);
-        Put32(a, qsizetype(k) * 8 + 4, records[k].second);
+        WriteLe32(a, qsizetype(k) * 8, records[k].first);
+        WriteLe32(a, qsizetype(k) * 8 + 4, records[k].second);
     }
     return a;
 }
@@ -107,11 +101,14 @@ TEST(NamesSearchTest, MatchesTheLiteralSearchOnRecordShapedNoise)
         for (qsizetype p = 0; p + 4 <= fw.size(); p += 4) {
             const auto r = static_cast<unsigned>(random() % 10);
             const auto word = static_cast<std::uint32_t>(r < 6 ? 0x0101 + random() % 8 : r < 8 ? random() : 0);
-            Put32(fw, p, word);
+            WriteLe32(fw, p, word);
         }
         if (random() % 2)
             fw = fw.mid(static_cast<qsizetype>(random() % 4)); // every alignment
-        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids), LiteralSearch(fw, known, ids)) << "round " << round;
+        const std::int64_t literal = LiteralSearch(fw, known, ids);
+        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids), literal) << "round " << round;
+        // Reporting progress, the search goes in shorter runs.
+        EXPECT_EQ(FindNamesTable(AsBytes(fw), known, ids, [](int) {}), literal) << "round " << round;
     }
 }
 

@@ -16,8 +16,8 @@ QByteArray Packed1x1() { return PackedEntry(1, 1, QByteArray(4, '\0')); }
 TEST(ImageTableTest, FieldsAreReadRelativeToTheMarker)
 {
     // Marker at 1000: the table starts at 988, the count sits at 1040, the base offset at 1056.
-    const SmallFirmware fw
-        = BuildSmallFirmware({Packed1x1(), Packed1x1(), Packed1x1()}, {{0x1234, 0}, {0x0042, 1}, {0xFFFF, 2}}, 988);
+    const TableFirmware fw
+        = BuildTableFirmware({Packed1x1(), Packed1x1(), Packed1x1()}, {{0x1234, 0}, {0x0042, 1}, {0xFFFF, 2}}, 988);
     const ImageTableResult t = ReadImageTable(AsBytes(fw.bytes));
     ASSERT_TRUE(t.error.isEmpty()) << t.error.toStdString();
     EXPECT_EQ(t.info.TableStart, 988);
@@ -49,8 +49,8 @@ TEST(ImageTableTest, EntryKindsFollowTheirFirstBytes)
     const std::vector<QByteArray> entries{Packed1x1(), HeadedEntry(1, 1, 0x89, QByteArray(8, '\0')),
                                           HeadedEntry(1, 1, 0x41, QByteArray(4, '\0')),
                                           BlackWhiteEntry(8, 1, QByteArray(1, '\x01')), notHeaded};
-    const SmallFirmware fw
-        = BuildSmallFirmware(entries, {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});
+    const TableFirmware fw
+        = BuildTableFirmware(entries, {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});
     const ImageTableResult t = ReadImageTable(AsBytes(fw.bytes));
     const std::vector<TImageKind> kinds{TImageKind::ikPacked, TImageKind::ikPng, TImageKind::ikUnknown,
                                         TImageKind::ikBlackWhite, TImageKind::ikBlackWhite};
@@ -63,7 +63,7 @@ TEST(ImageTableTest, EntryKindsFollowTheirFirstBytes)
 
 TEST(ImageTableTest, SharedEntriesAndIdsAndTheFirstMarkerWin)
 {
-    SmallFirmware fw = BuildSmallFirmware({Packed1x1()}, {{0x2000, 0}, {0x2000, 0}});
+    TableFirmware fw = BuildTableFirmware({Packed1x1()}, {{0x2000, 0}, {0x2000, 0}});
     fw.bytes += QByteArray("....ICON_16BIT_V2....");
     const ImageTableResult t = ReadImageTable(AsBytes(fw.bytes));
     ASSERT_EQ(t.images.size(), 2u);
@@ -81,10 +81,9 @@ TEST(ImageTableTest, SharedEntriesAndIdsAndTheFirstMarkerWin)
 
 TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
 {
-    const SmallFirmware fw = BuildSmallFirmware({Packed1x1()}, {{0x1000, 0}});
+    const TableFirmware fw = BuildTableFirmware({Packed1x1()}, {{0x1000, 0}});
     QByteArray hugeCount = fw.bytes;
-    hugeCount[static_cast<qsizetype>(fw.tableStart + 52)] = static_cast<char>(0xFF);
-    hugeCount[static_cast<qsizetype>(fw.tableStart + 53)] = static_cast<char>(0xFF);
+    WriteLe16(hugeCount, fw.tableStart + kCountOffset, 0xFFFF);
     const QByteArray markerAtEnd = QByteArray(100, 'x') + "ICON_16BIT_V2" + QByteArray(20, 'y');
 
     for (const QByteArray& bytes : {QByteArray(500, 'x'), hugeCount, markerAtEnd}) {
@@ -95,7 +94,7 @@ TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
     }
 
     // A count of 0 is a valid, empty table.
-    const SmallFirmware empty = BuildSmallFirmware({}, {});
+    const TableFirmware empty = BuildTableFirmware({}, {});
     const ImageTableResult t = ReadImageTable(AsBytes(empty.bytes));
     EXPECT_TRUE(t.error.isEmpty());
     EXPECT_TRUE(t.images.empty());
@@ -106,7 +105,7 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     RecordingHost host;
     EditSession session(host);
     QTemporaryDir dir;
-    const SmallFirmware fw = BuildSmallFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
+    const TableFirmware fw = BuildTableFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
     ASSERT_TRUE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)));
     session.DeleteImages({{0, 0}}, 2);
     const QString opened = session.FirmwareFileName;
@@ -148,9 +147,9 @@ TEST(ImageTableTest, AMarkerNearTheStartGivesANegativeTableStart)
 
 TEST(ImageTableTest, AnEntryOutsideTheFirmwareFailsAloneWithAClearMessage)
 {
-    SmallFirmware fw = BuildSmallFirmware({Packed1x1()}, {{0x1000, 0}, {0x1001, 0}});
+    TableFirmware fw = BuildTableFirmware({Packed1x1()}, {{0x1000, 0}, {0x1001, 0}});
     // Point the second picture 0xFFFFFF past the picture base.
-    const auto slot = static_cast<qsizetype>(fw.tableStart + 72 + 4 + 3);
+    const auto slot = static_cast<qsizetype>(fw.OffsetSlot(1));
     fw.bytes[slot] = fw.bytes[slot + 1] = fw.bytes[slot + 2] = static_cast<char>(0xFF);
 
     RecordingHost host;

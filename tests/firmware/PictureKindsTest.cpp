@@ -32,7 +32,7 @@ TEST(PictureKindsTest, HeaderSizesMatchTheEntriesTheDecoderReads)
     const std::vector<QByteArray> entries{PackedEntry(2, 2, QByteArray(16, '\x7F')), PngEntry(png),
                                           BlackWhiteEntry(9, 3, QByteArray(4, '\x55'))};
     const std::vector<TImageKind> kinds{TImageKind::ikPacked, TImageKind::ikPng, TImageKind::ikBlackWhite};
-    const SmallFirmware fw = BuildSmallFirmware(entries, {{0x10, 0}, {0x11, 1}, {0x12, 2}});
+    const TableFirmware fw = BuildTableFirmware(entries, {{0x10, 0}, {0x11, 1}, {0x12, 2}});
     ImageTableResult table = ReadImageTable(AsBytes(fw.bytes));
     ASSERT_EQ(table.images.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

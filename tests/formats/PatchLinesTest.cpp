@@ -23,12 +23,12 @@ struct LinesCase {
     std::vector<std::pair<qsizetype, char>> changes; // position, new byte
     bool all;
     QStringList expected;
+    PatchRange range{0x12300, 0x123FF};
 };
 
 TEST(PatchLinesTest, RunsOfChangedBytesBecomeLinesOfAtMostSixteen)
 {
     QByteArray original(0x12400, '\x0A');
-    const PatchRange range{0x12300, 0x123FF};
     std::vector<std::pair<qsizetype, char>> seventeen;
     for (int i = 0; i < 17; ++i)
         seventeen.push_back({0x12310 + i, '\x01'});
@@ -49,13 +49,19 @@ TEST(PatchLinesTest, RunsOfChangedBytesBecomeLinesOfAtMostSixteen)
          {QStringLiteral("000123FE: 0A0A 0102")}},
         {"outside the range", {{0x122FF, '\x01'}, {0x12400 - 1 + 0, '\x0A'}}, false, {}},
         {"nothing changed", {}, false, {}},
+        // The range is compared in slices of 64 KiB, and those without changes are skipped.
+        {"a run ending where a slice ends",
+         {{0x100FE, '\x01'}, {0x100FF, '\x02'}},
+         false,
+         {QStringLiteral("000100FE: 0A0A 0102")},
+         {0x100, 0x123FF}},
     };
     for (const LinesCase& c : cases) {
         QByteArray patched = original;
         for (const auto& [pos, value] : c.changes)
             patched[pos] = value;
         RecordingHost host;
-        const PatchLines lines = MakePatchLines(AsBytes(original), AsBytes(patched), range, c.all, host);
+        const PatchLines lines = MakePatchLines(AsBytes(original), AsBytes(patched), c.range, c.all, host);
         EXPECT_EQ(Lines(lines), c.expected) << c.what;
         EXPECT_EQ(host.progress.back(), 100) << c.what;
     }
@@ -89,6 +95,7 @@ TEST(PatchLinesTest, RestoreLinesCoverTheRangeWithOldAndNewAlike)
     restore.AppendLines(0, 3, text);
     const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
     ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].isEmpty()); // the text ends with the short line's CR LF
     EXPECT_TRUE(lines[1].startsWith("00000050: "));
     EXPECT_EQ(lines[2], "00000060: " + firmware.mid(0x60, 8).toHex().toUpper() + " "
                             + firmware.mid(0x60, 8).toHex().toUpper() + "\r");

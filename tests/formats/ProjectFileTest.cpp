@@ -1,5 +1,6 @@
 // Project files: the item format, a save and load that give back the same editing
 // state and patch, and damaged files that leave the state as it was.
+#include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/codec/Inflate.h"
@@ -24,43 +25,11 @@ QByteArray Deflate(const QByteArray& items) { return CompressToBytes(AsBytes(ite
 
 QByteArray Inflate(const QByteArray& file) { return InflateAt(AsBytes(file), 0, file.size(), 1 << 30).bytes; }
 
-// Everything of a record but its decoded picture.
-std::string Fields(const TfnImage& r)
-{
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 ")
-               .arg(int(r.Kind))
-               .arg(r.Offset)
-               .arg(r.Size)
-               .arg(r.NewSize)
-               .arg(r.Width)
-               .arg(r.Height)
-               .arg(r.Deleted)
-               .arg(r.Replaced)
-               .arg(r.Name)
-               .arg(r.OrigOffset)
-               .toStdString()
-           + r.NewData.toHex().toStdString();
-}
-
-// The changed working records and the shared deleted picture. (Unchanged records differ
-// only in what has been decoded of them so far.)
-std::string Records(const EditSession& s)
-{
-    std::string out = std::to_string(s.GlobalDeletedOffset) + " " + std::to_string(s.GlobalDeletedIndex) + "\n";
-    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i)
-        out += s.IsChanged(static_cast<int>(i)) ? Fields(s.WorkingImages[i]) + "\n" : "-\n";
-    return out;
-}
-
-// All of the editing state a project load may change.
-std::string State(const EditSession& s)
-{
-    std::string out = Records(s) + std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " "
-                      + std::to_string(s.NeedLargest) + " blocks";
-    for (const TFreeBlock& b : s.FreeBlocks)
-        out += " " + std::to_string(b.Offset) + ":" + std::to_string(b.Length);
-    return out;
-}
+// The changed working records and the shared deleted picture; and all of the editing state
+// a project load may change. (Unchanged records differ only in what has been decoded of
+// them so far.)
+QString Records(const EditSession& s) { return DescribeRecords(s, Shown::ChangedRecords); }
+QString State(const EditSession& s) { return DescribeEditState(s, Shown::ChangedRecords); }
 
 TEST(ProjectItemTest, LengthFieldsAreTenBytes)
 {
@@ -99,7 +68,7 @@ TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
     EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|0|-1|1A2B|100"));
     TfnImage back;
     ParseImageRecordText(ImageRecordText(r), back);
-    EXPECT_EQ(Fields(back), Fields(r));
+    EXPECT_EQ(DescribeRecord(back), DescribeRecord(r));
 
     // An empty or blank name leaves nine fields.
     r.Name = QStringLiteral("  ");
@@ -115,12 +84,7 @@ protected:
         Open(demo.raw, name);
         session.Options.FixColors = false;
     }
-    int First(TImageKind kind, int after = -1)
-    {
-        for (int i = after + 1;; ++i)
-            if (demo.pictures[static_cast<std::size_t>(i)].kind == kind)
-                return i;
-    }
+    int First(TImageKind kind, int after = -1) const { return FirstDemoPicture(demo, kind, after, EntryUse::Any); }
     // Replacements, deletions of shared and single entries, and a link.
     void Edit()
     {
@@ -162,7 +126,7 @@ TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
     Edit();
     const QString project = Save();
     host.saveAnswers = {dir.filePath(QStringLiteral("first.vkp"))};
-    const std::string before = Records(session);
+    const QString before = Records(session);
     session.RebuildFreeBlocks(); // a link leaves the free blocks as they were
     const TBlockArray blocks = session.FreeBlocks;
     ASSERT_FALSE(MakeVkpPatch(session).vkpFile.isEmpty());
@@ -243,7 +207,7 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     EXPECT_TRUE(host.questions.isEmpty());
 
     Edit();
-    const std::string before = State(session);
+    const QString before = State(session);
     const QString otherName
         = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
     host.yesNoAnswers = {false};
@@ -261,7 +225,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     OpenDemo();
     Edit();
     const QString project = Save();
-    const std::string edited = Records(session);
+    const QString edited = Records(session);
     static const QRegularExpression loaded(QStringLiteral("^Loaded (\\d+) of the project's (\\d+) pictures\\."));
 
     // The same pictures under another name: every one is taken, and that is said.
@@ -283,7 +247,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     EditSession other(otherHost);
     // Its one picture lies where no edited picture of the demo does.
     const QByteArray entry = PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF0000FFu; }).Save());
-    const SmallFirmware small = BuildSmallFirmware({entry, entry}, {{0x1001, 1}});
+    const TableFirmware small = BuildTableFirmware({entry, entry}, {{0x1001, 1}});
     other.OpenFirmware(WriteFile(dir, QStringLiteral("K750_MAIN.raw"), small.bytes));
     otherHost.yesNoAnswers = {true};
     EXPECT_FALSE(LoadProject(other, project));
@@ -320,7 +284,7 @@ TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
     for (const auto& c : cases) {
         session.ClearFirmware();
         Edit();
-        const std::string before = State(session);
+        const QString before = State(session);
         host.questions.clear();
         host.messages.clear();
         host.yesNoAnswers = {c.answer};
@@ -344,7 +308,7 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     const QByteArray good = Inflate(ReadWholeFile(Save()));
     session.ClearFirmware();
     Edit();
-    const std::string before = State(session);
+    const QString before = State(session);
 
     std::vector<std::pair<std::string, QByteArray>> files{
         {"not zlib", "this is no project"}, {"damaged zlib", ReadWholeFile(Save()).left(40) + QByteArray(40, 'x')}};

@@ -301,9 +301,10 @@ TEST_F(VkpApplyTest, OldBytesAreComparedWithTheFirmwareNeverWithEarlierLines)
 
 TEST(VkpOverlapTest, EachLineNamesTheFirstByteWrittenBeforeAndItsLastWriter)
 {
-    // Lines 1..5 write [0,8), [2,4), [3,10), [0,1) and [8,12); line 6 writes apart.
-    const VkpPatch patch
-        = ReadVkp("0: 0000000000000000\r\n2: 0000\r\n3: 00000000000000\r\n0: 00\r\n8: 00000000\r\n20: 00\r\n");
+    // Lines 1..5 write [0,8), [2,4), [3,10), [0,1) and [8,12); line 6 writes apart, and
+    // lines 7 and 8 only touch what lines 6 and 5 wrote: [1F,20) and [C,D).
+    const VkpPatch patch = ReadVkp(
+        "0: 0000000000000000\r\n2: 0000\r\n3: 00000000000000\r\n0: 00\r\n8: 00000000\r\n20: 00\r\n1F: 00\r\nC: 00\r\n");
     const std::vector<VkpOverlap> overlaps = FindOverlaps(patch);
     std::vector<std::array<std::int64_t, 3>> found;
     for (const VkpOverlap& o : overlaps)

@@ -1,14 +1,14 @@
 #pragma once
 
 // The base of every GUI test program: the demo firmware's files in a folder of the test's
-// own, the windows' settings in a scope of the test's own and the user's folders of its own
-// (never the user's), and each test starting as a first run, in English, with the
-// catalogues beside the program.
+// own, the user's folders and settings of its own (TestFolders.h, never the user's), and
+// each test starting as a first run, in English, with the catalogues beside the program.
 
 #include "../TestFolders.h"
 #include "Fixtures.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
+#include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/codec/PreparationCache.h"
 #include "demo/DemoFirmware.h"
@@ -47,7 +47,6 @@ class GuiTest : public QObject {
 
 protected:
     QTemporaryDir folder_;
-    QTemporaryDir settings_; // the user's settings scope while the tests run
     ToolkitTranslator toolkitTexts_;
     QString raw_, mbn_, names_; // the demo firmware, as RAW and as MBN, and its names file
 
@@ -78,15 +77,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(folder_.isValid());
-        QVERIFY(settings_.isValid());
+        // The windows keep their settings among the test's own folders.
+        QVERIFY2(ProgramSettings()->fileName().startsWith(glyphsmith::test::kTestFolders),
+                 qPrintable(ProgramSettings()->fileName()));
 #ifndef Q_OS_WIN
-        // The window keeps its prepared replacements in the test's own cache folder.
+        // A window that takes the default cache of prepared replacements keeps it there too.
         QVERIFY2(PreparationCache::DefaultFolder().startsWith(glyphsmith::test::kTestFolders),
                  qPrintable(PreparationCache::DefaultFolder()));
 #endif
         testHandler = qInstallMessageHandler(QuietHandler);
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
         QCoreApplication::installTranslator(&toolkitTexts_);
         demo::WriteDemoFiles(folder_.path());
         raw_ = Path(QStringLiteral("demo_MAIN.raw"));

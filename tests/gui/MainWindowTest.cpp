@@ -1,6 +1,7 @@
 // The real main window driven as a person uses it, on the demo firmware: the dialogs
 // answer from a script, everything else is the program itself.
 
+#include "../DemoPictures.h"
 #include "GuiTest.h"
 #include "app/Application.h"
 #include "app/CommandGate.h"
@@ -374,6 +375,18 @@ private Q_SLOTS:
         w.Find<QLineEdit>("edFilterName")->setText(readable.toLower());
         QVERIFY(w.Rows().contains(name));
         w.Find<QLineEdit>("edFilterName")->clear();
+        {
+            // A readable name written in small letters is found by a filter in capitals.
+            const QString lower = Path(QStringLiteral("lower.xml"));
+            WriteBytes(lower, ReadBytes(names_).replace("KnownID=\"" + readable.toUtf8() + '"',
+                                                        "KnownID=\"" + readable.toLower().toUtf8() + '"'));
+            Window small(lower);
+            small.Find<QCheckBox>("cbUseNames")->setChecked(true);
+            small.Open(raw_);
+            QCOMPARE(small.Session().ReadableName(name), readable.toLower());
+            small.Find<QLineEdit>("edFilterName")->setText(readable);
+            QVERIFY(small.Rows().contains(name));
+        }
 
         // The hint under the mouse is the readable name.
         w.main->show();
@@ -702,10 +715,7 @@ private Q_SLOTS:
     {
         // A packed entry whose data is no zlib stream.
         QByteArray raw = Demo().raw;
-        int broken = -1;
-        for (std::size_t i = 0; i < Demo().pictures.size() && broken < 0; ++i)
-            if (Demo().pictures[i].kind == TImageKind::ikPacked && Demo().pictures[i].sharesEntryWith < 0)
-                broken = static_cast<int>(i);
+        const int broken = glyphsmith::test::FirstDemoPicture(Demo(), TImageKind::ikPacked);
         const qsizetype data = Demo().picBase + Demo().pictures[static_cast<std::size_t>(broken)].offset + 12;
         for (int k = 0; k < 8; ++k)
             raw[data + k] = char(0xFF);

@@ -3,6 +3,7 @@
 // What the GUI tests share: the real main window with scripted dialogs, files to feed it,
 // the settings the windows store, and files dropped on them.
 
+#include "../TestFolders.h"
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
@@ -72,15 +73,9 @@ inline QByteArray NoisePng(int width, int height)
     return picture.Save();
 }
 
-// One main window with scripted dialogs, and what a test needs to look at it.
-// The cache of prepared pictures the windows of one test share: never the user's, and
-// empty at each test's start, so that no test finds the work of another done.
-inline QString TestCacheFolder()
-{
-    static const QTemporaryDir folder;
-    return folder.path();
-}
-
+// One main window with scripted dialogs, and what a test needs to look at it. The windows
+// of one test share the test's own cache of prepared pictures, empty at its start, so that
+// no test finds the work of another done.
 struct Window {
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TfmMain> main;
@@ -93,7 +88,7 @@ struct Window {
         // A null names file leaves the one the window took from its settings.
         if (!namesFile.isNull())
             main->Session().Options.NamesFile = namesFile;
-        main->Session().Options.PreparationCacheFolder = TestCacheFolder();
+        main->Session().Options.PreparationCacheFolder = glyphsmith::test::TestCacheFolder();
         // The tests replace pictures without the external picture tools.
         Find<QCheckBox>("cbFixColors")->setChecked(false);
     }
@@ -158,7 +153,7 @@ inline void Choose(QComboBox* box, int index)
     Q_EMIT box->activated(index);
 }
 
-// The window's settings group, as the test's temporary settings scope holds it.
+// The window's settings group, as the test's own settings (TestFolders.h) hold it.
 inline std::unique_ptr<QSettings> StoredSettings()
 {
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"),

@@ -2,6 +2,7 @@
 // tools (tests/peer, installed by scripts/setup.sh). Both read the same random patches; a
 // patch the peer reads must give the same byte map here, and one it refuses must be refused
 // here, naming the line the peer names.
+#include "../TestFolders.h"
 #include "PatchGrammar.h"
 #include "PeerReader.h"
 #include "core/base/Error.h"

@@ -78,6 +78,14 @@ void CheckedSaveFile::Write(QByteArrayView bytes)
     if (file_->write(bytes.data(), bytes.size()) != bytes.size())
         Fail(file_->errorString());
     size_ += bytes.size();
+#ifdef Q_OS_LINUX
+    // A large file goes to the disk while the rest of it is made, so that the sync of the
+    // commit has little left to wait for. Only started here: a failure shows at the commit.
+    if (size_ - writtenBack_ >= kWriteBackStep) {
+        ::sync_file_range(file_->handle(), writtenBack_, size_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+        writtenBack_ = size_;
+    }
+#endif
 }
 
 QByteArray CheckedSaveFile::ReadBack(qint64 from, qint64 count) const

@@ -47,6 +47,9 @@ private:
     QString fileName_;
     std::unique_ptr<QSaveFile> file_;
     qint64 size_ = 0;
+    // What has been handed to the disk before the commit.
+    static constexpr qint64 kWriteBackStep = 8 * 1024 * 1024;
+    qint64 writtenBack_ = 0;
     // Where Qt cannot name the file (its name holds bytes that are no UTF-8): its folder,
     // opened by its bytes, and the name it is written under there before it is renamed.
     int folder_ = -1;

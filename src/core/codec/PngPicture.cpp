@@ -260,14 +260,6 @@ void PngPicture::AddAlphaBytes()
         rgba_[i] = 0xFF;
 }
 
-void PngPicture::AddAlpha()
-{
-    if (HasAlpha())
-        return;
-    AddAlphaBytes();
-    colorType_ = kColorTypeRgba;
-}
-
 QByteArray PngPicture::Save() const
 {
     PngIo io;

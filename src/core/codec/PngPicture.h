@@ -51,9 +51,6 @@ public:
     std::uint8_t* Row(int y) { return rgba_.data() + std::size_t(y) * std::size_t(width_) * 4; }
     const std::vector<std::uint8_t>& Rgba() const { return rgba_; }
 
-    // Makes a colour type 2 picture type 6, every alpha 255.
-    void AddAlpha();
-
     // Settings used by Save.
     int compressionLevel = 6;
     int filters = kAllFilters;

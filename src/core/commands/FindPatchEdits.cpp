@@ -118,7 +118,8 @@ public:
             Outside(result, changed_);
             return result;
         }
-        covered_.push_back({session_.TableInfo.OffsetTable, 3 * static_cast<std::int64_t>(session_.ImageCount())});
+        covered_.push_back(
+            {session_.TableInfo.OffsetTable, kOffsetBytes * static_cast<std::int64_t>(session_.ImageCount())});
         for (const std::int32_t origin : starts_)
             Old(origin);
         for (const std::int32_t origin : origins_)
@@ -169,7 +170,7 @@ private:
         std::vector<std::pair<std::int32_t, std::vector<int>>> places;
         for (const int k : members) {
             const auto offset = static_cast<std::int32_t>(
-                ReadLe24(after_, std::int64_t(session_.TableInfo.OffsetTable) + 3 * std::int64_t(k)));
+                ReadLe24(after_, std::int64_t(session_.TableInfo.OffsetTable) + kOffsetBytes * std::int64_t(k)));
             const auto place
                 = std::find_if(places.begin(), places.end(), [offset](const auto& p) { return p.first == offset; });
             if (place == places.end())

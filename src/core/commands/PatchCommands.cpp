@@ -105,7 +105,7 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
             continue;
         if (w.Offset < 0 || w.Offset > 0xFFFFFF)
             throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
-        const std::int64_t slot = std::int64_t(session.TableInfo.OffsetTable) + 3 * std::int64_t(i);
+        const std::int64_t slot = std::int64_t(session.TableInfo.OffsetTable) + kOffsetBytes * std::int64_t(i);
         require(slot, 3);
         patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
         patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);

@@ -1,7 +1,6 @@
 #include "PatchVerifier.h"
 
 #include "../base/Error.h"
-#include "../base/FileBytes.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
@@ -90,17 +89,6 @@ QString PatchVerifier::Finish()
             return describe(i, Tr("is unchanged, but its entry was overwritten"));
     }
     return {};
-}
-
-QString VerifyPatchFile(EditSession& session, const QString& vkpFile)
-{
-    PatchVerifier verifier(session);
-    try {
-        verifier.Feed(ReadFileBytes(vkpFile, InputKind::VkpPatch));
-    } catch (const GlyphError& e) {
-        return Tr("the patch file cannot be read back: %1").arg(e.message());
-    }
-    return verifier.Finish();
 }
 
 } // namespace glyphsmith

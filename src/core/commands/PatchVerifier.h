@@ -26,7 +26,4 @@ private:
     QByteArray text_;
 };
 
-// The same check of a patch file on disk.
-QString VerifyPatchFile(EditSession& session, const QString& vkpFile);
-
 } // namespace glyphsmith

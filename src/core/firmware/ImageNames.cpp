@@ -46,83 +46,123 @@ bool HasKnownContent(Bytes firmware, std::int64_t p, const TKnownIdsMap& known, 
     return true;
 }
 
-// Bit i is set when byte i of the 64 at d is zero.
-#ifndef GLYPHSMITH_X86
-std::uint64_t ZeroMaskScalar(const std::uint8_t* d)
+// The search over masks: bit i of a zero mask is set when byte i is zero.
+
+// Positions b + i (bit i, i < 32) where the shape test can pass, from the zero mask of the
+// 64 bytes from b. A necessary condition: the candidates are checked byte by byte.
+std::uint32_t ShapeCandidates(std::uint64_t zero)
 {
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= std::uint64_t(d[i] == 0) << i;
-    return mask;
-}
-#else
-__attribute__((target("avx2"))) std::uint64_t ZeroMaskAvx2(const std::uint8_t* d)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const auto lo = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), zero)));
-    const auto hi = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32)), zero)));
-    return std::uint64_t(lo) | (std::uint64_t(hi) << 32);
+    // A word starting here has two non-zero low bytes and two zero high bytes; seven such
+    // words one every four bytes start the records. (The two bytes after them are checked
+    // with the candidates.)
+    const std::uint64_t nonZero = ~zero;
+    const std::uint64_t word = nonZero & (nonZero >> 1) & (zero >> 2) & (zero >> 3);
+    const std::uint64_t two = word & (word >> 4);
+    const std::uint64_t four = two & (two >> 8);
+    return static_cast<std::uint32_t>(four & (four >> 12));
 }
 
-std::uint64_t ZeroMaskSse2(const std::uint8_t* d)
+// The zero mask of the 32 bytes at d.
+#ifdef GLYPHSMITH_X86
+__attribute__((target("avx2"))) std::uint32_t ZeroMaskAvx2(const std::uint8_t* d)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+}
+
+std::uint32_t ZeroMaskSse2(const std::uint8_t* d)
 {
     const __m128i zero = _mm_setzero_si128();
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16 * i));
-        mask |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << (16 * i);
-    }
-    return mask;
+    const auto lo = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), zero)));
+    const auto hi = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), zero)));
+    return lo | (hi << 16);
 }
 #endif
 
-using ZeroMaskFn = std::uint64_t (*)(const std::uint8_t*);
-
-ZeroMaskFn PickZeroMask()
+std::uint32_t ZeroMaskScalar(const std::uint8_t* d)
 {
-#ifdef GLYPHSMITH_X86
-    return __builtin_cpu_supports("avx2") ? ZeroMaskAvx2 : ZeroMaskSse2;
-#else
-    return ZeroMaskScalar;
-#endif
-}
-
-// Zero mask of the 64 bytes at `pos`; bytes past the end count as non-zero (no position
-// that the search may report looks at them).
-std::uint64_t ZeroMaskAt(Bytes firmware, std::int64_t pos, ZeroMaskFn fast)
-{
-    const auto n = static_cast<std::int64_t>(firmware.size());
-    if (pos + 64 <= n)
-        return fast(firmware.data() + pos);
-    std::uint64_t mask = 0;
-    for (std::int64_t i = 0; pos + i < n && i < 64; ++i)
-        mask |= std::uint64_t(firmware[static_cast<std::size_t>(pos + i)] == 0) << i;
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+        mask |= std::uint32_t(d[i] == 0) << i;
     return mask;
 }
 
-// A 128-bit mask as two words; shifts are by 1 to 63 bits.
-struct Mask128 {
-    std::uint64_t lo, hi;
-    Mask128 operator>>(int k) const { return {(lo >> k) | (hi << (64 - k)), hi >> k}; }
-    Mask128 operator&(Mask128 o) const { return {lo & o.lo, hi & o.hi}; }
-    Mask128 operator~() const { return {~lo, ~hi}; }
+// Positions are searched a step at a time; a step reads the step and 32 bytes more.
+constexpr std::int64_t kStep = 128;
+constexpr std::int64_t kStepReach = kStep + 32;
+
+// The candidates of the step at b, two masks of 64 positions each.
+struct StepCandidates {
+    std::uint64_t first;
+    std::uint64_t second;
 };
 
-// Positions b + i (bit i) where the shape test can pass, from the zero masks of the
-// 128 bytes starting at b. A necessary condition; candidates are checked byte by byte.
-std::uint64_t ShapeCandidates(std::uint64_t zeroLo, std::uint64_t zeroHi)
+// The first step from `b` on whose positions hold candidates, searching while steps start
+// before `end` (their bytes must lie inside the buffer); without one, the first step at or
+// after `end`, and no candidates. The zero masks of the four blocks of a step and of the one
+// after it give its candidates, and a step without any is passed over at once.
+template <std::uint32_t (*ZeroMask)(const std::uint8_t*)>
+std::int64_t NextCandidates(const std::uint8_t* d, std::int64_t b, std::int64_t end, StepCandidates& found)
 {
-    const Mask128 zero{zeroLo, zeroHi};
-    const Mask128 nonZero = ~zero;
-    // A word starting here has two non-zero low bytes and two zero high bytes.
-    const Mask128 pair = nonZero & (nonZero >> 1);
-    const Mask128 word = pair & ((zero & (zero >> 1)) >> 2);
-    // Seven such words, one every four bytes, then two non-zero bytes.
-    const Mask128 two = word & (word >> 4);
-    const Mask128 four = two & (two >> 8);
-    return (four & (two >> 16) & (word >> 24) & (pair >> 28)).lo;
+    found = {0, 0};
+    std::uint32_t lo = ZeroMask(d + b);
+    for (; b < end; b += kStep) {
+        const std::uint32_t m1 = ZeroMask(d + b + 32);
+        const std::uint32_t m2 = ZeroMask(d + b + 64);
+        const std::uint32_t m3 = ZeroMask(d + b + 96);
+        const std::uint32_t m4 = ZeroMask(d + b + 128);
+        const std::uint32_t c0 = ShapeCandidates(lo | (std::uint64_t(m1) << 32));
+        const std::uint32_t c1 = ShapeCandidates(m1 | (std::uint64_t(m2) << 32));
+        const std::uint32_t c2 = ShapeCandidates(m2 | (std::uint64_t(m3) << 32));
+        const std::uint32_t c3 = ShapeCandidates(m3 | (std::uint64_t(m4) << 32));
+        lo = m4;
+        if ((c0 | c1 | c2 | c3) != 0) {
+            found = {c0 | (std::uint64_t(c1) << 32), c2 | (std::uint64_t(c3) << 32)};
+            return b;
+        }
+    }
+    return end;
+}
+
+using NextCandidatesFn = std::int64_t (*)(const std::uint8_t*, std::int64_t, std::int64_t, StepCandidates&);
+
+// Each with its zero masks inlined into the loop.
+#ifdef GLYPHSMITH_X86
+__attribute__((target("avx2"), flatten)) std::int64_t NextCandidatesAvx2(const std::uint8_t* d, std::int64_t b,
+                                                                         std::int64_t end, StepCandidates& found)
+{
+    return NextCandidates<ZeroMaskAvx2>(d, b, end, found);
+}
+
+__attribute__((flatten)) std::int64_t NextCandidatesSse2(const std::uint8_t* d, std::int64_t b, std::int64_t end,
+                                                         StepCandidates& found)
+{
+    return NextCandidates<ZeroMaskSse2>(d, b, end, found);
+}
+#endif
+
+NextCandidatesFn PickNextCandidates()
+{
+#ifdef GLYPHSMITH_X86
+    return __builtin_cpu_supports("avx2") ? NextCandidatesAvx2 : NextCandidatesSse2;
+#else
+    return NextCandidates<ZeroMaskScalar>;
+#endif
+}
+
+// The candidates of the step at b that reaches past the end of the firmware; no position the
+// search may report looks at the bytes past the end.
+StepCandidates TailCandidates(Bytes firmware, std::int64_t b)
+{
+    std::uint8_t bytes[kStepReach];
+    const auto n = static_cast<std::int64_t>(firmware.size());
+    for (std::int64_t i = 0; i < kStepReach; ++i)
+        bytes[i] = b + i < n ? firmware[static_cast<std::size_t>(b + i)] : 0xFF;
+    StepCandidates found;
+    NextCandidates<ZeroMaskScalar>(bytes, 0, 1, found);
+    return found;
 }
 
 } // namespace
@@ -184,28 +224,41 @@ std::int64_t FindNamesTable(Bytes firmware, const TKnownIdsMap& known, const QSe
     if (limit <= 0)
         return -1;
 
-    const ZeroMaskFn fast = PickZeroMask();
+    const NextCandidatesFn next = PickNextCandidates();
     // Progress changes at the first position whose rounded percentage is k + 1.
     int percent = 0;
     const auto threshold = [n](int k) { return ((2 * std::int64_t(k) + 1) * n + 199) / 200; };
     std::int64_t nextReport = threshold(percent);
+    // Steps whose bytes all lie inside the firmware are searched fast.
+    const std::int64_t fastEnd = std::min(limit, n - kStepReach + 1);
 
-    std::uint64_t zeroLo = ZeroMaskAt(firmware, 0, fast);
-    for (std::int64_t b = 0; b < limit; b += 64) {
-        const std::uint64_t zeroHi = ZeroMaskAt(firmware, b + 64, fast);
+    for (std::int64_t b = 0; b < limit;) {
         if (progress && b >= nextReport) {
             percent = static_cast<int>((b * 200 + n) / (2 * n));
             nextReport = threshold(percent);
             progress(percent);
         }
-        for (std::uint64_t c = ShapeCandidates(zeroLo, zeroHi); c; c &= c - 1) {
-            const std::int64_t p = b + __builtin_ctzll(c);
-            if (p >= limit)
-                break;
-            if (HasRecordShape(firmware.data() + p) && HasKnownContent(firmware, p, known, pictureIds))
-                return p;
+        StepCandidates found;
+        std::int64_t step = b;
+        if (b < fastEnd) {
+            // Up to the next report.
+            step = next(firmware.data(), b, std::min(fastEnd, progress ? std::max(nextReport, b + 1) : fastEnd), found);
+            if ((found.first | found.second) == 0) {
+                b = step;
+                continue;
+            }
+        } else {
+            found = TailCandidates(firmware, b);
         }
-        zeroLo = zeroHi;
+        for (int half = 0; half < 2; ++half)
+            for (std::uint64_t c = half == 0 ? found.first : found.second; c; c &= c - 1) {
+                const std::int64_t p = step + 64 * half + __builtin_ctzll(c);
+                if (p >= limit)
+                    break;
+                if (HasRecordShape(firmware.data() + p) && HasKnownContent(firmware, p, known, pictureIds))
+                    return p;
+            }
+        b = step + kStep;
     }
     return -1;
 }

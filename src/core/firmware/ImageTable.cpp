@@ -51,9 +51,9 @@ ImageTableResult ReadImageTable(Bytes firmware)
     const std::int64_t count = ReadLe16(firmware, tableStart + kCountOffset);
     const std::int64_t picBaseOffset = ReadLe16(firmware, tableStart + kPicBaseOffsetOffset);
     const std::int64_t namesStart = tableStart + kNamesOffset;
-    const std::int64_t offsetTable = namesStart + 2 * count;
+    const std::int64_t offsetTable = tableStart + OffsetTableOffset(count);
     // The names area and the offset table must both lie inside the firmware.
-    if (!Fits(firmware, namesStart, 2 * count) || !Fits(firmware, offsetTable, 3 * count)) {
+    if (!Fits(firmware, namesStart, kNameBytes * count) || !Fits(firmware, offsetTable, kOffsetBytes * count)) {
         result.error = TrN("The image table at %1 lists %2 picture, but its names and offsets reach past the "
                            "end of the firmware; no pictures can be listed.",
                            "The image table at %1 lists %2 pictures, but its names and offsets reach past the "
@@ -78,10 +78,10 @@ ImageTableResult ReadImageTable(Bytes firmware)
     result.names.reserve(count);
     for (std::int64_t i = 0; i < count; ++i) {
         TfnImage& image = result.images[static_cast<std::size_t>(i)];
-        const auto e = static_cast<std::int32_t>(ReadLe24(firmware, offsetTable + 3 * i));
+        const auto e = static_cast<std::int32_t>(ReadLe24(firmware, offsetTable + kOffsetBytes * i));
         image.Offset = image.OrigOffset = e;
         image.Kind = EntryKindAt(firmware, area.PositionOf(PictureOffset{e}).value);
-        image.Name = ImageName(ReadLe16(firmware, namesStart + 2 * i));
+        image.Name = ImageName(ReadLe16(firmware, namesStart + kNameBytes * i));
         result.names.append(image.Name);
     }
     return result;

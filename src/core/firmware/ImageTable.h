@@ -71,6 +71,14 @@ inline constexpr std::int64_t kMarkerOffset = 12;
 inline constexpr std::int64_t kCountOffset = 52;
 inline constexpr std::int64_t kPicBaseOffsetOffset = 68;
 inline constexpr std::int64_t kNamesOffset = 72;
+// The names area holds a 16-bit id for each picture, the offset table behind it a 24-bit
+// offset from the picture base.
+inline constexpr std::int64_t kNameBytes = 2;
+inline constexpr std::int64_t kOffsetBytes = 3;
+// Distance from TableStart to the offset table of a table of `count` pictures, and to the
+// table's end.
+constexpr std::int64_t OffsetTableOffset(std::int64_t count) { return kNamesOffset + kNameBytes * count; }
+constexpr std::int64_t ImageTableLength(std::int64_t count) { return OffsetTableOffset(count) + kOffsetBytes * count; }
 
 // Byte 0 of a headed entry and its kind bytes.
 inline constexpr std::uint8_t kEntryMark = 0xAA;

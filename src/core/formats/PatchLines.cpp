@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphsmith {
 
 namespace {
@@ -25,12 +29,29 @@ constexpr std::size_t LineLength(int bytes) { return 8 + 2 + 4 * static_cast<std
 
 char* PutHexBytes(char* out, const std::uint8_t* bytes, int count)
 {
+#ifdef __SSE2__
+    // A whole line's bytes at once: each nibble plus '0', and 7 more for the letters.
+    if (count == PatchLines::kMaxBytes) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i low = _mm_set1_epi8(0x0F);
+        const auto digits = [](__m128i nibbles) {
+            const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+            return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+        };
+        const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low));
+        const __m128i second = digits(_mm_and_si128(v, low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, second));
+        return out + 2 * PatchLines::kMaxBytes;
+    }
+#endif
     for (int i = 0; i < count; ++i, out += 2)
         std::memcpy(out, kHexPairs[bytes[i]].data(), 2);
     return out;
 }
 
-// Writes one line at `out` (LineLength(count) bytes).
+// Writes one line at `out` (LineLength(count) bytes). Old and new bytes that are the same
+// bytes (a restore patch's) are written out once and copied.
 void FormatLine(char* out, std::int64_t address, const std::uint8_t* oldBytes, const std::uint8_t* newBytes, int count)
 {
     const auto a = static_cast<std::uint32_t>(address);
@@ -39,9 +60,15 @@ void FormatLine(char* out, std::int64_t address, const std::uint8_t* oldBytes, c
     out = PutHexBytes(out, big, 4);
     *out++ = ':';
     *out++ = ' ';
+    char* const oldText = out;
     out = PutHexBytes(out, oldBytes, count);
     *out++ = ' ';
-    out = PutHexBytes(out, newBytes, count);
+    if (newBytes == oldBytes) {
+        std::memcpy(out, oldText, 2 * static_cast<std::size_t>(count));
+        out += 2 * count;
+    } else {
+        out = PutHexBytes(out, newBytes, count);
+    }
     *out++ = '\r';
     *out = '\n';
 }
@@ -70,13 +97,26 @@ void PatchLines::Append(std::int64_t address, const std::uint8_t* oldBytes, cons
     ends_.push_back(static_cast<qsizetype>(text_.size()));
 }
 
-void PatchLines::AppendLines(qsizetype from, qsizetype to, std::string& out) const
+void VkpLineSource::AppendLines(qsizetype from, qsizetype to, std::string& out) const
+{
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(TextLength(from, to)));
+    WriteText(from, to, out.data() + at);
+}
+
+qsizetype PatchLines::TextLength(qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return 0;
+    return ends_[static_cast<std::size_t>(to - 1)] - (from == 0 ? 0 : ends_[static_cast<std::size_t>(from - 1)]);
+}
+
+void PatchLines::WriteText(qsizetype from, qsizetype to, char* out) const
 {
     if (from >= to)
         return;
     const qsizetype begin = from == 0 ? 0 : ends_[static_cast<std::size_t>(from - 1)];
-    out.append(text_, static_cast<std::size_t>(begin),
-               static_cast<std::size_t>(ends_[static_cast<std::size_t>(to - 1)] - begin));
+    std::memcpy(out, text_.data() + begin, static_cast<std::size_t>(TextLength(from, to)));
 }
 
 QByteArrayView PatchLines::Line(qsizetype i) const
@@ -133,18 +173,26 @@ qsizetype RestoreLines::Count() const
     return bytes <= 0 ? 0 : static_cast<qsizetype>((bytes + PatchLines::kMaxBytes - 1) / PatchLines::kMaxBytes);
 }
 
-void RestoreLines::AppendLines(qsizetype from, qsizetype to, std::string& out) const
+qsizetype RestoreLines::TextLength(qsizetype from, qsizetype to) const
 {
-    std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(to - from) * LineLength(PatchLines::kMaxBytes));
+    if (from >= to)
+        return 0;
+    // Every line holds 16 bytes but the last, which takes the rest.
+    const std::int64_t lastBytes = range_.last + 1 - (range_.first + (Count() - 1) * PatchLines::kMaxBytes);
+    const std::size_t shortBy
+        = to == Count() ? LineLength(PatchLines::kMaxBytes) - LineLength(static_cast<int>(lastBytes)) : 0;
+    return static_cast<qsizetype>(static_cast<std::size_t>(to - from) * LineLength(PatchLines::kMaxBytes) - shortBy);
+}
+
+void RestoreLines::WriteText(qsizetype from, qsizetype to, char* out) const
+{
     for (qsizetype k = from; k < to; ++k) {
         const std::int64_t address = range_.first + k * PatchLines::kMaxBytes;
         const int count = static_cast<int>(std::min<std::int64_t>(PatchLines::kMaxBytes, range_.last + 1 - address));
         const std::uint8_t* bytes = firmware_.data() + address;
-        FormatLine(out.data() + at, address, bytes, bytes, count);
-        at += LineLength(count);
+        FormatLine(out, address, bytes, bytes, count);
+        out += LineLength(count);
     }
-    out.resize(at);
 }
 
 } // namespace glyphsmith

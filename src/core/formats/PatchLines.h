@@ -17,8 +17,12 @@ class VkpLineSource {
 public:
     virtual ~VkpLineSource() = default;
     virtual qsizetype Count() const = 0;
-    // Appends lines [from, to) to `out`.
-    virtual void AppendLines(qsizetype from, qsizetype to, std::string& out) const = 0;
+    // The length of the text of lines [from, to).
+    virtual qsizetype TextLength(qsizetype from, qsizetype to) const = 0;
+    // Writes the text of lines [from, to) at `out`, which has room for TextLength bytes.
+    virtual void WriteText(qsizetype from, qsizetype to, char* out) const = 0;
+    // Appends the text of lines [from, to) to `out`.
+    void AppendLines(qsizetype from, qsizetype to, std::string& out) const;
 };
 
 // VKP data lines: "AAAAAAAA: OLD NEW", the address as 8 hexadecimal digits (a position in
@@ -31,7 +35,8 @@ public:
     void Append(std::int64_t address, const std::uint8_t* oldBytes, const std::uint8_t* newBytes, int count);
 
     qsizetype Count() const override { return static_cast<qsizetype>(ends_.size()); }
-    void AppendLines(qsizetype from, qsizetype to, std::string& out) const override;
+    qsizetype TextLength(qsizetype from, qsizetype to) const override;
+    void WriteText(qsizetype from, qsizetype to, char* out) const override;
     bool IsEmpty() const { return ends_.empty(); }
     // Line i without its CR LF.
     QByteArrayView Line(qsizetype i) const;
@@ -59,7 +64,8 @@ class RestoreLines : public VkpLineSource {
 public:
     RestoreLines(Bytes firmware, PatchRange range);
     qsizetype Count() const override;
-    void AppendLines(qsizetype from, qsizetype to, std::string& out) const override;
+    qsizetype TextLength(qsizetype from, qsizetype to) const override;
+    void WriteText(qsizetype from, qsizetype to, char* out) const override;
 
 private:
     Bytes firmware_;

@@ -53,17 +53,23 @@ void PatchedFirmware::Read(std::int64_t position, std::int64_t length, std::uint
     }
 }
 
-void PatchedFirmware::Write(std::int64_t position, const std::uint8_t* bytes, std::int64_t length)
+bool PatchedFirmware::Write(std::int64_t position, const std::uint8_t* bytes, std::int64_t length)
 {
+    bool changed = false;
     while (length > 0) {
         const std::int64_t page = position / kPageSize;
         const std::int64_t within = position % kPageSize;
         const std::int64_t n = std::min(length, kPageSize - within);
-        std::memcpy(Page(page) + within, bytes, static_cast<std::size_t>(n));
+        const std::uint8_t* now = FindPage(page);
+        if (std::memcmp(now ? now + within : original_.data() + position, bytes, static_cast<std::size_t>(n)) != 0) {
+            std::memcpy(Page(page) + within, bytes, static_cast<std::size_t>(n));
+            changed = true;
+        }
         position += n;
         bytes += n;
         length -= n;
     }
+    return changed;
 }
 
 std::vector<ByteSpan> PatchedFirmware::ChangedSpans() const
@@ -160,7 +166,6 @@ VkpApplication ApplyVkp(const VkpPatch& patch, Bytes firmware, std::uint32_t ima
 {
     VkpApplication result{PatchedFirmware(firmware), 0, {}, 0, {}, 0, {}, false};
     PatchedFirmware& patched = result.firmware;
-    std::vector<std::uint8_t> current;
     bool changes = false;
     for (const VkpWrite& w : patch.writes) {
         const std::int64_t position = w.address - std::int64_t(imageBase);
@@ -183,12 +188,8 @@ VkpApplication ApplyVkp(const VkpPatch& patch, Bytes firmware, std::uint32_t ima
                      QByteArray(reinterpret_cast<const char*>(held), static_cast<qsizetype>(oldLength))});
             ++result.mismatchedLines;
         }
-        current.resize(w.length);
-        patched.Read(position, length, current.data());
-        if (std::memcmp(current.data(), patch.NewBytes(w), w.length) != 0) {
+        if (patched.Write(position, patch.NewBytes(w), length))
             changes = true;
-            patched.Write(position, patch.NewBytes(w), length);
-        }
     }
     const std::vector<VkpOverlap> overlaps = FindOverlaps(patch);
     result.overlappingLines = static_cast<std::int64_t>(overlaps.size());

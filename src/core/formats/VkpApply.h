@@ -30,7 +30,9 @@ public:
 
     // Positions must lie inside the firmware.
     void Read(std::int64_t position, std::int64_t length, std::uint8_t* out) const;
-    void Write(std::int64_t position, const std::uint8_t* bytes, std::int64_t length);
+    // Writes the bytes where they differ from what the firmware holds there now, page by
+    // page: a page is made only for a change. Whether any byte changed.
+    bool Write(std::int64_t position, const std::uint8_t* bytes, std::int64_t length);
 
     // The runs of positions whose bytes differ from the loaded firmware, in ascending order.
     std::vector<ByteSpan> ChangedSpans() const;

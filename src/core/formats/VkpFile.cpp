@@ -7,9 +7,8 @@
 #include "../base/Translation.h"
 #include "Windows1251.h"
 
-
 #include <algorithm>
-#include <string>
+#include <memory>
 
 namespace glyphsmith {
 
@@ -57,16 +56,22 @@ QString WriteVkpText(CheckedSaveFile& file, const QByteArray& header, const VkpL
                      VkpTextCheck* check)
 {
     file.Write(header);
-    // The lines go out one whole percentage of them at a time, through one reused buffer.
+    // The lines go out one whole percentage of them at a time, through one reused buffer
+    // that grows as a percentage needs.
     ProgressSteps progress(host);
     const qsizetype count = lines.Count();
-    std::string chunk;
+    std::unique_ptr<char[]> chunk;
+    qsizetype room = 0;
     qsizetype written = 0;
     for (int percent = 1; percent <= 100 && written < count; ++percent) {
         const qsizetype next = std::max(written + 1, std::min(count, (count * percent + 99) / 100));
-        chunk.clear();
-        lines.AppendLines(written, next, chunk);
-        file.Write(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+        const qsizetype length = lines.TextLength(written, next);
+        if (length > room) {
+            chunk = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(length));
+            room = length;
+        }
+        lines.WriteText(written, next, chunk.get());
+        file.Write(QByteArrayView(chunk.get(), length));
         written = next;
         progress.Update(written - 1, count);
     }

@@ -79,9 +79,16 @@ public:
 
     VkpPatch Read()
     {
-        // Data takes two characters a byte; more only in strings and under old_equal_ff.
+        // Data takes two characters a byte; more only in strings and under old_equal_ff. The
+        // writes of full lines as patches have them (77 characters for 16 bytes) are reserved
+        // at once; shorter lines make the list grow.
         patch_.bytes.reserve(static_cast<std::size_t>(text_.size() / 2));
-        while (Peek().type != Token::End) {
+        patch_.writes.reserve(static_cast<std::size_t>(text_.size() / 77));
+        for (;;) {
+            if (!peeked_ && PlainDataLine())
+                continue;
+            if (Peek().type == Token::End)
+                break;
             switch (token_.type) {
             case Token::Address: Record(); break;
             case Token::Pragma: Pragma(); break;
@@ -344,6 +351,55 @@ private:
         return part;
     }
 
+    // A plain data line, read at once. False when the text from here is none, or when its
+    // words would fail (an address beyond 8 digits, old data shorter than the new): they
+    // are then read one by one, and say why.
+    bool PlainDataLine()
+    {
+        vkp::PlainDataLine line;
+        if (!scanner_.MatchPlainDataLine(line))
+            return false;
+        std::int64_t address = 0;
+        if (vkp::ReadAddress(line.address, address)
+            || (!line.second.isEmpty() && line.first.size() < line.second.size()))
+            return false;
+        scanner_.Take(line);
+        previous_ = line.endsLine ? Token::Newline : Token::Data;
+        const auto part = [this, &line](QByteArrayView digits) {
+            const Part read{patch_.bytes.size(), static_cast<std::size_t>(digits.size() / 2), line.line, false};
+            vkp::AppendData(digits, patch_.bytes);
+            return read;
+        };
+        if (line.second.isEmpty()) {
+            AddWrite(line.line, address, part(line.first), nullptr);
+        } else {
+            const Part old = part(line.first);
+            AddWrite(line.line, address, part(line.second), &old);
+        }
+        return true;
+    }
+
+    // The write of a data line from its parts, in the file's order.
+    void AddWrite(std::int64_t line, std::int64_t address, const Part& data, const Part* old)
+    {
+        VkpWrite w;
+        w.line = line;
+        w.address = offset_ + address;
+        w.data = data.start;
+        w.length = data.length;
+        if (old) {
+            w.hasOld = true;
+            w.old = old->start;
+            w.oldLength = old->length;
+        } else if (oldEqualFf_) {
+            w.hasOld = true;
+            w.old = patch_.bytes.size();
+            w.oldLength = w.length;
+            patch_.bytes.insert(patch_.bytes.end(), w.length, 0xFF);
+        }
+        patch_.writes.push_back(w);
+    }
+
     void Record()
     {
         const Lexeme address = token_;
@@ -362,24 +418,9 @@ private:
         const Part& data = parts[count - 1];
         if (data.placeholder)
             Fail(data.line, kPlaceholder);
-        VkpWrite w;
-        w.line = address.line;
-        w.address = offset_ + value;
-        w.data = data.start;
-        w.length = data.length;
-        if (count == 2) {
-            w.hasOld = true;
-            w.old = parts[0].start;
-            w.oldLength = parts[0].length;
-            if (w.oldLength < w.length)
-                Fail(parts[0].line, kOldShorter);
-        } else if (oldEqualFf_) {
-            w.hasOld = true;
-            w.old = patch_.bytes.size();
-            w.oldLength = w.length;
-            patch_.bytes.insert(patch_.bytes.end(), w.length, 0xFF);
-        }
-        patch_.writes.push_back(w);
+        if (count == 2 && parts[0].length < data.length)
+            Fail(parts[0].line, kOldShorter);
+        AddWrite(address.line, value, data, count == 2 ? &parts[0] : nullptr);
     }
 
     QByteArrayView text_;

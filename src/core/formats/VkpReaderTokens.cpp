@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace glyphsmith::vkp {
 
 namespace {
@@ -71,8 +75,29 @@ bool IsMarkPair(const char* p, const char* end)
 // word character.
 bool EndsWord(const char* p, const char* end) { return p == end || !IsWord(*p); }
 
+#ifdef __SSE2__
+// The hexadecimal digits among 16 characters, a bit each: digits, and letters a to f in
+// either case (bytes from 0x80 compare as negative and are neither).
+int HexMask16(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit
+        = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter
+        = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    return _mm_movemask_epi8(_mm_or_si128(digit, letter));
+}
+#endif
+
 const char* SkipHex(const char* p, const char* end)
 {
+#ifdef __SSE2__
+    // Data words are long runs of digits: 16 at a time while they last.
+    for (; end - p >= 16; p += 16)
+        if (const int mask = HexMask16(p); mask != 0xFFFF)
+            return p + __builtin_ctz(static_cast<unsigned>(~mask));
+#endif
     while (p < end && IsHex(*p))
         ++p;
     return p;
@@ -357,6 +382,49 @@ void Scanner::Next(Lexeme& t)
     return take(Token::Other, lineEnd(p));
 }
 
+bool Scanner::MatchPlainDataLine(PlainDataLine& line) const
+{
+    const auto blanks = [this](const char* p) {
+        while (p < end_ && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p;
+    };
+    // An even run of digits that ends its word at a blank or the line's end.
+    const auto data = [this](const char* p) -> const char* {
+        const char* q = SkipHex(p, end_);
+        const bool ends = q == end_ || *q == ' ' || *q == '\t' || *q == '\r' || *q == '\n';
+        return q > p && (q - p) % 2 == 0 && ends ? q : nullptr;
+    };
+    const char* colon = SkipHex(p_, end_);
+    if (colon == p_ || colon == end_ || *colon != ':')
+        return false;
+    const char* first = blanks(colon + 1);
+    const char* firstEnd = first > colon + 1 ? data(first) : nullptr;
+    if (!firstEnd)
+        return false;
+    const char* second = blanks(firstEnd);
+    const char* secondEnd = second;
+    if (second > firstEnd && second < end_ && *second != '\r' && *second != '\n') {
+        secondEnd = data(second);
+        if (!secondEnd)
+            return false;
+    }
+    const char* next = blanks(secondEnd);
+    const bool lineEnd = next < end_;
+    if (lineEnd) {
+        if (*next != '\r' && *next != '\n')
+            return false;
+        next += *next == '\r' && next + 1 < end_ && next[1] == '\n' ? 2 : 1;
+    }
+    line = {QByteArrayView(p_, colon - p_),
+            QByteArrayView(first, firstEnd - first),
+            QByteArrayView(second, secondEnd - second),
+            line_,
+            next,
+            lineEnd};
+    return true;
+}
+
 const char* AppendData(QByteArrayView word, std::vector<std::uint8_t>& out)
 {
     if (word.size() % 2)
@@ -364,9 +432,22 @@ const char* AppendData(QByteArrayView word, std::vector<std::uint8_t>& out)
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(word.size() / 2));
     std::uint8_t* byte = out.data() + at;
+    const char* c = word.begin();
+#ifdef __SSE2__
+    // 16 digits at a time: each digit's value, then each pair's first digit times 16 plus its second.
+    for (; word.end() - c >= 16; c += 16, byte += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const __m128i letters = _mm_and_si128(_mm_srli_epi16(v, 6), _mm_set1_epi8(1));
+        const __m128i values
+            = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)), _mm_add_epi8(letters, _mm_slli_epi16(letters, 3)));
+        const __m128i pairs
+            = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(values, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(byte), _mm_packus_epi16(pairs, pairs));
+    }
+#endif
     // The value of a digit the scanner found hexadecimal, without a table: letters have bit 6.
-    const auto value = [](char c) { return (c & 0x0F) + 9 * ((c >> 6) & 1); };
-    for (const char* c = word.begin(); c < word.end(); c += 2)
+    const auto value = [](char d) { return (d & 0x0F) + 9 * ((d >> 6) & 1); };
+    for (; c < word.end(); c += 2)
         *byte++ = static_cast<std::uint8_t>(value(c[0]) << 4 | value(c[1]));
     return nullptr;
 }

@@ -39,6 +39,18 @@ struct Lexeme {
     QByteArrayView Text() const { return {begin, end - begin}; }
 };
 
+// A data line in its plain form, as patches mostly are: hexadecimal digits and a colon,
+// blanks, an even number of digits, then blanks and another even number of digits or not,
+// then the line's end.
+struct PlainDataLine {
+    QByteArrayView address; // without the colon
+    QByteArrayView first;
+    QByteArrayView second; // empty when the line has one part
+    std::int64_t line = 0;
+    const char* next = nullptr; // behind its line end
+    bool endsLine = false;      // it has a line end (the last line of a text may not)
+};
+
 // Splits a text into words; CR LF, LF and CR each end a line.
 class Scanner {
 public:
@@ -49,6 +61,14 @@ public:
     }
     // The next word into `t`; Token::End at the text's end.
     void Next(Lexeme& t);
+    // Whether the text from here is a plain data line; the words it is made of, read at
+    // once. Take then moves past it, as reading those words would.
+    bool MatchPlainDataLine(PlainDataLine& line) const;
+    void Take(const PlainDataLine& line)
+    {
+        p_ = line.next;
+        line_ += line.endsLine ? 1 : 0;
+    }
     // The line the next word starts on.
     std::int64_t Line() const { return line_; }
 
