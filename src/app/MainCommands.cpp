@@ -146,28 +146,7 @@ void TfmMain::acReplaceImgExecute()
     const std::optional<QString> file = fileDialogs_.ChooseFile(FileDialog::OpenPicture, Tr(kPngFilter));
     if (!file)
         return;
-    ReplacePicture(i, *file);
-}
-
-void TfmMain::ReplacePicture(int index, const QString& pngFile)
-{
-    if (!ReplaceImage(session_, index, pngFile))
-        return;
-    // Taken as asked; a size other than the picture's own is said at once: it is seldom
-    // meant, and the phone shows the new size wherever the picture appears.
-    const TfnImage& original = session_.OriginalImages.at(static_cast<std::size_t>(index));
-    const TfnImage& replaced = session_.WorkingImages.at(static_cast<std::size_t>(index));
-    if (original.Width > 0 && original.Height > 0
-        && (replaced.Width != original.Width || replaced.Height != original.Height))
-        ShowMessage(Tr("Size changed"),
-                    Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size "
-                       "wherever the picture appears.")
-                        .arg(original.Name)
-                        .arg(original.Width)
-                        .arg(original.Height)
-                        .arg(replaced.Width)
-                        .arg(replaced.Height),
-                    MessageIcon::Warning);
+    ReplaceImage(session_, i, *file);
 }
 
 void TfmMain::acSaveAllImagesExecute()

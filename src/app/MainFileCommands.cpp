@@ -350,7 +350,7 @@ void TfmMain::dropEvent(QDropEvent* event)
                     return;
                 SetCurrentRow(row);
                 lbImagesClick();
-                ReplacePicture(RowToImageIndex(-2), file);
+                ReplaceImage(session_, RowToImageIndex(-2), file);
             });
         },
         Qt::QueuedConnection);

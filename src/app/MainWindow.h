@@ -199,9 +199,6 @@ private:
     void acSaveAllImagesExecute();
     void acDeleteImgExecute();
     void acReplaceImgExecute();
-    // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
-    // says when the picture takes another size.
-    void ReplacePicture(int index, const QString& pngFile);
     // The pictures a folder's files find, after a review of what it would do.
     void acReplaceFromFolderExecute();
     // A patch made for another firmware, its edits carried to the one open (MainPortCommand.cpp).

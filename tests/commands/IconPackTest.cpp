@@ -203,6 +203,7 @@ QStringList State(EditSession& s)
 
 TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // Without a deleted picture and without the tools; then with the shared deleted picture,
     // the colour fix and the tools, a picture and its sharer deleted before: replacing the
     // one changes how the other's file is prepared.
@@ -270,6 +271,7 @@ TEST_F(IconPackTest, ASecondRunOfTheSameFolderChangesNothing)
 
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     // More than all the entries that could be given up hold: refused.
     PackFile(QStringLiteral("4000.png"), Noise(64, 64).Save());
@@ -294,17 +296,22 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Replace from folder"));
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
     EXPECT_EQ(lines[1], QStringLiteral("Found by id: 6"));
     EXPECT_EQ(lines[2], QStringLiteral("Refused 1:"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
+    // The files of another size than their pictures are taken, and said with both sizes.
+    EXPECT_EQ(lines[4], QStringLiteral("Warnings on 3 of them:"));
+    EXPECT_EQ(lines[5], QStringLiteral("003001.PNG \u2192 3001: Picture 3001 was 12 x 12 pixels; the file makes it 5 x "
+                                       "5. The phone shows the new size wherever the picture appears."));
     EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[0].reason));
     EXPECT_TRUE(session.IsChanged(4));
 }
 
 TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
     host.messages.clear();
@@ -321,7 +328,9 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(session.NeedCount, 3);
     EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7"));
+    EXPECT_TRUE(host.messages[0].text.startsWith(
+        QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
+        << host.messages[0].text.toStdString();
     EXPECT_EQ(host.begins, host.ends);
 }
 

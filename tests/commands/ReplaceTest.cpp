@@ -239,12 +239,14 @@ TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
 
 TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
     ASSERT_TRUE(ReplaceImage(session, 0, file));
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 2u); // the converter's failure, and the picture's new size
     EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
+    EXPECT_EQ(host.messages[1].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(host.messages[0].text.startsWith(
         QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
     const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
@@ -256,6 +258,7 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 
 TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchanged)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // The system's pngcrush, zopflipng and optipng; a gradient with alpha to shrink.
     const PngPicture source = MakePicture(40, 40, [](int x, int y) {
         return std::uint32_t(x * 6) << 24 | std::uint32_t(y * 6) << 8 | std::uint32_t(x * 3 + y);
@@ -271,7 +274,9 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         return Working(3).NewData.size();
     };
     const qsizetype withStandIn = replace();
-    EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+    // No tool failed; only the picture's new size is said.
+    ASSERT_EQ(host.messages.size(), 1u) << host.LastMessageText().toStdString();
+    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
     const auto shown = session.GetNewImagePicture(3);
     ASSERT_EQ(shown->Width(), 40);

@@ -45,10 +45,12 @@ public: // the cases of a table call the edits
     }
     qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
 
+    // A flat picture of the picture's own size.
     void Replace(int picture, std::uint32_t color)
     {
+        const auto own = session.GetImagePicture(picture);
         ASSERT_TRUE(ReplaceImage(session, picture,
-                                 PngFile(MakePicture(3, 3, [color](int, int) { return color; }),
+                                 PngFile(MakePicture(own->Width(), own->Height(), [color](int, int) { return color; }),
                                          QStringLiteral("p%1.png").arg(color, 0, 16))));
     }
     void Delete(std::vector<int> pictures)
@@ -67,6 +69,7 @@ public: // the cases of a table call the edits
 
 TEST_F(SharedEditsTest, ALaterEditKeepsAnEarlierOneOrSaysWhichItReplaces)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     constexpr std::uint32_t red = 0xFF0000FFu, green = 0xFF00FF00u;
     const struct {
         const char* sequence;

@@ -156,11 +156,12 @@ public:
     // the size rule, the new entry for the picture and every picture sharing its entry, and
     // the need counters. `prepared` answers ReplacementRequestFor as the state now stands.
     // Returns why it was refused, or nothing; GlyphError when the file was no picture. The
-    // caller records the step and rebuilds the free blocks. The edits of other pictures of
-    // the entry that the replacement takes the place of are said in a message, or, with
-    // `replacedEdits`, added there for the caller to say (a refusal's text names them too).
+    // caller records the step and rebuilds the free blocks. What the user is told although
+    // the replacement is made (the edits of other pictures of the entry it takes the place
+    // of, a file of another size than the picture) is said in messages, or, with `notes`,
+    // added there for the caller to say (a refusal's text names the replaced edits too).
     std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared,
-                                            QStringList* replacedEdits = nullptr);
+                                            QStringList* notes = nullptr);
     // The edits of `before` (a state of these edits, such as a command's start) put back for
     // each of `pictures` and every picture that shares its entry; the shared deleted picture
     // too, where its entry is among them. A batch gives up so what does not place.

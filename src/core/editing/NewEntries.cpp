@@ -50,8 +50,7 @@ std::int32_t EditSession::MostDataAnyEntryTakes()
     return *mostData_;
 }
 
-std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared,
-                                                     QStringList* replacedEdits)
+std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared, QStringList* notes)
 {
     const auto i = static_cast<std::size_t>(index);
     if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
@@ -76,8 +75,8 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
         const QStringList lines = ReplacedEditLines(index, before);
         if (refusal && !lines.isEmpty())
             refusal->text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
-        else if (replacedEdits)
-            *replacedEdits += lines;
+        else if (notes)
+            *notes += lines;
         else
             ShowReplacedEdits(lines);
         return refusal;
@@ -126,7 +125,18 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
     WorkingImages[i] = r;
     CopyToSharers(r);
     MarkEditsChanged();
-    return sayReplaced(std::nullopt);
+    sayReplaced(std::nullopt);
+    // Taken as asked; a size other than the picture's own is seldom meant, and the phone shows
+    // the new size wherever the picture appears.
+    const TfnImage& original = OriginalImages[i];
+    if (const QString otherSize = OtherSizeText(original.Name, {original.Width, original.Height}, prepared.size);
+        !otherSize.isEmpty()) {
+        if (notes)
+            notes->append(otherSize);
+        else
+            host_->ShowMessage(Tr("Size changed"), otherSize, MessageIcon::Warning);
+    }
+    return std::nullopt;
 }
 
 void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
