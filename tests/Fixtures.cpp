@@ -10,12 +10,16 @@
 #endif
 
 #include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/codec/PictureProcessing.h"
 #include "core/firmware/ImageTable.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace glyphsmith::test {
 
@@ -155,13 +159,38 @@ void SmallDisk::Fill()
 #endif
 }
 
-bool PngquantMissingOnWindows()
+namespace {
+
+// Whether the tool at `path` starts and ends by itself when asked its version (zopflipng
+// knows only its help): a shell script on Windows or a file of another platform does not.
+bool Runs(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return PictureToolPaths::Find({}).pngquant.isEmpty();
-#else
-    return false;
-#endif
+    const QString name = QFileInfo(path).baseName().toLower();
+    const QString option = name == QLatin1String("pngcrush")    ? QStringLiteral("-version")
+                           : name == QLatin1String("zopflipng") ? QStringLiteral("-h")
+                                                                : QStringLiteral("--version");
+    QString output;
+    return RunConsoleTool(path, {option}, QDir::tempPath(), output) != kToolNotStarted;
+}
+
+} // namespace
+
+QString MissingTools(const QStringList& names)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> there; // found and run once per test program
+    QStringList missing;
+    for (const QString& name : names) {
+        const QMutexLocker lock(&mutex);
+        auto known = there.constFind(name);
+        if (known == there.constEnd()) {
+            const QString path = FindProgram(name);
+            known = there.insert(name, !path.isEmpty() && Runs(path));
+        }
+        if (!known.value())
+            missing.append(name);
+    }
+    return missing.join(QStringLiteral(", "));
 }
 
 } // namespace glyphsmith::test

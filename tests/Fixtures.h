@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <ostream>
 #include <vector>
@@ -96,14 +97,18 @@ private:
     } else                                                                                                             \
         GTEST_SKIP() << (disk).SkipReason().toStdString()
 
-// A Windows build carries pngquant.exe only where Debian's archive served its source to
-// scripts/windows/build-deps.sh; without it colours cannot be reduced, and the tests of
-// reducing them are skipped. Elsewhere scripts/setup.sh always installs pngquant.
-bool PngquantMissingOnWindows();
-#define GLYPHSMITH_SKIP_WITHOUT_PNGQUANT()                                                                             \
-    if (!::glyphsmith::test::PngquantMissingOnWindows()) {                                                             \
+// The external picture tools among `names` (pngcrush, zopflipng, optipng, pngquant) that are
+// not where the program finds its tools (beside it, its data folders, PATH) or do not run
+// there, joined by ", "; empty when every one is there and runs. A test that needs a tool
+// skips without it and says which: whatever PATH holds decides no test's outcome.
+QString MissingTools(const QStringList& names);
+#define GLYPHSMITH_SKIP_WITHOUT_TOOLS(...)                                                                             \
+    if (const QString missingTools_ = ::glyphsmith::test::MissingTools({__VA_ARGS__}); missingTools_.isEmpty()) {      \
     } else                                                                                                             \
-        GTEST_SKIP() << "no pngquant.exe: Debian's archive served no source of it to build it from"
+        GTEST_SKIP() << "needs " << missingTools_.toStdString()                                                        \
+                     << ", which is not where the program finds its tools or does not run there"
+// Every tool a replacement with "Fix colors and optimize image" runs, on a packed or a PNG entry.
+#define GLYPHSMITH_PREPARATION_TOOLS "pngcrush", "zopflipng", "optipng"
 
 } // namespace glyphsmith::test
 

@@ -153,24 +153,7 @@ void EditController::ReplacePicture(int index, const QString& pngFile)
         return;
     const Outcome applied = ApplyImageReplacement(session_, index, ready.prepared);
     busy.End();
-    if (!parts_.Show(applied))
-        return;
-    // Taken as asked; a size other than the picture's own is said at once: it is seldom
-    // meant, and the phone shows the new size wherever the picture appears.
-    const TfnImage& original = session_.OriginalImages.at(static_cast<std::size_t>(index));
-    const TfnImage& replaced = session_.WorkingImages.at(static_cast<std::size_t>(index));
-    if (original.Width > 0 && original.Height > 0
-        && (replaced.Width != original.Width || replaced.Height != original.Height))
-        parts_.dialogs.ShowMessage(
-            Tr("Size changed"),
-            Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size "
-               "wherever the picture appears.")
-                .arg(original.Name)
-                .arg(original.Width)
-                .arg(original.Height)
-                .arg(replaced.Width)
-                .arg(replaced.Height),
-            MessageIcon::Warning);
+    parts_.Show(applied);
 }
 
 void EditController::acDeleteImgExecute()

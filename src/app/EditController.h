@@ -35,8 +35,7 @@ public:
     // The raw-data buttons of the panes run here.
     void ConnectRawData(PicturePanes* panes);
 
-    // Replaces picture `index` with a PNG file, as the replace command and a drop do, and
-    // says when the picture takes another size.
+    // Replaces picture `index` with a PNG file, as the replace command and a drop do.
     void ReplacePicture(int index, const QString& pngFile);
     // The free-space statistics line, in red while the edits do not place.
     void ShowFreeSpace(const QString& text, bool red);

@@ -199,19 +199,23 @@ void PackReviewDialog::FitColumns(int room)
     const int state = rows_->columnWidth(kStateColumn);
     if (fixed + file + name + state <= room)
         return;
-    // The state on two lines, with room to spare; the file and the name share what is left,
-    // cut in their middle (their hints hold them whole), never narrower than a short name.
+    // The state on two lines, with room to spare (three where two leave too little for the
+    // file and the name); the file and the name share what is left, cut in their middle
+    // (their hints hold them whole), never narrower than a short name.
     constexpr int kLeast = 90;
-    const int stateWanted = std::max(state * 3 / 5 + 24, room - fixed - file - name);
+    int lines = 2;
+    if (fixed + state * 3 / 5 + 24 + 2 * kLeast > room)
+        lines = 3;
+    const int stateWanted = std::max(state * 6 / (5 * lines) + 24, room - fixed - file - name);
     const int left = std::max(2 * kLeast, room - fixed - stateWanted);
     const int fileShare = std::max(kLeast, left * file / std::max(1, file + name));
     rows_->setColumnWidth(kFileColumn, std::min(file, fileShare));
     rows_->setColumnWidth(kNameColumn, std::min(name, std::max(kLeast, left - fileShare)));
     rows_->setColumnWidth(kStateColumn, std::max(stateWanted, room - fixed - rows_->columnWidth(kFileColumn)
                                                                   - rows_->columnWidth(kNameColumn)));
-    // Rows as high as the two lines.
+    // Rows as high as the lines.
     QHeaderView* heights = rows_->verticalHeader();
-    heights->setDefaultSectionSize(std::max(heights->defaultSectionSize(), 2 * fontMetrics().lineSpacing() + 8));
+    heights->setDefaultSectionSize(std::max(heights->defaultSectionSize(), lines * fontMetrics().lineSpacing() + 8));
 }
 
 const QImage& PackReviewDialog::Picture(int row, int column)

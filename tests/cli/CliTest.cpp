@@ -356,11 +356,21 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--version")}).exitCode, 2);
 }
 
-// The first picture of a kind in the demo firmware, as "#N".
-QString First(TImageKind kind)
+// The first picture of a kind in the demo firmware.
+const demo::DemoPicture* FirstPicture(TImageKind kind, int* index = nullptr)
 {
     static const demo::DemoFirmware fw = demo::BuildDemoFirmware();
-    return QStringLiteral("#%1").arg(FirstDemoPicture(fw, kind, -1, EntryUse::Any));
+    const int first = FirstDemoPicture(fw, kind, -1, EntryUse::Any);
+    if (index)
+        *index = first;
+    return first < 0 ? nullptr : &fw.pictures[static_cast<std::size_t>(first)];
+}
+
+// It as "#N".
+QString First(TImageKind kind)
+{
+    int index = -1;
+    return FirstPicture(kind, &index) ? QStringLiteral("#%1").arg(index) : QString();
 }
 
 // A copy of the program in a folder of its own, with an installed data folder beside it,
@@ -441,9 +451,11 @@ TEST_F(CliFilesTest, FilesAreFoundBesideTheProgramThenInTheUsersDataFolderThenIn
     const QStringList toolPlaces = places + QStringList{QStringLiteral("path")};
     for (const QString& place : toolPlaces)
         Tool(place, QStringLiteral("optipng"), 0);
+    const demo::DemoPicture* first = FirstPicture(TImageKind::ikPng);
     const QString png
-        = WriteFile(root, QStringLiteral("small.png"),
-                    MakePicture(5, 5, [](int x, int y) { return 0xFF000000u | std::uint32_t(x + y); }).Save());
+        = WriteFile(root, QStringLiteral("small.png"), MakePicture(first->width, first->height, [](int x, int y) {
+                                                           return 0xFF000000u | std::uint32_t(x + y);
+                                                       }).Save());
     for (const QString& place : toolPlaces) {
         const CliRun run = Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), root.filePath(QStringLiteral("p.vkp")),
                                 QStringLiteral("--force"), QStringLiteral("--replace"),
@@ -460,18 +472,22 @@ class CliPatchTest : public CliTest {
 protected:
     QTemporaryDir out;
     QString Out(const char* name) const { return out.filePath(QLatin1String(name)); }
+    // A picture of the size of the first PNG picture, which it replaces.
     QString SmallPicture()
     {
         const QString path = Out("small.png");
+        const demo::DemoPicture* first = FirstPicture(TImageKind::ikPng);
         if (!QFile::exists(path))
-            WriteFile(out, QStringLiteral("small.png"),
-                      MakePicture(6, 6, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }).Save());
+            WriteFile(out, QStringLiteral("small.png"), MakePicture(first->width, first->height, [](int x, int y) {
+                                                            return 0xFF000000u | std::uint32_t(x * 40 + y);
+                                                        }).Save());
         return path;
     }
 };
 
 TEST_F(CliPatchTest, PatchesRawAndMbnWithAndWithoutExternalPrograms)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("zopflipng", "optipng");
     for (const char* firmware : {"demo_MAIN.raw", "demo_MAIN.mbn"}) {
         for (bool raw : {true, false}) {
             const QString vkp = Out("p.vkp");
@@ -563,7 +579,7 @@ TEST_F(CliPatchTest, RefusalsAndFailuresLeaveNoPatch)
 
 TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
     const demo::DemoFirmware& demo = FittingDemo();
     const QString firmware = WriteFile(out, QStringLiteral("fit_MAIN.raw"), demo.raw);
@@ -592,13 +608,21 @@ TEST_F(CliPatchTest, FitReducesWhatDoesNotFitAndPrintsALineForIt)
     const CliRun alone = Cli(edit + QStringList{QStringLiteral("--min-quality"), QStringLiteral("60")});
     EXPECT_EQ(alone.exitCode, 2);
     EXPECT_TRUE(alone.err.startsWith(QLatin1String("error: --min-quality needs --fit\n"))) << alone.err.toStdString();
-    // Fitting without pngquant, which the program looks for beside itself first: one clear
-    // error, and no patch.
-    QFile::remove(Out("fit.vkp"));
+}
+
+TEST_F(CliPatchTest, FittingWithoutPngquantIsOneClearErrorAndNoPatch)
+{
+    // The program alone in a folder: it looks for pngquant beside itself first.
+    const QStringList edit{QStringLiteral("patch"),
+                           Path("demo_MAIN.raw"),
+                           Out("fit.vkp"),
+                           QStringLiteral("--replace"),
+                           First(TImageKind::ikPng) + QLatin1Char('=') + SmallPicture(),
+                           QStringLiteral("--fit"),
+                           QStringLiteral("--raw")};
     const QTemporaryDir programFolder;
-    const CliRun noTool
-        = Cli(edit + QStringList{QStringLiteral("--fit"), QStringLiteral("--raw")}, ProgramAlone(programFolder),
-              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
+    const CliRun noTool = Cli(edit, ProgramAlone(programFolder),
+                              {QStringLiteral("PATH=") + out.filePath(QStringLiteral("no-such-folder"))});
     EXPECT_EQ(noTool.exitCode, 1);
     EXPECT_EQ(noTool.err, QStringLiteral("error: pngquant was not found: install it to reduce colors\n"));
     EXPECT_FALSE(QFile::exists(Out("fit.vkp")));
@@ -1004,13 +1028,14 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
     // The edits of a command line are one set, whatever their order: a deletion named on it
     // stays, the folder's file of that picture skipped, and the patches are byte for byte
     // the same.
-    const std::uint16_t other = [&] {
-        for (const demo::DemoPicture& p : fw.pictures)
-            if (p.kind == TImageKind::ikPng && p.id != png && p.sharesEntryWith < 0)
-                return p.id;
-        return std::uint16_t(0);
-    }();
-    WriteFile(out, QStringLiteral("pack/%1.png").arg(other, 4, 16, QLatin1Char('0')), small);
+    const demo::DemoPicture& otherPicture = *std::find_if(fw.pictures.begin(), fw.pictures.end(), [&](const auto& p) {
+        return p.kind == TImageKind::ikPng && p.id != png && p.sharesEntryWith < 0;
+    });
+    const std::uint16_t other = otherPicture.id;
+    WriteFile(out, QStringLiteral("pack/%1.png").arg(other, 4, 16, QLatin1Char('0')),
+              MakePicture(otherPicture.width, otherPicture.height, [](int x, int y) {
+                  return 0xFF000000u | std::uint32_t(x * 40 + y);
+              }).Save());
     const QString id = QString::number(png, 16);
     const QStringList deletion{QStringLiteral("--delete"), id};
     const QStringList folder{QStringLiteral("--replace-dir"), pack};
@@ -1112,6 +1137,48 @@ TEST_F(CliPatchTest, AFolderDoneInPartExitsWithThreeAndCountsTheFilesThatAreNoPa
         if (!logged)
             QFile::remove(listing);
     }
+}
+
+TEST_F(CliPatchTest, AFileOfAnotherSizeIsSaidWithBothSizesWhereverItIsMatchedOrReplaced)
+{
+    int index = -1;
+    const demo::DemoPicture* picture = FirstPicture(TImageKind::ikPng, &index);
+    const QString name = QString::number(picture->id, 16).toUpper();
+    QDir(out.path()).mkdir(QStringLiteral("other"));
+    const QString file
+        = WriteFile(out, QStringLiteral("other/%1.png").arg(name),
+                    MakePicture(48, 40, [](int x, int y) { return 0xFF204060u + std::uint32_t(x + y); }).Save());
+    const QString detail
+        = QStringLiteral("a 48 x 40 file onto a %1 x %2 picture").arg(picture->width).arg(picture->height);
+    const QString warning = QStringLiteral(
+                                "warning: Picture %1 was %2 x %3 pixels; the file makes it 48 x 40. The "
+                                "phone shows the new size wherever the picture appears.\n")
+                                .arg(name)
+                                .arg(picture->width)
+                                .arg(picture->height);
+
+    const CliRun table = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), Out("other")});
+    EXPECT_TRUE(table.out.contains(QStringLiteral("will replace: ") + detail + QLatin1Char('\n')))
+        << table.out.toStdString();
+    const CliRun json = Cli({QStringLiteral("match"), Path("demo_MAIN.raw"), Out("other"), QStringLiteral("--json")});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("will replace: ") + detail);
+
+    // Replaced alone and from a folder, under a deleted picture so that it places.
+    const QStringList edit{QStringLiteral("patch"),    Path("demo_MAIN.raw"),     Out("other.vkp"),
+                           QStringLiteral("--raw"),    QStringLiteral("--force"), QStringLiteral("--delete"),
+                           First(TImageKind::ikPacked)};
+    const CliRun single
+        = Cli(edit + QStringList{QStringLiteral("--replace"), QStringLiteral("#%1=").arg(index) + file});
+    EXPECT_EQ(single.exitCode, 0) << single.err.toStdString();
+    EXPECT_EQ(single.err, warning);
+    const CliRun batch = Cli(edit + QStringList{QStringLiteral("--replace-dir"), Out("other")});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err.toStdString();
+    EXPECT_TRUE(
+        batch.err.contains(QStringLiteral("warning: Warnings on 1 of them:\nwarning: %1.png \u2192 %1: ").arg(name)
+                           + warning.mid(QStringLiteral("warning: ").size())))
+        << batch.err.toStdString();
 }
 
 } // namespace

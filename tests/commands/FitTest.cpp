@@ -41,7 +41,7 @@ class FitTest : public ::testing::Test, public SessionFixture {
 protected:
     void SetUp() override
     {
-        GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+        GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         Open(FittingDemo().raw, QStringLiteral("demo_MAIN.raw"));
         session.Options.MinFitQuality = 60;
     }
@@ -50,6 +50,16 @@ protected:
     QString GrainedFile(int i)
     {
         return PngFile(Grained(FittingDemo().pictures[std::size_t(i)]), QStringLiteral("grained%1.png").arg(i));
+    }
+
+    // A folder of grained files for the two largest PNG pictures, which do not place unreduced.
+    QString TwoLargestPack(int png, int other)
+    {
+        const QString pack = dir.filePath(QStringLiteral("pack"));
+        QDir().mkpath(pack);
+        for (int i : {png, other})
+            QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+        return pack;
     }
 
     QByteArray Patch(const char* name)
@@ -180,10 +190,7 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
     session.Options.FitColors = true;
     const int png = Largest(TImageKind::ikPng);
     const int packed = Largest(TImageKind::ikPng, png);
-    const QString pack = dir.filePath(QStringLiteral("pack"));
-    QDir().mkpath(pack);
-    for (int i : {png, packed})
-        QFile::copy(GrainedFile(i), pack + QLatin1Char('/') + Original(i).Name + QStringLiteral(".png"));
+    const QString pack = TwoLargestPack(png, packed);
     const PackReview review = MatchPack(session, pack);
     ASSERT_EQ(review.Count(PackState::WillReplace), 2);
     // The review's budget: the files' bytes against the free bytes (none yet), and what
@@ -214,9 +221,33 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
     EXPECT_FALSE(Patch("pack.vkp").isEmpty());
 }
 
+TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPlace)
+{
+    session.Options.FitColors = true;
+    const int png = Largest(TImageKind::ikPng);
+    const int other = Largest(TImageKind::ikPng, png);
+    const QString pack = TwoLargestPack(png, other);
+    // Stopped once the first picture's reductions are measured.
+    host.stopWhen = [this] {
+        return !host.steps.isEmpty() && host.steps.back().startsWith(QStringLiteral("Reducing colors to fit: 1 of"));
+    };
+    const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_TRUE(summary.reduced.empty());
+    for (int i : {png, other})
+        EXPECT_FALSE(Working(i).Fit.has_value()) << i;
+    // Unreduced, the two do not place together: one is left out, and the summary says so.
+    EXPECT_EQ(summary.replaced, 1);
+    EXPECT_EQ(summary.leftOut.size(), 1u);
+    EXPECT_TRUE(CheckSpace(session).Places());
+    ASSERT_TRUE(summary.said);
+    EXPECT_TRUE(summary.said->text.startsWith(QStringLiteral("Stopped after 2 of 2 pictures; 1 replaced.")))
+        << summary.said->text.toStdString();
+}
+
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     // Four flat colours with a grain of one step: lossless the grain costs most of the
     // packed data; reduced to a few colours it packs to far less.
     const auto grained = [](int x, int y) {
@@ -243,20 +274,6 @@ TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
     const auto shown = f.session.GetNewImagePicture(0);
     ASSERT_EQ(shown->Width(), 24);
     EXPECT_LT(MeanColourDifference(*shown, picture), 2.0);
-}
-
-TEST(FitQualityRangesTest, FallInStepsDownToTheFloor)
-{
-    const auto text = [](int floor) {
-        QStringList ranges;
-        for (const QualityRange& r : FitQualityRanges(floor))
-            ranges.append(QStringLiteral("%1-%2").arg(r.min).arg(r.max));
-        return ranges.join(QLatin1Char(' ')).toStdString();
-    };
-    EXPECT_EQ(text(60), "95-100 85-95 75-90 65-85 60-80");
-    EXPECT_EQ(text(65), "95-100 85-95 75-90 65-85");
-    EXPECT_EQ(text(100), "100-100");
-    EXPECT_EQ(text(0), "95-100 85-95 75-90 65-85 55-80 45-75 35-70 25-65 15-60 5-55 0-50");
 }
 
 } // namespace

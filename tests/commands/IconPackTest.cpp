@@ -204,6 +204,7 @@ QStringList State(EditSession& s)
 
 TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // Without a deleted picture and without the tools; then with the shared deleted picture,
     // the colour fix and the tools, a picture and its sharer deleted before: replacing the
     // one changes how the other's file is prepared.
@@ -270,6 +271,7 @@ TEST_F(IconPackTest, ASecondRunOfTheSameFolderChangesNothing)
 
 TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     // More than all the entries that could be given up hold: refused.
     PackFile(QStringLiteral("4000.png"), Noise(64, 64).Save());
@@ -295,17 +297,22 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     EXPECT_EQ(summary.said->caption, QStringLiteral("Replace from folder"));
     EXPECT_EQ(summary.said->icon, MessageIcon::Warning);
     const QStringList lines = summary.said->text.split(QStringLiteral("\n\r"));
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
     EXPECT_EQ(lines[1], QStringLiteral("Found by id: 6"));
     EXPECT_EQ(lines[2], QStringLiteral("Refused 1:"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("4000.png \u2192 4000: Image is too big")));
+    // The files of another size than their pictures are taken, and said with both sizes.
+    EXPECT_EQ(lines[4], QStringLiteral("Warnings on 3 of them:"));
+    EXPECT_EQ(lines[5], QStringLiteral("003001.PNG \u2192 3001: Picture 3001 was 12 x 12 pixels; the file makes it 5 x "
+                                       "5. The phone shows the new size wherever the picture appears."));
     EXPECT_TRUE(host.log.contains(QStringLiteral("4000.png -> 4000: ") + summary.refusals[0].reason));
     EXPECT_TRUE(session.IsChanged(4));
 }
 
 TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
     host.stopWhen = [this] { return host.steps.contains(QStringLiteral("Replacing from folder: 3 of 7")); };
@@ -321,7 +328,9 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     EXPECT_EQ(session.NeedCount, 3);
     EXPECT_TRUE(FreeSpace().text.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_TRUE(summary.said);
-    EXPECT_EQ(summary.said->text, QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7"));
+    EXPECT_TRUE(
+        summary.said->text.startsWith(QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
+        << summary.said->text.toStdString();
 }
 
 TEST_F(IconPackTest, ExportNamesAreReadableNamesOrIdsWithIdsWhereTheyClash)

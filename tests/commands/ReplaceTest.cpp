@@ -245,14 +245,17 @@ TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
 
 TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
     const Outcome converted = ReplaceImage(session, 0, file);
     ASSERT_TRUE(converted.changed);
-    ASSERT_EQ(converted.notices.size(), 1u);
+    ASSERT_EQ(converted.notices.size(), 2u); // the converter's failure, and the picture's new size
     EXPECT_EQ(converted.notices[0].kind, NoticeKind::ToolFailed);
     EXPECT_EQ(converted.notices[0].caption, QStringLiteral("Error!"));
+    EXPECT_EQ(converted.notices[1].kind, NoticeKind::OtherSize);
+    EXPECT_EQ(converted.notices[1].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(converted.notices[0].text.startsWith(
         QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
     const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
@@ -264,6 +267,7 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
 
 TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchanged)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // The system's pngcrush, zopflipng and optipng; a gradient with alpha to shrink.
     const PngPicture source = MakePicture(40, 40, [](int x, int y) {
         return std::uint32_t(x * 6) << 24 | std::uint32_t(y * 6) << 8 | std::uint32_t(x * 3 + y);
@@ -276,7 +280,9 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         host.log.clear();
         const Outcome replaced = ReplaceImage(session, 3, PngFile(source));
         EXPECT_TRUE(replaced.changed) << Said(replaced);
-        EXPECT_TRUE(replaced.notices.empty()) << Said(replaced);
+        // No tool failed; only the picture's new size is said.
+        EXPECT_EQ(replaced.notices.size(), 1u) << Said(replaced);
+        EXPECT_TRUE(replaced.Says(NoticeKind::OtherSize)) << Said(replaced);
         return Working(3).NewData.size();
     };
     const qsizetype withStandIn = replace();

@@ -46,11 +46,14 @@ public: // the cases of a table call the edits
     }
     qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
 
+    // A flat picture of the picture's own size.
     Outcome Replace(int picture, std::uint32_t color)
     {
-        Outcome replaced = ReplaceImage(session, picture,
-                                        PngFile(MakePicture(3, 3, [color](int, int) { return color; }),
-                                                QStringLiteral("p%1.png").arg(color, 0, 16)));
+        const auto own = session.GetImagePicture(picture);
+        Outcome replaced
+            = ReplaceImage(session, picture,
+                           PngFile(MakePicture(own->Width(), own->Height(), [color](int, int) { return color; }),
+                                   QStringLiteral("p%1.png").arg(color, 0, 16)));
         EXPECT_TRUE(replaced.changed) << Said(replaced);
         return replaced;
     }
@@ -71,6 +74,7 @@ public: // the cases of a table call the edits
 
 TEST_F(SharedEditsTest, ALaterEditKeepsAnEarlierOneOrSaysWhichItReplaces)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     constexpr std::uint32_t red = 0xFF0000FFu, green = 0xFF00FF00u;
     const struct {
         const char* sequence;

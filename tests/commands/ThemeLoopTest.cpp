@@ -5,6 +5,7 @@
 #include "../DemoPictures.h"
 #include "../GrainedPicture.h"
 #include "../SessionFixture.h"
+#include "PeerReader.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/PictureProcessing.h"
 #include "core/commands/IconPack.h"
@@ -18,9 +19,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace glyphsmith::test {
@@ -53,15 +56,21 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(picture.Save());
     }
-    // The patch made, verified, applied to the firmware and read back: each picture's
-    // decoded picture, or an empty array when no patch was written (lastPatch says why).
+    // The patch made, verified, applied to the firmware (by the peer parser too, which must
+    // make the same bytes of it) and read back: each picture's decoded picture, or an empty
+    // array when no patch was written (lastPatch says why).
     std::vector<std::shared_ptr<const PngPicture>> PatchAndApply(const QString& name)
     {
         lastPatch = WritePatch(session, dir.filePath(name));
         if (lastPatch.vkpFile.isEmpty())
             return {};
-        const QByteArray patched = ApplyVkp(FittingDemo().raw, ReadWholeFile(lastPatch.vkpFile));
+        const QByteArray vkp = ReadWholeFile(lastPatch.vkpFile);
+        const QByteArray patched = ApplyVkp(FittingDemo().raw, vkp);
         EXPECT_FALSE(patched.isEmpty());
+#ifndef Q_OS_WIN // the peer is a node package of the build machine (tests/peer)
+        const QList<QJsonObject> peer = ReadWithPeer({vkp});
+        EXPECT_TRUE(peer.size() == 1 && ApplyAsThePeerReads(FittingDemo().raw, peer[0]) == patched);
+#endif
         ImageTableResult table = ReadImageTable(AsBytes(patched));
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
@@ -104,6 +113,19 @@ protected:
         return pictures;
     }
 
+    // A photograph of picture `index`'s size: smooth shades crossed by a grain, thousands of
+    // colours, which only a low quality brings near the size of the demo's drawing.
+    static PngPicture Photo(int index, std::uint32_t seed = 0)
+    {
+        const demo::DemoPicture& p = FittingDemo().pictures[std::size_t(index)];
+        return MakePicture(p.width, p.height, [seed](int x, int y) {
+            const auto grain = ((std::uint32_t(x) + seed) * 2654435761u ^ std::uint32_t(y) * 2246822519u) >> 29;
+            const auto r = std::uint32_t(60 + x + grain) & 0xFF;
+            const auto g = std::uint32_t(80 + y + seed * 13) & 0xFF;
+            const auto b = std::uint32_t(150 + 60 * std::sin((x + y) * 0.04 + seed)) & 0xFF;
+            return 0xFF000000u | b << 16 | g << 8 | r;
+        });
+    }
     // The PNG stream of `picture` made exactly `length` bytes long by a text chunk: with the
     // colour fix off, a PNG entry's new data is the file byte for byte.
     static QByteArray PngOfLength(const PngPicture& picture, qsizetype length)
@@ -182,7 +204,7 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
 
 TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWithoutDeletions)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     session.Options.FixColors = true;
     session.Options.FitColors = true;
     const int picture = GrainedPack(1)[0];
@@ -234,7 +256,7 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
 
 TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
 {
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     session.Options.FixColors = true;
     const std::vector<int> pictures = GrainedPack(6);
     for (const bool withDeletion : {false, true}) {
@@ -271,9 +293,59 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         EXPECT_GT(reducedCount, 0);
         ASSERT_EQ(fitted.reduced.size(), std::size_t(reducedCount));
         for (const PackProblem& r : fitted.reduced)
-            EXPECT_EQ(r.reason, FitDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
+            EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
         ASSERT_FALSE(shown.empty()) << Said(lastPatch);
+    }
+}
+
+TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesThePeerApplies)
+{
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
+    session.Options.FixColors = true;
+    session.Options.FitColors = true;
+    const std::vector<int> pictures = GrainedPack(4);
+    for (const int i : pictures)
+        Edit(i, Photo(i, std::uint32_t(i)));
+    const QString single = QDir(pack).filePath(PackFileNames(session).FileName(pictures[0]));
+    for (const bool withDeletion : {false, true}) {
+        SCOPED_TRACE(withDeletion);
+        const auto start = [&](int lowest) {
+            session.DiscardEdits();
+            if (withDeletion)
+                session.DeleteImages({{0, SmallestPacked()}}, 1);
+            session.Options.MinFitQuality = lowest;
+        };
+        // A photograph places only below the default lowest quality, far below it.
+        start(kDefaultMinFitQuality);
+        ReplaceImage(session, pictures[0], single);
+        EXPECT_FALSE(session.IsChanged(pictures[0]) && CheckSpace(session).Places());
+        start(0);
+        const Outcome replaced = ReplaceImage(session, pictures[0], single);
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
+        const std::optional<ColorFit> fit = session.WorkingImages[std::size_t(pictures[0])].Fit;
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_LT(fit->quality, 50) << fit->colors;
+        ASSERT_TRUE(CheckSpace(session).Places());
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("single.vkp")).empty()) << Said(lastPatch);
+
+        // The folder of photographs: every one placed, reduced as far as the set asks.
+        start(0);
+        const PackReplaceSummary batch = ReplaceFromPack(session, MatchPack(session, pack));
+        EXPECT_EQ(batch.replaced, int(pictures.size())) << batch.Text(session).toStdString();
+        EXPECT_TRUE(CheckSpace(session).Places());
+        EXPECT_FALSE(batch.reduced.empty());
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << Said(lastPatch);
+        // Fitted again, the folder gives the same patch byte for byte, whatever order the
+        // workers ended in: the patch another build of the program is compared with.
+        if (withDeletion) {
+            start(0);
+            ReplaceFromPack(session, MatchPack(session, pack));
+            EXPECT_FALSE(PatchAndApply(QStringLiteral("again.vkp")).empty());
+            const QByteArray first = ReadWholeFile(dir.filePath(QStringLiteral("batch.vkp")));
+            EXPECT_FALSE(first.isEmpty());
+            EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("again.vkp"))), first);
+        }
     }
 }
 

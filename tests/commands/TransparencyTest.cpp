@@ -48,12 +48,12 @@ protected:
     static constexpr int kPngEntry = 0;
     static constexpr int kPackedEntry = 1;
 
-    // Picture 0 a PNG entry, 1 a packed one; 2 deleted, so that any size is taken, with room
-    // enough for every replacement to be placed.
+    // Picture 0 a PNG entry, 1 a packed one, both of the suite's size; 2 deleted, so that any
+    // size is taken, with room enough for every replacement to be placed.
     void SetUp() override
     {
-        const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 4, 4)).Save();
-        Open(BuildTableFirmware({PngEntry(png), HeadedEntry(4, 4, 0x5A, StoredZlibStream(300)),
+        const QByteArray png = FixPngColors(PngPicture::Blank(kColorTypeRgb, 32, 32)).Save();
+        Open(BuildTableFirmware({PngEntry(png), HeadedEntry(32, 32, 0x5A, StoredZlibStream(32 * 32 * 4 + 11)),
                                  HeadedEntry(4, 4, 0x5A, StoredZlibStream(30000))},
                                 {{0x1000, 0}, {0x2000, 1}, {0x3000, 2}})
                  .bytes);
@@ -64,6 +64,7 @@ protected:
 
 TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
     // The system's pngcrush, zopflipng and optipng, each told to keep the alpha channel.
     session.Options.FixColors = true;
     for (const int picture : {kPngEntry, kPackedEntry})
@@ -80,6 +81,7 @@ TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
 
 TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsTold)
 {
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     // Without the colour fix a PNG entry takes the file byte for byte: a tRNS chunk stays one.
     session.Options.FixColors = false;
     for (const char* name : kChunkTransparency) {
@@ -144,7 +146,7 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
 {
     // Two flat colours with a grain of one step, across transparent bands: lossless too big
     // for the entry, reduced to a few colours far smaller, and stored as RGBA again.
-    GLYPHSMITH_SKIP_WITHOUT_PNGQUANT();
+    GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
     const PngPicture picture = MakePicture(24, 24, [](int x, int y) {
         if ((x + y) / 4 % 3 == 0)
             return 0u;

@@ -5,6 +5,7 @@
 // each test starting as a first run, in English, with the catalogues beside the program.
 
 #include "../TestFolders.h"
+#include "Fixtures.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
 #include "core/base/ProgramFiles.h"
@@ -33,16 +34,13 @@ inline void QuietHandler(QtMsgType type, const QMessageLogContext& context, cons
         testHandler(type, context, message);
 }
 
-// A Windows build carries pngquant.exe only where Debian's archive served its source; without
-// it "Reduce colors to fit" is disabled, and the tests of it skip. Elsewhere it is installed.
-#ifdef Q_OS_WIN
-#define GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fitBox)                                                                      \
-    if ((fitBox)->isEnabled()) {                                                                                       \
+// A test that needs external picture tools skips without them and says which (Fixtures.h).
+#define GLYPHSMITH_QSKIP_WITHOUT_TOOLS(...)                                                                            \
+    if (const QString missingTools_ = ::glyphsmith::test::MissingTools({__VA_ARGS__}); missingTools_.isEmpty()) {      \
     } else                                                                                                             \
-        QSKIP("no pngquant.exe: Debian's archive served no source of it to build it from")
-#else
-#define GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fitBox) static_cast<void>(0)
-#endif
+        QSKIP(qPrintable(QStringLiteral("needs %1, which is not where the program finds its tools or does not run "    \
+                                        "there")                                                                       \
+                             .arg(missingTools_)))
 
 class GuiTest : public QObject {
     Q_OBJECT

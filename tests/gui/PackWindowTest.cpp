@@ -113,6 +113,7 @@ private:
 private Q_SLOTS:
     void replaceFromFolderShowsTheReviewBeforeAnythingChanges()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
         auto w = Opened();
         w->main->show();
         const std::vector<int> named = Named(3);
@@ -162,11 +163,17 @@ private Q_SLOTS:
         QCOMPARE(w->dialogs->dialogsShown, QStringList{QStringLiteral("fmPackReview")});
         QVERIFY(w->dialogs->folderRequests.front().startsWith(QStringLiteral("Replace from folder: ")));
         QCOMPARE(cells.size(), 5);
-        // The pictures' columns hold no text.
-        QVERIFY(cells.contains(
-            QStringLiteral(" |  | %1.png | %2 | %1 | %3 | name | will replace")
-                .arg(first.readableName, QString::number(first.id, 16).toUpper(),
-                     first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"))));
+        // The pictures' columns hold no text; a file of another size than its picture says both.
+        const auto otherSize = [](const demo::DemoPicture& p) {
+            return p.width != 6 || p.height != 6
+                       ? QStringLiteral(": a 6 x 6 file onto a %1 x %2 picture").arg(p.width).arg(p.height)
+                       : QString();
+        };
+        QVERIFY(
+            cells.contains(QStringLiteral(" |  | %1.png | %2 | %1 | %3 | name | will replace%4")
+                               .arg(first.readableName, QString::number(first.id, 16).toUpper(),
+                                    first.kind == TImageKind::ikPng ? QStringLiteral("PNG") : QStringLiteral("packed"),
+                                    otherSize(first))));
         QVERIFY(cells.contains(QStringLiteral(" |  | readme.txt |  |  |  |  | not matched")));
         QVERIFY(cells.contains(QStringLiteral(" |  | %1.png | %2 | %3 | Black&White | id | kind cannot be replaced")
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
@@ -185,7 +192,12 @@ private Q_SLOTS:
             QVERIFY(w->Session().IsChanged(i));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
         QCOMPARE(w->dialogs->messages[0].caption, QStringLiteral("Replace from folder"));
-        QCOMPARE(w->dialogs->messages[0].text, QStringLiteral("Replaced 3 of 3 pictures.\n\rFound by name: 3"));
+        const auto resized = std::count_if(
+            named.begin(), named.end(), [&](int i) { return !otherSize(Demo().pictures[std::size_t(i)]).isEmpty(); });
+        QString said = QStringLiteral("Replaced 3 of 3 pictures.\n\rFound by name: 3");
+        if (resized > 0)
+            said += QStringLiteral("\n\rWarnings on %1 of them:").arg(resized);
+        QVERIFY2(w->dialogs->messages[0].text.startsWith(said), qPrintable(w->dialogs->messages[0].text));
         QVERIFY(w->Idle());
         QCOMPARE(w->dialogs->folderRequests.back(), QStringLiteral("Replace from folder: ") + pack);
 
@@ -203,6 +215,7 @@ private Q_SLOTS:
 
     void stopProcessingEndsTheBatchWithTheWindowResponsive()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS(GLYPHSMITH_PREPARATION_TOOLS);
         auto w = Opened();
         w->main->show();
         // With the colour fix the picture tools run.
@@ -258,8 +271,9 @@ private Q_SLOTS:
             QVERIFY2(rowColours > 20, qPrintable(QString::number(rowColours)));
             QCOMPARE(hint, QStringLiteral("Stop processing (Ctrl+O)"));
             QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
-            QCOMPARE(w->dialogs->messages[0].text,
-                     QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced.\n\rFound by name: 12"));
+            // The files' pictures are of other sizes than theirs, which the summary says after.
+            QVERIFY(w->dialogs->messages[0].text.startsWith(
+                QStringLiteral("Stopped after 2 of 12 pictures; 2 replaced.\n\rFound by name: 12\n\r")));
             int changed = 0;
             for (const int i : named)
                 changed += w->Session().IsChanged(i) ? 1 : 0;
@@ -336,8 +350,9 @@ private Q_SLOTS:
         QCOMPARE(statusAtStop, QStringLiteral("Stopping..."));
         QVERIFY2(sinceStop.elapsed() < 2000, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(w->dialogs->messages.size(), std::size_t(1));
-        QCOMPARE(w->dialogs->messages[0].text,
-                 QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced.\n\rFound by id: 3"));
+        // The files' pictures are of other sizes than theirs, which the summary says after.
+        QVERIFY(w->dialogs->messages[0].text.startsWith(
+            QStringLiteral("Stopped after 2 of 3 pictures; 2 replaced.\n\rFound by id: 3\n\r")));
         QVERIFY(w->Session().IsChanged(packed[0]) && w->Session().IsChanged(packed[1]));
         QVERIFY(!w->Session().IsChanged(png));
         // The tool is gone, and so is the command's folder it worked in.
@@ -392,6 +407,7 @@ private Q_SLOTS:
 
     void aReplacementReducedToFitIsShownBeforeItIsTaken()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         // A demo whose largest PNG entry takes a grained copy of its picture only reduced.
         const QString dir = Path(QStringLiteral("fit"));
         QDir().mkpath(dir);
@@ -403,7 +419,6 @@ private Q_SLOTS:
         Window w(QDir(dir).filePath(QStringLiteral("IconsHash.xml")));
         w.Open(QDir(dir).filePath(QStringLiteral("demo_MAIN.raw")));
         auto* fit = w.Find<QCheckBox>("cbFitColors");
-        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QVERIFY(fit->isEnabled()); // pngquant is installed here
         QCOMPARE(w.Find<QSpinBox>("seMinFitQuality")->value(), 60);
         EditSession& s = w.Session();
@@ -467,6 +482,7 @@ private Q_SLOTS:
 
     void aBatchSaysWhatItDidToEveryPicture()
     {
+        GLYPHSMITH_QSKIP_WITHOUT_TOOLS("pngquant", GLYPHSMITH_PREPARATION_TOOLS);
         // A demo whose largest PNG entry takes a grained copy of its picture only reduced, and
         // a pack with that copy and the picture of another PNG entry as it stands.
         const QString dir = Path(QStringLiteral("said"));
@@ -516,7 +532,6 @@ private Q_SLOTS:
 
         // Reduced to fit, and the unchanged file left alone.
         auto* fit = w.Find<QCheckBox>("cbFitColors");
-        GLYPHSMITH_QSKIP_WITHOUT_PNGQUANT(fit);
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
         QStringList lines = batch();
@@ -524,11 +539,14 @@ private Q_SLOTS:
         QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(
             lines,
-            (QStringList{
-                QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("Found by content: 1, id: 1"),
-                QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Reduced to fit, 1 picture:"),
-                grainedRow
-                    + QStringLiteral("reduced to %1 colors, quality %2").arg(reduced->colors).arg(reduced->quality)}));
+            (QStringList{QStringLiteral("Replaced 1 of 1 picture."), QStringLiteral("Found by content: 1, id: 1"),
+                         QStringLiteral("1 unchanged, left as they are."), QStringLiteral("Reduced to fit, 1 picture:"),
+                         grainedRow
+                             + QStringLiteral("reduced to %1 colors, quality %2; %3 bytes gained")
+                                   .arg(reduced->colors)
+                                   .arg(reduced->quality)
+                                   .arg(reduced->gained)}));
+        QVERIFY(reduced->gained > 0);
         QCOMPARE(reviewState, QStringLiteral("will replace"));
         QVERIFY(!reviewMarked);
 

@@ -119,10 +119,13 @@ private Q_SLOTS:
             if (Next().firmware.pictures[k].kind == TImageKind::ikPng
                 && Next().firmware.pictures[k].sharesEntryWith < 0)
                 target = int(k);
-        const QString id = QString::number(Next().firmware.pictures[std::size_t(target)].id, 16).toUpper();
+        const demo::DemoPicture& picture = Next().firmware.pictures[std::size_t(target)];
+        const QString id = QString::number(picture.id, 16).toUpper();
         const QString pack = Path(QStringLiteral("gone"));
         QDir().mkpath(pack);
-        WriteBytes(QDir(pack).filePath(id + QStringLiteral(".png")), SolidPng(6, 6, 0xFF2040A0));
+        // Of the picture's own size, which the review would say otherwise.
+        WriteBytes(QDir(pack).filePath(id + QStringLiteral(".png")),
+                   SolidPng(picture.width, picture.height, 0xFF2040A0));
         PackManifest manifest;
         manifest.files.push_back({id + QStringLiteral(".png"),
                                   {0, QStringLiteral("1000"), QString()},

@@ -4,20 +4,16 @@
 // here, naming the line the peer names.
 #include "../TestFolders.h"
 #include "PatchGrammar.h"
+#include "PeerReader.h"
 #include "core/base/Error.h"
 #include "core/base/HexText.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -118,40 +114,6 @@ QString Shown(const QByteArray& text)
                                                   : QString(QLatin1Char(c)));
     }
     return out;
-}
-
-// Runs the peer once over every patch.
-QList<QJsonObject> ReadWithPeer(const QList<QByteArray>& patches)
-{
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    const QDir peer(QStringLiteral(PEER_DIR));
-    if (node.isEmpty() || !peer.exists(QStringLiteral("node_modules/@sie-js/vkp/package.json"))) {
-        ADD_FAILURE() << "The peer parser is not installed: scripts/setup.sh installs node and runs \"npm ci\" in "
-                      << PEER_DIR;
-        return {};
-    }
-    QTemporaryDir folder;
-    QFile batch(folder.filePath(QStringLiteral("batch")));
-    if (!batch.open(QIODevice::WriteOnly)) {
-        ADD_FAILURE() << "cannot write the batch of patches";
-        return {};
-    }
-    for (const QByteArray& patch : patches)
-        batch.write(QByteArray::number(patch.size()) + '\n' + patch);
-    batch.close();
-    QProcess process;
-    process.start(node, {peer.filePath(QStringLiteral("ReadWithPeer.mjs")), batch.fileName()});
-    process.waitForFinished(300000);
-    const QByteArray output = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << "the peer failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    QList<QJsonObject> results;
-    for (const QByteArray& line : output.split('\n'))
-        if (!line.isEmpty())
-            results.append(QJsonDocument::fromJson(line).object());
-    return results;
 }
 
 TEST(VkpPeerTest, EveryPatchReadsAsThePeerReadsIt)

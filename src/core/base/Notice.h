@@ -41,6 +41,7 @@ enum class NoticeKind : std::uint8_t {
     ToolFailed,   // an external picture tool failed; the command went on without it
     FileWarning,  // what the replacement's file loses in its entry
     ReducedToFit, // the replacement's colours were reduced to fit
+    OtherSize,    // the file's picture is of another size than the picture it replaces
     DoesNotPlace, // after the edit, the edits do not all fit the free space
 
     // Patches.

@@ -51,7 +51,7 @@ void EndTool(QProcess& process)
 } // namespace
 
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output, std::chrono::milliseconds timeLimit)
+                             QString& output, std::chrono::milliseconds timeLimit, const QStringList& defaults)
 {
     ThrowIfStopRequested();
     if (program.isEmpty())
@@ -59,6 +59,15 @@ std::uint32_t RunConsoleTool(const QString& program, const QStringList& argument
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(workingFolder);
+    if (!defaults.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : defaults) {
+            const QString name = setting.section(QLatin1Char('='), 0, 0);
+            if (!environment.contains(name))
+                environment.insert(name, setting.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(environment);
+    }
 #ifdef Q_OS_LINUX
     // In the child, before the tool runs: a group of its own, so that it is ended with
     // whatever it starts, and its end when this program dies, by a signal that cannot be
@@ -216,9 +225,9 @@ PictureTools::PictureTools(PictureToolPaths paths, ToolReport& report, std::chro
 }
 
 std::uint32_t PictureTools::Run(const QString& program, const QStringList& arguments, const QString& folder,
-                                QString& output)
+                                QString& output, const QStringList& defaults)
 {
-    return RunConsoleTool(program, arguments, folder, output, timeLimit_);
+    return RunConsoleTool(program, arguments, folder, output, timeLimit_, defaults);
 }
 
 void PictureTools::ConvertPngToRgba(const QString& path)
@@ -302,13 +311,16 @@ std::optional<int> PictureTools::ReduceColors(const QString& path, const Quality
     constexpr std::uint32_t kQualityTooLow = 99;
     const ResultBeside result(path, QStringLiteral(".fit"));
 
+    // Its threads wait asleep, not spinning: several run at once in a batch, beside the other
+    // tools, and a spinning thread takes a processor from them for nothing.
+    static const QStringList kQuiet{QStringLiteral("OMP_WAIT_POLICY=passive")};
     QString output;
     const std::uint32_t code = Run(paths_.pngquant,
                                    {QStringLiteral("--verbose"), QStringLiteral("--speed"), QStringLiteral("1"),
                                     QStringLiteral("--nofs"), QStringLiteral("--strip"), QStringLiteral("--force"),
                                     QStringLiteral("--quality=%1-%2").arg(range.min).arg(range.max),
                                     QStringLiteral("--output"), result.newName, QStringLiteral("--"), result.name},
-                                   result.folder, output);
+                                   result.folder, output, kQuiet);
     if (code != 0) {
         QFile::remove(result.newPath);
         if (code != kQualityTooLow)

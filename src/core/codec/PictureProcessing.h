@@ -26,9 +26,11 @@ std::chrono::milliseconds ToolTimeLimit(std::int64_t pixels);
 // A program still running after `timeLimit` (zero: none) is ended, which `output` then
 // says, and gives kToolTimedOut. When a stop is asked (Stopping.h) the program is ended
 // at once and StoppedError raised; none starts while a stop is asked. On Linux a program
-// also ends when this program dies, however it dies.
+// also ends when this program dies, however it dies. `defaults` ("NAME=VALUE") are added to
+// the program's environment where it does not set them already.
 std::uint32_t RunConsoleTool(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                             QString& output, std::chrono::milliseconds timeLimit = {});
+                             QString& output, std::chrono::milliseconds timeLimit = {},
+                             const QStringList& defaults = {});
 
 // A private folder for the temporary pictures of one command, removed with it.
 class TempPngFolder {
@@ -112,7 +114,8 @@ public:
     QByteArray WithAlphaOf(QByteArray png, const QByteArray& reference);
 
 private:
-    std::uint32_t Run(const QString& program, const QStringList& arguments, const QString& folder, QString& output);
+    std::uint32_t Run(const QString& program, const QStringList& arguments, const QString& folder, QString& output,
+                      const QStringList& defaults = {});
 
     PictureToolPaths paths_;
     ToolReport& report_;

@@ -19,7 +19,7 @@ namespace glyphsmith {
 
 namespace {
 
-const QByteArray kMagic("glyphsmith prepared 1");
+const QByteArray kMagic("glyphsmith prepared 2");
 const QString kSuffix = QStringLiteral(".prep");
 
 // The version a tool reports of itself: the first line it prints for the option tools of its
@@ -110,8 +110,10 @@ QByteArray Serialize(const PreparedReplacement& prepared)
 {
     QByteArray out = kMagic + '\n';
     out += QByteArray::number(prepared.size.width) + ' ' + QByteArray::number(prepared.size.height) + '\n';
-    out += prepared.fit ? QByteArray::number(prepared.fit->colors) + ' ' + QByteArray::number(prepared.fit->quality)
-                        : QByteArray("- -");
+    out += prepared.fit
+               ? QByteArray::number(prepared.fit->colors) + ' ' + QByteArray::number(prepared.fit->quality) + ' '
+                     + QByteArray::number(prepared.fit->gained) + ' ' + QByteArray::number(prepared.fit->lossMillionths)
+               : QByteArray("- - - -");
     out += '\n';
     out += QByteArray(prepared.fitShort ? "1 " : "0 ")
            + (prepared.smallestFitSize ? QByteArray::number(*prepared.smallestFitSize) : QByteArray("-")) + '\n';
@@ -128,7 +130,7 @@ std::optional<PreparedReplacement> Deserialize(const QByteArray& data)
     if (reader.Line() != kMagic)
         return std::nullopt;
     const auto size = reader.Numbers(2);
-    const auto fit = size ? reader.Numbers(2) : std::nullopt;
+    const auto fit = size ? reader.Numbers(4) : std::nullopt;
     const auto fitShort = fit ? reader.Numbers(2) : std::nullopt;
     const auto logCount = fitShort ? reader.Numbers(1) : std::nullopt;
     if (!logCount || !(*size)[0] || !(*size)[1] || !(*fitShort)[0] || !(*logCount)[0]
@@ -136,8 +138,8 @@ std::optional<PreparedReplacement> Deserialize(const QByteArray& data)
         return std::nullopt;
     PreparedReplacement prepared{};
     prepared.size = {static_cast<int>(*(*size)[0]), static_cast<int>(*(*size)[1])};
-    if ((*fit)[0] && (*fit)[1])
-        prepared.fit = ColorFit{static_cast<int>(*(*fit)[0]), static_cast<int>(*(*fit)[1])};
+    if ((*fit)[0] && (*fit)[1] && (*fit)[2] && (*fit)[3])
+        prepared.fit = ColorFit{static_cast<int>(*(*fit)[0]), static_cast<int>(*(*fit)[1]), *(*fit)[2], *(*fit)[3]};
     prepared.fitShort = *(*fitShort)[0] != 0;
     prepared.smallestFitSize = (*fitShort)[1];
     for (qint64 k = 0; k < *(*logCount)[0]; ++k) {

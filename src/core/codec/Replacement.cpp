@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <variant>
 
 namespace glyphsmith {
 
@@ -47,6 +48,39 @@ void AddWarnings(PreparedReplacement& prepared)
              MessageIcon::Warning});
 }
 
+bool OtherSize(PngSize pictureSize, PngSize fileSize)
+{
+    return pictureSize.width > 0 && pictureSize.height > 0
+           && (fileSize.width != pictureSize.width || fileSize.height != pictureSize.height);
+}
+
+// The picture a replacement's preparation starts from, and whether it has transparency.
+struct Source {
+    QByteArray bytes;
+    bool transparent = false;
+};
+
+// What optimising and colour reduction start from for `request`, from its file's `bytes`: a
+// packed picture's file converted to RGBA, then, with the colour fix, the colours fixed (the
+// transparency known then). A refusal where the converted file is no picture any more.
+std::variant<Source, Notice> SourceOf(const ReplacementRequest& request, QByteArray bytes, PictureTools& tools,
+                                      TempPngFolder& temp)
+{
+    if (request.originalKind == TImageKind::ikPacked)
+        bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
+    if (!request.fixColors)
+        return Source{bytes, false};
+    try {
+        const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
+        return Source{FixPngColors(picture).Save(), picture.HasTransparentPixels()};
+    } catch (const GlyphError& e) {
+        return Notice{NoticeKind::FileRefused, Tr("Error"),
+                      Tr("Error while working with image!\r\nLooks like it's broken") + QStringLiteral("\n\r")
+                          + Tr("Message: ") + e.message(),
+                      MessageIcon::Error};
+    }
+}
+
 // Why no tool could make the file's data fit the room it could ever have, where tools would
 // run on it; else nothing. Taken as it is, a file's size is known without them.
 std::optional<Notice> Unreachable(const ReplacementRequest& request, const PngPicture& picture, PngSize size)
@@ -70,6 +104,30 @@ std::optional<Notice> Unreachable(const ReplacementRequest& request, const PngPi
 }
 
 } // namespace
+
+QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileSize)
+{
+    if (!OtherSize(pictureSize, fileSize))
+        return {};
+    return Tr("Picture %1 was %2 x %3 pixels; the file makes it %4 x %5. The phone shows the new size wherever the "
+              "picture appears.")
+        .arg(picture)
+        .arg(pictureSize.width)
+        .arg(pictureSize.height)
+        .arg(fileSize.width)
+        .arg(fileSize.height);
+}
+
+QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize)
+{
+    if (!OtherSize(pictureSize, fileSize))
+        return {};
+    return Tr("a %1 x %2 file onto a %3 x %4 picture")
+        .arg(fileSize.width)
+        .arg(fileSize.height)
+        .arg(pictureSize.width)
+        .arg(pictureSize.height);
+}
 
 std::optional<Notice> KindRefusal(TImageKind kind)
 {
@@ -135,30 +193,20 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
         TempPngFolder temp;
         PictureTools tools(request.tools, prepared.tools,
                            ToolTimeLimit(std::int64_t(prepared.size.width) * prepared.size.height));
-        if (request.originalKind == TImageKind::ikPacked)
-            bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
-        QByteArray fitSource = bytes; // what colour reduction starts from
-        if (request.fixColors) {
-            std::optional<PngPicture> picture;
-            try {
-                picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
-            } catch (const GlyphError& e) {
-                prepared.refusal = Notice{NoticeKind::FileRefused, Tr("Error"),
-                                          Tr("Error while working with image!\r\nLooks like it's broken")
-                                              + QStringLiteral("\n\r") + Tr("Message: ") + e.message(),
-                                          MessageIcon::Error};
-                return prepared;
-            }
-            const bool optimize = request.workingKind == TImageKind::ikPng;
-            const bool transparent = picture->HasTransparentPixels();
-            fitSource = FixPngColors(*picture).Save();
-            bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
-                if (optimize)
-                    tools.OptimizePng(t, transparent);
-            });
-            if (optimize && transparent)
-                bytes = tools.WithAlphaOf(std::move(bytes), fitSource);
+        std::variant<Source, Notice> source = SourceOf(request, bytes, tools, temp);
+        if (Notice* refusal = std::get_if<Notice>(&source)) {
+            prepared.refusal = std::move(*refusal);
+            return prepared;
         }
+        const QByteArray& fitSource = std::get<Source>(source).bytes; // what colour reduction starts from
+        const bool transparent = std::get<Source>(source).transparent;
+        const bool optimize = request.fixColors && request.workingKind == TImageKind::ikPng;
+        bytes = Processed(temp.MakeTempPngName(), fitSource, [&](const QString& t) {
+            if (optimize)
+                tools.OptimizePng(t, transparent);
+        });
+        if (optimize && transparent)
+            bytes = tools.WithAlphaOf(std::move(bytes), fitSource);
         prepared.bytes = bytes;
         if (request.fit) {
             FitOutcome fitted
@@ -176,6 +224,35 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
         prepared.failure = e.message();
     }
     return prepared;
+}
+
+std::optional<QByteArray> FitSource(const ReplacementRequest& request, const QByteArray& file, PictureTools& tools,
+                                    TempPngFolder& temp)
+{
+    std::variant<Source, Notice> source = SourceOf(request, file, tools, temp);
+    if (Source* made = std::get_if<Source>(&source))
+        return std::move(made->bytes);
+    return std::nullopt;
+}
+
+std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const std::vector<int>& qualities,
+                                        ToolReport& report)
+{
+    if (!request.fit)
+        return {};
+    try {
+        TempPngFolder temp;
+        const QByteArray file = ReadFileBytes(request.pngFile);
+        const PngSize size = ReadPngSize(AsBytes(file));
+        PictureTools tools(request.tools, report, ToolTimeLimit(std::int64_t(size.width) * size.height));
+        if (const std::optional<QByteArray> source = FitSource(request, file, tools, temp))
+            return MeasureReductions(*request.fit, *source, qualities, request.fixColors, tools, report, temp);
+    } catch (const StoppedError&) {
+        throw;
+    } catch (const GlyphError&) {
+        // The file changed since it was prepared: it is not reduced.
+    }
+    return {};
 }
 
 } // namespace glyphsmith

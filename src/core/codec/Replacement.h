@@ -70,6 +70,19 @@ struct PreparedReplacement {
 // taken from it, and a preparation the tools did without failing is kept in it.
 PreparedReplacement PrepareReplacement(const ReplacementRequest& request, PreparationCache* cache = nullptr);
 
+// What colour reduction starts from for the file of `request` with the bytes `file`, as
+// PrepareReplacement makes it ready: a packed picture's file converted to RGBA, the colours
+// fixed with the colour fix. Nothing where the converted file is no picture.
+std::optional<QByteArray> FitSource(const ReplacementRequest& request, const QByteArray& file, PictureTools& tools,
+                                    TempPngFolder& temp);
+
+// The reductions fitting a whole set chooses among for the file of `request`, whose fit names
+// the entry's kind and the lowest quality: at each of `qualities`, as MeasureReductions
+// measures them, from the file made ready as PrepareReplacement makes it. None where it cannot
+// be made ready or a tool fails (in `report`).
+std::vector<FitOption> ReductionOptions(const ReplacementRequest& request, const std::vector<int>& qualities,
+                                        ToolReport& report);
+
 // "Smallest size with reduced colors: ..." for a fit that fell short, or empty.
 QString FitShortText(const PreparedReplacement& prepared);
 
@@ -79,6 +92,14 @@ QString FitShortText(const PreparedReplacement& prepared);
 // the file taken in the firmware's channel order (and a PNG entry's transparency read from
 // its alpha channel only). GlyphError when the file is no picture.
 PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors);
+
+// A file whose picture is not of the size of the picture it replaces is said, with both
+// sizes, wherever the replacement is made or reviewed; both texts are empty where the sizes
+// agree or the picture's own is not known. The whole message: "Picture NAME was W x H
+// pixels; the file makes it ...".
+QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileSize);
+// The short form a review's row gives: "a W x H file onto a W x H picture".
+QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize);
 
 // Black-and-white and unknown pictures cannot be built anew: why (KindNotReplaceable), or
 // nothing for a kind that can.

@@ -77,6 +77,7 @@ QString PackRow::Text() const
     case PackState::Gone: return Tr("gone: no picture of this firmware shows its original");
     case PackState::Ambiguous: return Tr("ambiguous: %1 show its original").arg(detail);
     case PackState::Unchanged:
+    case PackState::WillReplace:
         return detail.isEmpty() ? PackStateText(state) : PackStateText(state) + QStringLiteral(": ") + detail;
     default: return PackStateText(state);
     }

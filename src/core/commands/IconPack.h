@@ -67,7 +67,9 @@ struct PackRow {
     int picture = -1; // -1 when the file names none
     PackState state = PackState::NotMatched;
     // Why it cannot be read or is no picture, what it is, the file or edit that wins, that an
-    // unchanged picture stays deleted, or the pictures that show an ambiguous file's original.
+    // unchanged picture stays deleted, the pictures that show an ambiguous file's original,
+    // or, for a file to replace with, its picture's size where it is not the picture's
+    // (OtherSizeDetail).
     QString detail;
     std::optional<FoundBy> found; // how the file found its picture, for a row that has one
     std::vector<int> candidates;  // Ambiguous: a picture of each entry that shows its original
@@ -239,13 +241,15 @@ private:
         std::optional<FoundBy> found;
     };
 
-    // What the batch reduces while the edits do not place: the step a better choice of the
-    // pictures to reduce takes the place of.
-    void ReduceUntilPlaced();
-    void LeaveOutWhatDoesNotPlace();
+    // With "Reduce colors to fit", while the edits do not place: what the batch replaced is
+    // reduced where that costs the eye least over the whole set (SetFitting).
+    void FitSet();
+    // What does not place is left out, judged with `supposed` in place of what those
+    // pictures have.
+    void LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& supposed = {});
     void Problem(std::vector<PackProblem>& list, const Planned& p, const QString& reason);
     // The tools' failures of planned replacement k.
-    void ToolFailures(std::size_t k, const PreparedReplacement& prepared);
+    void ToolFailures(std::size_t k, const ToolReport& report);
 
     EditSession& session_;
     HistoryStep step_; // the whole batch is one step: one undo takes back all it made

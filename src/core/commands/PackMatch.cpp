@@ -35,6 +35,7 @@ struct NamedPicture {
     // The picture is deleted, and `now` is the firmware's own picture: a file that shows it
     // leaves the picture deleted.
     bool deleted;
+    TfnImage original; // the picture the firmware holds, whose size a file of another is said against
 };
 
 // One file to read, and the pictures it names that could be replaced.
@@ -75,16 +76,20 @@ std::vector<CheckedRow> CheckFile(FileCheck check, Bytes firmware, std::int64_t 
             return all(PackState::NotPng, e.message());
         }
         bool same = false;
+        QString otherSize;
         try {
             TimArray one{std::move(p.now)};
             const auto current = p.newEntry ? GetNewImagePicture(one, 0) : GetImagePicture(firmware, picBase, one, 0);
             same = current->Width() == made->Width() && current->Height() == made->Height()
                    && current->Rgba() == made->Rgba();
+            TimArray original{std::move(p.original)};
+            const auto was = p.newEntry ? GetImagePicture(firmware, picBase, original, 0) : current;
+            otherSize = OtherSizeDetail({was->Width(), was->Height()}, {made->Width(), made->Height()});
         } catch (const GlyphError&) {
             // A picture that cannot be decoded is not the file's: its turn in the batch says why.
         }
         checked.push_back({p.row, same ? PackState::Unchanged : PackState::WillReplace,
-                           same && p.deleted ? Tr("stays deleted") : QString()});
+                           same ? (p.deleted ? Tr("stays deleted") : QString()) : otherSize});
     }
     return checked;
 }
@@ -322,7 +327,7 @@ PackReview MatchPack(EditSession& session, const QString& folder, const PackMatc
                     const bool newEntry = changed && !deleted;
                     check.pictures.push_back({review.rows.size(), kind,
                                               newEntry ? session.WorkingImages[k] : session.OriginalImages[k], newEntry,
-                                              deleted});
+                                              deleted, session.OriginalImages[k]});
                 }
             }
             review.rows.push_back(std::move(row));

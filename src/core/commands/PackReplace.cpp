@@ -5,11 +5,11 @@
 #include "../base/FileBytes.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
-#include "../codec/EntryEncoder.h"
 #include "../editing/EditSession.h"
 #include "../editing/SpaceCheck.h"
 #include "IconPack.h"
 #include "ReplaceCommand.h"
+#include "SetFitting.h"
 
 #include <QHash>
 #include <QSet>
@@ -144,47 +144,38 @@ private:
 
 } // namespace
 
-// With "Reduce colors to fit", while the edits do not place: the largest pictures the batch
-// replaced and did not reduce, one after another, reduced to the most bytes that place (as
-// far as the lowest quality goes), until they place or none is left.
-void PackBatch::ReduceUntilPlaced()
+// The pictures the batch replaced, one of each entry, reduced for the least loss over them
+// all. Where even each at its smallest leaves the
+// edits unplaced, what to leave out is judged at those sizes first: as few pictures go as
+// fitting can keep, and those kept are then reduced only as far as they need.
+void PackBatch::FitSet()
 {
-    Host& host = session_.host();
-    const auto record = [this](int picture) -> const TfnImage& {
-        return session_.WorkingImages.at(static_cast<std::size_t>(picture));
-    };
-    std::vector<std::size_t> reducible; // one planned replacement for each entry
+    if (CheckSpace(session_).Places())
+        return;
+    std::vector<SetFitting::Edit> edits;
+    std::vector<std::size_t> planned; // the planned replacement of each edit
     QSet<std::int32_t> entries;
-    for (std::size_t k = 0; k < plan_.size(); ++k)
-        if (made_[k] && !record(plan_[k].picture).Fit && !entries.contains(record(plan_[k].picture).OrigOffset)) {
-            entries.insert(record(plan_[k].picture).OrigOffset);
-            reducible.push_back(k);
+    for (std::size_t k = 0; k < plan_.size(); ++k) {
+        const TfnImage& made = session_.WorkingImages.at(static_cast<std::size_t>(plan_[k].picture));
+        if (made_[k] && !entries.contains(made.OrigOffset)) {
+            entries.insert(made.OrigOffset);
+            edits.push_back({plan_[k].picture, plan_[k].path});
+            planned.push_back(k);
         }
-    std::stable_sort(reducible.begin(), reducible.end(), [&](std::size_t a, std::size_t b) {
-        return record(plan_[a].picture).NewSize > record(plan_[b].picture).NewSize;
-    });
-    SpaceVerdict verdict = CheckSpace(session_);
-    for (const std::size_t k : reducible) {
-        if (verdict.Places() || host.StopRequested())
-            return;
-        const int picture = plan_[k].picture;
-        const std::int32_t data = record(picture).NewSize;
-        host.SetStep(Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
-        const std::optional<std::int64_t> budget = SpaceBudget(session_, picture, data - 1);
-        const PreparedReplacement prepared = PrepareWhileRepainting(
-            ReplacementRequestFor(session_, picture, plan_[k].path, options_, budget.value_or(0)), options_, host);
-        ToolFailures(k, prepared);
-        if (prepared.fit && !prepared.failure && !prepared.refusal
-            && EntryData(record(picture).Kind, prepared.bytes).size() < data
-            && !session_.ApplyReplacement(picture, prepared).Refused())
-            verdict = CheckSpace(session_);
     }
+    SetFitting fitting(session_, edits, options_,
+                       [&](std::size_t edit, const ToolReport& report) { ToolFailures(planned[edit], report); });
+    if (session_.host().StopRequested())
+        return;
+    if (const std::vector<SupposedEntry> smallest = fitting.Smallest(); !CheckSpace(session_, smallest).Places())
+        LeaveOutWhatDoesNotPlace(smallest);
+    fitting.Reduce([&](std::size_t edit) { return bool(made_[planned[edit]]); });
 }
 
 // What still does not place is left out: of the entries the batch replaced, the fewest (then
 // the fewest bytes) whose giving up places the others go back to what they held before it.
 // When not even giving up all of them places the edits, none is given up.
-void PackBatch::LeaveOutWhatDoesNotPlace()
+void PackBatch::LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& supposed)
 {
     std::vector<int> optional; // the first picture the batch replaced of each entry
     QSet<std::int32_t> entries;
@@ -196,8 +187,9 @@ void PackBatch::LeaveOutWhatDoesNotPlace()
         }
     }
     const TimArray& before = before_.WorkingImages.empty() ? session_.OriginalImages : before_.WorkingImages;
+    const SupposedEdits edits = WithSupposed(session_, supposed);
     const std::optional<std::vector<LeftOutEdit>> leftOut = ChooseLeftOut(
-        session_, {session_.WorkingImages, session_.GlobalDeletedIndex, before, before_.GlobalDeletedIndex, optional});
+        session_, {edits.working, edits.globalDeletedIndex, before, before_.GlobalDeletedIndex, optional});
     if (!leftOut || leftOut->empty())
         return;
     std::vector<int> pictures;
@@ -238,9 +230,9 @@ void PackBatch::Problem(std::vector<PackProblem>& list, const Planned& p, const 
             .arg(p.fileName, session_.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name, list.back().reason));
 }
 
-void PackBatch::ToolFailures(std::size_t k, const PreparedReplacement& prepared)
+void PackBatch::ToolFailures(std::size_t k, const ToolReport& report)
 {
-    for (const ToolFailure& failure : prepared.tools.failures) {
+    for (const ToolFailure& failure : report.failures) {
         Problem(summary_.toolFailures, plan_[k], failure.Summary());
         session_.host().Log(OneLine(failure.BoxText()));
     }
@@ -301,9 +293,10 @@ void PackBatch::Replace(const PackReview& review)
             const ReplacementRequest now = ReplacementRequestFor(session_, p.picture, p.path, options_);
             if (!(prepared->request == now))
                 prepared = PrepareReplacement(now, options_.cache.get());
-            ToolFailures(k, *prepared);
+            ToolFailures(k, prepared->tools);
             // What is said of a replacement (an earlier file's picture of the same entry that
-            // this one replaces) goes among the warnings; its reduction, among the reductions.
+            // this one replaces, another size) goes among the warnings; its reduction, among
+            // the reductions.
             const Outcome applied = session_.ApplyReplacement(p.picture, *prepared);
             if (applied.refusal) {
                 Problem(summary_.refusals, p, applied.refusal->text);
@@ -332,7 +325,7 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
     Host& host = session_.host();
     {
         if (options_.fitFloor && !summary_.stopped)
-            ReduceUntilPlaced();
+            FitSet();
         summary_.stopped = summary_.stopped || host.StopRequested(); // a stop while the set was fitted
         LeaveOutWhatDoesNotPlace();
         // The pictures taken with their colors reduced, by their own fit or to place the batch.
@@ -340,7 +333,7 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
             if (made_[k])
                 if (const std::optional<ColorFit>& fit
                     = session_.WorkingImages.at(static_cast<std::size_t>(plan_[k].picture)).Fit)
-                    summary_.reduced.push_back({plan_[k].fileName, plan_[k].picture, FitDescription(*fit)});
+                    summary_.reduced.push_back({plan_[k].fileName, plan_[k].picture, FitGainDescription(*fit)});
         // What still does not place (other edits), named by the file that made it.
         const SpaceVerdict verdict = CheckSpace(session_);
         summary_.bytesShort = verdict.BytesShort();

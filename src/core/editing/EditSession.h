@@ -186,8 +186,8 @@ public:
     // Refused (KindNotReplaceable, FileRefused, GlobalDeletedInUse, TooBig) with the edits
     // of other pictures of the entry it would have taken the place of named in its text;
     // GlyphError when the file was no picture. Made, it tells the edits it took the place of
-    // (EditReplaced) and a reduction of its colours (ReducedToFit). The caller records the
-    // step and rebuilds the free blocks.
+    // (EditReplaced), a reduction of its colours (ReducedToFit) and a file of another size
+    // than the picture (OtherSize). The caller records the step and rebuilds the free blocks.
     Outcome ApplyReplacement(int index, const PreparedReplacement& prepared);
     // The edits of `before` (a state of these edits, such as a command's start) put back for
     // each of `pictures` and every picture that shares its entry; the shared deleted picture

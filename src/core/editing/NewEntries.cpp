@@ -137,6 +137,12 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
         outcome.Tell({NoticeKind::ReducedToFit, Tr("Reduce colors to fit"),
                       r.Name + QStringLiteral(": ") + FitDescription(*r.Fit), MessageIcon::Information, index});
     }
+    // Taken as asked; a size other than the picture's own is seldom meant, and the phone shows
+    // the new size wherever the picture appears.
+    const TfnImage& original = OriginalImages[i];
+    if (const QString otherSize = OtherSizeText(original.Name, {original.Width, original.Height}, prepared.size);
+        !otherSize.isEmpty())
+        outcome.Tell({NoticeKind::OtherSize, Tr("Size changed"), otherSize, MessageIcon::Warning, index});
     return outcome;
 }
 

@@ -18,10 +18,14 @@ using TByteArray = QByteArray;
 
 // One picture of the image table.
 // A replacement whose colours were reduced so that it fits the free space ("Reduce colors to
-// fit"): the colours it kept and the quality reached (0-100).
+// fit"): the colours it kept, the quality reached (0-100), the data bytes it gained and what
+// it cost the eye (a loss of 0 to 255, in millionths: the same wherever it was measured).
 struct ColorFit {
     int colors = 0;
     int quality = 0;
+    std::int64_t gained = 0;
+    std::int64_t lossMillionths = 0;
+    double Loss() const { return double(lossMillionths) / 1e6; }
     bool operator==(const ColorFit&) const = default;
 };
 
