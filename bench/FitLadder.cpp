@@ -141,7 +141,7 @@ void LadderReduceUntilPlaced(EditSession& session, const std::vector<int>& pictu
     std::vector<std::size_t> reducible; // one for each entry
     QSet<std::int32_t> entries;
     for (std::size_t k = 0; k < pictures.size(); ++k)
-        if (session.IsChanged(pictures[k]) && record(pictures[k]).Replaced && !record(pictures[k]).Fit
+        if (session.IsChanged(pictures[k]) && record(pictures[k]).Changed() && !record(pictures[k]).Fit
             && !entries.contains(record(pictures[k]).OrigOffset)) {
             entries.insert(record(pictures[k]).OrigOffset);
             reducible.push_back(k);

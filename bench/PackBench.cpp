@@ -137,7 +137,7 @@ std::string EditsAsText(EditSession& s)
 {
     std::string text;
     for (const TfnImage& w : s.WorkingImages)
-        text += w.Name.toStdString() + (w.Replaced ? "R" : "-") + (w.Deleted ? "D" : "-")
+        text += w.Name.toStdString() + (w.Changed() ? "R" : "-") + (w.Deleted() ? "D" : "-")
                 + w.NewData.toHex().toStdString() + "\n";
     text
         += std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " " + std::to_string(s.NeedLargest) + "\n";

@@ -183,7 +183,7 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
     run.steps = session.History().UndoNames().size();
     QSet<const char*> entries;
     for (const TfnImage& r : session.WorkingImages)
-        if (r.Replaced && !entries.contains(r.NewData.constData())) {
+        if (r.Changed() && !entries.contains(r.NewData.constData())) {
             entries.insert(r.NewData.constData());
             run.newEntryBytes += r.NewData.size();
         }

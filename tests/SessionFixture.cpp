@@ -14,7 +14,7 @@ QString DescribeRecord(const TfnImage& r)
                       .arg(r.NewSize)
                       .arg(r.Width)
                       .arg(r.Height)
-                      .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
+                      .arg(r.Deleted() ? QStringLiteral("D") : QString(), r.Changed() ? QStringLiteral("R") : QString())
                       .arg(r.OrigOffset)
                       .arg(QString::fromLatin1(r.NewData.toHex()));
     if (r.Fit)

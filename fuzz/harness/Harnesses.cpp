@@ -104,7 +104,8 @@ std::string State(const EditSession& s)
                       + std::to_string(s.WorkingImages.size());
     for (const TfnImage& r : s.WorkingImages)
         out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize)
-               + "," + std::to_string(r.Deleted) + std::to_string(r.Replaced) + "," + std::to_string(qHash(r.NewData));
+               + "," + std::to_string(r.Deleted()) + std::to_string(r.Changed()) + ","
+               + std::to_string(qHash(r.NewData));
     return out;
 }
 

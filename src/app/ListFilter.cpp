@@ -102,7 +102,7 @@ std::vector<int> ListFilter::Pictures() const
     for (qsizetype i = 0; i < count; ++i) {
         const TfnImage& r = table[static_cast<std::size_t>(i)];
         const QString& name = session_.ImageNameList[i];
-        const PictureState state = r.State();
+        const PictureState state = r.State;
         bool shown = (cbDeleted->isChecked() && state == PictureState::Deleted)
                      || (cbReplaced->isChecked() && state == PictureState::Replaced)
                      || (cbUnchanged->isChecked() && state == PictureState::Unchanged);

@@ -160,7 +160,7 @@ void ListPictures::DrawRow(QPainter& painter, const QRect& rect, int i, const Ro
     // Colours: the edit state of the picture.
 
     const RowColours colours
-        = RowColoursFor(palette, selected, current, working && working->Replaced, working && working->Deleted);
+        = RowColoursFor(palette, selected, current, working && working->Changed(), working && working->Deleted());
     // The list has painted its base colour already.
     if (colours.background != palette.color(QPalette::Base))
         painter.fillRect(rect, colours.background);
@@ -176,7 +176,7 @@ void ListPictures::DrawRow(QPainter& painter, const QRect& rect, int i, const Ro
     const QRect square(rect.topLeft(), QSize(box, box));
     const auto original = DecodeOriginal(i);
     if (theme && working && working->Changed()) {
-        if (working->Deleted)
+        if (working->Deleted())
             DrawThumbnail(painter, deletedMark_, square);
         else if (const QImage replacement = NewPictureImage(i); !replacement.isNull())
             DrawThumbnail(painter, replacement, square);
@@ -260,7 +260,7 @@ QImage ListPictures::PictureAsItStands(int index)
         const auto original = DecodeOriginal(index);
         return original ? PictureImage(*original).copy() : QImage();
     }
-    if (session_.WorkingImages.at(static_cast<std::size_t>(index)).Deleted)
+    if (session_.WorkingImages.at(static_cast<std::size_t>(index)).Deleted())
         return QImage();
     try {
         return PictureImage(*session_.GetNewImagePicture(index)).copy();

@@ -154,9 +154,9 @@ void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original,
 
 void PicturePanes::ShowReplacement(const QImage& picture, const TfnImage& working)
 {
-    if (working.Deleted)
+    if (working.Deleted())
         imPreview->SetPicture(DeletedMark);
-    else if (working.Replaced)
+    else if (working.HasNewEntry())
         imPreview->SetPicture(picture);
     else
         imPreview->Clear();

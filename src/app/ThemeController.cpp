@@ -53,12 +53,12 @@ std::vector<ThemeEntry> ThemeController::ThemeEntries()
         entry.readable = session_.ReadableName(name);
         if (const auto original = list_.Pictures().DecodeOriginal(i))
             entry.original = PictureImage(*original).copy();
-        entry.deleted = w.Deleted;
-        if (!w.Deleted)
+        entry.deleted = w.Deleted();
+        if (!w.Deleted())
             entry.replacement = list_.Pictures().NewPictureImage(i).copy();
         entry.originalSize = QSize(o.Width, o.Height);
         entry.newSize = QSize(w.Width, w.Height);
-        if (!w.Deleted && w.Fit)
+        if (!w.Deleted() && w.Fit)
             entry.reduced = FitDescription(*w.Fit);
         entries.push_back(std::move(entry));
     }

@@ -1059,8 +1059,8 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         RecordingHost host;
         EditSession session(host);
         ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))).changed);
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted());
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Changed());
     }
     EXPECT_FALSE(patches[0].isEmpty());
     EXPECT_EQ(patches[0], patches[1]);

@@ -73,16 +73,16 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     const Outcome opened = OpenText(patch);
     ASSERT_TRUE(opened.changed) << Said(opened);
 
-    EXPECT_EQ(Working(0).State(), PictureState::Replaced);
+    EXPECT_EQ(Working(0).State, PictureState::Replaced);
     EXPECT_EQ(Working(0).Offset, fw.entryOffsets[3]); // linked: the black-and-white entry
     EXPECT_EQ(Working(0).Kind, TImageKind::ikBlackWhite);
     EXPECT_EQ(Working(0).NewData, fw.bytes.mid(Entry(3), 8 + 12));
 
-    EXPECT_TRUE(Working(1).Deleted && Working(1).Replaced);
+    EXPECT_TRUE(Working(1).Deleted() && Working(1).Changed());
     EXPECT_EQ(session.GlobalDeletedIndex, 1);
     EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[1]);
 
-    EXPECT_EQ(Working(5).State(), PictureState::Replaced);
+    EXPECT_EQ(Working(5).State, PictureState::Replaced);
     EXPECT_EQ(Working(5).NewData, other);
     EXPECT_EQ(Working(5).Offset, fw.entryOffsets[4]);
     EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
@@ -105,7 +105,7 @@ TEST_F(OpenPatchTest, PicturesOfOneEntryThatThePatchPartsEachKeepTheirPlace)
     // 2 keeps the picture of its entry as an edit of its own.
     ASSERT_TRUE(OpenText(PointAt(3, 0)).changed);
     for (const auto& [picture, entry] : {std::pair{2, 2}, std::pair{3, 0}}) {
-        EXPECT_TRUE(Working(picture).Replaced) << picture;
+        EXPECT_TRUE(Working(picture).Changed()) << picture;
         EXPECT_EQ(Working(picture).Offset, fw.entryOffsets[static_cast<std::size_t>(entry)]) << picture;
         EXPECT_EQ(Working(picture).NewData, fw.bytes.mid(Entry(entry), Working(picture).Size + 12)) << picture;
     }
@@ -148,7 +148,7 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     ASSERT_TRUE(opened.changed);
     EXPECT_FALSE(opened.Refused());
     EXPECT_FALSE(session.IsChanged(0));
-    EXPECT_TRUE(Working(1).Deleted);
+    EXPECT_TRUE(Working(1).Deleted());
     ASSERT_FALSE(opened.notices.empty());
     EXPECT_EQ(opened.notices.back().kind, NoticeKind::PatchAlsoChanges);
     EXPECT_EQ(opened.notices.back().text,
@@ -354,8 +354,8 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
     ASSERT_TRUE(opened.changed);
     for (int i = 0; i < other.ImageCount(); ++i) {
         const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
-        EXPECT_EQ(w.Deleted, session.WorkingImages[static_cast<std::size_t>(i)].Deleted) << i;
-        EXPECT_EQ(w.Replaced, session.IsChanged(i)) << i;
+        EXPECT_EQ(w.Deleted(), session.WorkingImages[static_cast<std::size_t>(i)].Deleted()) << i;
+        EXPECT_EQ(w.Changed(), session.IsChanged(i)) << i;
         if (w.HasNewEntry()) {
             EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
         }
@@ -363,7 +363,7 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
     // The first deleted picture in table order holds the shared deleted entry.
     int firstDeleted = -1;
     for (int i = 0; i < other.ImageCount() && firstDeleted < 0; ++i)
-        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted)
+        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted())
             firstDeleted = i;
     EXPECT_EQ(other.GlobalDeletedIndex, firstDeleted);
     EXPECT_TRUE(opened.notices.empty()) << Said(opened);

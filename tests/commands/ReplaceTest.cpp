@@ -76,7 +76,7 @@ TEST_F(ReplaceTest, AnySizeAnEntryCouldTakeIsTakenAndTheSpaceCheckSaysAtOnceWhet
             QStringLiteral("\n\r1000 does not fit the free space: %1 bytes short. Delete an image or reduce colors.")
                 .arg(missing)))
             << FreeSpace().text.toStdString();
-        EXPECT_TRUE(Working(0).Replaced);
+        EXPECT_TRUE(Working(0).Changed());
         EXPECT_EQ(Working(0).Width, 9);
         // Deleting the pictures of the entry after it frees what it lacks.
         Delete(1);
@@ -131,7 +131,7 @@ TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
     Build(500);
     ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))).changed);
     for (int i : {1, 2}) {
-        EXPECT_TRUE(Working(i).Replaced) << i;
+        EXPECT_TRUE(Working(i).Changed()) << i;
         EXPECT_EQ(Working(i).NewData, Working(2).NewData) << i;
     }
     EXPECT_EQ(Working(1).Name, QStringLiteral("2000"));
@@ -152,7 +152,7 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
         inUse.refusal->text,
         QStringLiteral("Image 6000 is the last deleted image, and the other changed images need the empty entry it "
                        "holds. Delete another image first, or restore the other changes."));
-    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Deleted());
 
     // With another deleted picture, that one takes the shared entry over, and the picture
     // takes any size while it exists: restoring and replacing are one step.
@@ -161,13 +161,13 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
     const PngPicture larger = Opaque(9, 7);
     ASSERT_GT(PackedSize(larger), Original(6).Size);
     ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger)).changed);
-    EXPECT_TRUE(Working(6).Replaced);
-    EXPECT_FALSE(Working(6).Deleted);
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(Working(6).Changed());
+    EXPECT_FALSE(Working(6).Deleted());
+    EXPECT_TRUE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 0);
     EXPECT_EQ(session.GlobalDeletedOffset, sharedOffset);
     ASSERT_TRUE(session.Undo());
-    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 6);
     ASSERT_TRUE(session.Redo());
 

@@ -410,7 +410,7 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
                              "stay deleted.")
                   .arg(summary.unchanged));
     for (const int i : deleted)
-        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted) << i;
+        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted()) << i;
 
     // The patch shows the empty picture for both and every other picture as it was.
     const auto shown = PatchAndApply(QStringLiteral("deleted.vkp"));

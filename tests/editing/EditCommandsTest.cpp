@@ -46,7 +46,7 @@ TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
         EXPECT_EQ(Working(i).Offset, fw.entryOffsets[0]) << i;
         EXPECT_EQ(Working(i).Kind, TImageKind::ikPacked);
         EXPECT_EQ(Working(i).Width, 1);
-        EXPECT_TRUE(Working(i).Deleted && Working(i).Replaced);
+        EXPECT_TRUE(Working(i).Deleted() && Working(i).Changed());
         EXPECT_EQ(Working(i).NewSize, 12);
         EXPECT_EQ(Working(i).NewData.size(), 24);
         EXPECT_EQ(Working(i).OrigOffset, Original(i).OrigOffset);
@@ -68,10 +68,10 @@ TEST_F(EditCommandsTest, DeletingASharedEntryMarksEverySharerAndSkipsBlackAndWhi
     EXPECT_EQ(deleted.notices[0].kind, NoticeKind::KindNotDeletable);
     EXPECT_EQ(deleted.notices[0].picture, 5);
     EXPECT_TRUE(Delete({5}).Refused(NoticeKind::KindNotDeletable));
-    EXPECT_TRUE(Working(3).Deleted);
-    EXPECT_TRUE(Working(4).Deleted);
+    EXPECT_TRUE(Working(3).Deleted());
+    EXPECT_TRUE(Working(4).Deleted());
     EXPECT_EQ(Working(4).Name, QStringLiteral("1D01"));
-    EXPECT_FALSE(Working(5).Deleted);
+    EXPECT_FALSE(Working(5).Deleted());
     EXPECT_EQ(Working(5).Kind, TImageKind::ikBlackWhite);
 }
 
@@ -90,11 +90,11 @@ TEST_F(EditCommandsTest, RestoringTheSharedDeletedPictureEndsItOnlyWhenItIsTheLa
     const Outcome refused = session.RestoreOriginal(0);
     EXPECT_TRUE(refused.Refused(NoticeKind::GlobalDeletedInUse));
     EXPECT_FALSE(refused.changed);
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 0);
 
     EXPECT_TRUE(session.RestoreOriginal(1).changed);
-    EXPECT_FALSE(Working(1).Deleted);
+    EXPECT_FALSE(Working(1).Deleted());
     EXPECT_FALSE(session.RestoreOriginal(0).Refused());
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
@@ -118,7 +118,7 @@ TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
 {
     ASSERT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
     const TfnImage& linked = Working(0);
-    EXPECT_TRUE(linked.Replaced);
+    EXPECT_TRUE(linked.Changed());
     EXPECT_EQ(linked.Kind, TImageKind::ikPacked);
     EXPECT_EQ(linked.Offset, fw.entryOffsets[5]);
     EXPECT_EQ(linked.OrigOffset, Original(0).OrigOffset);
@@ -179,11 +179,11 @@ TEST_F(EditCommandsTest, LinkingTheSharedDeletedPictureFollowsTheRulesOfRestorin
     // With another deleted picture pointing at it, it must stay deleted.
     Delete({0, 2});
     EXPECT_TRUE(LinkTo(0, fw.entryOffsets[5]).Refused(NoticeKind::GlobalDeletedInUse));
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(Working(0).Deleted());
     // Alone, linking ends it.
     session.RestoreOriginal(2);
     EXPECT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
-    EXPECT_FALSE(Working(0).Deleted);
+    EXPECT_FALSE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
 }
@@ -230,7 +230,7 @@ TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
     EXPECT_FALSE(other.HasUnsavedEdits());
     ASSERT_FALSE(LoadProject(session, project).Refused());
     EXPECT_FALSE(session.HasUnsavedEdits());
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(Working(0).Deleted());
 
     // Without changed pictures there is nothing to lose, whatever was saved before.
     session.DiscardEdits();

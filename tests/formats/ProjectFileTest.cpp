@@ -43,7 +43,7 @@ TEST(ProjectItemTest, LengthFieldsAreTenBytes)
 TEST(ProjectItemTest, NoProjectIsBuiltThatCouldNotBeReadBack)
 {
     TfnImage r;
-    r.Replaced = true;
+    r.State = PictureState::Replaced;
     r.Name = QStringLiteral("1A2B");
     r.NewData = QByteArray(static_cast<qsizetype>(kMaxProjectContentBytes), '\0');
     EXPECT_THROW(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1), GlyphError);
@@ -62,14 +62,24 @@ TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
     r.NewSize = 7;
     r.Width = 2;
     r.Height = 3;
-    r.Deleted = false;
-    r.Replaced = true;
+    r.State = PictureState::Replaced;
     r.Name = QStringLiteral("1A2B");
     r.OrigOffset = 100;
     EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|0|-1|1A2B|100"));
     TfnImage back;
     ParseImageRecordText(ImageRecordText(r), back);
     EXPECT_EQ(DescribeRecord(back), DescribeRecord(r));
+    // The two marks, as written and as a file may hold them: a deleted mark is a deletion
+    // whatever the other says.
+    for (const auto& [marks, state] :
+         {std::pair{"0|0", PictureState::Unchanged}, std::pair{"0|-1", PictureState::Replaced},
+          std::pair{"-1|-1", PictureState::Deleted}, std::pair{"-1|0", PictureState::Deleted}}) {
+        QByteArray text = QByteArray("1|100|-1|7|2|3|") + marks + "|1A2B|100";
+        ParseImageRecordText(text.replace('|', '\0'), back);
+        EXPECT_EQ(back.State, state) << marks;
+    }
+    r.State = PictureState::Deleted;
+    EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|-1|-1|1A2B|100"));
 
     // An empty or blank name leaves nine fields.
     r.Name = QStringLiteral("  ");

@@ -212,7 +212,7 @@ private Q_SLOTS:
         w.Trigger("acDeleteImg");
         w.Trigger("acOpen"); // the dialog is cancelled
         QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted());
         QCOMPARE(w.dialogs->fileRequests.back().fileName, raw_); // the dialog keeps its name
     }
 
@@ -240,8 +240,8 @@ private Q_SLOTS:
         w.SelectPictures({png[0], blackWhite, png[1]});
         QTest::keyClick(w.List(), Qt::Key_Delete);
         const EditSession& s = w.Session();
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[1])).Deleted);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[1])).Deleted());
         QVERIFY(!s.IsChanged(blackWhite));
         QVERIFY(w.Idle());
         QCOMPARE(w.main->focusWidget(), w.List());
@@ -253,12 +253,12 @@ private Q_SLOTS:
         // The Delete key of the keypad does the same.
         w.SelectPictures({png[6]});
         QTest::keyClick(w.List(), Qt::Key_Delete, Qt::KeypadModifier);
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted());
 
         // Replace: a picture larger than its space is taken once a deleted picture exists.
         w.SelectPictures({png[2]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("big.png")), SolidPng(64, 48, 0xFF00FF00)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Replaced);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Changed());
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(64, 48));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
         QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 image consuming")));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Changed());
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
         // Rows: yellow for replaced, silver for deleted, the list's colour for the rest.
@@ -308,7 +308,7 @@ private Q_SLOTS:
         int deletedCount = 0;
         int replacedCount = 0;
         for (const TfnImage& r : w.Session().WorkingImages) {
-            deletedCount += r.Deleted ? 1 : 0;
+            deletedCount += r.Deleted() ? 1 : 0;
             replacedCount += r.HasNewEntry() ? 1 : 0;
         }
 
@@ -506,8 +506,8 @@ private Q_SLOTS:
             // Into the same window after "Restore RAW".
             w.Trigger("acClearFW");
             w.Run("acLoadProject", project);
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
             QCOMPARE(w.List()->currentIndex().row(), 0);
             QVERIFY(w.Text("lbFreeBlocks").startsWith(QStringLiteral("Free space: ")));
             QVERIFY(w.Idle());
@@ -521,7 +521,7 @@ private Q_SLOTS:
         Window fresh(names_);
         fresh.Run("acLoadProject", project);
         QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
+        QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
         QVERIFY(fresh.Action("acMakeVKP")->isEnabled());
         QVERIFY(fresh.Idle());
     }

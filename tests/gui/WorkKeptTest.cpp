@@ -318,7 +318,7 @@ private Q_SLOTS:
         // Saving every picture leaves the deleted ones out, and says so.
         int deleted = 0;
         for (int i = 0; i < s.ImageCount(); ++i)
-            deleted += s.IsChanged(i) && s.WorkingImages[std::size_t(i)].Deleted ? 1 : 0;
+            deleted += s.IsChanged(i) && s.WorkingImages[std::size_t(i)].Deleted() ? 1 : 0;
         QVERIFY(deleted >= 2);
         const QString out = Path(QStringLiteral("all"));
         QDir(out).removeRecursively();

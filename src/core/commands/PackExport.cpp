@@ -68,7 +68,7 @@ PackExportOutcome ExportPack(EditSession& session, const std::vector<int>& reque
     // A deleted picture's entry is the shared empty one: there is nothing of it to write.
     std::vector<int> pictures;
     for (const int i : requested)
-        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted)
+        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted())
             pictures.push_back(i);
     const PackFileNames packNames(session);
     QStringList names;

@@ -97,9 +97,9 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session, Outcome& sa
 
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
         TfnImage& w = session.WorkingImages[i];
-        if (!w.Replaced)
+        if (!w.Changed())
             continue;
-        if (w.Deleted && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
+        if (w.Deleted() && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
             w.Offset = session.GlobalDeletedOffset;
         if (w.Offset == session.OriginalImages[i].Offset)
             continue;

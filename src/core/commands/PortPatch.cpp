@@ -228,7 +228,7 @@ void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
         PortedEdit& ported = outcome.edits[k];
         const int target = ported.to.front();
         if (ported.state == PortState::Carried
-            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted))
+            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted()))
             ported.state = PortState::Stopped;
     }
 }

@@ -43,7 +43,7 @@ QHash<std::int32_t, bool> PartedEntries(const std::vector<TfnImage>& records,
     for (auto it = recordsOf.cbegin(); it != recordsOf.cend(); ++it) {
         const std::vector<const TfnImage*>& of = it.value();
         const auto differs = [first = of.front()](const TfnImage* r) {
-            return r->Deleted != first->Deleted || r->NewData != first->NewData;
+            return r->Deleted() != first->Deleted() || r->NewData != first->NewData;
         };
         parted.insert(it.key(),
                       of.size() == byOrigin.value(it.key()).size() && std::any_of(of.begin(), of.end(), differs));

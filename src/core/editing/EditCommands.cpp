@@ -65,7 +65,7 @@ std::int32_t EditSession::SharedDeletedAfterReplacing(int index) const
         return GlobalDeletedIndex;
     // Every deleted picture points at the same empty entry: any other one can hold it.
     for (std::size_t k = 0; k < WorkingImages.size(); ++k)
-        if (WorkingImages[k].Deleted && WorkingImages[k].OrigOffset != origin)
+        if (WorkingImages[k].Deleted() && WorkingImages[k].OrigOffset != origin)
             return static_cast<std::int32_t>(k);
     return -1;
 }
@@ -120,7 +120,7 @@ void EditSession::DeleteEntry(int index)
     if (HasGlobalDeletedPicture())
         r.Offset = GlobalDeletedOffset;
     const QByteArray data = EmptyPictureData();
-    r.Deleted = r.Replaced = true;
+    r.State = PictureState::Deleted;
     r.EditSource = index;
     r.Width = r.Height = 1;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
@@ -340,7 +340,7 @@ TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset
     TfnImage link = target;
     link.Fit.reset(); // it points at the bytes the firmware holds there
     link.OrigOffset = origOffset;
-    link.Replaced = true;
+    link.State = PictureState::Replaced;
     link.Picture.reset();
     // The copy always takes Size + 12 bytes, whatever the target's kind.
     const FirmwareLayout layout = Layout();

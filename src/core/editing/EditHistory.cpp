@@ -10,9 +10,8 @@ bool SameRecord(const TfnImage& a, const TfnImage& b)
     const bool sameEntry = a.NewData.size() == b.NewData.size()
                            && (a.NewData.constData() == b.NewData.constData() || a.NewData == b.NewData);
     return a.Offset == b.Offset && a.Size == b.Size && a.NewSize == b.NewSize && a.Kind == b.Kind && sameEntry
-           && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.Deleted == b.Deleted
-           && a.Replaced == b.Replaced && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit
-           && a.EditSource == b.EditSource;
+           && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.State == b.State
+           && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit && a.EditSource == b.EditSource;
 }
 
 EditSnapshot EditSnapshot::Capture(const EditState& state, const EditSnapshot* previous)

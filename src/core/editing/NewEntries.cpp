@@ -118,8 +118,7 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     r.Width = prepared.size.width;
     r.Height = prepared.size.height;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
-    r.Replaced = true;
-    r.Deleted = false;
+    r.State = PictureState::Replaced;
     r.EditSource = index;
     r.Picture.reset();
     r.Fit = prepared.fit;
@@ -214,8 +213,7 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.Height = e.height;
             r.NewData = e.entry;
             r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
-            r.Replaced = true;
-            r.Deleted = false;
+            r.State = PictureState::Replaced;
             r.EditSource = first;
             r.Picture.reset();
             CopyToPictures(r, e.images);

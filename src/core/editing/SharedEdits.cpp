@@ -23,7 +23,7 @@ std::vector<EditSession::SharedEdit> EditSession::EditsThroughSharers(int index,
         if (source == index || std::find(sameCommand.begin(), sameCommand.end(), source) != sameCommand.end()
             || std::any_of(edits.begin(), edits.end(), madeBy))
             continue;
-        edits.push_back({static_cast<int>(k), source, w.Deleted, w.NewData});
+        edits.push_back({static_cast<int>(k), source, w.Deleted(), w.NewData});
     }
     return edits;
 }
@@ -35,7 +35,7 @@ QStringList EditSession::ReplacedEditLines(int index, const std::vector<SharedEd
     for (const SharedEdit& e : before) {
         const TfnImage& now = WorkingImages.at(static_cast<std::size_t>(e.sharer));
         // Deleting again what was deleted, or giving the entry the same bytes, loses nothing.
-        if (now.Replaced && now.Deleted == e.deleted && now.NewData == e.newData)
+        if (now.Changed() && now.Deleted() == e.deleted && now.NewData == e.newData)
             continue;
         const QString source = OriginalImages.at(static_cast<std::size_t>(e.source)).Name;
         lines.append(e.deleted ? Tr("Image %1 shares its entry with image %2, so this edit of image %1 replaces the "

@@ -33,7 +33,7 @@ struct ColorFit {
 inline constexpr int kDefaultMinFitQuality = 60;
 
 // What became of a picture: left as the firmware holds it, given a new entry of its own, or
-// deleted (pointed at the shared empty entry; a deleted record is marked replaced too).
+// deleted (pointed at the shared empty entry).
 enum class PictureState { Unchanged, Replaced, Deleted };
 
 struct TfnImage {
@@ -46,22 +46,17 @@ struct TfnImage {
     QString Name;                              // id in uppercase hexadecimal, at least two digits
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    bool Deleted = false;
-    bool Replaced = false;
+    PictureState State = PictureState::Unchanged;
     std::int32_t OrigOffset = 0; // offset from the image table; never changes
     std::optional<ColorFit> Fit; // a replacement reduced to fit: what was done
     // The picture whose edit a changed record holds: itself, or another picture of its
     // original entry that was edited and took it along; -1 while unchanged.
     std::int32_t EditSource = -1;
 
-    // The one reading of the two marks.
-    PictureState State() const
-    {
-        return Deleted ? PictureState::Deleted : Replaced ? PictureState::Replaced : PictureState::Unchanged;
-    }
-    bool Changed() const { return State() != PictureState::Unchanged; }
+    bool Changed() const { return State != PictureState::Unchanged; }
+    bool Deleted() const { return State == PictureState::Deleted; }
     // A new entry of its own, which a patch places.
-    bool HasNewEntry() const { return State() == PictureState::Replaced; }
+    bool HasNewEntry() const { return State == PictureState::Replaced; }
 };
 
 using TimArray = std::vector<TfnImage>;
