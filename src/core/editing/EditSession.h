@@ -2,6 +2,7 @@
 
 #include "../base/Notice.h"
 #include "../base/ProgramFiles.h"
+#include "../codec/Fitting.h"
 #include "../codec/PngPicture.h"
 #include "../codec/Replacement.h"
 #include "../firmware/FirmwareBuffer.h"
