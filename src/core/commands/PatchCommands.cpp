@@ -21,7 +21,6 @@
 #include "PatchVerifier.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <memory>
 
@@ -56,7 +55,7 @@ TimArray PlaceNewData(EditSession& session, Outcome& said)
     const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
     // The shared deleted entry moves with its first placement, even when a later one fails.
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
-        session.GlobalDeletedOffset = outcome.firstOffset;
+        session.MoveSharedDeletedEntry(outcome.firstOffset);
     if (!outcome.unplaced.empty()) {
         // Every picture that does not place, with what it lacks, and an edit to give up.
         QStringList lines{
@@ -78,14 +77,7 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session, Outcome& sa
     if (placed.empty())
         return std::nullopt;
 
-    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
-        byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
-    // Each place goes to the pictures of the entry that hold the same new entry.
-    for (const TfnImage& p : placed)
-        for (std::size_t k : byOrigin.value(p.OrigOffset))
-            if (session.WorkingImages[k].NewData == p.NewData)
-                session.WorkingImages[k].Offset = p.Offset;
+    session.TakePlaces(placed);
 
     const Bytes original = session.Firmware();
     std::vector<std::uint8_t> patched(original.begin(), original.end());

@@ -175,7 +175,7 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
         if (globalDeletedIndex < -1 || globalDeletedIndex >= session.ImageCount() || globalDeletedOffset < -1)
             throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
 
-        session.WorkingImages = session.OriginalImages;
+        session.BeginLoadedEdits();
         QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
         for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
             byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
@@ -196,8 +196,8 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
                     continue;
                 const std::size_t i = pictures[k];
                 session.TakeRecord(static_cast<int>(i), record);
-                session.WorkingImages[i].EditSource
-                    = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
+                session.SetEditSource(static_cast<int>(i), static_cast<std::int32_t>(
+                                                               parted.value(record.OrigOffset) ? i : pictures.front()));
             }
         }
         const auto total = static_cast<qint64>(records.size());
@@ -206,8 +206,7 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
         if (loaded == 0 && total > 0)
             return refuse({NoticeKind::ProjectNothingFits, Tr("Load project"), ProjectLoadText(0, total, notLoaded),
                            MessageIcon::Warning});
-        session.GlobalDeletedOffset = globalDeletedOffset;
-        session.GlobalDeletedIndex = globalDeletedIndex;
+        session.SetSharedDeleted(globalDeletedOffset, globalDeletedIndex);
         // The edits are those of the file.
         session.MarkEditsChanged();
         session.MarkEditsSaved();

@@ -214,6 +214,20 @@ public:
     // picture of its entry) and keeps its own Name; its original is decoded first, so that
     // its entry's length is known.
     void TakeRecord(int index, const TfnImage& record);
+    // Loading edits as a whole (a project): the working table begins as the originals, each
+    // record of the file is then taken (TakeRecord, then `SetEditSource`), and the shared
+    // deleted picture is set; the caller marks the change (MarkEditsChanged).
+    void BeginLoadedEdits() { WorkingImages = OriginalImages; }
+    void SetEditSource(int index, std::int32_t source) { WorkingImages.at(std::size_t(index)).EditSource = source; }
+    void SetSharedDeleted(std::int32_t offset, std::int32_t index)
+    {
+        GlobalDeletedOffset = offset;
+        GlobalDeletedIndex = index;
+    }
+    // The places a patch chose for the new entries (PlaceNewData): each goes to the pictures
+    // of its entry that hold the same new entry, and the shared deleted entry to its place.
+    void TakePlaces(const TimArray& placed);
+    void MoveSharedDeletedEntry(std::int32_t offset) { GlobalDeletedOffset = offset; }
     // The edits changed: a new revision. They were saved (a project written, a patch
     // verified): the revision is the saved one. A command that sets the edits without a
     // primitive edit (loading a project) marks them itself.

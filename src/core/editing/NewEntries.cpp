@@ -145,6 +145,17 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     return outcome;
 }
 
+void EditSession::TakePlaces(const TimArray& placed)
+{
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+    for (const TfnImage& p : placed)
+        for (std::size_t k : byOrigin.value(p.OrigOffset))
+            if (WorkingImages[k].NewData == p.NewData)
+                WorkingImages[k].Offset = p.Offset;
+}
+
 void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
 {
     const TimArray& records = before.WorkingImages.empty() ? OriginalImages : before.WorkingImages;
