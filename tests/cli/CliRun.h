@@ -34,6 +34,10 @@ inline void ExpectOneErrorLine(const QStringList& args, const CliRun& run)
         << run.err.toStdString();
 }
 
+// `text` as it reads back from the program's pipes, which carry the system's 8-bit encoding
+// (on Windows, its code page, which lacks the arrow).
+inline QString AsPipeText(const QString& text) { return QString::fromLocal8Bit(text.toLocal8Bit()); }
+
 // Runs the program (the built one unless another copy is given) with `environment` added.
 inline CliRun Cli(QStringList args, const QString& program = QStringLiteral(CLI_PATH),
                   const QStringList& environment = {})

@@ -661,10 +661,9 @@ TEST_F(CliPatchTest, AnExportedPackComesBackUnchangedAndABatchThatFailsStillSays
                                 QStringLiteral("--replace-dir"), Out("big")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("warning: Replaced 0 of "))) << refused.err.toStdString();
-    // Every line of a warning is a warning line, written to the pipe in the system's 8-bit
-    // encoding (on Windows, its code page, which lacks the arrow).
+    // Every line of a warning is a warning line.
     const QString refusal = QStringLiteral("\nwarning: %1.png \u2192 %2").arg(png, png);
-    EXPECT_TRUE(refused.err.contains(QString::fromLocal8Bit(refusal.toLocal8Bit()))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(AsPipeText(refusal))) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.endsWith(
         QStringLiteral("error: %1: No images changed or images are equal! Will not create empty file\n")
             .arg(QDir::toNativeSeparators(Out("big.vkp")))))
@@ -1175,9 +1174,9 @@ TEST_F(CliPatchTest, AFileOfAnotherSizeIsSaidWithBothSizesWhereverItIsMatchedOrR
     EXPECT_EQ(single.err, warning);
     const CliRun batch = Cli(edit + QStringList{QStringLiteral("--replace-dir"), Out("other")});
     EXPECT_EQ(batch.exitCode, 0) << batch.err.toStdString();
-    EXPECT_TRUE(
-        batch.err.contains(QStringLiteral("warning: Warnings on 1 of them:\nwarning: %1.png \u2192 %1: ").arg(name)
-                           + warning.mid(QStringLiteral("warning: ").size())))
+    EXPECT_TRUE(batch.err.contains(
+        AsPipeText(QStringLiteral("warning: Warnings on 1 of them:\nwarning: %1.png \u2192 %1: ").arg(name)
+                   + warning.mid(QStringLiteral("warning: ").size()))))
         << batch.err.toStdString();
 }
 

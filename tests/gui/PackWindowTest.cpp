@@ -451,10 +451,15 @@ private Q_SLOTS:
             QTest::qSleep(kLookingMs);
             look(d, QDialogButtonBox::Cancel);
         };
+        QElapsedTimer wall;
+        wall.start();
         w.Run("acReplaceImg", file);
+        const qint64 wallMs = wall.elapsed();
         static const QRegularExpression finished(QStringLiteral("^Finished in (\\d+) milliseconds, now waiting$"));
         const QRegularExpressionMatch took = finished.match(w.Text("sbStatusPanel0"));
-        QVERIFY2(took.hasMatch() && took.captured(1).toInt() < kLookingMs, qPrintable(w.Text("sbStatusPanel0")));
+        // However long the fitting takes (under an emulator, seconds), the looking is left out.
+        QVERIFY2(took.hasMatch() && took.captured(1).toInt() < wallMs - kLookingMs / 2,
+                 qPrintable(w.Text("sbStatusPanel0")));
         QVERIFY(shownInfo.contains(QStringLiteral(": reduced to ")));
         // With what it weighs, against what the entry holds.
         static const QRegularExpression bytes(
