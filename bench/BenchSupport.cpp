@@ -165,11 +165,7 @@ std::optional<double> PatchHost::Between(const QString& from, const QString& to,
     return std::chrono::duration<double>(*b - *a).count();
 }
 
-std::optional<QString> PatchHost::ChooseSaveFile(const QString&, const std::optional<QString>&)
-{
-    marks.emplace_back(kSaveDialogMark, Clock::now());
-    return savePath;
-}
+std::string Said(const Outcome& outcome) { return outcome.AllText().toStdString(); }
 
 void StepTimes::Add(const char* step, std::optional<double> seconds)
 {
@@ -189,22 +185,6 @@ void StepTimes::Publish(benchmark::State& state) const
             sum += t;
         state.counters[step + "_ms"] = times.empty() ? 0 : sum / static_cast<double>(times.size()) * 1e3;
     }
-}
-
-void PatchHost::SetStatusText(int panel, const QString& text)
-{
-    if (panel == 0)
-        marks.emplace_back(text, Clock::now());
-}
-
-bool PatchHost::AskYesNo(const QString& caption, const QString&, MessageIcon, bool)
-{
-    if (caption == Tr("Rewrite?"))
-        return true;
-    if (caption == Tr("Too big preview"))
-        return acceptLargePreview;
-    ++otherQuestions;
-    return false;
 }
 
 void SettleFiles() { ::sync(); }

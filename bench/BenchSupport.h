@@ -4,6 +4,7 @@
 // files made from it, a host that says nothing, and the reporting of a subject against
 // a baseline timed in the same run.
 
+#include "core/base/Notice.h"
 #include "core/base/NullHost.h"
 #include "core/firmware/ByteReader.h"
 #include "demo/DemoFirmware.h"
@@ -119,20 +120,14 @@ private:
     std::vector<double> baseline_;
 };
 
-// Answers what the patch commands ask: the save dialog with a fixed path, "Rewrite?"
-// with Yes and the question about a very large preview as told. Any other question is
-// answered No and counted, as are messages, so a benchmark can tell that a command went
-// another way than planned. Notes when each log line and status text came, so a
-// benchmark can tell the steps of a command apart.
+// Notes when each log line and step came, so a benchmark can tell the steps of a command
+// apart.
 class PatchHost : public NullHost {
 public:
     using Clock = std::chrono::steady_clock;
-    QString savePath;
-    bool acceptLargePreview = false;
-    int otherQuestions = 0;
     std::vector<std::pair<QString, Clock::time_point>> marks;
 
-    // When the first log line or status text that starts with `text` came.
+    // When the first log line or step that starts with `text` came.
     std::optional<Clock::time_point> MarkOf(const QString& text) const;
 
     // Seconds from the mark that starts with `from` (or `start` when empty) to the one
@@ -141,13 +136,12 @@ public:
                                   Clock::time_point end) const;
 
     void Log(const QString& line) override { marks.emplace_back(line, Clock::now()); }
-    void SetStatusText(int panel, const QString& text) override;
-    bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
-    // Marked as kSaveDialogMark.
-    std::optional<QString> ChooseSaveFile(const QString&, const std::optional<QString>&) override;
-
-    static inline const QString kSaveDialogMark = QStringLiteral("(save dialog)");
+    void SetStep(const QString& text) override { marks.emplace_back(text, Clock::now()); }
 };
+
+// What a command told, each notice's text on a line of its own, the refusal last: for a
+// benchmark's reason to skip.
+std::string Said(const Outcome& outcome);
 
 // The mean time of each step of a command over the iterations, as counters "<step>_ms".
 class StepTimes {

@@ -72,13 +72,13 @@ struct CarriedPack {
     {
         NullHost host;
         EditSession first(host);
-        if (!first.OpenFirmware(RawFilePath()))
+        if (first.OpenFirmware(RawFilePath()).Refused())
             throw std::runtime_error("cannot open the demo firmware");
         std::vector<int> all(static_cast<std::size_t>(first.ImageCount()));
         std::iota(all.begin(), all.end(), 0);
         pack = dir.filePath(QStringLiteral("pack"));
-        const std::optional<PackExportResult> written = ExportPack(first, all, pack, true);
-        if (!written || !written->failures.isEmpty() || !written->manifestFailure.isEmpty())
+        const PackExportOutcome written = ExportPack(first, all, pack, true, true);
+        if (!written.failures.isEmpty() || !written.manifestFailure.isEmpty())
             throw std::runtime_error("cannot export the pack");
         next = WriteBenchFile(QStringLiteral("next_MAIN.raw"), demo::BuildNextVersion(Demo()).firmware.raw);
     }
@@ -91,7 +91,7 @@ void BM_MatchPackOnTheNextVersion(benchmark::State& state)
         return;
     NullHost host;
     EditSession next(host);
-    if (!next.OpenFirmware(input->next)) {
+    if (next.OpenFirmware(input->next).Refused()) {
         state.SkipWithError("cannot open the next version");
         return;
     }

@@ -141,7 +141,7 @@ void LadderReduceUntilPlaced(EditSession& session, const std::vector<int>& pictu
     std::vector<std::size_t> reducible; // one for each entry
     QSet<std::int32_t> entries;
     for (std::size_t k = 0; k < pictures.size(); ++k)
-        if (session.IsChanged(pictures[k]) && record(pictures[k]).Replaced && !record(pictures[k]).Fit
+        if (session.IsChanged(pictures[k]) && record(pictures[k]).Changed() && !record(pictures[k]).Fit
             && !entries.contains(record(pictures[k]).OrigOffset)) {
             entries.insert(record(pictures[k]).OrigOffset);
             reducible.push_back(k);
@@ -158,10 +158,10 @@ void LadderReduceUntilPlaced(EditSession& session, const std::vector<int>& pictu
         const std::optional<std::int64_t> budget = SpaceBudget(session, picture, data - 1);
         const PreparedReplacement prepared = PrepareWithLadder(
             ReplacementRequestFor(session, picture, files[static_cast<qsizetype>(k)], options, budget.value_or(0)));
-        QStringList said; // said when the file was first taken
+        // What it says was said when the file was first taken.
         if (prepared.fit && !prepared.failure && !prepared.refusal
             && EntryData(record(picture).Kind, prepared.bytes).size() < data
-            && !session.ApplyReplacement(picture, prepared, &said))
+            && !session.ApplyReplacement(picture, prepared).Refused())
             verdict = CheckSpace(session);
     }
 }

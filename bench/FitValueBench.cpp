@@ -155,8 +155,7 @@ struct Reached {
 template <class Fit>
 Reached Run(const ValueInput& input, const QString& pack, const QString& name, Fit&& fit)
 {
-    PatchHost host;
-    host.savePath = input.dir.filePath(name + QStringLiteral(".vkp"));
+    NullHost host;
     auto session = std::make_unique<EditSession>(host);
     session->Options.FixColors = true;
     session->OpenFirmware(RawFilePath());
@@ -183,9 +182,10 @@ Reached Run(const ValueInput& input, const QString& pack, const QString& name, F
     }
     if (reached.placed == 0)
         return reached;
-    const MakePatchResult patch = MakeVkpPatch(*session);
-    if (patch.vkpFile.isEmpty() || !patch.verifyError.isEmpty())
-        throw std::runtime_error("the patch was not verified: " + host.LastMessage().toStdString());
+    const PatchMade patch
+        = MakeVkpPatch(*session, {QStringLiteral("R1A"), input.dir.filePath(name + QStringLiteral(".vkp")), true});
+    if (patch.vkpFile.isEmpty())
+        throw std::runtime_error("the patch was not verified: " + Said(patch));
     return reached;
 }
 

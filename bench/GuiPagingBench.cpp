@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 
+#include "app/ListController.h"
 #include "app/MainWindow.h"
 #include "core/base/Error.h"
 
@@ -100,7 +101,7 @@ struct OpenWindow {
         std::vector<int> pictures;
         std::vector<bool> seen(static_cast<std::size_t>(kPictureCount), false);
         for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const int i = window->RowToImageIndex(row);
+            const int i = window->PictureList().RowToImageIndex(row);
             if (i >= 0 && !seen[static_cast<std::size_t>(i)]
                 && !window->Session().OriginalImages[static_cast<std::size_t>(i)].Picture) {
                 seen[static_cast<std::size_t>(i)] = true;

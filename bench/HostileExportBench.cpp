@@ -65,9 +65,9 @@ double ExportAll(const QString& firmware)
     std::vector<int> pictures(static_cast<std::size_t>(session.ImageCount()));
     std::iota(pictures.begin(), pictures.end(), 0);
     QTemporaryDir out(OutputBase() + QStringLiteral("/glyphsmith-bench-XXXXXX"));
-    std::optional<PackExportResult> written;
-    const double seconds = Seconds([&] { written = ExportPack(session, pictures, out.path(), true); });
-    if (!written || written->written != kPictures)
+    PackExportOutcome written;
+    const double seconds = Seconds([&] { written = ExportPack(session, pictures, out.path(), true, true); });
+    if (written.written != kPictures)
         throw std::runtime_error("not every picture was written");
     return seconds;
 }

@@ -59,7 +59,8 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
             [&] {
                 const std::int64_t before = AnonymousBytes();
                 try {
-                    session.OpenFirmware(path);
+                    if (const Outcome opened = session.OpenFirmware(path); opened.Refused())
+                        error = opened.refusal->text;
                 } catch (const GlyphError& e) {
                     error = e.message();
                 }
@@ -69,7 +70,7 @@ void MeasureOpen(benchmark::State& state, const QString& (*fileOf)(), double tar
                 if (PlainRead(path) <= 0)
                     error = QStringLiteral("the plain read failed");
             });
-        if (!error.isEmpty() || session.ImageCount() != kPictureCount || !host.messages.isEmpty()) {
+        if (!error.isEmpty() || session.ImageCount() != kPictureCount) {
             state.SkipWithError("the firmware did not open with all its pictures");
             return;
         }

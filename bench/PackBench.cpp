@@ -133,15 +133,16 @@ std::unique_ptr<EditSession> Edited(NullHost& host, const std::vector<int>& dele
 
 // What tells two editing states apart: every working record's entry and flags, the need
 // counters, and the lines of the patch.
-std::string Outcome(EditSession& s)
+std::string EditsAsText(EditSession& s)
 {
     std::string text;
     for (const TfnImage& w : s.WorkingImages)
-        text += w.Name.toStdString() + (w.Replaced ? "R" : "-") + (w.Deleted ? "D" : "-")
+        text += w.Name.toStdString() + (w.Changed() ? "R" : "-") + (w.Deleted() ? "D" : "-")
                 + w.NewData.toHex().toStdString() + "\n";
     text
         += std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " " + std::to_string(s.NeedLargest) + "\n";
-    if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s))
+    Outcome said;
+    if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s, said))
         lines->AppendLines(0, lines->Count(), text);
     return text;
 }
@@ -164,24 +165,29 @@ void BM_ReplaceFromPack(benchmark::State& state)
         }
         PackReplaceSummary summary;
         bool replaced = true;
+        QString singleSaid; // what a single replacement said, which none should
         double seconds = 0;
         {
             const ProcessorsScope cores(kCores);
             seconds = report.Measure([&] { summary = ReplaceFromPack(*batch, review); },
                                      [&] {
-                                         for (const PackRow& row : review.rows)
-                                             replaced &= ReplaceImage(*single, row.picture, review.FilePath(row));
+                                         for (const PackRow& row : review.rows) {
+                                             const Outcome one
+                                                 = ReplaceImage(*single, row.picture, review.FilePath(row));
+                                             replaced = replaced && !one.Refused();
+                                             if (singleSaid.isEmpty())
+                                                 singleSaid = one.AllText();
+                                         }
                                      });
         }
-        const QString clean
-            = QStringLiteral("Replace from folder: Replaced %1 of %1 pictures.\n\rFound by id: %1").arg(kReplacements);
-        if (summary.replaced != kReplacements || !replaced || !singleHost.messages.isEmpty()
-            || batchHost.messages != QStringList{clean}) {
-            const QString said = !singleHost.messages.isEmpty() ? singleHost.messages.front() : batchHost.LastMessage();
+        const QString clean = QStringLiteral("Replaced %1 of %1 pictures.\n\rFound by id: %1").arg(kReplacements);
+        const QString batchSaid = summary.said ? summary.said->text : QString();
+        if (summary.replaced != kReplacements || !replaced || !singleSaid.isEmpty() || batchSaid != clean) {
+            const QString said = !singleSaid.isEmpty() ? singleSaid : batchSaid;
             state.SkipWithError(("a replacement was refused or a tool failed: " + said).toStdString().c_str());
             return;
         }
-        if (Outcome(*batch) != Outcome(*single)) {
+        if (EditsAsText(*batch) != EditsAsText(*single)) {
             state.SkipWithError("the batch and the single replacements differ");
             return;
         }

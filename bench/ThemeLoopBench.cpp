@@ -50,8 +50,8 @@ struct ExportedPack {
         const auto session = Opened(host);
         std::vector<int> all(static_cast<std::size_t>(session->ImageCount()));
         std::iota(all.begin(), all.end(), 0);
-        const std::optional<PackExportResult> written = ExportPack(*session, all, pack, true);
-        if (!written || !written->failures.isEmpty())
+        const PackExportOutcome written = ExportPack(*session, all, pack, true, true);
+        if (!written.failures.isEmpty())
             throw std::runtime_error("cannot export the pack");
     }
 };

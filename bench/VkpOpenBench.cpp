@@ -172,8 +172,8 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
             const auto k = static_cast<std::size_t>(step / 2);
             if (step % 2 == 0)
                 session.DeleteImages({{0, packed[k]}}, 1);
-            else if (!ReplaceImage(session, png[k], picture))
-                throw std::runtime_error("a picture was not replaced: " + host.LastMessage().toStdString());
+            else if (const Outcome replaced = ReplaceImage(session, png[k], picture); replaced.Refused())
+                throw std::runtime_error("a picture was not replaced: " + Said(replaced));
             if (!keepHistory)
                 session.ClearHistory();
         }
@@ -183,7 +183,7 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
     run.steps = session.History().UndoNames().size();
     QSet<const char*> entries;
     for (const TfnImage& r : session.WorkingImages)
-        if (r.Replaced && !entries.contains(r.NewData.constData())) {
+        if (r.Changed() && !entries.contains(r.NewData.constData())) {
             entries.insert(r.NewData.constData());
             run.newEntryBytes += r.NewData.size();
         }
@@ -259,8 +259,7 @@ struct EditPatch {
         if (!png.open(QIODevice::WriteOnly) || png.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the replacement picture");
         png.close();
-        PatchHost host;
-        host.savePath = folder.filePath(QStringLiteral("edits.vkp"));
+        NullHost host;
         EditSession session(host);
         session.Options.FixColors = false;
         session.Options.UseNames = false;
@@ -273,13 +272,14 @@ struct EditPatch {
             if (kind == TImageKind::ikPacked && deleted < 100) {
                 session.DeleteImages({{0, i}}, 1);
                 ++deleted;
-            } else if (kind == TImageKind::ikPng && replaced < 100 && ReplaceImage(session, i, picture)) {
+            } else if (kind == TImageKind::ikPng && replaced < 100 && !ReplaceImage(session, i, picture).Refused()) {
                 ++replaced;
             }
         }
-        const MakePatchResult result = MakeVkpPatch(session);
+        const PatchMade result
+            = MakeVkpPatch(session, {QStringLiteral("R1A"), folder.filePath(QStringLiteral("edits.vkp")), true});
         if (result.vkpFile.isEmpty())
-            throw std::runtime_error("no patch was written: " + host.LastMessage().toStdString());
+            throw std::runtime_error("no patch was written: " + Said(result));
         file = ReadAll(result.vkpFile);
     }
 };
@@ -294,7 +294,7 @@ void BM_OpenPatch(benchmark::State& state)
         NullHost host;
         EditSession session(host);
         session.Options.UseNames = false;
-        OpenPatchOutcome outcome = OpenPatchOutcome::NothingToOpen;
+        Outcome outcome;
         double seconds = 0;
         try {
             session.OpenFirmware(RawFilePath());
@@ -303,8 +303,8 @@ void BM_OpenPatch(benchmark::State& state)
             state.SkipWithError(e.what());
             return;
         }
-        if (outcome != OpenPatchOutcome::Opened) {
-            state.SkipWithError(("the patch did not open: " + host.LastMessage()).toStdString().c_str());
+        if (!outcome.changed) {
+            state.SkipWithError(("the patch did not open: " + Said(outcome)).c_str());
             return;
         }
         changed = 0;

@@ -26,6 +26,9 @@ namespace glyphsmith::bench {
 
 namespace {
 
+// The firmware version the patches name.
+const QString kVersion = QStringLiteral("R1A");
+
 bool Replaceable(TImageKind kind) { return kind == TImageKind::ikPng || kind == TImageKind::ikPacked; }
 
 // A new picture of the same size: the old one mirrored left to right, in 16 levels per
@@ -122,8 +125,11 @@ struct EditedFirmware {
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(next.Save()) < 0)
                     throw std::runtime_error("cannot write the replacement picture");
                 file.close();
-                if (!ReplaceImage(session, i, picture))
+                const Outcome replacedOne = ReplaceImage(session, i, picture);
+                if (replacedOne.Refused())
                     throw std::runtime_error("picture " + std::to_string(i) + " was not replaced");
+                for (const Notice& n : replacedOne.notices)
+                    toolMessages += n.kind == NoticeKind::ToolFailed ? 1 : 0;
                 ++replaced;
                 replacedPacked += p.kind == TImageKind::ikPacked ? 1 : 0;
             }
@@ -132,8 +138,7 @@ struct EditedFirmware {
         for (const TFreeBlock& b : session.FreeBlocks)
             freeBytes += b.Length;
         needBytes = session.NeedBytes;
-        toolMessages = static_cast<int>(host.messages.size());
-        // The patch file exists before every measured run, so each one is asked to rewrite it.
+        // The patch file exists before every measured run, so each one writes over it.
         QFile existing(patchFile);
         if (!existing.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot create the patch file");
@@ -144,21 +149,18 @@ struct EditedFirmware {
     {
         UseBenchOptions(session, toolFolder);
         session.OpenFirmware(RawFilePath());
-        if (!LoadProject(session, projectFile))
+        if (LoadProject(session, projectFile).Refused())
             throw std::runtime_error("the project was not loaded");
     }
 };
 
 // Why a patch run went otherwise than planned, or nothing.
-std::optional<std::string> Failure(const MakePatchResult& result, const PatchHost& host, bool previewWanted)
+std::optional<std::string> Failure(const PatchMade& result, bool previewWanted)
 {
     if (result.vkpFile.isEmpty())
-        return "no patch was written; last message: " + host.LastMessage().toStdString();
-    if (!result.verifyError.isEmpty())
-        return "the patch failed its verification: " + result.verifyError.toStdString();
-    if (!host.messages.isEmpty() || host.otherQuestions != 0)
-        return "the patch command showed a message or asked an unexpected question; last message: "
-               + host.LastMessage().toStdString();
+        return "no patch was written: " + Said(result);
+    if (!result.notices.empty())
+        return "the patch command said more than planned: " + Said(result);
     if (result.previewFile.isEmpty() == previewWanted)
         return previewWanted ? "no preview was written" : "a preview was written although it was declined";
     return std::nullopt;
@@ -176,15 +178,19 @@ void BM_MakeVkpPatch(benchmark::State& state)
     qint64 patchBytes = 0;
     for (auto _ : state) {
         PatchHost host;
-        host.savePath = input.patchFile;
         EditSession session(host);
-        MakePatchResult result;
+        PatchMade result;
         double seconds = 0;
         try {
             input.Load(session);
             SettleFiles();
             const auto start = PatchHost::Clock::now();
-            result = MakeVkpPatch(session);
+            const PreparedPatch lines = PreparePatch(session);
+            const auto built = PatchHost::Clock::now();
+            if (lines.lines)
+                result = WriteVkpPatch(session, *lines.lines, {kVersion, input.patchFile, false});
+            else
+                result.Take(lines);
             const auto end = PatchHost::Clock::now();
             seconds = std::chrono::duration<double>(end - start).count();
             // Where the time goes: placing, building the patched firmware and its lines,
@@ -193,14 +199,14 @@ void BM_MakeVkpPatch(benchmark::State& state)
             const QString placed = QStringLiteral("------------------------- Ok");
             const QString verified = QStringLiteral("Patch verified");
             steps.Add("place", host.Between(placing, placed, start, end));
-            steps.Add("build", host.Between(placed, PatchHost::kSaveDialogMark, start, end));
-            steps.Add("write_verify", host.Between(PatchHost::kSaveDialogMark, verified, start, end));
+            steps.Add("build", host.Between(placed, {}, start, built));
+            steps.Add("write_verify", host.Between({}, verified, built, end));
             steps.Add("after", host.Between(verified, {}, start, end));
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
         }
-        if (const auto failure = Failure(result, host, false)) {
+        if (const auto failure = Failure(result, false)) {
             state.SkipWithError(failure->c_str());
             return;
         }
@@ -243,22 +249,20 @@ void BM_MakeVkpPatchWithPreview(benchmark::State& state)
     const EditedFirmware& input = *prepared;
     for (auto _ : state) {
         PatchHost host;
-        host.savePath = input.patchFile;
-        host.acceptLargePreview = true;
         EditSession session(host);
-        MakePatchResult result;
+        PatchMade result;
         double seconds = 0;
         std::chrono::steady_clock::time_point end;
         try {
             input.Load(session);
             SettleFiles();
-            seconds = Seconds([&] { result = MakeVkpPatch(session); });
+            seconds = Seconds([&] { result = MakeVkpPatch(session, {kVersion, input.patchFile, true}); });
             end = std::chrono::steady_clock::now();
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
         }
-        if (const auto failure = Failure(result, host, true)) {
+        if (const auto failure = Failure(result, true)) {
             state.SkipWithError(failure->c_str());
             return;
         }

@@ -17,11 +17,13 @@ check=false
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 find src -name '*.cpp' -o -name '*.h' | sort > "$work/sources.txt"
+# The program's version is the project version of CMakeLists.txt.
+version=$(sed -n 's/^project(Glyphsmith VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 pot=locale/default.pot
 $check && pot="$work/default.pot"
 # The system's own texts break lines with CR; gettext warns about every one of them.
 xgettext --language=C++ --from-code=UTF-8 --keyword=Tr --keyword=TrNoop --keyword=TrN:1,2 --keyword=TrNNoop:1,2 --no-wrap --sort-by-file \
-  --package-name=Glyphsmith --package-version=2.04 --files-from="$work/sources.txt" \
+  --package-name=Glyphsmith --package-version="$version" --files-from="$work/sources.txt" \
   --output="$pot" 2>&1 | grep -v 'escape sequence' >&2 || true
 
 shopt -s nullglob

@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include "core/base/FileTypes.h"
+
 namespace glyphsmith::test {
 
 QString DescribeRecord(const TfnImage& r)
@@ -12,7 +14,7 @@ QString DescribeRecord(const TfnImage& r)
                       .arg(r.NewSize)
                       .arg(r.Width)
                       .arg(r.Height)
-                      .arg(r.Deleted ? QStringLiteral("D") : QString(), r.Replaced ? QStringLiteral("R") : QString())
+                      .arg(r.Deleted() ? QStringLiteral("D") : QString(), r.Changed() ? QStringLiteral("R") : QString())
                       .arg(r.OrigOffset)
                       .arg(QString::fromLatin1(r.NewData.toHex()));
     if (r.Fit)
@@ -33,14 +35,18 @@ QString DescribeRecords(const EditSession& s, Shown shown)
 
 QString DescribeEditState(const EditSession& s, Shown shown)
 {
-    QString out = QStringLiteral("need %1/%2/%3 red %4 blocks")
-                      .arg(s.NeedCount)
-                      .arg(s.NeedBytes)
-                      .arg(s.NeedLargest)
-                      .arg(s.FreeSpaceRed);
+    QString out = QStringLiteral("need %1/%2/%3 blocks").arg(s.NeedCount).arg(s.NeedBytes).arg(s.NeedLargest);
     for (const TFreeBlock& b : s.FreeBlocks)
         out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
     return out + QLatin1Char('\n') + DescribeRecords(s, shown);
+}
+
+std::string Said(const Outcome& outcome) { return outcome.AllText().toStdString(); }
+
+PatchMade WritePatch(EditSession& session, const QString& target)
+{
+    return MakeVkpPatch(session, {GuessFirmwareVersion(session.FirmwareFileName).value_or(QStringLiteral("test")),
+                                  NamedAs(target, FileType::Patch), true});
 }
 
 } // namespace glyphsmith::test

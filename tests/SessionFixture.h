@@ -2,7 +2,9 @@
 
 #include "Fixtures.h"
 #include "TestHost.h"
+#include "core/commands/PatchCommands.h"
 #include "core/editing/EditSession.h"
+#include "core/editing/FreeSpace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,6 +35,8 @@ public:
     }
 
     const TfnImage& Working(int i) const { return session.WorkingImages.at(static_cast<std::size_t>(i)); }
+    // The free-space line as the window would show it now.
+    FreeSpaceLine FreeSpace() { return FreeSpaceLineOf(session); }
     const TfnImage& Original(int i) const { return session.OriginalImages.at(static_cast<std::size_t>(i)); }
 
 private:
@@ -50,5 +54,13 @@ QString DescribeRecords(const EditSession& session, Shown shown = Shown::AllReco
 // Every part of the edit state, for comparing two states: the need counters, the free
 // blocks and the records.
 QString DescribeEditState(const EditSession& session, Shown shown = Shown::AllRecords);
+
+// What a command told, each notice's text on a line of its own, the refusal last: for a
+// failed assertion's message.
+std::string Said(const Outcome& outcome);
+
+// The patch of the session's edits written to `target` (its extension forced), named with
+// the version the firmware's file name gives, its preview made whatever its size.
+PatchMade WritePatch(EditSession& session, const QString& target);
 
 } // namespace glyphsmith::test

@@ -50,7 +50,7 @@ DemoSession& NextDemo()
 
 void ResetEdits(EditSession& session)
 {
-    session.ClearFirmware();
+    session.DiscardEdits();
     session.ClearHistory();
     session.Options.FixColors = true;
 }

@@ -8,19 +8,11 @@
 
 namespace glyphsmith::fuzz {
 
-// A host for the fuzzers: it answers Yes, the prepared text and the prepared file name.
-inline NullHost YesHost()
-{
-    NullHost host;
-    host.answerYes = true;
-    return host;
-}
-
 // A session over a small demo firmware, made once per process, with a scratch folder.
 // The external picture tools are looked for beside it (there are none) and on the PATH.
 struct DemoSession {
     QTemporaryDir folder;
-    NullHost host = YesHost();
+    NullHost host;
     EditSession session{host};
     QString Scratch(const char* name) const;
 };

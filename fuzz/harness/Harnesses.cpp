@@ -3,6 +3,7 @@
 #include "FuzzSession.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/Inflate.h"
 #include "core/commands/OpenPatch.h"
@@ -37,20 +38,20 @@ QStringList& StoredOutcome()
     return outcome;
 }
 
-// Makes what `host` is shown during one run the outcome of the run, on every way out.
-class Outcome {
+// What the commands of one run said, each "caption: text" as a front end shows it: the
+// outcome of the run, stored on every way out.
+class RunOutcome {
 public:
-    Outcome(NullHost& host, QString scratch)
-        : host_(host)
-        , scratch_(std::move(scratch))
+    explicit RunOutcome(QString scratch)
+        : scratch_(std::move(scratch))
     {
-        host_.messages.clear();
+        Said().clear();
     }
-    ~Outcome()
+    ~RunOutcome()
     {
         QStringList& outcome = StoredOutcome();
         outcome.clear();
-        for (QString line : host_.messages) {
+        for (QString line : Said()) {
             if (!scratch_.isEmpty())
                 line.replace(scratch_, QStringLiteral("SCRATCH"));
             for (const char* lineBreak : {"\r\n", "\n\r", "\n", "\r"})
@@ -58,19 +59,36 @@ public:
             outcome.append(line);
         }
     }
-    Outcome(const Outcome&) = delete;
-    Outcome& operator=(const Outcome&) = delete;
+    RunOutcome(const RunOutcome&) = delete;
+    RunOutcome& operator=(const RunOutcome&) = delete;
+
+    static QStringList& Said()
+    {
+        static QStringList said;
+        return said;
+    }
 
 private:
-    NullHost& host_;
     QString scratch_;
 };
 
-// A failure is told through the host, as a front end tells it.
-void Failed(Host& host, const GlyphError& e)
+void Say(const Notice& notice) { RunOutcome::Said().append(notice.caption + QStringLiteral(": ") + notice.text); }
+
+// What a command said: its notices, then its refusal, as the window shows them in boxes (a
+// reduction and the lines a patch goes on over are said otherwise).
+template <class T>
+const T& Said(const T& outcome)
 {
-    host.ShowMessage(QStringLiteral("Failed"), e.message(), MessageIcon::Error);
+    for (const Notice& notice : outcome.notices)
+        if (notice.kind != NoticeKind::ReducedToFit && notice.kind != NoticeKind::PatchMismatch)
+            Say(notice);
+    if (outcome.refusal)
+        Say(*outcome.refusal);
+    return outcome;
 }
+
+// A failure is told as a front end tells it.
+void Failed(const GlyphError& e) { RunOutcome::Said().append(QStringLiteral("Failed: ") + e.message()); }
 
 QByteArray Copy(const std::uint8_t* data, std::size_t size)
 {
@@ -86,7 +104,8 @@ std::string State(const EditSession& s)
                       + std::to_string(s.WorkingImages.size());
     for (const TfnImage& r : s.WorkingImages)
         out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize)
-               + "," + std::to_string(r.Deleted) + std::to_string(r.Replaced) + "," + std::to_string(qHash(r.NewData));
+               + "," + std::to_string(r.Deleted()) + std::to_string(r.Changed()) + ","
+               + std::to_string(qHash(r.NewData));
     return out;
 }
 
@@ -114,16 +133,15 @@ std::int64_t LiteralNamesSearch(Bytes fw, const TKnownIdsMap& known, const QSet<
 // sense together: its patch is then flagged, not broken.)
 QByteArray Patch(DemoSession& d, const char* name, bool mustPass)
 {
-    d.host.saveFile = d.Scratch(name);
     try {
-        const MakePatchResult result = MakeVkpPatch(d.session);
-        if (mustPass && !result.vkpFile.isEmpty() && !result.verifyError.isEmpty())
-            Broken("a written patch failed its check: " + result.verifyError.toStdString());
-        QFile file(result.vkpFile);
-        if (!result.vkpFile.isEmpty() && file.open(QIODevice::ReadOnly))
+        const PatchMade made = Said(MakeVkpPatch(d.session, {QStringLiteral("fuzz"), d.Scratch(name), true}));
+        if (mustPass && made.Refused(NoticeKind::VerifyFailed))
+            Broken("a written patch failed its check: " + made.refusal->text.toStdString());
+        QFile file(made.vkpFile);
+        if (!made.vkpFile.isEmpty() && file.open(QIODevice::ReadOnly))
             return file.readAll();
     } catch (const GlyphError& e) {
-        Failed(d.host, e);
+        Failed(e);
     }
     return {};
 }
@@ -144,7 +162,7 @@ void RunEdit(DemoSession& d, const FuzzEdit& e)
     EditSession& s = d.session;
     try {
         switch (e.op) {
-        case 0: s.DeleteImages({{0, e.picture}}, 1); break;
+        case 0: Said(s.DeleteImages({{0, e.picture}}, 1)); break;
         case 1:
         case 5: {
             PngPicture p = PngPicture::Blank(kColorTypeRgba, e.width, e.height);
@@ -158,18 +176,15 @@ void RunEdit(DemoSession& d, const FuzzEdit& e)
                 }
             SaveFileAtomically(d.Scratch("edit.png"), p.Save());
             s.Options.FixColors = e.op == 5;
-            ReplaceImage(s, e.picture, d.Scratch("edit.png"));
+            Said(ReplaceImage(s, e.picture, d.Scratch("edit.png")));
             break;
         }
-        case 2:
-            d.host.input = Hex6(s.ShownImages()[static_cast<std::size_t>(e.other)].Offset);
-            s.LinkImage(e.picture);
-            break;
-        case 3: s.RestoreOriginal(e.picture); break;
-        default: s.ClearFirmware();
+        case 2: Said(s.LinkImage(e.picture, Hex6(s.ShownImages()[static_cast<std::size_t>(e.other)].Offset))); break;
+        case 3: Said(s.RestoreOriginal(e.picture)); break;
+        default: Said(s.DiscardEdits());
         }
     } catch (const GlyphError& error) {
-        Failed(d.host, error);
+        Failed(error);
     }
 }
 
@@ -179,8 +194,8 @@ QStringList LastOutcome() { return StoredOutcome(); }
 
 int FuzzFirmware(const std::uint8_t* data, std::size_t size)
 {
-    NullHost host = YesHost();
-    const Outcome outcome(host, {});
+    NullHost host;
+    const RunOutcome outcome({});
     if (size == 0)
         return 0;
     FirmwareBuffer buffer;
@@ -188,7 +203,9 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
     if (data[0] & 1) {
         auto file = std::make_unique_for_overwrite<std::uint8_t[]>(firmware.size());
         std::copy(firmware.begin(), firmware.end(), file.get());
-        AssembleBabeBlocks(std::move(file), static_cast<std::int64_t>(firmware.size()), buffer, host);
+        if (const std::optional<Notice> refused
+            = AssembleBabeBlocks(std::move(file), static_cast<std::int64_t>(firmware.size()), buffer, host))
+            Say(*refused);
         firmware = buffer.bytes();
     }
     ImageTableResult table = ReadImageTable(firmware);
@@ -201,7 +218,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
         try {
             GetImagePicture(firmware, table.info.PicBase, table.images, static_cast<int>(i));
         } catch (const GlyphError& e) {
-            Failed(host, e);
+            Failed(e);
         }
     }
     // The same bytes as the new entry of a record of each kind.
@@ -214,7 +231,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
         try {
             GetNewImagePicture(records, 0);
         } catch (const GlyphError& e) {
-            Failed(host, e);
+            Failed(e);
         }
     }
     return 0;
@@ -222,8 +239,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
 
 int FuzzNames(const std::uint8_t* data, std::size_t size)
 {
-    NullHost host;
-    const Outcome outcome(host, {});
+    const RunOutcome outcome({});
     if (size < 2)
         return 0;
     const std::size_t xmlLength = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
@@ -231,7 +247,7 @@ int FuzzNames(const std::uint8_t* data, std::size_t size)
     try {
         known = ParseNamesFile(Copy(data + 2, xmlLength), QStringLiteral("fuzz"));
     } catch (const GlyphError& e) {
-        Failed(host, e);
+        Failed(e);
     }
     const Bytes firmware(data + 2 + xmlLength, size - 2 - xmlLength);
     QSet<QString> ids;
@@ -251,7 +267,7 @@ int FuzzNames(const std::uint8_t* data, std::size_t size)
 int FuzzProject(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
-    const Outcome outcome(d.host, d.folder.path());
+    const RunOutcome outcome(d.folder.path());
     if (size == 0)
         return 0;
     ResetEdits(d.session);
@@ -263,9 +279,9 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
         file = CompressToBytes(Bytes(data + 1, size - 1), -1);
     bool loaded = false;
     try {
-        loaded = LoadProjectData(d.session, file);
+        loaded = !Said(LoadProjectData(d.session, file, {true, true})).Refused();
     } catch (const GlyphError& e) {
-        Failed(d.host, e);
+        Failed(e);
     }
     if (!loaded) {
         if (State(d.session) != before)
@@ -279,7 +295,7 @@ int FuzzProject(const std::uint8_t* data, std::size_t size)
 int FuzzReplace(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
-    const Outcome outcome(d.host, d.folder.path());
+    const RunOutcome outcome(d.folder.path());
     if (size == 0)
         return 0;
     ResetEdits(d.session);
@@ -287,14 +303,14 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
     const QString file = d.Scratch("replace.png");
     SaveFileAtomically(file, Copy(data + 1, size - 1));
     if (data[0] & 2) // a deletion first lets larger pictures in
-        d.session.DeleteImages({{0, 0}}, 1);
+        Said(d.session.DeleteImages({{0, 0}}, 1));
     for (TImageKind kind : {TImageKind::ikPacked, TImageKind::ikPng}) {
         for (int i = 0; i < d.session.ImageCount(); ++i)
             if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == kind) {
                 try {
-                    ReplaceImage(d.session, i, file);
+                    Said(ReplaceImage(d.session, i, file));
                 } catch (const GlyphError& e) {
-                    Failed(d.host, e);
+                    Failed(e);
                 }
                 break;
             }
@@ -306,7 +322,7 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
 int FuzzPatch(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
-    const Outcome outcome(d.host, d.folder.path());
+    const RunOutcome outcome(d.folder.path());
     ResetEdits(d.session);
     EditSession& s = d.session;
     const int count = s.ImageCount();
@@ -353,7 +369,6 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
     // The same net edits done directly give the same patch, byte for byte.
     DemoSession& r = ReplayDemo();
     ResetEdits(r.session);
-    r.host.messages.clear(); // the same as the first session's
     for (const FuzzEdit& e : net)
         RunEdit(r, e);
     if (Patch(r, "patch.vkp", true) != patch)
@@ -364,16 +379,16 @@ int FuzzPatch(const std::uint8_t* data, std::size_t size)
 int FuzzVkp(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& d = Demo();
-    const Outcome outcome(d.host, d.folder.path());
+    const RunOutcome outcome(d.folder.path());
     ResetEdits(d.session);
     const std::string before = State(d.session);
-    OpenPatchOutcome opened = OpenPatchOutcome::NothingToOpen;
+    bool opened = false;
     try {
-        opened = OpenPatchData(d.session, Copy(data, size));
+        opened = Said(OpenPatchData(d.session, Copy(data, size), true)).changed;
     } catch (const GlyphError& e) {
-        Failed(d.host, e);
+        Failed(e);
     }
-    if (opened != OpenPatchOutcome::Opened) {
+    if (!opened) {
         if (State(d.session) != before)
             Broken("a patch that was not opened changed the editing state");
         return 0;
@@ -386,14 +401,13 @@ int FuzzVkp(const std::uint8_t* data, std::size_t size)
 
 int FuzzManifest(const std::uint8_t* data, std::size_t size)
 {
-    NullHost host;
-    const Outcome outcome(host, QString());
+    const RunOutcome outcome{QString()};
     try {
         const PackManifest manifest = ParsePackManifest(Copy(data, size));
         if (PackManifestBytes(ParsePackManifest(PackManifestBytes(manifest))) != PackManifestBytes(manifest))
             Broken("a manifest read does not read back as it was written");
     } catch (const GlyphError& e) {
-        Failed(host, e);
+        Failed(e);
     }
     return 0;
 }
@@ -402,7 +416,7 @@ int FuzzPort(const std::uint8_t* data, std::size_t size)
 {
     DemoSession& from = Demo();
     DemoSession& to = NextDemo();
-    const Outcome outcome(to.host, to.folder.path());
+    const RunOutcome outcome(to.folder.path());
     ResetEdits(from.session);
     ResetEdits(to.session);
     const std::string before = State(to.session);
@@ -410,7 +424,7 @@ int FuzzPort(const std::uint8_t* data, std::size_t size)
     try {
         ported = PortPatch(from.session, Copy(data, size), to.session, {true});
     } catch (const GlyphError& e) {
-        Failed(to.host, e);
+        Failed(e);
     }
     if (ported.verdict != PortVerdict::Ported || ported.Carried() == 0) {
         if (State(to.session) != before)

@@ -4,7 +4,7 @@
 ; when another program, a flasher, opens them). Its uninstaller removes exactly what it
 ; installed, the program's cache with it, and gives the extensions back.
 ; scripts/windows/package.sh runs makensis with these defines:
-;   VERSION      the program's version, "2.04"
+;   VERSION      the program's version, the project version of CMakeLists.txt
 ;   COPYRIGHT    its copyright line
 ;   OUTFILE      the setup program to write
 ;   ICON         the program's .ico

@@ -21,10 +21,7 @@ namespace glyphsmith::gui {
 
 QString ContactEmail() { return ProgramSettings()->value(QStringLiteral("About/ContactEmail")).toString(); }
 
-QString WebSite()
-{
-    return ProgramSettings()->value(QStringLiteral("About/WebSite"), QStringLiteral(GLYPHSMITH_HOMEPAGE)).toString();
-}
+QString WebSite() { return ProgramSettings()->value(QStringLiteral("About/WebSite"), ProgramHomePage()).toString(); }
 
 namespace {
 

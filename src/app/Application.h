@@ -20,7 +20,7 @@ public:
 
 // The application: its one error handler shows every failure that reaches the message
 // loop in an error box, and the program goes on.
-// It names itself (organization "Velmor", application "Glyphsmith", version 2.04, which
+// It names itself (organization "Velmor", application "Glyphsmith", and its version, which
 // place its settings) and starts in English with the toolkit's texts taken from the
 // catalogues.
 class GlyphsmithApplication : public QApplication {

@@ -1,6 +1,9 @@
 #include "CommandDialogs.h"
 
 #include "CommandGate.h"
+#include "core/base/Translation.h"
+
+#include <QFileInfo>
 
 namespace glyphsmith::gui {
 
@@ -44,6 +47,12 @@ bool CommandDialogs::Exec(QDialog& dialog)
 {
     const DialogScope open(gate_);
     return shown_->Exec(dialog);
+}
+
+bool CommandDialogs::MayOverwrite(const QString& target)
+{
+    return !QFileInfo::exists(target)
+           || AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true);
 }
 
 } // namespace glyphsmith::gui

@@ -29,6 +29,9 @@ public:
     std::optional<QString> ChooseFolder(const QString& caption, const QString& folder) override;
     bool Exec(QDialog& dialog) override;
 
+    // Asks "Rewrite?" when `target` exists; true to go on writing it.
+    bool MayOverwrite(const QString& target);
+
 private:
     std::unique_ptr<UserDialogs> shown_;
     CommandGate* gate_ = nullptr;

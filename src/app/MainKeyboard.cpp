@@ -1,13 +1,14 @@
 // The main window from the keyboard: the keys that belong to one control (the list's
-// delete keys and its rows' menu, the arrow keys of the buttons with a menu) and the order
-// Tab follows.
+// delete keys, the arrow keys of the buttons with a menu) and the order Tab follows.
 #include "MainWindow.h"
+
+#include "EditController.h"
+#include "ListController.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace glyphsmith::gui {
@@ -41,14 +42,9 @@ void TfmMain::CreateKeyboardRoutes()
 {
     // Ctrl+Delete deletes pictures only while the list (or the delete button) has the keys:
     // typed in the filter box it deletes the word after the cursor, as there it should.
-    removeAction(acDeleteImg);
-    lbImages->addAction(acDeleteImg);
-    acDeleteImg->setShortcutContext(Qt::WidgetShortcut);
-
-    // Shift+F10 opens the rows' menu at the current row, as the menu key does.
-    auto* rowMenuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), lbImages);
-    rowMenuKey->setContext(Qt::WidgetShortcut);
-    connect(rowMenuKey, &QShortcut::activated, this, [this] { lbImagesContextPopup(QPoint(-1, -1)); });
+    removeAction(edit_->acDeleteImg);
+    list_->lbImages->addAction(edit_->acDeleteImg);
+    edit_->acDeleteImg->setShortcutContext(Qt::WidgetShortcut);
 
     auto* menuKeys = new MenuButtonKeys(this);
     for (QToolButton* button : findChildren<QToolButton*>())

@@ -3,8 +3,7 @@
 // log gives way before the pictures do.
 #include "MainWindow.h"
 
-#include "ImageList.h"
-#include "PicturePanes.h"
+#include "ListController.h"
 #include "ScreenFit.h"
 #include "TopBar.h"
 #include "WindowControls.h"
@@ -115,19 +114,8 @@ void TfmMain::FitListToNames()
 {
     if (listWidthChosen_ || session_.ImageNameList.isEmpty())
         return;
-    // Marked rows are bold: the width is measured in bold, so that a name stays whole once
-    // its picture is changed.
-    QFont bold = lbImages->font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int text = 0;
-    for (int i = 0; i < session_.ImageCount(); ++i)
-        if (session_.FindImageByName(session_.ImageNameList[i]) == i)
-            text = std::max(text, metrics.horizontalAdvance(RowLabel(i)));
     const QMargins margins = sSplitter1->widget(0)->layout()->contentsMargins();
-    const int wanted = margins.left() + margins.right() + 2 * lbImages->frameWidth()
-                       + lbImages->verticalScrollBar()->sizeHint().width() + seThumbHeight->value()
-                       + (cbShowNewPictures->isChecked() ? seThumbHeight->value() / 2 : 0) + 3 + text + 4;
+    const int wanted = margins.left() + margins.right() + list_->WidthForNames();
     const int most = std::min(kMaxListWidth, static_cast<int>(width() * kMaxListShare));
     const int column = std::clamp(wanted, kLeftColumnWidth, std::max(kLeftColumnWidth, most));
     listWidthFitted_ = column;
@@ -141,11 +129,11 @@ void TfmMain::KeepPicturesInSight()
 {
     // The log shows as much of itself as the user asked for, as long as the pictures keep a
     // useful height above it.
-    auto* split = static_cast<QSplitter*>(panes_->parentWidget());
+    auto* split = static_cast<QSplitter*>(pnLog->parentWidget());
     if (!pnLog->isVisible())
         return;
     const int total = split->height() - split->handleWidth();
-    const int pictures = panes_->minimumSizeHint().height() + kUsefulPictureHeight;
+    const int pictures = split->widget(0)->minimumSizeHint().height() + kUsefulPictureHeight;
     const int log = std::max(pnLog->minimumSizeHint().height(), std::min(logHeightWanted_, total - pictures));
     if (split->sizes().value(1) != log)
         split->setSizes({std::max(0, total - log), log});

@@ -1,36 +1,32 @@
-// The main window's settings, skins and language: what the window remembers between runs,
-// its look, and the language of its texts.
+// What the main window remembers between runs: the choices of every feature, its own sizes,
+// and the language, read when the window is made and written when it closes; and the window
+// shown again in the language just chosen.
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
 #include "CommandGate.h"
-#include "PicturePanes.h"
-#include "RecentFilesMenu.h"
-#include "SkinManager.h"
+#include "EditController.h"
+#include "FitController.h"
+#include "HistoryController.h"
+#include "ListController.h"
+#include "NamesController.h"
+#include "ProjectController.h"
+#include "SettingsController.h"
 #include "StoredSettings.h"
 #include "WaitWindow.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
-#include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/firmware/ImageTable.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QSettings>
-#include <QSlider>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QStringListModel>
-#include <QToolButton>
 
 namespace glyphsmith::gui {
 
 namespace {
-
-constexpr int kSettingsVersion = 203;
 
 void SetLeftColumnWidth(QSplitter* splitter, int width)
 {
@@ -41,86 +37,13 @@ void SetLeftColumnWidth(QSplitter* splitter, int width)
     splitter->setSizes({width, qMax(1, total - width)});
 }
 
+template <class T>
+void Append(std::vector<T>& table, std::vector<T> more)
+{
+    table.insert(table.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 } // namespace
-
-QString TfmMain::NoSkinText() const { return Tr("No skin"); }
-
-void TfmMain::CreateSkinsAndLanguages()
-{
-    sSkinManager1 = new SkinManager(this);
-    sSkinManager1->setObjectName(QStringLiteral("sSkinManager1"));
-    sSkinManager1->SetSkinFolders(FindDataPaths(QStringLiteral("Skins")));
-    cbSkins->clear();
-    cbSkins->addItem(NoSkinText());
-    cbSkins->addItems(sSkinManager1->SkinNames());
-    connect(sSkinManager1, &SkinManager::AfterChange, this, &TfmMain::sSkinManager1AfterChange);
-
-    // The languages on offer, each by its own name: the subfolders of "locale".
-    LanguageCodes = glyphsmith::LanguageCodes();
-    cbLanguage->clear();
-    for (const QString& code : LanguageCodes)
-        cbLanguage->addItem(LanguageName(code));
-
-    // A person's choice; the settings choose without these handlers.
-    connect(cbSkins, &QComboBox::activated, this, &TfmMain::cbSkinsChange);
-    connect(cbLanguage, &QComboBox::activated, this, &TfmMain::cbLanguageChange);
-    connect(tbHue, &QSlider::valueChanged, this, &TfmMain::tbHueChange);
-}
-
-void TfmMain::cbLanguageChange()
-{
-    const int index = cbLanguage->currentIndex();
-    const QString code = index >= 0 && index < LanguageCodes.size() ? LanguageCodes[index] : QStringLiteral("en");
-    SelectLanguage(code);
-    TranslateTexts(this);
-    HistoryChanged(); // the hints of undo and redo name their steps again
-    if (cbSkins->count() > 0)
-        cbSkins->setItemText(0, NoSkinText());
-    gate_->WaitWindow()->Translate();
-    panes_->Translate();
-    deletedMark_ = DeletedMarkPicture();
-    if (fmAbout)
-        fmAbout->Translate();
-    // The texts built from the firmware (the picture count, the table data, the current
-    // picture's panels, the free space) again in the new language; not in the middle of a
-    // command, which owns them then.
-    gate_->Run([this] {
-        if (!sbStatusPanel1->text().isEmpty())
-            SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
-        if (!session_.ImageNameList.isEmpty())
-            ShowTableInfo();
-        lbImagesClick();
-        session_.ShowFreeSpace();
-    });
-}
-
-void TfmMain::cbSkinsChange()
-{
-    const QString chosen = cbSkins->currentText();
-    if (chosen != NoSkinText()) {
-        ApplyPanelSection(this, PanelSectionFor(chosen));
-        sSkinManager1->SetSkinName(chosen);
-        sSkinManager1->SetActive(true);
-    } else {
-        sSkinManager1->SetActive(false);
-    }
-    SetInfoLabelColours();
-}
-
-void TfmMain::sSkinManager1AfterChange()
-{
-    if (sSkinManager1->Active())
-        cbSkins->setCurrentIndex(
-            cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    else
-        cbSkins->setCurrentIndex(0);
-    SetInfoLabelColours();
-    BoundThumbnailSize(); // a skin may give the rows another font
-}
-
-void TfmMain::tbHueChange() { sSkinManager1->SetHueOffset(tbHue->value() * 10); }
-
-void TfmMain::SetInfoLabelColours() { panes_->SetSkinned(sSkinManager1->Active()); }
 
 std::vector<StoredSetting> TfmMain::StoredSettingsTable()
 {
@@ -131,39 +54,26 @@ std::vector<StoredSetting> TfmMain::StoredSettingsTable()
                              [this] { return QVariant(sSplitter1->sizes().value(0)); },
                              [this](const QVariant& width) { SetLeftColumnWidth(sSplitter1, width.toInt()); }};
     };
-    return {
+    std::vector<StoredSetting> table{
         // The placement: an empty one keeps the window's designed size.
         {QStringLiteral("Geometry"), QByteArray(), [this] { return QVariant(saveGeometry()); },
          [this](const QVariant& geometry) {
              if (!geometry.toByteArray().isEmpty())
                  restoreGeometry(geometry.toByteArray());
          }},
-        // The skin is applied as soon as it is set.
-        {QStringLiteral("sSkinManager1_SkinName"), SkinManager::BuiltInSkin(),
-         [this] { return QVariant(sSkinManager1->SkinName()); },
-         [this](const QVariant& name) { sSkinManager1->SetSkinName(name.toString()); }},
-        {QStringLiteral("sSkinManager1_Active"), true, [this] { return QVariant(sSkinManager1->Active()); },
-         [this](const QVariant& active) { sSkinManager1->SetActive(active.toBool()); }},
-        ControlSetting("cbStretchPreview_Checked", cbStretchPreview, false),
-        ControlSetting("seThumbHeight_Value", seThumbHeight, 40),
         leftColumn("sSplitter1_Left"),
+        leftColumn("sPanel6_Width"),
         // Moved by the user, the column keeps its width; else it follows the names.
         {QStringLiteral("sSplitter1_Chosen"), false, [this] { return QVariant(listWidthChosen_); },
          [this](const QVariant& chosen) { listWidthChosen_ = chosen.toBool(); }},
-        ControlSetting("cbFixColors_Checked", cbFixColors, true),
-        ControlSetting("cbFitColors_Checked", cbFitColors, false),
-        ControlSetting("seMinFitQuality_Value", seMinFitQuality, kDefaultMinFitQuality),
         ControlSetting("cbExpertMode_Checked", cbExpertMode, false),
-        {QStringLiteral("pnFilter_Visible"), true, [this] { return QVariant(!pnFilter->isHidden()); },
-         [this](const QVariant& visible) { pnFilter->setVisible(visible.toBool()); }},
-        ControlSetting("tbHue_Position", tbHue, 0),
-        leftColumn("sPanel6_Width"),
-        ControlSetting("cbUseNames_Checked", cbUseNames, false),
-        ControlSetting("cbShowNewPictures_Checked", cbShowNewPictures, false),
-        // The names file chosen; empty: the one found where the program's files are.
-        {QStringLiteral("NamesFile"), QString(), [this] { return QVariant(session_.Options.NamesFile); },
-         [this](const QVariant& file) { session_.Options.NamesFile = file.toString(); }},
     };
+    Append(table, settings_->StoredSettings());
+    Append(table, list_->StoredSettings());
+    Append(table, edit_->StoredSettings());
+    Append(table, fit_->StoredSettings());
+    Append(table, names_->StoredSettings());
+    return table;
 }
 
 void TfmMain::ReadSettings()
@@ -172,58 +82,40 @@ void TfmMain::ReadSettings()
     // Setting the stored values applies them: the skin is loaded, the hue turned, the
     // options and sizes taken.
     ReadStoredSettings(*settings, StoredSettingsTable());
-    recentFirmware_->Read(*settings);
-    recentProjects_->Read(*settings);
+    project_->ReadSettings(*settings);
     fileDialogs_.Read(*settings);
-    JvFormStorage1RestorePlacement(*settings);
-    JvFormStorage1AfterRestorePlacement();
-}
-
-void TfmMain::JvFormStorage1RestorePlacement(QSettings& settings)
-{
-    const QString language = settings.value(QStringLiteral("Language"), QStringLiteral("en")).toString();
-    int index = 0;
-    for (int k = 0; k < LanguageCodes.size(); ++k)
-        if (LanguageCodes[k].compare(language, Qt::CaseInsensitive) == 0) {
-            index = k;
-            break;
-        }
-    cbLanguage->setCurrentIndex(LanguageCodes.isEmpty() ? -1 : index);
-    cbLanguageChange();
-    if (sSkinManager1->Active())
-        cbSkins->setCurrentIndex(
-            cbSkins->findText(sSkinManager1->SkinName(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    else
-        cbSkins->setCurrentIndex(0);
-    SetInfoLabelColours();
-}
-
-void TfmMain::JvFormStorage1AfterRestorePlacement()
-{
-    const int shown = cbSkins->currentIndex();
-    ApplyPanelSection(this, PanelSectionFor(shown > 0 ? cbSkins->currentText() : QString()));
-    ShowFilterToggleCaption();
+    settings_->JvFormStorage1RestorePlacement(*settings);
+    settings_->JvFormStorage1AfterRestorePlacement();
 }
 
 void TfmMain::WriteSettings()
 {
     const std::unique_ptr<QSettings> settings = OpenWindowSettings();
-    JvFormStorage1SavePlacement(*settings);
+    settings_->JvFormStorage1SavePlacement(*settings);
     WriteStoredSettings(*settings, StoredSettingsTable());
-    JvFormStorage1AfterSavePlacement(*settings);
+    settings_->JvFormStorage1AfterSavePlacement(*settings);
     settings->sync();
 }
 
-void TfmMain::JvFormStorage1SavePlacement(QSettings& settings)
+void TfmMain::ShowInLanguage()
 {
-    const int index = cbLanguage->currentIndex();
-    settings.setValue(QStringLiteral("Language"),
-                      index >= 0 && index < LanguageCodes.size() ? LanguageCodes[index] : QStringLiteral("en"));
-}
-
-void TfmMain::JvFormStorage1AfterSavePlacement(QSettings& settings)
-{
-    settings.setValue(QStringLiteral("Version"), kSettingsVersion);
+    TranslateTexts(this);
+    history_->Refresh(); // the hints of undo and redo name their steps again
+    gate_->WaitWindow()->Translate();
+    list_->Translate();
+    if (fmAbout)
+        fmAbout->Translate();
+    // The texts built from the firmware (the picture count, the table data, the current
+    // picture's panels, the free space) again in the new language; not in the middle of a
+    // command, which owns them then.
+    gate_->Run([this] {
+        if (!sbStatusPanel1->text().isEmpty())
+            SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
+        if (!session_.ImageNameList.isEmpty())
+            ShowTableInfo();
+        list_->lbImagesClick();
+        ShowFreeSpaceLine();
+    });
 }
 
 } // namespace glyphsmith::gui

@@ -2,8 +2,15 @@
 // hue, the options, and the look and language lists.
 #include "MainWindow.h"
 
-#include "HistoryControls.h"
-#include "RecentFilesMenu.h"
+#include "EditController.h"
+#include "FitController.h"
+#include "HistoryController.h"
+#include "ListController.h"
+#include "PackController.h"
+#include "PatchController.h"
+#include "ProjectController.h"
+#include "SettingsController.h"
+#include "ThemeController.h"
 #include "TopBar.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
@@ -62,24 +69,21 @@ QWidget* TfmMain::CreateTopBar()
     QWidget* bar = topBar_;
     QHBoxLayout* row = topBar_->Buttons();
 
-    QToolButton* btOpenFw = NewImageButton("btOpenFw", acOpen, bar);
-    btDelImg = NewImageButton("btDelImg", acDeleteImg, bar);
-    QToolButton* btLoadProject = NewImageButton("btLoadProject", acLoadProject, bar);
-    QToolButton* btSaveImg = NewImageButton("btSaveImg", acSaveImg, bar);
-    QToolButton* btReplaceImg = NewImageButton("btReplaceImg", acReplaceImg, bar);
-    recentFirmware_ = new RecentFilesMenu(btOpenFw, "pmRecentFirmware", QStringLiteral("RecentFirmware"), *gate_,
-                                          *dialogs_, [this](const QString& file) { OpenFirmwareFile(file); });
-    recentProjects_ = new RecentFilesMenu(btLoadProject, "pmRecentProjects", QStringLiteral("RecentProjects"), *gate_,
-                                          *dialogs_, [this](const QString& file) { LoadProjectFile(file); });
+    QToolButton* btOpenFw = NewImageButton("btOpenFw", project_->acOpen, bar);
+    btDelImg = NewImageButton("btDelImg", edit_->acDeleteImg, bar);
+    QToolButton* btLoadProject = NewImageButton("btLoadProject", project_->acLoadProject, bar);
+    QToolButton* btSaveImg = NewImageButton("btSaveImg", edit_->acSaveImg, bar);
+    QToolButton* btReplaceImg = NewImageButton("btReplaceImg", edit_->acReplaceImg, bar);
+    project_->CreateRecentMenus(btOpenFw, btLoadProject);
     // The folder commands beside their single-picture ones.
-    AddMenu(btSaveImg, "pmSaveImage", {acSaveImg, acSaveAllImages});
-    AddMenu(btReplaceImg, "pmReplaceImage", {acReplaceImg, acReplaceFromFolder});
+    AddMenu(btSaveImg, "pmSaveImage", {edit_->acSaveImg, pack_->acSaveAllImages});
+    AddMenu(btReplaceImg, "pmReplaceImage", {edit_->acReplaceImg, pack_->acReplaceFromFolder});
     // The theme in view beside the patch that makes it.
-    QToolButton* btMakeVKP = NewImageButton("btMakeVKP", acMakeVKP, bar);
-    AddMenu(btMakeVKP, "pmMakeVKP", {acMakeVKP, acShowTheme});
+    QToolButton* btMakeVKP = NewImageButton("btMakeVKP", patch_->acMakeVKP, bar);
+    AddMenu(btMakeVKP, "pmMakeVKP", {patch_->acMakeVKP, theme_->acShowTheme});
     // A patch of this firmware, or one carried from another.
-    QToolButton* btOpenPatch = NewImageButton("btOpenPatch", acOpenPatch, bar);
-    AddMenu(btOpenPatch, "pmOpenPatch", {acOpenPatch, acPortPatch});
+    QToolButton* btOpenPatch = NewImageButton("btOpenPatch", patch_->acOpenPatch, bar);
+    AddMenu(btOpenPatch, "pmOpenPatch", {patch_->acOpenPatch, patch_->acPortPatch});
     QWidget* history = history_->CreateButtons(bar);
     const QList<QWidget*> buttons = {btOpenFw,
                                      btOpenPatch,
@@ -90,10 +94,10 @@ QWidget* TfmMain::CreateTopBar()
                                      history,
                                      Separator(bar),
                                      btMakeVKP,
-                                     NewImageButton("btClearFW", acClearFW, bar),
+                                     NewImageButton("btClearFW", edit_->acClearFW, bar),
                                      Separator(bar),
                                      btLoadProject,
-                                     NewImageButton("btSaveProject", acSaveProject, bar),
+                                     NewImageButton("btSaveProject", project_->acSaveProject, bar),
                                      Separator(bar),
                                      NewImageButton("btAbout", acAbout, bar)};
     for (QWidget* w : buttons) {
@@ -109,14 +113,11 @@ QWidget* TfmMain::CreateTopBar()
 
     row = topBar_->Options();
 
-    // Thumbnail size. This control and the options below take their values from the
-    // settings (StoredSettingsTable), the first run's included.
+    // Thumbnail size and hue. These controls and the options below take their values from
+    // the settings (StoredSettingsTable), the first run's included.
+    QSpinBox* seThumbHeight = list_->seThumbHeight;
     auto* thumbs = new QVBoxLayout;
     thumbs->setSpacing(2);
-    seThumbHeight = new QSpinBox(bar);
-    seThumbHeight->setObjectName(QStringLiteral("seThumbHeight"));
-    seThumbHeight->setRange(0, 256);
-    seThumbHeight->setFixedWidth(84);
     auto* thumbLabel = new QLabel(bar);
     thumbLabel->setObjectName(QStringLiteral("lbThumbHeight"));
     SetText(thumbLabel, TrNoop("Thumnail size:"));
@@ -125,83 +126,49 @@ QWidget* TfmMain::CreateTopBar()
     // of a small screen.
     thumbLabel->setWordWrap(true);
     thumbLabel->setFixedWidth(84);
-    tbHue = new QSlider(Qt::Horizontal, bar);
-    tbHue->setObjectName(QStringLiteral("tbHue"));
-    tbHue->setRange(0, 35);
-    SetHint(tbHue, TrNoop("Color hue"));
-    tbHue->setFixedWidth(84);
     thumbs->addStretch();
     thumbs->addWidget(thumbLabel);
     thumbs->addWidget(seThumbHeight);
     thumbs->addSpacing(4);
-    thumbs->addWidget(tbHue);
+    thumbs->addWidget(settings_->tbHue);
     thumbs->addStretch();
     row->addLayout(thumbs);
     row->addSpacing(8);
-    connect(seThumbHeight, &QSpinBox::valueChanged, this, &TfmMain::seThumbHeightChange);
 
     // Options.
     auto* options = new QVBoxLayout;
     options->setSpacing(0);
-    cbStretchPreview = NewCheckBox("cbStretchPreview", TrNoop("Stretch preview"), false, bar);
-    cbFixColors = NewCheckBox("cbFixColors", TrNoop("Fix colors and optimize image"), false, bar);
-    cbExpertMode = NewCheckBox("cbExpertMode", TrNoop("Expert mode"), false, bar);
-    cbAllGraphicsInVKP = NewCheckBox("cbAllGraphicsInVKP", TrNoop("Include all graphics in VKP"), false, bar);
-    cbFitColors = NewCheckBox("cbFitColors", TrNoop("Reduce colors to fit"), false, bar);
-    seMinFitQuality = new QSpinBox(bar);
-    seMinFitQuality->setObjectName(QStringLiteral("seMinFitQuality"));
-    seMinFitQuality->setRange(0, 100);
-    auto* fit = new QHBoxLayout;
-    fit->setSpacing(4);
-    fit->addWidget(cbFitColors);
-    fit->addWidget(seMinFitQuality);
-    fit->addStretch();
     options->addStretch();
-    for (QCheckBox* box : {cbStretchPreview, cbFixColors})
-        options->addWidget(box);
-    options->addLayout(fit);
-    for (QCheckBox* box : {cbExpertMode, cbAllGraphicsInVKP})
-        options->addWidget(box);
+    options->addWidget(list_->cbStretchPreview);
+    options->addWidget(edit_->cbFixColors);
+    options->addLayout(fit_->CreateOptions());
+    options->addWidget(cbExpertMode);
+    options->addWidget(patch_->cbAllGraphicsInVKP);
     options->addStretch();
     row->addLayout(options);
-    connect(cbStretchPreview, &QCheckBox::toggled, this, &TfmMain::cbStretchPreviewClick);
-    connect(cbExpertMode, &QCheckBox::toggled, this, &TfmMain::cbExpertModeClick);
-    connect(cbFixColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(cbAllGraphicsInVKP, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(cbFitColors, &QCheckBox::toggled, this, &TfmMain::SyncOptions);
-    connect(seMinFitQuality, &QSpinBox::valueChanged, this, &TfmMain::SyncOptions);
     row->addStretch(1);
 
-    // Look and language (their handlers belong to the settings).
+    // Look and language.
     auto* look = new QGridLayout;
     look->setVerticalSpacing(0);
     look->setHorizontalSpacing(4);
-    // Never narrower than their longest item in the language shown; one as wide as the other.
-    cbSkins = new QComboBox(bar);
-    cbSkins->setObjectName(QStringLiteral("cbSkins"));
-    cbLanguage = new QComboBox(bar);
-    cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
-    for (QComboBox* box : {cbSkins, cbLanguage}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    }
     auto* skinLabel = new QLabel(bar);
     skinLabel->setObjectName(QStringLiteral("lbSkins"));
     SetText(skinLabel, TrNoop("Look&&feel:"));
-    skinLabel->setBuddy(cbSkins);
+    skinLabel->setBuddy(settings_->cbSkins);
     auto* languageLabel = new QLabel(bar);
     languageLabel->setObjectName(QStringLiteral("lbLanguage"));
     SetText(languageLabel, TrNoop("Language:"));
-    languageLabel->setBuddy(cbLanguage);
+    languageLabel->setBuddy(settings_->cbLanguage);
     look->addWidget(skinLabel, 0, 0);
-    look->addWidget(cbSkins, 1, 0);
+    look->addWidget(settings_->cbSkins, 1, 0);
     look->addWidget(languageLabel, 2, 0);
-    look->addWidget(cbLanguage, 3, 0);
+    look->addWidget(settings_->cbLanguage, 3, 0);
     row->addLayout(look);
-    topBarTabOrder_ += {seThumbHeight,   tbHue,        cbStretchPreview,   cbFixColors, cbFitColors,
-                        seMinFitQuality, cbExpertMode, cbAllGraphicsInVKP, cbSkins,     cbLanguage};
+    topBarTabOrder_ += {
+        seThumbHeight,         settings_->tbHue, list_->cbStretchPreview,    edit_->cbFixColors, fit_->cbFitColors,
+        fit_->seMinFitQuality, cbExpertMode,     patch_->cbAllGraphicsInVKP, settings_->cbSkins, settings_->cbLanguage};
     return topBar_;
 }
-
 
 } // namespace glyphsmith::gui

@@ -1,43 +1,46 @@
-// The main window: its controls, their layout and the handlers that only change how
-// the window looks.
+// The main window: the features made and laid out, the window's own commands (about, the
+// log, expert mode), and files routed by their type.
 #include "MainWindow.h"
 
 #include "AboutWindow.h"
 #include "CommandGate.h"
-#include "HistoryControls.h"
-#include "ImageList.h"
+#include "EditController.h"
+#include "FitController.h"
+#include "HistoryController.h"
+#include "ListController.h"
+#include "NamesController.h"
+#include "PackController.h"
+#include "PatchController.h"
 #include "PicturePanes.h"
-#include "RecentFilesMenu.h"
+#include "ProjectController.h"
+#include "SettingsController.h"
 #include "SkinManager.h"
 #include "StoredSettings.h"
+#include "ThemeController.h"
 #include "WaitWindow.h"
 #include "WindowControls.h"
 #include "WindowTexts.h"
+#include "core/base/FileTypes.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/Translation.h"
 #include "core/codec/PreparationCache.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
-#include <QSlider>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +52,6 @@ namespace glyphsmith::gui {
 namespace {
 
 constexpr int kLogPaneHeight = 186;
-constexpr const char* kOpenHint = TrNoop("Open RAW file");
 
 } // namespace
 
@@ -61,7 +63,6 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
-    deletedMark_ = DeletedMarkPicture();
     setWindowTitle(ProgramTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/glyphsmith.png")));
     resize(922, 669);
@@ -77,19 +78,47 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     dialogs_->SetGate(gate_);
     // Said at once: the command ends as soon as what it does can end.
     connect(gate_, &CommandGate::StopAsked, this, [this] { SetStatusText(0, Tr("Stopping...")); });
+    sbStatusPanel0 = NewLabel("sbStatusPanel0", this);
+    sbStatusPanel1 = NewLabel("sbStatusPanel1", this);
+    parts_ = std::make_unique<MainParts>(MainParts{this, session_, *gate_, *dialogs_, fileDialogs_, *this,
+                                                   sbStatusPanel0, sbStatusPanel1, [this] { ShowChanges(); }});
+
+    // The features, each with its actions, controls and texts.
+    list_ = new ListController(*parts_);
+    fit_ = new FitController(*parts_);
+    edit_ = new EditController(*parts_, *list_, *fit_);
+    pack_ = new PackController(*parts_, *list_);
+    names_ = new NamesController(*parts_, *list_);
+    project_ = new ProjectController(*parts_, *list_, *names_);
+    patch_ = new PatchController(*parts_, *list_, *project_);
+    theme_ = new ThemeController(*parts_, *list_);
+    history_ = new HistoryController(
+        session_, *gate_,
+        [this](const QString& said) {
+            SetStatusText(0, said);
+            list_->TakeFocus();
+        },
+        this);
+    settings_ = new SettingsController(*parts_, *list_);
+    acAbout = gate_->NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(),
+                               [this] { acAboutExecute(); });
+    acClearLog = gate_->NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(),
+                                  [this] { acClearLogExecute(); });
+    cbExpertMode = NewCheckBox("cbExpertMode", TrNoop("Expert mode"), false, this);
+    connect(cbExpertMode, &QCheckBox::toggled, this, &TfmMain::cbExpertModeClick);
+
     // The firmware shown in the title, after whatever a command opened or failed to; the
-    // panes follow a current row that changed meanwhile.
-    // The filter's rows follow the edits the command made (undo, redo and Restore RAW among
-    // them).
+    // list and its panes follow what the command changed.
     connect(gate_, &CommandGate::CommandEnded, this, [this] {
         UpdateTitle();
-        const bool panesStale = std::exchange(panesStale_, false);
-        if (std::exchange(filterStale_, false) && FilterFollowsEdits())
-            ApplyFilter(); // which shows the current row in the panes too
-        else if (panesStale)
-            lbImagesClick();
+        ShowChanges();
+        list_->CommandEnded();
     });
-    CreateActions();
+    connect(list_, &ListController::CurrentPictureShown, this, &TfmMain::UpdateCommandAvailability);
+    connect(list_, &ListController::WidthWanted, this, &TfmMain::FitListToNames);
+    connect(list_, &ListController::DeleteKeyPressed, this, [this] { btDelImg->click(); });
+    connect(settings_, &SettingsController::LanguageChanged, this, &TfmMain::ShowInLanguage);
+
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +132,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     sSplitter1 = new QSplitter(Qt::Horizontal, central);
     sSplitter1->setObjectName(QStringLiteral("sSplitter1"));
     sSplitter1->setChildrenCollapsible(false);
-    sSplitter1->addWidget(CreateLeftColumn());
+    sSplitter1->addWidget(list_->CreateColumn(this));
     sSplitter1->addWidget(CreateRightArea());
     sSplitter1->setStretchFactor(0, 0);
     sSplitter1->setStretchFactor(1, 1);
@@ -119,84 +148,28 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->setAcceptDrops(false);
     // Rows are drawn again as soon as they may be (a dialog or a batch of a busy command).
-    connect(gate_, &CommandGate::ListDrawnChanged, lbImages->viewport(), qOverload<>(&QWidget::update));
+    connect(gate_, &CommandGate::ListDrawnChanged, list_, &ListController::Repaint);
 
     // The developer key chord: one function key with Ctrl, Shift and Alt.
     auto* chord = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F12), this);
     connect(chord, &QShortcut::activated, this, &TfmMain::ShowDeveloperControls);
 
-    CreateSkinsAndLanguages();
     fmAbout = new TfmAbout(this);
     for (QWidget* window :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(gate_->WaitWindow()), static_cast<QWidget*>(fmAbout)})
-        sSkinManager1->AddWindow(window);
+        settings_->Skins()->AddWindow(window);
 
-    BoundThumbnailSize();
+    list_->BoundThumbnailSize();
     // The stored options and sizes as designed; the settings read last replace them.
     ShowFirstRunValues(StoredSettingsTable());
     SyncOptions();
     cbExpertModeClick();
     UpdateCommandAvailability();
-    HistoryChanged();
+    history_->Refresh();
     ReadSettings();
 }
 
 TfmMain::~TfmMain() = default;
-
-QAction* TfmMain::NewAction(const char* name, const char* hint, const QString& icon, const QKeySequence& shortcut,
-                            void (TfmMain::*handler)())
-{
-    return gate_->NewAction(name, hint, icon, shortcut, [this, handler] { (this->*handler)(); });
-}
-
-void TfmMain::CreateActions()
-{
-    acOpen = NewAction("acOpen", kOpenHint, QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                       &TfmMain::acOpenExecute);
-    acOpenPatch = NewAction("acOpenPatch", TrNoop("Open patch..."), QStringLiteral("open-patch"), QKeySequence(),
-                            &TfmMain::acOpenPatchExecute);
-    acPortPatch = NewAction("acPortPatch", TrNoop("Port a patch from another firmware..."), QString(), QKeySequence(),
-                            &TfmMain::acPortPatchExecute);
-    acSaveImg = NewAction("acSaveImg", TrNoop("Save selected image to disk"), QStringLiteral("save-image"),
-                          QKeySequence(Qt::CTRL | Qt::Key_S), &TfmMain::acSaveImgExecute);
-    acDeleteImg = NewAction("acDeleteImg", TrNoop("Delete image"), QStringLiteral("delete-image"),
-                            QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfmMain::acDeleteImgExecute);
-    acReplaceImg = NewAction("acReplaceImg", TrNoop("Replace selected image"), QStringLiteral("replace-image"),
-                             QKeySequence(Qt::CTRL | Qt::Key_I), &TfmMain::acReplaceImgExecute);
-    acMakeVKP = NewAction("acMakeVKP", TrNoop("Make .vkp patch"), QStringLiteral("make-vkp"),
-                          QKeySequence(Qt::CTRL | Qt::Key_P), &TfmMain::acMakeVKPExecute);
-    acClearFW = NewAction("acClearFW", TrNoop("Restore RAW"), QStringLiteral("restore-raw"),
-                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TfmMain::acClearFWExecute);
-    acLoadProject = NewAction("acLoadProject", TrNoop("Load project"), QStringLiteral("load-project"),
-                              QKeySequence(Qt::CTRL | Qt::Key_L), &TfmMain::acLoadProjectExecute);
-    acSaveProject = NewAction("acSaveProject", TrNoop("Save project"), QStringLiteral("save-project"),
-                              QKeySequence(Qt::CTRL | Qt::Key_J), &TfmMain::acSaveProjectExecute);
-    acRestoreOriginal
-        = NewAction("acRestoreOriginal", TrNoop("Restore original image"), QStringLiteral("restore-original"),
-                    QKeySequence(Qt::CTRL | Qt::Key_R), &TfmMain::acRestoreOriginalExecute);
-    history_ = new HistoryControls(
-        session_, *gate_,
-        [this](const QString& said) {
-            SetStatusText(0, said);
-            lbImages->setFocus();
-        },
-        this);
-    acAbout
-        = NewAction("acAbout", TrNoop("About..."), QStringLiteral("about"), QKeySequence(), &TfmMain::acAboutExecute);
-    acClearLog = NewAction("acClearLog", TrNoop("Clear log"), QString(), QKeySequence(), &TfmMain::acClearLogExecute);
-    acCopyId = NewAction("acCopyId", TrNoop("Copy id"), QString(), QKeySequence(), &TfmMain::acCopyIdExecute);
-    acCopyReadableName = NewAction("acCopyReadableName", TrNoop("Copy readable name"), QString(), QKeySequence(),
-                                   &TfmMain::acCopyReadableNameExecute);
-    acSaveAllImages = NewAction("acSaveAllImages", TrNoop("Save all images..."), QString(),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfmMain::acSaveAllImagesExecute);
-    acReplaceFromFolder
-        = NewAction("acReplaceFromFolder", TrNoop("Replace from folder..."), QString(),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TfmMain::acReplaceFromFolderExecute);
-    acShowTheme = NewAction("acShowTheme", TrNoop("Theme..."), QString(),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), &TfmMain::acShowThemeExecute);
-    // While a command runs, the open button stops it where it can stop.
-    gate_->SetStopAction(acOpen, kOpenHint);
-}
 
 QWidget* TfmMain::CreateRightArea()
 {
@@ -204,50 +177,7 @@ QWidget* TfmMain::CreateRightArea()
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(2, 0, 4, 2);
     layout->setSpacing(0);
-
-    // Developer tools.
-    auto* devTools = new QToolBar(area);
-    pnDevControls = devTools;
-    pnDevControls->setObjectName(QStringLiteral("pnDevControls"));
-    devTools->setProperty(kSkinSectionProperty, QLatin1String(kSectionToolBar));
-    devTools->setMovable(false);
-    devTools->setFloatable(false);
-    devTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    devTools->setFixedHeight(24);
-    const auto tool = [this, devTools](const char* name, const char* caption, void (TfmMain::*handler)()) {
-        QAction* action = devTools->addAction(QString());
-        SetText(action, caption);
-        QWidget* button = devTools->widgetForAction(action);
-        button->setObjectName(QLatin1String(name));
-        button->setFocusPolicy(Qt::TabFocus); // a tool bar's buttons take no focus of their own
-        connect(action, &QAction::triggered, this,
-                [this, handler] { gate_->Run([this, handler] { (this->*handler)(); }); });
-        return action;
-    };
-    tool("ToolButton2", TrNoop("Free space log"), &TfmMain::ToolButton2Click);
-    tool("btShowImageAddress", TrNoop("Show image address"), &TfmMain::btShowImageAddressClick);
-    tool("btLinkImg", TrNoop("Link image to another"), &TfmMain::btLinkImgClick);
-    tool("btRestoreGraphicsVKP", TrNoop("Restore graphics patch"), &TfmMain::btRestoreGraphicsVKPClick);
-    devTools->addSeparator();
-    // Where the window is too narrow for every tool (a small screen), the rest are behind
-    // the tool bar's extension button; its buttons show text only, and so does it.
-    if (auto* more = devTools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
-        more->setText(QStringLiteral("\u00BB"));
-        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        SetHint(more, TrNoop("More tools"));
-    }
-    cbUseNames = NewCheckBox("cbUseNames", TrNoop("Use names"), false, devTools);
-    devTools->addWidget(cbUseNames);
-    // Beside it, the names file it reads: a button of its own, as narrow as it can be.
-    SetHint(tool("btNamesFile", TrNoop("..."), &TfmMain::btNamesFileClick), TrNoop("Names file..."));
-    connect(cbUseNames, &QCheckBox::toggled, this, [this] {
-        if (!gate_->Run([this] { cbUseNamesClick(); })) {
-            // Refused while another command runs: the box keeps the state the session has.
-            const QSignalBlocker block(cbUseNames);
-            cbUseNames->setChecked(session_.Options.UseNames);
-        }
-    });
-    layout->addWidget(pnDevControls);
+    layout->addWidget(CreateDeveloperTools(area));
 
     // The notice and the free space.
     QFrame* pnAbout = NewPanel("pnAbout", area);
@@ -261,22 +191,56 @@ QWidget* TfmMain::CreateRightArea()
     KeepWrappedLines(lbNoWarranty);
     about->addWidget(lbNoWarranty);
     layout->addWidget(pnAbout);
-    lbFreeBlocks = NewLabel("lbFreeBlocks", area);
-    lbFreeBlocks->setAlignment(Qt::AlignCenter);
-    // A long line (what does not place, by name) wraps rather than widening the window.
-    lbFreeBlocks->setWordWrap(true);
-    KeepWrappedLines(lbFreeBlocks);
-    layout->addWidget(lbFreeBlocks);
+    layout->addWidget(edit_->FreeSpaceLine());
 
-    // The original, the arrow with the restore button, and the replacement.
-    panes_ = new PicturePanes(acRestoreOriginal, area);
-    connect(panes_, &PicturePanes::SaveRawDataClicked, this,
-            [this](bool replacement) { gate_->Run([this, replacement] { SaveRawData(replacement); }); });
-    connect(panes_, &PicturePanes::OpenRawDataClicked, this,
-            [this](bool replacement) { gate_->Run([this, replacement] { OpenRawData(replacement); }); });
+    // The original, the arrow with the restore button, and the replacement; the log under
+    // their splitter.
+    PicturePanes* panes = list_->CreatePanes(edit_->acRestoreOriginal, area);
+    edit_->ConnectRawData(panes);
+    auto* sSplitter2 = new QSplitter(Qt::Vertical, area);
+    sSplitter2->setObjectName(QStringLiteral("sSplitter2"));
+    sSplitter2->setChildrenCollapsible(false);
+    sSplitter2->setHandleWidth(4);
+    sSplitter2->addWidget(panes);
+    sSplitter2->addWidget(CreateLogPane(area));
+    sSplitter2->setStretchFactor(0, 1);
+    sSplitter2->setStretchFactor(1, 0);
+    sSplitter2->setSizes({400, kLogPaneHeight});
+    logHeightWanted_ = kLogPaneHeight;
+    connect(sSplitter2, &QSplitter::splitterMoved, this,
+            [this, sSplitter2] { logHeightWanted_ = sSplitter2->sizes().value(1); });
+    OnResize(sSplitter2, [this] { KeepPicturesInSight(); });
+    layout->addWidget(sSplitter2, 1);
+    return area;
+}
 
-    // The log, under its splitter.
-    pnLog = NewPanel("pnLog", area);
+QWidget* TfmMain::CreateDeveloperTools(QWidget* parent)
+{
+    auto* devTools = new QToolBar(parent);
+    pnDevControls = devTools;
+    pnDevControls->setObjectName(QStringLiteral("pnDevControls"));
+    devTools->setProperty(kSkinSectionProperty, QLatin1String(kSectionToolBar));
+    devTools->setMovable(false);
+    devTools->setFloatable(false);
+    devTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    devTools->setFixedHeight(24);
+    edit_->AddDeveloperTools(devTools);
+    patch_->AddDeveloperTools(devTools);
+    devTools->addSeparator();
+    // Where the window is too narrow for every tool (a small screen), the rest are behind
+    // the tool bar's extension button; its buttons show text only, and so does it.
+    if (auto* more = devTools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setText(QStringLiteral("\u00BB"));
+        more->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        SetHint(more, TrNoop("More tools"));
+    }
+    names_->AddDeveloperTools(devTools);
+    return devTools;
+}
+
+QWidget* TfmMain::CreateLogPane(QWidget* parent)
+{
+    pnLog = NewPanel("pnLog", parent);
     auto* log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 2, 0, 0);
     log->setSpacing(2);
@@ -306,22 +270,7 @@ QWidget* TfmMain::CreateRightArea()
     clearLog->setDefaultAction(acClearLog);
     memo->addWidget(clearLog, 0, Qt::AlignTop);
     log->addLayout(memo, 1);
-
-    auto* sSplitter2 = new QSplitter(Qt::Vertical, area);
-    sSplitter2->setObjectName(QStringLiteral("sSplitter2"));
-    sSplitter2->setChildrenCollapsible(false);
-    sSplitter2->setHandleWidth(4);
-    sSplitter2->addWidget(panes_);
-    sSplitter2->addWidget(pnLog);
-    sSplitter2->setStretchFactor(0, 1);
-    sSplitter2->setStretchFactor(1, 0);
-    sSplitter2->setSizes({400, kLogPaneHeight});
-    logHeightWanted_ = kLogPaneHeight;
-    connect(sSplitter2, &QSplitter::splitterMoved, this,
-            [this, sSplitter2] { logHeightWanted_ = sSplitter2->sizes().value(1); });
-    OnResize(sSplitter2, [this] { KeepPicturesInSight(); });
-    layout->addWidget(sSplitter2, 1);
-    return area;
+    return pnLog;
 }
 
 void TfmMain::CreateStatusBar()
@@ -329,51 +278,127 @@ void TfmMain::CreateStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sbStatus"));
     // At least 300 pixels, and wide enough for the step it names.
-    sbStatusPanel0 = NewLabel("sbStatusPanel0", bar);
     sbStatusPanel0->setMinimumWidth(300);
     SetText(sbStatusPanel0, TrNoop("Waiting"));
     bar->addWidget(sbStatusPanel0);
     bar->addWidget(gate_->ProgressBar(), 229);
     bar->addWidget(gate_->StopButton());
-    sbStatusPanel1 = NewLabel("sbStatusPanel1", bar);
     sbStatusPanel1->setMinimumWidth(50);
     sbStatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addWidget(sbStatusPanel1, 393);
 }
 
-void TfmMain::SyncOptions()
+void TfmMain::CreateRowMenu()
 {
-    session_.Options.FixColors = cbFixColors->isChecked();
-    // Reducing colours needs pngquant: without it the option cannot be used, and says why.
-    const bool canFit = !FindProgram(QStringLiteral("pngquant"), session_.Options.ToolFolder).isEmpty();
-    cbFitColors->setEnabled(canFit);
-    seMinFitQuality->setEnabled(canFit);
-    SetHint(cbFitColors, canFit ? TrNoop("Make a replacement that is too big smaller by reducing its colors")
-                                : TrNoop("pngquant was not found: install it to reduce colors"));
-    SetHint(seMinFitQuality, TrNoop("Lowest fit quality"));
-    session_.Options.FitColors = canFit && cbFitColors->isChecked();
-    session_.Options.MinFitQuality = seMinFitQuality->value();
-    session_.Options.UseNames = cbUseNames->isChecked();
-    session_.Options.ExpertMode = cbExpertMode->isChecked();
-    session_.Options.AllGraphicsInVkp = cbAllGraphicsInVKP->isChecked();
+    list_->CreateRowMenu({
+        {"miSaveImage", TrNoop("Save image..."), edit_->acSaveImg},
+        {"miReplaceImage", TrNoop("Replace..."), edit_->acReplaceImg},
+        {"miDeleteImage", TrNoop("Delete"), edit_->acDeleteImg},
+        {"miRestoreOriginal", TrNoop("Restore original"), edit_->acRestoreOriginal},
+        {nullptr, nullptr, nullptr},
+        {"miCopyId", TrNoop("Copy id"), list_->acCopyId},
+        {"miCopyReadableName", TrNoop("Copy readable name"), list_->acCopyReadableName},
+        {nullptr, nullptr, nullptr},
+        {"miSaveAllImages", TrNoop("Save all images..."), pack_->acSaveAllImages},
+        {"miReplaceFromFolder", TrNoop("Replace from folder..."), pack_->acReplaceFromFolder},
+    });
 }
 
-void TfmMain::cbStretchPreviewClick() { panes_->SetStretch(cbStretchPreview->isChecked()); }
+void TfmMain::SyncOptions()
+{
+    edit_->SyncOptions();
+    fit_->SyncOptions();
+    names_->SyncOptions();
+    patch_->SyncOptions();
+    session_.Options.ExpertMode = cbExpertMode->isChecked();
+}
 
 void TfmMain::cbExpertModeClick()
 {
     const bool expert = cbExpertMode->isChecked();
     pnLog->setVisible(expert);
     pnDevControls->setVisible(expert);
-    cbAllGraphicsInVKP->setVisible(expert);
+    patch_->cbAllGraphicsInVKP->setVisible(expert);
     KeepPicturesInSight();
     SyncOptions();
 }
 
 void TfmMain::ShowDeveloperControls()
 {
-    panes_->ShowRawDataButtons();
+    list_->Panes()->ShowRawDataButtons();
     pnDevControls->setVisible(true);
+}
+
+void TfmMain::UpdateCommandAvailability()
+{
+    const bool pictures = !session_.ImageNameList.isEmpty();
+    const int current = pictures ? list_->RowToImageIndex(-2) : -1;
+    edit_->UpdateCommandAvailability(current, pictures);
+    list_->UpdateCommandAvailability(current);
+    pack_->UpdateCommandAvailability(pictures);
+    patch_->UpdateCommandAvailability(pictures);
+    project_->UpdateCommandAvailability(pictures);
+    theme_->UpdateCommandAvailability(pictures);
+}
+
+void TfmMain::ShowTableInfo()
+{
+    // Without a table there is no table data; two blank lines keep the pane's height.
+    lbData->setText(session_.ImageNameList.isEmpty() ? QStringLiteral("\u00A0\n\u00A0")
+                                                     : ShownText(TableInfoText(session_.TableInfo)));
+}
+
+void TfmMain::UpdateTitle()
+{
+    QString title = ProgramTitle();
+    if (session_.FirmwareSize() > 0)
+        title += QStringLiteral(" - ") + QFileInfo(session_.FirmwareFileName).fileName();
+    setWindowTitle(title);
+}
+
+void TfmMain::acAboutExecute() { fmAbout->exec(); }
+
+void TfmMain::acClearLogExecute() { meLog->clear(); }
+
+// Every failure's box has one caption, as the refusals of the commands have.
+void TfmMain::ShowError(const QString& message) { dialogs_->ShowMessage(Tr("Error"), message, MessageIcon::Error); }
+
+void TfmMain::OpenFile(const QString& fileName)
+{
+    gate_->Run([this, fileName] { OpenFileByType(fileName); });
+}
+
+void TfmMain::OpenFiles(const QStringList& fileNames)
+{
+    gate_->Run([this, fileNames] {
+        for (const QString& fileName : fileNames)
+            OpenFileByType(fileName);
+    });
+}
+
+void TfmMain::OpenFileByType(const QString& fileName)
+{
+    if (IsNamedAs(fileName, FileType::Project))
+        project_->LoadProjectFile(fileName);
+    else if (IsNamedAs(fileName, FileType::Patch))
+        patch_->OpenPatchFile(fileName);
+    else
+        project_->OpenFirmwareFile(fileName);
+}
+
+void TfmMain::SetUseNames(bool on) { names_->SetUseNames(on); }
+
+void TfmMain::ChooseNamesFile(const QString& file) { names_->ChooseNamesFile(file); }
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    if (!gate_->Run([this, &mayClose] { mayClose = project_->MayDiscardEdits(); }) || !mayClose) {
+        event->ignore();
+        return;
+    }
+    WriteSettings();
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace glyphsmith::gui

@@ -1,6 +1,6 @@
 #include "PackReviewDialog.h"
 
-#include "ImageList.h"
+#include "ListRows.h"
 #include "SideBySide.h"
 #include "UserDialogs.h"
 #include "core/base/Error.h"

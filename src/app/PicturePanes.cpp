@@ -1,6 +1,6 @@
 #include "PicturePanes.h"
 
-#include "ImageList.h"
+#include "ListRows.h"
 #include "PictureBox.h"
 #include "SkinManager.h"
 #include "UserDialogs.h"
@@ -154,13 +154,13 @@ void PicturePanes::ShowOriginal(const QImage& picture, const TfnImage& original,
 
 void PicturePanes::ShowReplacement(const QImage& picture, const TfnImage& working)
 {
-    if (working.Deleted)
+    if (working.Deleted())
         imPreview->SetPicture(DeletedMark);
-    else if (working.Replaced)
+    else if (working.HasNewEntry())
         imPreview->SetPicture(picture);
     else
         imPreview->Clear();
-    if (working.Replaced || working.Deleted) {
+    if (working.Changed()) {
         QString info = ShownText(ImageInfoText(working, std::nullopt));
         if (working.Fit)
             info += QStringLiteral("\n  ") + FitDescription(*working.Fit); // indented as the lines above

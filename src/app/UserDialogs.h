@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/Host.h"
+#include "core/base/Notice.h"
 
 #include <QMessageBox>
 #include <QString>

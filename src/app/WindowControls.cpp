@@ -1,7 +1,9 @@
 #include "WindowControls.h"
 
+#include "CommandGate.h"
 #include "WindowTexts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -11,6 +13,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -137,6 +140,18 @@ public:
 void OnResize(QWidget* widget, std::function<void()> handler)
 {
     widget->installEventFilter(new ResizeHandler(widget, std::move(handler)));
+}
+
+QAction* AddToolButton(QToolBar* bar, const char* name, const char* caption, CommandGate& gate,
+                       std::function<void()> command)
+{
+    QAction* action = bar->addAction(QString());
+    SetText(action, caption);
+    QWidget* button = bar->widgetForAction(action);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::TabFocus); // a tool bar's buttons take no focus of their own
+    QObject::connect(action, &QAction::triggered, bar, [&gate, command = std::move(command)] { gate.Run(command); });
+    return action;
 }
 
 void KeepWrappedLines(QLabel* label) { label->installEventFilter(new WrappedLines(label)); }

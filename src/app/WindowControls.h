@@ -8,9 +8,12 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QScrollBar;
+class QToolBar;
 class QWidget;
 
 namespace glyphsmith::gui {
+
+class CommandGate;
 
 // The width of the main window's left column, with the filter and the picture list, as
 // designed and on the first run.
@@ -26,6 +29,10 @@ QLabel* NewLabel(const char* name, QWidget* parent);
 // A word-wrapped label whose minimum height is always the lines it takes at its width: the
 // window's minimum size then leaves room for every line, in any language.
 void KeepWrappedLines(QLabel* label);
+// A text button on a tool bar, named `name`, that runs `command` through the gate. It takes
+// the keys from Tab only, as tool bars' buttons do not.
+QAction* AddToolButton(QToolBar* bar, const char* name, const char* caption, CommandGate& gate,
+                       std::function<void()> command);
 // Runs `handler` after every resize of `widget`.
 void OnResize(QWidget* widget, std::function<void()> handler);
 // A flat scroll bar in the window's palette. The list is scrolled a lot, and the desktop

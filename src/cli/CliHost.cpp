@@ -90,23 +90,36 @@ void PutText(const QString& text, std::FILE* stream)
 
 void PrintError(const QString& text) { PutText(text + QLatin1Char('\n'), stderr); }
 
-void CliHost::FitApplied(const QString& picture, const QString& description)
+void CliHost::Tell(const Outcome& outcome)
 {
-    PutText(picture + QStringLiteral(": ") + description + QLatin1Char('\n'), stdout);
+    for (const Notice& notice : outcome.notices)
+        Tell(notice);
+}
+
+void CliHost::Tell(const Notice& notice)
+{
+    // What a command tells when it went as asked is its output, not a warning; a failed tool
+    // does not stop the command, and is said at once.
+    if (notice.icon == MessageIcon::Information)
+        PutText(TerminalText(notice.text) + QLatin1Char('\n'), stdout);
+    else if (notice.kind == NoticeKind::ToolFailed)
+        PrintError(QStringLiteral("warning: ") + TerminalText(notice.text));
+    else
+        warnings_.append(TerminalText(notice.text));
 }
 
 void CliHost::PrintWarnings(const QString& error)
 {
     const QString ending = TerminalText(error);
-    for (; printed_ < messages_.size(); ++printed_)
-        if (messages_[printed_] != ending)
-            for (const QString& line : messages_[printed_].split(QLatin1Char('\n')))
+    for (; printed_ < warnings_.size(); ++printed_)
+        if (warnings_[printed_] != ending)
+            for (const QString& line : warnings_[printed_].split(QLatin1Char('\n')))
                 PrintError(QStringLiteral("warning: ") + line);
 }
 
-void CliHost::SetStatusText(int panel, const QString& text)
+void CliHost::SetStep(const QString& text)
 {
-    if (panel != 0 || text == status_)
+    if (text == status_)
         return;
     status_ = text;
     percent_ = 0;
@@ -118,8 +131,6 @@ void CliHost::SetProgress(int percent)
     percent_ = percent;
     ShowProgress();
 }
-
-void CliHost::EndProcessing() { ClearProgressLine(); }
 
 void CliHost::ShowProgress()
 {
@@ -151,47 +162,5 @@ void CliHost::AppendToLastLogLine(const QString& text)
     if (verbose)
         PrintError(QStringLiteral("  ") + text.trimmed());
 }
-
-void CliHost::ShowMessage(const QString&, const QString& text, MessageIcon icon)
-{
-    // What a command tells when it went as asked is its output, not a warning.
-    if (icon == MessageIcon::Information) {
-        PutText(TerminalText(text) + QLatin1Char('\n'), stdout);
-        return;
-    }
-    messages_.append(TerminalText(text));
-    lastRefusal_ = messages_.last();
-}
-
-void CliHost::ShowToolError(const QString& text)
-{
-    // A failed tool does not stop the command: say so at once.
-    PrintError(QStringLiteral("warning: ") + TerminalText(text));
-}
-
-bool CliHost::AskYesNo(const QString& caption, const QString& text, MessageIcon, bool)
-{
-    if (caption == Tr("Rewrite?"))
-        return overwrite;
-    if (caption == Tr("Too big preview"))
-        return true; // the command line always makes the preview
-    if (caption == Tr("Patch does not match")) {
-        // Said either way: as the reason a patch is not opened, or as a warning.
-        messages_.append(
-            TerminalText(text)
-            + (goOnOverMismatch ? QStringLiteral(" Yes (--force).") : QStringLiteral(" No: --force goes on.")));
-        if (!goOnOverMismatch)
-            lastRefusal_ = messages_.last();
-        return goOnOverMismatch;
-    }
-    if (!answerYes)
-        lastRefusal_ = QStringLiteral("the question \"%1\" was answered No (--yes answers Yes)")
-                           .arg(TerminalText(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    return answerYes;
-}
-
-std::optional<QString> CliHost::InputText(const QString&, const QString&, const QString&) { return inputAnswer; }
-
-std::optional<QString> CliHost::ChooseSaveFile(const QString&, const std::optional<QString>&) { return saveFileAnswer; }
 
 } // namespace glyphsmith::cli

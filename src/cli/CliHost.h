@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Host.h"
+#include "core/base/Notice.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -9,50 +10,34 @@
 
 namespace glyphsmith::cli {
 
-// The host of the command line: questions are answered from the options, the log is kept
-// for --log and --verbose. Messages are collected: a command that fails reports the last
-// one as its error, a command that succeeds prints the others as warnings. Information
-// (a command telling how it went) is printed on standard output at once.
+// The host of the command line: the log is kept for --log and --verbose, and the step and
+// progress of a long command shown on one line of standard error when it is a terminal.
+// What the commands say is told here too: information (a command telling how it went) on
+// standard output at once, a picture tool's failure as a warning at once, every other
+// notice kept and printed as warnings once the command is over.
 class CliHost : public Host {
 public:
-    bool overwrite = false;                // "Rewrite?" questions
-    bool goOnOverMismatch = false;         // a patch whose lines do not match the firmware
-    bool answerYes = false;                // every other question but the large-preview one
-    std::optional<QString> inputAnswer;    // input boxes: this text, or cancel
-    std::optional<QString> saveFileAnswer; // save dialogs: this name, or cancel
-    bool verbose = false;                  // echo log lines to standard error
+    bool verbose = false; // echo log lines to standard error
     // Keep a count of the work done on one line of standard error (StandardErrorIsTerminal).
     bool progress = false;
 
     const QStringList& LogLines() const { return log_; }
-    // The text of the last message shown, or empty.
-    QString LastMessage() const { return messages_.isEmpty() ? QString() : messages_.last(); }
-    // Why a command that gave up did so: the last message shown, or the question answered
-    // No after it, with the option that answers Yes. Empty when there was neither.
-    QString LastRefusal() const { return lastRefusal_; }
-    // Prints the messages shown so far as warnings, once, each of their lines a warning
-    // line; but for `error`, the message the command ends with, printed as its error.
+    // What a command said beside what it did: its notices, not its refusal.
+    void Tell(const Outcome& outcome);
+    void Tell(const Notice& notice);
+    // Prints the notices kept so far as warnings, once, each of their lines a warning line;
+    // but for `error`, the message the command ends with, printed as its error.
     void PrintWarnings(const QString& error = QString());
 
     void Log(const QString& line) override;
     void AppendToLastLogLine(const QString& text) override;
-    void SetStatusText(int panel, const QString& text) override;
+    void SetStep(const QString& text) override;
     void SetProgress(int percent) override;
     void ProcessEvents() override { }
-    void ShowMessage(const QString& caption, const QString& text, MessageIcon icon) override;
-    void ShowToolError(const QString& text) override;
-    bool AskYesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
-    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& initial) override;
-    std::optional<QString> ChooseSaveFile(const QString& filter, const std::optional<QString>& proposedName) override;
-    // Prints "PICTURE: reduced to N colours, quality Q" on standard output.
-    void FitApplied(const QString& picture, const QString& description) override;
-    void BeginProcessing() override { }
-    void EndProcessing() override;
 
 private:
     QStringList log_;
-    QStringList messages_;
-    QString lastRefusal_;
+    QStringList warnings_;
     qsizetype printed_ = 0;
     QString status_;
     int percent_ = 0;

@@ -3,6 +3,7 @@
 #include "core/base/Error.h"
 #include "core/base/ProgramFiles.h"
 #include "core/base/SystemFiles.h"
+#include "core/commands/PatchCommands.h"
 #include "core/firmware/ImageNames.h"
 
 #include <cstdio>
@@ -14,14 +15,29 @@ QString NamesFileOption(const ParsedArguments& args)
     return args.IsSet("names") ? args.Value("names") : FindDataFile(QLatin1String(kNamesFileName));
 }
 
-void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile)
+QString VersionFor(const EditSession& session, const std::optional<QString>& given)
+{
+    if (given)
+        return *given;
+    if (const std::optional<QString> guessed = GuessFirmwareVersion(session.FirmwareFileName))
+        return *guessed;
+    throw GlyphError(
+        QStringLiteral("the firmware version cannot be guessed from the file name (it has no "
+                       "\"_MAIN\"); give it with --version"));
+}
+
+void OpenForCli(EditSession& session, const QString& fileName, const QString& namesFile)
 {
     session.Options.UseNames = !namesFile.isEmpty();
     session.Options.NamesFile = namesFile;
     // A file without an image table is refused: there is nothing for any command to work on.
-    if (!session.OpenFirmware(fileName))
-        throw GlyphError::OfFile(
-            host.LastMessage().isEmpty() ? QStringLiteral("it holds no firmware") : host.LastMessage(), fileName);
+    if (const Outcome opened = session.OpenFirmware(fileName); opened.refusal)
+        Refused(*opened.refusal, fileName);
+}
+
+void Refused(const Notice& refusal, const QString& file)
+{
+    throw file.isEmpty() ? GlyphError(refusal.text) : GlyphError::OfFile(refusal.text, file);
 }
 
 int ResolvePicture(const EditSession& session, const QString& picture)
@@ -35,18 +51,12 @@ int ResolvePicture(const EditSession& session, const QString& picture)
                 QStringLiteral("no picture %1: the firmware has pictures #0 to #%2").arg(picture).arg(count - 1));
         return index;
     }
-    bool isHex = false;
-    const uint id = picture.toUInt(&isHex, 16);
-    if (isHex && picture.size() <= 4)
-        for (int i = 0; i < count; ++i)
-            if (session.OriginalImages[static_cast<std::size_t>(i)].Name.toUInt(nullptr, 16) == id)
-                return i;
-    if (session.NamesMap)
-        for (int i = 0; i < count; ++i)
-            if (session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name)
-                    .compare(picture, Qt::CaseInsensitive)
-                == 0)
-                return i;
+    // An id has at most four digits; a longer text is a readable name.
+    if (const int first = picture.size() <= 4 ? session.Lookup().FirstWithId(picture) : -1; first >= 0)
+        return first;
+    if (session.NamesOn())
+        if (const std::vector<int>& named = session.Lookup().WithReadableName(picture); !named.empty())
+            return named.front();
     throw GlyphError(QStringLiteral("no picture matches \"%1\"").arg(picture));
 }
 

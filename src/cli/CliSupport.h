@@ -5,6 +5,7 @@
 #include "core/editing/EditSession.h"
 
 #include <functional>
+#include <optional>
 
 namespace glyphsmith::cli {
 
@@ -14,7 +15,14 @@ QString NamesFileOption(const ParsedArguments& args);
 
 // Opens the firmware as the window's open command does; GlyphError when no firmware
 // could be loaded.
-void OpenForCli(EditSession& session, CliHost& host, const QString& fileName, const QString& namesFile);
+void OpenForCli(EditSession& session, const QString& fileName, const QString& namesFile);
+
+// The version a patch names: the one given (--version), else the one the firmware's file
+// name gives; GlyphError when neither does.
+QString VersionFor(const EditSession& session, const std::optional<QString>& given);
+
+// Stops the command with why its edit was refused, said of `file` when it reads one.
+[[noreturn]] void Refused(const Notice& refusal, const QString& file = {});
 
 // PICTURE: "#N" (picture index), a hexadecimal id (the first picture with that id), or a
 // readable name when names are loaded.

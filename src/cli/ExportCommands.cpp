@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/PackManifest.h"
@@ -19,9 +20,9 @@ int RunExport(const ParsedArguments& args)
     const QStringList& pos = args.Positional();
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
+    OpenForCli(session, pos.at(0), NamesFileOption(args));
     const int index = ResolvePicture(session, pos.at(1));
-    const QString target = WithExtension(pos.at(2), QStringLiteral(".png"));
+    const QString target = NamedAs(pos.at(2), FileType::Picture);
     CheckOverwrite(target, args.IsSet("force"));
     ExportImage(session, index, target, !args.IsSet("raw"));
     return 0;
@@ -31,34 +32,33 @@ int RunExportAll(const ParsedArguments& args)
 {
     const QStringList& pos = args.Positional();
     CliHost host;
-    host.overwrite = args.IsSet("force");
     host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
+    OpenForCli(session, pos.at(0), NamesFileOption(args));
     std::vector<int> pictures(static_cast<std::size_t>(session.ImageCount()));
     std::iota(pictures.begin(), pictures.end(), 0);
-    const std::optional<PackExportResult> written = ExportPack(session, pictures, pos.at(1), !args.IsSet("raw"));
-    if (!written)
+    const PackExportOutcome written = ExportPack(session, pictures, pos.at(1), !args.IsSet("raw"), args.IsSet("force"));
+    if (written.Refused(NoticeKind::FilesExist))
         throw GlyphError::OfFile(
             QStringLiteral("files of these names already exist in the folder (use --force to overwrite them)"),
             pos.at(1));
     // A picture that cannot be written does not stop the others; the command fails after them.
-    for (const QString& failure : written->failures)
+    for (const QString& failure : written.failures)
         PrintError(QStringLiteral("warning: ") + ErrorLine(failure));
-    Print(QStringLiteral("%1 pictures written to %2\n").arg(written->written).arg(pos.at(1)));
+    Print(QStringLiteral("%1 pictures written to %2\n").arg(written.written).arg(pos.at(1)));
     // Without its manifest the pack still works, by its files' names: the command fails after it.
-    if (!written->manifestFailure.isEmpty()) {
+    if (!written.manifestFailure.isEmpty()) {
         const QString manifest = QDir(pos.at(1)).filePath(QLatin1String(kPackManifestName));
         const QString failure
-            = QStringLiteral("the pack's manifest could not be written: %1").arg(written->manifestFailure);
-        if (written->failures.isEmpty())
+            = QStringLiteral("the pack's manifest could not be written: %1").arg(written.manifestFailure);
+        if (written.failures.isEmpty())
             throw GlyphError::OfFile(failure, manifest);
         PrintError(QStringLiteral("warning: ") + ErrorLine(failure, manifest));
     }
-    if (!written->failures.isEmpty())
+    if (!written.failures.isEmpty())
         throw GlyphError::OfFile(QStringLiteral("%1 of %2 pictures could not be written")
-                                     .arg(written->failures.size())
-                                     .arg(written->failures.size() + written->written),
+                                     .arg(written.failures.size())
+                                     .arg(written.failures.size() + written.written),
                                  pos.at(1));
     return 0;
 }

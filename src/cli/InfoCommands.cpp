@@ -2,6 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/commands/IconPack.h"
 #include "core/firmware/ByteReader.h"
 
@@ -56,7 +57,7 @@ int RunInfo(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const TImageTableInfo& t = session.TableInfo;
     const bool named = session.NamesTableStart >= 0;
 
@@ -103,7 +104,7 @@ int RunList(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const bool json = args.IsSet("json");
 
     QJsonArray rows;
@@ -155,7 +156,7 @@ int RunMatch(const ParsedArguments& args)
 {
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, args.Positional().at(0), NamesFileOption(args));
+    OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
     const PackReview review = MatchPack(session, args.Positional().at(1), {args.IsSet("gone-by-name")});
     const PackState states[]
         = {PackState::WillReplace, PackState::Unchanged,    PackState::NotMatched, PackState::KindCannotBeReplaced,

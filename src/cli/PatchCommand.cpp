@@ -6,6 +6,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Stopping.h"
 #include "core/codec/PreparationCache.h"
 #include "core/commands/IconPack.h"
@@ -52,54 +53,68 @@ std::pair<QString, QString> SplitAssignment(const Edit& edit)
     return {edit.value.left(equals), edit.value.mid(equals + 1)};
 }
 
-// Stops the command with why it was refused: the message it showed, or the question the
-// command line answered No; named by the file the edit reads, when it reads one.
-void Refused(const CliHost& host, const QString& file = {})
+// The question a command line does not ask, answered No: why it stopped, with the option
+// that answers Yes.
+[[noreturn]] void AnsweredNo(const Notice& question, const char* yes)
 {
-    const QString reason = host.LastRefusal().isEmpty() ? QStringLiteral("the edit was refused") : host.LastRefusal();
-    throw file.isEmpty() ? GlyphError(reason) : GlyphError::OfFile(reason, file);
+    throw GlyphError(
+        QStringLiteral("the question \"%1\" was answered No (%2 answers Yes)")
+            .arg(TerminalText(question.text).replace(QLatin1Char('\n'), QLatin1Char(' ')), QLatin1String(yes)));
+}
+
+// What an edit did, said; refused, it stops the command.
+void Said(CliHost& host, const Outcome& outcome, const QString& file = {})
+{
+    host.Tell(outcome);
+    if (outcome.refusal)
+        Refused(*outcome.refusal, file);
 }
 
 // Applies an edit named one by one. Returns the picture it names, or -1.
-int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit)
+int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit, bool force)
 {
     if (edit.option == QLatin1String("restore-all")) {
-        session.ClearFirmware();
+        Said(host, session.DiscardEdits());
     } else if (edit.option == QLatin1String("delete")) {
         const int index = ResolvePicture(session, edit.value);
-        // The delete command passes over what it cannot delete; asked for one picture, that is a refusal.
-        const TImageKind kind = session.OriginalImages[static_cast<std::size_t>(index)].Kind;
-        if (!KindOf(kind).deletable)
-            throw GlyphError(
-                QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
-                    .arg(edit.value, session.OriginalImages[static_cast<std::size_t>(index)].Name, KindColumn(kind)));
-        session.DeleteImages({{0, index}}, 1);
+        const Outcome deleted = session.DeleteImages({{0, index}}, 1);
+        // Asked for one picture, one the delete command leaves as it is is a refusal.
+        if (deleted.Refused(NoticeKind::KindNotDeletable)) {
+            const TfnImage& picture = session.OriginalImages[static_cast<std::size_t>(index)];
+            throw GlyphError(QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
+                                 .arg(edit.value, picture.Name, KindColumn(picture.Kind)));
+        }
+        Said(host, deleted);
         return index;
     } else if (edit.option == QLatin1String("restore")) {
         const int index = ResolvePicture(session, edit.value);
-        if (!session.RestoreOriginal(index))
-            Refused(host);
+        Said(host, session.RestoreOriginal(index));
         return index;
     } else if (edit.option == QLatin1String("replace")) {
         const auto [picture, file] = SplitAssignment(edit);
         const int index = ResolvePicture(session, picture);
-        if (!ReplaceImage(session, index, file))
-            Refused(host, file);
+        Said(host, ReplaceImage(session, index, file), file);
         return index;
     } else if (edit.option == QLatin1String("link")) {
         const auto [picture, address] = SplitAssignment(edit);
         const int index = ResolvePicture(session, picture);
-        host.inputAnswer = address;
-        const bool linked = session.LinkImage(index);
-        host.inputAnswer.reset();
-        if (!linked)
-            Refused(host);
+        Said(host, session.LinkImage(index, address));
         return index;
     } else if (edit.option == QLatin1String("apply-vkp")) {
-        // A patch with nothing to open is said as a warning; one not gone on with stops.
+        // A patch with nothing to open is said; one not gone on with stops. Lines that do not
+        // match are said either way, with the option that goes on.
         NamedByFile(edit.value, [&] {
-            if (OpenPatch(session, edit.value) == OpenPatchOutcome::Declined)
-                Refused(host, edit.value);
+            Outcome opened = OpenPatch(session, edit.value, force);
+            for (Notice& said : opened.notices)
+                if (said.kind == NoticeKind::PatchMismatch)
+                    said.text += QStringLiteral(" Yes (--force).");
+            if (opened.Refused(NoticeKind::PatchMismatch)) {
+                opened.refusal->text += QStringLiteral(" No: --force goes on.");
+                Said(host, opened, edit.value);
+            }
+            host.Tell(opened);
+            if (opened.refusal)
+                host.Tell(*opened.refusal);
         });
     }
     return -1;
@@ -169,7 +184,12 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
         batch.Replace(review);
     }
     // Every failed edit is named in full.
-    return batch.Finish(static_cast<std::size_t>(-1)).DoneInPart();
+    const PackReplaceSummary summary = batch.Finish(static_cast<std::size_t>(-1));
+    for (const PackProblem& reduced : summary.reduced)
+        Print(session.OriginalImages[static_cast<std::size_t>(reduced.picture)].Name + QStringLiteral(": ")
+              + reduced.reason + QLatin1Char('\n'));
+    host.Tell(*summary.said);
+    return summary.DoneInPart();
 }
 
 } // namespace
@@ -185,10 +205,9 @@ int RunPatch(const ParsedArguments& args)
     const std::optional<QString> version
         = args.IsSet("version") ? std::optional<QString>(args.Value("version")) : std::nullopt;
 
+    const bool force = args.IsSet("force");
     CliHost host;
     host.verbose = args.IsSet("verbose");
-    host.answerYes = args.IsSet("yes");
-    host.overwrite = host.goOnOverMismatch = args.IsSet("force");
     host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession session(host);
     if (!args.IsSet("no-cache"))
@@ -203,12 +222,11 @@ int RunPatch(const ParsedArguments& args)
         session.Options.MinFitQuality = quality;
     }
     session.Options.AllGraphicsInVkp = session.Options.ExpertMode = args.IsSet("all-graphics");
-    session.Options.FirmwareVersion = version;
     session.Options.MakePreview = !args.IsSet("no-preview");
 
     // The log is an output like the others: never written over without --force.
     if (!logFile.isEmpty())
-        CheckOverwrite(logFile, host.overwrite);
+        CheckOverwrite(logFile, force);
     const auto writeLog = [&] {
         if (!logFile.isEmpty())
             WriteFileBytes(logFile, (host.LogLines().join(TextLineEnd()) + TextLineEnd()).toUtf8(), host);
@@ -224,11 +242,14 @@ int RunPatch(const ParsedArguments& args)
     };
     bool doneInPart = false;
     try {
-        OpenForCli(session, host, pos[0], NamesFileOption(args));
+        OpenForCli(session, pos[0], NamesFileOption(args));
         if (!project.isEmpty())
             NamedByFile(project, [&] {
-                if (!LoadProject(session, project))
-                    Refused(host, project);
+                const bool yes = args.IsSet("yes");
+                const ProjectLoadOutcome loaded = LoadProject(session, project, {yes, yes});
+                if (loaded.Refused(NoticeKind::ProjectOldVersion) || loaded.Refused(NoticeKind::ProjectOtherFirmware))
+                    AnsweredNo(*loaded.refusal, "--yes");
+                Said(host, loaded, project);
             });
         QList<Edit> folders;
         QHash<std::int32_t, QString> named; // original entry -> the edit that names it
@@ -237,7 +258,7 @@ int RunPatch(const ParsedArguments& args)
                 folders.append(edit);
                 continue;
             }
-            const int picture = ApplyEdit(session, host, edit);
+            const int picture = ApplyEdit(session, host, edit, force);
             ThrowIfStopRequested();
             // Edits in place of every edit before them leave no edit naming a picture.
             if (edit.option == QLatin1String("restore-all") || edit.option == QLatin1String("apply-vkp"))
@@ -249,21 +270,16 @@ int RunPatch(const ParsedArguments& args)
         doneInPart = ReplaceFolders(session, host, folders, named, logFile, {args.IsSet("gone-by-name")});
         ThrowIfStopRequested();
         if (!saveProject.isEmpty()) {
-            const QString target = WithExtension(saveProject, QStringLiteral(".imt"));
-            CheckOverwrite(target, host.overwrite);
+            const QString target = NamedAs(saveProject, FileType::Project);
+            CheckOverwrite(target, force);
             SaveProject(session, target);
         }
         if (pos.size() == 2) {
-            const QString target = WithExtension(pos[1], QStringLiteral(".vkp"));
-            if (!version && !QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
-                throw GlyphError(
-                    QStringLiteral("the firmware version cannot be guessed from the file name "
-                                   "(it has no \"_MAIN\"); give it with --version"));
-            CheckOverwrite(target, host.overwrite);
-            host.saveFileAnswer = target;
+            const QString target = NamedAs(pos[1], FileType::Patch);
+            const QString firmwareVersion = VersionFor(session, version);
+            CheckOverwrite(target, force);
             // A patch that fails its check is not written: its message says why.
-            if (MakeVkpPatch(session).vkpFile.isEmpty())
-                Refused(host, target);
+            Said(host, MakeVkpPatch(session, {firmwareVersion, target, true}), target);
         }
     } catch (const GlyphError& e) {
         // What was said on the way still matters: a batch's refusals, a picture that does not place.
@@ -284,22 +300,15 @@ int RunRestorePatch(const ParsedArguments& args)
 {
     const QStringList& pos = args.Positional();
     CliHost host;
-    host.overwrite = args.IsSet("force");
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), QString());
+    OpenForCli(session, pos.at(0), QString());
     if (session.ImageCount() == 0)
         throw GlyphError(QStringLiteral("the firmware holds no pictures"));
-    if (args.IsSet("version"))
-        session.Options.FirmwareVersion = args.Value("version");
-    else if (!QFileInfo(session.FirmwareFileName).fileName().contains(QLatin1String("_MAIN")))
-        throw GlyphError(
-            QStringLiteral("the firmware version cannot be guessed from the file name "
-                           "(it has no \"_MAIN\"); give it with --version"));
-    const QString target = WithExtension(pos.at(1), QStringLiteral(".vkp"));
-    CheckOverwrite(target, host.overwrite);
-    host.saveFileAnswer = target;
-    if (!MakeRestorePatch(session))
-        Refused(host);
+    const QString version
+        = VersionFor(session, args.IsSet("version") ? std::optional<QString>(args.Value("version")) : std::nullopt);
+    const QString target = NamedAs(pos.at(1), FileType::Patch);
+    CheckOverwrite(target, args.IsSet("force"));
+    MakeRestorePatch(session, version, target);
     host.PrintWarnings();
     return 0;
 }

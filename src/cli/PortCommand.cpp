@@ -4,6 +4,7 @@
 #include "ConsoleText.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Stopping.h"
 #include "core/base/Translation.h"
 #include "core/codec/PreparationCache.h"
@@ -50,28 +51,24 @@ int RunPort(const ParsedArguments& args)
 
     CliHost fromHost;
     CliHost host;
-    host.overwrite = force;
     host.progress = !args.IsSet("quiet") && StandardErrorIsTerminal();
     EditSession from(fromHost);
     EditSession to(host);
     const QString names = NamesFileOption(args);
-    OpenForCli(from, fromHost, fromFile, names);
-    OpenForCli(to, host, toFile, names);
+    OpenForCli(from, fromFile, names);
+    OpenForCli(to, toFile, names);
     if (!args.IsSet("no-cache"))
         to.Options.PreparationCacheFolder = PreparationCache::DefaultFolder();
     to.Options.FitColors = args.IsSet("fit");
     to.Options.MakePreview = !args.IsSet("no-preview");
-    if (args.IsSet("version"))
-        to.Options.FirmwareVersion = args.Value("version");
 
     // The output is checked before the work: a port that cannot be written is not begun.
     QString target;
+    QString firmwareVersion;
     if (pos.size() == 4) {
-        target = WithExtension(pos.at(3), QStringLiteral(".vkp"));
-        if (!to.Options.FirmwareVersion && !QFileInfo(toFile).fileName().contains(QLatin1String("_MAIN")))
-            throw GlyphError(
-                QStringLiteral("the firmware version cannot be guessed from the file name "
-                               "(it has no \"_MAIN\"); give it with --version"));
+        target = NamedAs(pos.at(3), FileType::Patch);
+        firmwareVersion
+            = VersionFor(to, args.IsSet("version") ? std::optional<QString>(args.Value("version")) : std::nullopt);
         CheckOverwrite(target, force);
     }
     PortOutcome outcome;
@@ -97,13 +94,12 @@ int RunPort(const ParsedArguments& args)
             PrintError(
                 QStringLiteral("warning: the edits do not fit the free space: %1 bytes short").arg(space.BytesShort()));
     } else {
-        host.saveFileAnswer = target;
         try {
-            // A patch that fails its check is not written: its message says why.
-            if (MakeVkpPatch(to).vkpFile.isEmpty())
-                throw GlyphError::OfFile(host.LastRefusal().isEmpty() ? QStringLiteral("the patch was refused")
-                                                                      : host.LastRefusal(),
-                                         target);
+            // A patch that fails its check is not written: its refusal says why.
+            const PatchMade made = MakeVkpPatch(to, {firmwareVersion, target, true});
+            host.Tell(made);
+            if (made.refusal)
+                Refused(*made.refusal, target);
         } catch (const GlyphError& e) {
             host.PrintWarnings(e.message());
             throw;

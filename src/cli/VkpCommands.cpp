@@ -177,7 +177,7 @@ int RunInspectVkp(const ParsedArguments& args)
 
     CliHost host;
     EditSession session(host);
-    OpenForCli(session, host, pos.at(0), NamesFileOption(args));
+    OpenForCli(session, pos.at(0), NamesFileOption(args));
     NamedByFile(pos.at(1), [&] {
         const VkpPatch patch = ReadVkp(ReadFileBytes(pos.at(1), InputKind::VkpPatch, Tr("Cannot open the patch")));
         const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());

@@ -51,6 +51,7 @@ int main(int argc, char* argv[])
     }
     try {
         const int code = command->run(ParsedArguments(*command, rest));
+        ClearProgressLine(); // a command's progress line goes once it is over
         if (StoppedBySignal())
             EndAsStopped();
         return code;

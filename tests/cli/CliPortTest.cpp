@@ -3,6 +3,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
 #include "CliRun.h"
+#include "core/base/HexText.h"
 #include "core/codec/PictureHash.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -48,7 +49,7 @@ protected:
     {
         RecordingHost host;
         EditSession s(host);
-        EXPECT_TRUE(s.OpenFirmware(Path("demo_MAIN.raw")));
+        EXPECT_FALSE(s.OpenFirmware(Path("demo_MAIN.raw")).Refused());
         QHash<PictureHash, int> shown;
         std::vector<std::optional<PictureHash>> hashes;
         for (int i = 0; i < s.ImageCount(); ++i) {

@@ -4,6 +4,7 @@
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
 #include "CliRun.h"
+#include "core/base/ProgramFiles.h"
 #include "core/commands/ProjectCommands.h"
 #include "core/editing/EditSession.h"
 #include "demo/DemoFirmware.h"
@@ -351,7 +352,7 @@ TEST_F(CliTest, EveryCommandHasItsHelpAndEveryUnknownOptionTheSameWords)
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("-h")}).exitCode, 0);
     const CliRun version = Cli({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("Glyphsmith v2.04\n"));
+    EXPECT_EQ(version.out, ProgramTitle() + QLatin1Char('\n'));
     EXPECT_EQ(Cli({QStringLiteral("patch"), Path("demo_MAIN.raw"), QStringLiteral("--version")}).exitCode, 2);
 }
 
@@ -1056,9 +1057,9 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         patches[deletionFirst ? 0 : 1] = ReadWholeFile(out.filePath(name + QStringLiteral(".vkp")));
         RecordingHost host;
         EditSession session(host);
-        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))));
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted);
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Replaced);
+        ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))).changed);
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted());
+        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Changed());
     }
     EXPECT_FALSE(patches[0].isEmpty());
     EXPECT_EQ(patches[0], patches[1]);

@@ -1,5 +1,6 @@
 #include "../Fixtures.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 

@@ -61,8 +61,8 @@ protected:
         }
         QDir(dir.path()).mkdir(QStringLiteral("first"));
         QDir(dir.path()).mkdir(QStringLiteral("next"));
-        ASSERT_TRUE(a.OpenFirmware(WriteFile(dir, QStringLiteral("first/fw_MAIN.raw"), First().raw)));
-        ASSERT_TRUE(b.OpenFirmware(WriteFile(dir, QStringLiteral("next/fw_MAIN.raw"), Next().firmware.raw)));
+        ASSERT_FALSE(a.OpenFirmware(WriteFile(dir, QStringLiteral("first/fw_MAIN.raw"), First().raw)).Refused());
+        ASSERT_FALSE(b.OpenFirmware(WriteFile(dir, QStringLiteral("next/fw_MAIN.raw"), Next().firmware.raw)).Refused());
         ASSERT_TRUE(a.NamesMap);
         ASSERT_FALSE(b.NamesMap); // the next version has no names table
     }
@@ -116,16 +116,14 @@ protected:
     {
         std::vector<int> all(std::size_t(a.ImageCount()));
         std::iota(all.begin(), all.end(), 0);
-        const std::optional<PackExportResult> written = ExportPack(a, all, Pack(), true);
-        ASSERT_TRUE(written && written->failures.isEmpty() && written->manifestFailure.isEmpty());
+        const PackExportOutcome written = ExportPack(a, all, Pack(), true, true);
+        ASSERT_TRUE(!written.Refused() && written.failures.isEmpty() && written.manifestFailure.isEmpty());
     }
     // The next version's verified patch applied: every picture as it then shows.
     std::vector<std::shared_ptr<const PngPicture>> PatchNext(const QString& name)
     {
-        hostB.saveAnswers = {dir.filePath(name)};
-        const MakePatchResult made = MakeVkpPatch(b);
-        EXPECT_FALSE(made.vkpFile.isEmpty()) << hostB.messages.back().text.toStdString();
-        EXPECT_TRUE(made.verifyError.isEmpty());
+        const PatchMade made = WritePatch(b, dir.filePath(name));
+        EXPECT_FALSE(made.vkpFile.isEmpty()) << Said(made);
         if (made.vkpFile.isEmpty())
             return {};
         const QByteArray patched = ApplyVkp(Next().firmware.raw, ReadWholeFile(made.vkpFile));
@@ -241,7 +239,7 @@ TEST_F(CarryTest, AnEditedPackCarriedToTheNextVersionFindsItsPicturesByTheirOrig
     }
     const PackReview review = MatchPack(b, Pack());
     const PackReplaceSummary summary = ReplaceFromPack(b, review);
-    EXPECT_EQ(summary.replaced, 30) << hostB.messages.back().text.toStdString();
+    EXPECT_EQ(summary.replaced, 30) << summary.Text(b).toStdString();
     EXPECT_EQ(summary.foundBy[static_cast<int>(FoundBy::Content)], 30 + review.Count(PackState::Unchanged));
     EXPECT_EQ(summary.notFound.size(), std::size_t(review.Count(PackState::Gone) + review.Count(PackState::Ambiguous)));
     const auto shown = PatchNext(QStringLiteral("carried.vkp"));
@@ -264,7 +262,7 @@ TEST_F(CarryTest, AFileWhoseOriginalIsHeldTwiceReplacesNothingAndNamesBoth)
     const int twice = Next().twice.at(0);
     QDir().mkpath(Pack());
     const demo::DemoPicture& p = First().pictures[std::size_t(twice)];
-    ASSERT_TRUE(ExportPack(a, {twice}, Pack(), true));
+    ASSERT_EQ(ExportPack(a, {twice}, Pack(), true, false).written, 1);
     WriteFile(dir, QStringLiteral("pack/") + PackFileNames(a).FileName(twice),
               ThemePicture(p.width, p.height, 1).Save());
 
@@ -283,7 +281,8 @@ TEST_F(CarryTest, AFileWhoseOriginalIsHeldTwiceReplacesNothingAndNamesBoth)
     EXPECT_EQ(summary.planned, 0);
     ASSERT_EQ(summary.notFound.size(), 1u);
     EXPECT_EQ(summary.notFound[0].fileName, review.rows[0].fileName);
-    EXPECT_EQ(hostB.messages.back().icon, MessageIcon::Warning);
+    ASSERT_TRUE(summary.said);
+    EXPECT_EQ(summary.said->icon, MessageIcon::Warning);
     for (int i = 0; i < b.ImageCount(); ++i)
         EXPECT_FALSE(b.IsChanged(i));
 }
@@ -310,18 +309,18 @@ TEST_F(CarryTest, APatchForTheFirstIsPortedToTheNextVersionAndNamesWhatWasNotCar
         const demo::DemoPicture& p = First().pictures[std::size_t(i)];
         const QString file
             = WriteFile(dir, QStringLiteral("r%1.png").arg(i), ThemePicture(p.width, p.height, i).Save());
-        ASSERT_TRUE(ReplaceImage(a, i, file)) << hostA.messages.back().text.toStdString();
+        const Outcome replacedOne = ReplaceImage(a, i, file);
+        ASSERT_TRUE(replacedOne.changed) << Said(replacedOne);
     }
     a.DeleteImages({{0, deleted[0]}, {1, deleted[1]}}, 2);
-    hostA.saveAnswers = {dir.filePath(QStringLiteral("first.vkp"))};
-    const MakePatchResult made = MakeVkpPatch(a);
+    const PatchMade made = WritePatch(a, dir.filePath(QStringLiteral("first.vkp")));
     ASSERT_FALSE(made.vkpFile.isEmpty());
 
     // Ported from a firmware of its own, as the command line opens it.
     RecordingHost fromHost;
     EditSession from(fromHost);
     from.Options = a.Options;
-    ASSERT_TRUE(from.OpenFirmware(a.FirmwareFileName));
+    ASSERT_FALSE(from.OpenFirmware(a.FirmwareFileName).Refused());
     const PortOutcome outcome = PortPatch(from, ReadWholeFile(made.vkpFile), b);
     ASSERT_EQ(outcome.verdict, PortVerdict::Ported);
     QHash<int, const PortedEdit*> editOf;
@@ -362,13 +361,13 @@ TEST_F(CarryTest, AStopEndsThePortAndSaysWhatItLeftUndone)
         const demo::DemoPicture& p = First().pictures[std::size_t(once[std::size_t(k)])];
         ASSERT_TRUE(
             ReplaceImage(a, once[std::size_t(k)],
-                         WriteFile(dir, QStringLiteral("s%1.png").arg(k), ThemePicture(p.width, p.height, k).Save())));
+                         WriteFile(dir, QStringLiteral("s%1.png").arg(k), ThemePicture(p.width, p.height, k).Save()))
+                .changed);
     }
-    hostA.saveAnswers = {dir.filePath(QStringLiteral("three.vkp"))};
-    const QByteArray patch = ReadWholeFile(MakeVkpPatch(a).vkpFile);
+    const QByteArray patch = ReadWholeFile(WritePatch(a, dir.filePath(QStringLiteral("three.vkp"))).vkpFile);
     ASSERT_FALSE(patch.isEmpty());
 
-    hostB.stopWhen = [this] { return hostB.status0.contains(QStringLiteral("Replacing from folder: 1 of 3")); };
+    hostB.stopWhen = [this] { return hostB.steps.contains(QStringLiteral("Replacing from folder: 1 of 3")); };
     const PortOutcome outcome = PortPatch(a, patch, b);
     EXPECT_TRUE(outcome.stopped);
     ASSERT_EQ(outcome.edits.size(), 3u);
@@ -422,9 +421,9 @@ TEST_F(CarryTest, APatchIsPortedOnlyWhereItIsAPatchOfItsFirmware)
     const int i = HeldOnce().at(0);
     a.Options.FixColors = false;
     const demo::DemoPicture& p = First().pictures[std::size_t(i)];
-    ASSERT_TRUE(ReplaceImage(a, i, WriteFile(dir, QStringLiteral("r.png"), ThemePicture(p.width, p.height, 3).Save())));
-    hostA.saveAnswers = {dir.filePath(QStringLiteral("first.vkp"))};
-    const QByteArray patch = ReadWholeFile(MakeVkpPatch(a).vkpFile);
+    ASSERT_TRUE(
+        ReplaceImage(a, i, WriteFile(dir, QStringLiteral("r.png"), ThemePicture(p.width, p.height, 3).Save())).changed);
+    const QByteArray patch = ReadWholeFile(WritePatch(a, dir.filePath(QStringLiteral("first.vkp"))).vkpFile);
     ASSERT_FALSE(patch.isEmpty());
     const QByteArray patched = ApplyVkp(First().raw, patch);
     // A line whose old byte is not the firmware's.
@@ -435,7 +434,7 @@ TEST_F(CarryTest, APatchIsPortedOnlyWhereItIsAPatchOfItsFirmware)
 
     RecordingHost patchedHost;
     EditSession onPatched(patchedHost);
-    ASSERT_TRUE(onPatched.OpenFirmware(WriteFile(dir, QStringLiteral("patched_MAIN.raw"), patched)));
+    ASSERT_FALSE(onPatched.OpenFirmware(WriteFile(dir, QStringLiteral("patched_MAIN.raw"), patched)).Refused());
     const struct {
         const char* what;
         EditSession* from;
@@ -451,7 +450,7 @@ TEST_F(CarryTest, APatchIsPortedOnlyWhereItIsAPatchOfItsFirmware)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        b.ClearFirmware();
+        b.DiscardEdits();
         const PortOutcome outcome = PortPatch(*c.from, c.patch, b, c.choices);
         EXPECT_EQ(outcome.verdict, c.verdict);
         EXPECT_EQ(b.IsChanged(PlacesOf(i).front()), c.verdict == PortVerdict::Ported);

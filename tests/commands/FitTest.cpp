@@ -64,10 +64,8 @@ protected:
 
     QByteArray Patch(const char* name)
     {
-        host.saveAnswers = {dir.filePath(QLatin1String(name))};
-        const MakePatchResult result = MakeVkpPatch(session);
-        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
-        EXPECT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+        const PatchMade result = WritePatch(session, dir.filePath(QLatin1String(name)));
+        EXPECT_FALSE(result.vkpFile.isEmpty()) << Said(result);
         return ReadWholeFile(result.vkpFile);
     }
 };
@@ -83,14 +81,20 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
 
         // Taken as it is, it does not fit the free space; reduced, it does.
         session.Options.FitColors = false;
-        ASSERT_TRUE(ReplaceImage(session, picture, file));
-        EXPECT_TRUE(
-            host.LastMessageText().startsWith(Original(picture).Name + QLatin1String(" does not fit the free space: ")))
-            << host.LastMessageText().toStdString();
-        host.messages.clear();
+        const Outcome asItIs = ReplaceImage(session, picture, file);
+        ASSERT_TRUE(asItIs.changed);
+        ASSERT_FALSE(asItIs.notices.empty());
+        EXPECT_EQ(asItIs.notices.back().kind, NoticeKind::DoesNotPlace);
+        EXPECT_TRUE(asItIs.notices.back().text.startsWith(Original(picture).Name
+                                                          + QLatin1String(" does not fit the free space: ")))
+            << Said(asItIs);
 
         session.Options.FitColors = true;
-        ASSERT_TRUE(ReplaceImage(session, picture, file)) << host.LastMessageText().toStdString();
+        const ReadyReplacement ready = PrepareImageReplacement(session, picture, file);
+        ASSERT_TRUE(ready.ReducedToFit());
+        const FitPreview preview = FitPreviewOf(session, picture, ready.prepared);
+        const Outcome reduced = ApplyImageReplacement(session, picture, ready.prepared);
+        ASSERT_TRUE(reduced.changed) << Said(reduced);
         const TfnImage& fitted = Working(picture);
         ASSERT_TRUE(fitted.Fit.has_value());
         EXPECT_LE(fitted.Fit->colors, 256);
@@ -99,10 +103,11 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         const QString said
             = Original(picture).Name
               + QStringLiteral(": reduced to %1 colors, quality %2").arg(fitted.Fit->colors).arg(fitted.Fit->quality);
-        EXPECT_EQ(host.fitPreviews.last(), said);
-        EXPECT_EQ(host.fitsApplied.last(), said);
+        EXPECT_EQ(preview.picture + QLatin1String(": ") + preview.description, said);
+        ASSERT_EQ(reduced.notices.size(), 1u) << Said(reduced);
+        EXPECT_EQ(reduced.notices[0].kind, NoticeKind::ReducedToFit);
+        EXPECT_EQ(reduced.notices[0].text, said);
         EXPECT_EQ(fitted.NewData.at(12 + 25), 3); // the entry's PNG stream keeps the palette
-        EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
 
         // The patch passes its check, and the patched firmware shows the picture within the
         // quality chosen: quality 60 and better keeps the mean difference under 6 of 255.
@@ -120,12 +125,12 @@ TEST_F(FitTest, TheUserMayDeclineTheFittedPicture)
 {
     session.Options.FitColors = true;
     const int picture = Largest(TImageKind::ikPng);
-    host.fitAnswers = {false};
-    EXPECT_FALSE(ReplaceImage(session, picture, GrainedFile(picture)));
-    EXPECT_EQ(host.fitPreviews.size(), 1);
+    ASSERT_TRUE(PrepareImageReplacement(session, picture, GrainedFile(picture)).ReducedToFit());
+    const Outcome declined = ReplaceImage(session, picture, GrainedFile(picture), false);
+    EXPECT_FALSE(declined.changed);
+    EXPECT_FALSE(declined.Refused());
     EXPECT_FALSE(session.IsChanged(picture));
-    EXPECT_TRUE(host.fitsApplied.isEmpty());
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(declined.notices.empty()) << Said(declined);
 }
 
 TEST_F(FitTest, BelowTheLowestQualityThePictureIsTakenWithWhatItLacksAndTheSmallestSizeReached)
@@ -133,19 +138,21 @@ TEST_F(FitTest, BelowTheLowestQualityThePictureIsTakenWithWhatItLacksAndTheSmall
     session.Options.FitColors = true;
     session.Options.MinFitQuality = 100;
     const int picture = Largest(TImageKind::ikPng);
-    EXPECT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)));
-    const QString text = host.LastMessageText();
+    const Outcome replaced = ReplaceImage(session, picture, GrainedFile(picture));
+    EXPECT_TRUE(replaced.changed);
+    ASSERT_TRUE(replaced.Says(NoticeKind::DoesNotPlace));
+    const QString text = replaced.notices.back().text;
     EXPECT_TRUE(text.startsWith(Original(picture).Name + QLatin1String(" does not fit the free space: ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("\n\rSmallest size with reduced colors: "))) << text.toStdString();
-    EXPECT_TRUE(host.freeSpaceRed);
+    EXPECT_TRUE(!FreeSpace().places);
 }
 
 TEST_F(FitTest, WhatFittingDidIsKeptByUndoAndRedoAndGoneWithADelete)
 {
     session.Options.FitColors = true;
     const int picture = Largest(TImageKind::ikPng);
-    ASSERT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)));
+    ASSERT_TRUE(ReplaceImage(session, picture, GrainedFile(picture)).changed);
     const std::optional<ColorFit> fit = Working(picture).Fit;
     ASSERT_TRUE(fit.has_value());
     ASSERT_TRUE(session.Undo());
@@ -160,13 +167,13 @@ TEST_F(FitTest, WithTheOptionOffOrNotNeededPatchesAreByteIdentical)
 {
     // Under the shared deleted picture every size is accepted: nothing is reduced.
     const auto edit = [this] {
-        session.ClearFirmware();
+        session.DiscardEdits();
         const QString small
             = PngFile(MakePicture(6, 5, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40 + y); }),
                       QStringLiteral("small.png"));
         session.DeleteImages({{0, Largest(TImageKind::ikPacked)}}, 1);
         for (int picture : {Largest(TImageKind::ikPng), Largest(TImageKind::ikPacked, Largest(TImageKind::ikPacked))})
-            EXPECT_TRUE(ReplaceImage(session, picture, small));
+            EXPECT_TRUE(ReplaceImage(session, picture, small).changed);
         for (int i = 0; i < session.ImageCount(); ++i)
             EXPECT_FALSE(Working(i).Fit.has_value()) << i;
     };
@@ -176,7 +183,6 @@ TEST_F(FitTest, WithTheOptionOffOrNotNeededPatchesAreByteIdentical)
     session.Options.FitColors = true;
     edit();
     EXPECT_EQ(Patch("on.vkp"), off);
-    EXPECT_TRUE(host.fitPreviews.isEmpty());
 }
 
 TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
@@ -208,11 +214,9 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
                   .arg(saving));
     // Both taken, as a set: reduced as far as the space asks, and the patch places them.
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
-    EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
+    EXPECT_EQ(summary.replaced, 2) << summary.Text(session).toStdString();
     EXPECT_TRUE(summary.leftOut.empty());
-    EXPECT_TRUE(host.fitPreviews.isEmpty()); // the batch asks nothing per picture
-    EXPECT_EQ(host.fitsApplied.size(), 1);   // the other fits as it is
-    EXPECT_EQ(summary.reduced.size(), 1u);
+    EXPECT_EQ(summary.reduced.size(), 1u); // the other fits as it is
     EXPECT_TRUE(CheckSpace(session).Places());
     EXPECT_FALSE(Patch("pack.vkp").isEmpty());
 }
@@ -225,8 +229,7 @@ TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPla
     const QString pack = TwoLargestPack(png, other);
     // Stopped once the first picture's reductions are measured.
     host.stopWhen = [this] {
-        return !host.status0.isEmpty()
-               && host.status0.back().startsWith(QStringLiteral("Reducing colors to fit: 1 of"));
+        return !host.steps.isEmpty() && host.steps.back().startsWith(QStringLiteral("Reducing colors to fit: 1 of"));
     };
     const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
@@ -237,8 +240,9 @@ TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPla
     EXPECT_EQ(summary.replaced, 1);
     EXPECT_EQ(summary.leftOut.size(), 1u);
     EXPECT_TRUE(CheckSpace(session).Places());
-    EXPECT_TRUE(host.LastMessageText().startsWith(QStringLiteral("Stopped after 2 of 2 pictures; 1 replaced.")))
-        << host.LastMessageText().toStdString();
+    ASSERT_TRUE(summary.said);
+    EXPECT_TRUE(summary.said->text.startsWith(QStringLiteral("Stopped after 2 of 2 pictures; 1 replaced.")))
+        << summary.said->text.toStdString();
 }
 
 TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
@@ -259,7 +263,8 @@ TEST(FitPackedTest, APackedEntryIsFittedThroughAPaletteAndStoredAsRgbaAgain)
     f.session.Options.MinFitQuality = 60;
     const QString file = f.PngFile(picture);
 
-    ASSERT_TRUE(ReplaceImage(f.session, 0, file)) << f.host.LastMessageText().toStdString();
+    const Outcome replaced = ReplaceImage(f.session, 0, file);
+    ASSERT_TRUE(replaced.changed) << Said(replaced);
     const TfnImage& fitted = f.Working(0);
     ASSERT_TRUE(fitted.Fit.has_value());
     EXPECT_LE(fitted.Fit->colors, 16);

@@ -70,7 +70,7 @@ protected:
     void Names(const TNamesMap& names)
     {
         session.Options.UseNames = true;
-        session.NamesMap = names;
+        session.SetNamesMap(names);
     }
     // The review as "file: picture state" lines.
     QStringList Rows(const PackReview& review) const
@@ -177,8 +177,8 @@ QStringList State(EditSession& s)
         const TfnImage& w = s.WorkingImages[i];
         state.append(QStringLiteral("%1 %2%3 %4x%5 %6 %7 %8")
                          .arg(w.Name)
-                         .arg(w.Replaced)
-                         .arg(w.Deleted)
+                         .arg(w.Changed())
+                         .arg(w.Deleted())
                          .arg(w.Width)
                          .arg(w.Height)
                          .arg(w.Offset)
@@ -195,7 +195,8 @@ QStringList State(EditSession& s)
     for (const TFreeBlock& b : s.FreeBlocks)
         state.append(QStringLiteral("free %1 %2").arg(b.Offset).arg(b.Length));
     std::string lines;
-    if (const std::optional<PatchLines> patch = BuildPatchedFirmware(s))
+    Outcome said;
+    if (const std::optional<PatchLines> patch = BuildPatchedFirmware(s, said))
         patch->AppendLines(0, patch->Count(), lines);
     state.append(QString::fromStdString(lines));
     return state;
@@ -240,7 +241,6 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
         // Picture 3001 took the first file; the shared entries went along.
         EXPECT_EQ(session.WorkingImages[4].Width, 5);
         EXPECT_EQ(session.WorkingImages[1].NewData, session.WorkingImages[2].NewData);
-        EXPECT_EQ(host.begins, host.ends);
     }
 }
 
@@ -292,10 +292,11 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
         << summary.refusals[0].reason.toStdString();
 
     // One box, and nothing stopped the rest.
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Replace from folder"));
-    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
-    const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
+    ASSERT_TRUE(summary.said);
+    EXPECT_EQ(summary.said->kind, NoticeKind::BatchSummary);
+    EXPECT_EQ(summary.said->caption, QStringLiteral("Replace from folder"));
+    EXPECT_EQ(summary.said->icon, MessageIcon::Warning);
+    const QStringList lines = summary.said->text.split(QStringLiteral("\n\r"));
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("Replaced 5 of 6 pictures."));
     EXPECT_EQ(lines[1], QStringLiteral("Found by id: 6"));
@@ -314,8 +315,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
-    host.messages.clear();
-    host.stopWhen = [this] { return host.status0.contains(QStringLiteral("Replacing from folder: 3 of 7")); };
+    host.stopWhen = [this] { return host.steps.contains(QStringLiteral("Replacing from folder: 3 of 7")); };
     const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
@@ -326,12 +326,11 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
     for (const int i : {1, 2, 3, 5, 7, 8})
         EXPECT_FALSE(session.IsChanged(i)) << i;
     EXPECT_EQ(session.NeedCount, 3);
-    EXPECT_TRUE(host.freeSpaceText.contains(QLatin1String("Need to replace: 3 images")));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.messages[0].text.startsWith(
-        QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
-        << host.messages[0].text.toStdString();
-    EXPECT_EQ(host.begins, host.ends);
+    EXPECT_TRUE(FreeSpace().text.contains(QLatin1String("Need to replace: 3 images")));
+    ASSERT_TRUE(summary.said);
+    EXPECT_TRUE(
+        summary.said->text.startsWith(QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
+        << summary.said->text.toStdString();
 }
 
 TEST_F(IconPackTest, ExportNamesAreReadableNamesOrIdsWithIdsWhereTheyClash)
@@ -382,14 +381,14 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     ReplaceFromPack(session, MatchPack(session, pack));
     const std::vector<int> pictures{0, 3, 7, 9};
     const QString out = dir.filePath(QStringLiteral("out"));
-    const std::optional<PackExportResult> written = ExportPack(session, pictures, out, true);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->written, 4);
-    EXPECT_TRUE(host.questions.isEmpty());
-    host.yesNoAnswers = {false};
-    EXPECT_FALSE(ExportPack(session, pictures, out, true));
-    EXPECT_EQ(host.questions,
-              QStringList{QStringLiteral("Rewrite?: 4 of these files already exist in the folder. Rewrite them?")});
+    const PackExportOutcome written = ExportPack(session, pictures, out, true, false);
+    ASSERT_FALSE(written.Refused());
+    EXPECT_EQ(written.written, 4);
+    const PackExportOutcome existing = ExportPack(session, pictures, out, true, false);
+    ASSERT_TRUE(existing.Refused(NoticeKind::FilesExist));
+    EXPECT_EQ(existing.written, 0);
+    EXPECT_EQ(existing.refusal->text, QStringLiteral("4 of these files already exist in the folder. Rewrite them?"));
+    EXPECT_EQ(ExportPack(session, pictures, out, true, true).written, 4);
 
     const PngPicture replaced
         = PngPicture::Load(AsBytes(ReadWholeFile(QDir(out).filePath(QStringLiteral("3000.png")))));

@@ -3,6 +3,7 @@
 #include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/PatchPreview.h"
@@ -36,45 +37,40 @@ protected:
     QString Out(const char* name) { return dir.filePath(QLatin1String(name)); }
 };
 
-TEST_F(MakePatchTest, TheVersionComesFromTheFileNameOrIsAsked)
+TEST_F(MakePatchTest, TheVersionComesFromTheFileNameAndHeadsThePatch)
 {
     const struct {
         const char* file;
-        std::optional<QString> answer;
-        QByteArray firstLine;
+        std::optional<QString> guessed;
     } cases[] = {
-        {"abc_MAIN_x.raw", std::nullopt, ";abc\r\n"},
-        {"_MAIN.raw", std::nullopt, ";\r\n"},
-        {"fw_main.raw", QStringLiteral("R7A"), ";R7A\r\n"},
+        {"abc_MAIN_x.raw", QStringLiteral("abc")},
+        {"/fw/K750_R1A_MAIN.mbn", QStringLiteral("K750_R1A")},
+        {"_MAIN.raw", QString()},
+        {"fw_main.raw", std::nullopt}, // the case counts: asked for then
     };
-    for (const auto& c : cases) {
-        OpenTen(QLatin1String(c.file));
-        Delete(3);
-        host.questions.clear();
-        host.inputAnswers = {c.answer};
-        host.saveAnswers = {Out("patch")};
-        const MakePatchResult result = MakeVkpPatch(session);
-        ASSERT_FALSE(result.vkpFile.isEmpty()) << c.file;
-        EXPECT_TRUE(ReadWholeFile(result.vkpFile).startsWith(c.firstLine)) << c.file;
-        const QStringList expectedQuestions
-            = c.answer ? QStringList{QStringLiteral(
-                  "Enter version: Unable to guess firmware version\n\rPlease enter it [fw_main.raw]")}
-                       : QStringList{};
-        EXPECT_EQ(host.questions, expectedQuestions) << c.file;
-        QFile::remove(result.vkpFile);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(GuessFirmwareVersion(QLatin1String(c.file)), c.guessed) << c.file;
+
+    OpenTen(QStringLiteral("fw_main.raw"));
+    Delete(3);
+    const PatchMade made = MakeVkpPatch(session, {QStringLiteral("R7A"), Out("patch.vkp"), true});
+    ASSERT_FALSE(made.vkpFile.isEmpty()) << Said(made);
+    EXPECT_TRUE(ReadWholeFile(made.vkpFile).startsWith(";R7A\r\n"));
 }
 
 TEST_F(MakePatchTest, NothingChangedWritesNothing)
 {
     OpenTen(QStringLiteral("a_MAIN.raw"));
-    host.saveAnswers = {Out("none.vkp")};
-    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
+    const PatchMade none = WritePatch(session, Out("none.vkp"));
+    EXPECT_TRUE(none.vkpFile.isEmpty());
+    ASSERT_TRUE(none.Refused(NoticeKind::NothingToWrite));
+    EXPECT_EQ(none.refusal->caption, QStringLiteral("Nothing to write"));
     Delete(1);
-    session.ClearFirmware();
-    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
-    EXPECT_EQ(host.messages.back().text,
+    session.DiscardEdits();
+    const PatchMade discarded = WritePatch(session, Out("none.vkp"));
+    EXPECT_TRUE(discarded.vkpFile.isEmpty());
+    ASSERT_TRUE(discarded.Refused(NoticeKind::NothingToWrite));
+    EXPECT_EQ(discarded.refusal->text,
               QStringLiteral("No images changed or images are equal!\r\nWill not create empty file"));
     EXPECT_FALSE(QFile::exists(Out("none.vkp")));
 }
@@ -84,23 +80,14 @@ TEST_F(MakePatchTest, TheChosenNameBecomesAVkpAndItsPreview)
     OpenTen(QStringLiteral("a_MAIN.raw"));
     Delete(2);
     WriteFile(dir, QStringLiteral("patch_preview.png"), "old preview");
-    host.saveAnswers = {Out("patch.txt")};
     ASSERT_TRUE(session.HasUnsavedEdits());
-    const MakePatchResult result = MakeVkpPatch(session);
+    const PatchMade result = WritePatch(session, Out("patch.txt"));
     EXPECT_FALSE(session.HasUnsavedEdits()); // the verified patch holds the edits
     EXPECT_EQ(result.vkpFile, Out("patch.vkp"));
     EXPECT_EQ(result.previewFile, Out("patch_preview.png"));
-    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+    EXPECT_TRUE(result.notices.empty()) << Said(result);
     EXPECT_TRUE(ReadWholeFile(Out("patch_preview.png")).startsWith("\x89PNG"));
     EXPECT_TRUE(host.log.contains(QStringLiteral("Patch verified: 1 image changed")));
-    // An existing patch is asked about; No leaves it alone.
-    host.yesNoAnswers = {false};
-    host.saveAnswers = {Out("patch.vkp")};
-    const QByteArray before = ReadWholeFile(Out("patch.vkp"));
-    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
-    EXPECT_EQ(host.questions.last(), QStringLiteral("Rewrite?: File already exists. Rewrite?"));
-    EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), before);
-    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST_F(MakePatchTest, APatchNeverStandsBesideAnotherPatchsPreview)
@@ -110,23 +97,18 @@ TEST_F(MakePatchTest, APatchNeverStandsBesideAnotherPatchsPreview)
     // A preview that cannot be written fails the command before the patch is in place.
     WriteFile(dir, QStringLiteral("patch.vkp"), "older patch");
     QDir(dir.path()).mkdir(QStringLiteral("patch_preview.png"));
-    host.saveAnswers = {Out("patch.vkp")};
-    host.yesNoAnswers = {true};
     try {
-        MakeVkpPatch(session);
+        WritePatch(session, Out("patch.vkp"));
         ADD_FAILURE() << "the patch was made without its preview";
     } catch (const GlyphError& e) {
         EXPECT_EQ(e.file(), Out("patch_preview.png"));
     }
     EXPECT_EQ(ReadWholeFile(Out("patch.vkp")), "older patch");
-    EXPECT_EQ(host.begins, host.ends);
     // A patch made without a preview takes the older one away.
     QDir(dir.path()).rmdir(QStringLiteral("patch_preview.png"));
     WriteFile(dir, QStringLiteral("patch_preview.png"), "older preview");
     session.Options.MakePreview = false;
-    host.saveAnswers = {Out("patch.vkp")};
-    host.yesNoAnswers = {true};
-    EXPECT_EQ(MakeVkpPatch(session).vkpFile, Out("patch.vkp"));
+    EXPECT_EQ(WritePatch(session, Out("patch.vkp")).vkpFile, Out("patch.vkp"));
     EXPECT_NE(ReadWholeFile(Out("patch.vkp")), "older patch");
     EXPECT_FALSE(QFile::exists(Out("patch_preview.png")));
 }
@@ -138,9 +120,9 @@ TEST_F(MakePatchTest, ThePreviewPutsOriginalsAboveReplacementsInOliveFrames)
     session.Options.FixColors = false;
     const PngPicture replacement
         = MakePicture(30, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 8 + y); });
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement)));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement)).changed);
+    EXPECT_FALSE(LargePreviewQuestion(session));
     const std::optional<PngPicture> preview = BuildPreviewPicture(session);
-    ASSERT_TRUE(preview);
     ASSERT_EQ(preview->Width(), 40);
     ASSERT_EQ(preview->Height(), 35);
     const auto olive = [&](int x, int y) { return preview->Pixel(x, y) == 0x008080u && preview->Alpha(x, y) == 255; };
@@ -172,14 +154,15 @@ TEST_F(MakePatchTest, AVeryWidePreviewIsAskedAbout)
         for (int i = 0; i < count; ++i)
             all.push_back({i, i});
         session.DeleteImages(all, count);
-        host.questions.clear();
-        host.yesNoAnswers = {false};
-        const bool made = BuildPreviewPicture(session).has_value();
-        EXPECT_EQ(made, count == 167);
-        EXPECT_EQ(host.questions.size(), count == 167 ? 0 : 1);
-        if (count == 168) {
-            EXPECT_TRUE(host.questions[0].contains(QLatin1String("(5030x")));
+        const std::optional<QString> question = LargePreviewQuestion(session);
+        EXPECT_EQ(question.has_value(), count == 168);
+        if (question) {
+            EXPECT_TRUE(question->contains(QLatin1String("(5030x")));
         }
+        // Declined, the patch is written without its preview.
+        const PatchMade made = MakeVkpPatch(session, {QStringLiteral("wide"), Out("wide.vkp"), false});
+        ASSERT_FALSE(made.vkpFile.isEmpty()) << Said(made);
+        EXPECT_EQ(made.previewFile.isEmpty(), count == 168);
     }
 }
 
@@ -233,19 +216,22 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     const int linked = FirstDemoPicture(demo, TImageKind::ikPacked, replacedPacked);
     const int linkTarget = FirstDemoPicture(demo, TImageKind::ikBlackWhite);
     session.DeleteImages({{0, deletedA}, {1, deletedB}}, 2);
-    ASSERT_TRUE(ReplaceImage(session, replacedPacked, PngFile(MakePicture(30, 20, [](int x, int y) {
-                                 return 0x80000000u | std::uint32_t(x * 8) << 16 | std::uint32_t(y * 12);
-                             }))));
-    ASSERT_TRUE(ReplaceImage(session, replacedPng, PngFile(MakePicture(12, 12, [](int x, int y) {
-                                 return 0xFF000000u | std::uint32_t(x * y);
-                             }))));
-    host.inputAnswers = {Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)};
-    ASSERT_TRUE(session.LinkImage(linked));
+    ASSERT_TRUE(ReplaceImage(session, replacedPacked,
+                             PngFile(MakePicture(30, 20,
+                                                 [](int x, int y) {
+                                                     return 0x80000000u | std::uint32_t(x * 8) << 16
+                                                            | std::uint32_t(y * 12);
+                                                 })))
+                    .changed);
+    ASSERT_TRUE(
+        ReplaceImage(session, replacedPng,
+                     PngFile(MakePicture(12, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y); })))
+            .changed);
+    ASSERT_TRUE(
+        session.LinkImage(linked, Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)).changed);
 
-    host.saveAnswers = {dir.filePath(QStringLiteral("demo.vkp"))};
-    const MakePatchResult result = MakeVkpPatch(session);
-    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
-    EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+    const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("demo.vkp")));
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << Said(result);
 
     const QByteArray vkp = ReadWholeFile(result.vkpFile);
     EXPECT_TRUE(vkp.contains("\r\n+" + Hex8(base).toLatin1() + "\r\n"));
@@ -266,9 +252,7 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     EXPECT_EQ(session.GetNewImagePicture(deletedB)->Width(), 1);
 
     // The restore patch over the patched firmware gives back the original picture area.
-    host.saveAnswers = {dir.filePath(QStringLiteral("restore"))};
-    ASSERT_TRUE(MakeRestorePatch(session));
-    EXPECT_EQ(host.proposedNames.back(), QStringLiteral("restore_demo"));
+    ASSERT_TRUE(MakeRestorePatch(session, QStringLiteral("demo"), dir.filePath(QStringLiteral("restore.vkp"))));
     const QByteArray restoreFile = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
     // Its old bytes are the original's; written over the patched firmware they put the
     // original back.
@@ -294,12 +278,9 @@ TEST_F(DemoPatchTest, LinkingAnyPictureOfASharedEntryGivesTheSamePatch)
     for (int linked : group) {
         Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
         session.DeleteImages({{0, deleted}}, 1);
-        host.inputAnswers = {Hex6(demo.pictures[static_cast<std::size_t>(target)].offset)};
-        ASSERT_TRUE(session.LinkImage(linked));
-        host.saveAnswers = {dir.filePath(QStringLiteral("link%1.vkp").arg(linked))};
-        const MakePatchResult result = MakeVkpPatch(session);
-        ASSERT_FALSE(result.vkpFile.isEmpty()) << linked << ": " << host.LastMessageText().toStdString();
-        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        ASSERT_TRUE(session.LinkImage(linked, Hex6(demo.pictures[static_cast<std::size_t>(target)].offset)).changed);
+        const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("link%1.vkp").arg(linked)));
+        ASSERT_FALSE(result.vkpFile.isEmpty()) << linked << ": " << Said(result);
         const QByteArray patch = ReadWholeFile(result.vkpFile);
         if (first.isEmpty())
             first = patch;
@@ -321,18 +302,15 @@ TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
 
     const QString target = dir.filePath(QStringLiteral("bad.vkp"));
     WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
-    host.saveAnswers = {target};
-    const MakePatchResult result = MakeVkpPatch(session);
+    const PatchMade result = WritePatch(session, target);
     EXPECT_TRUE(result.vkpFile.isEmpty());
     EXPECT_TRUE(result.previewFile.isEmpty());
-    EXPECT_FALSE(result.verifyError.isEmpty());
+    ASSERT_TRUE(result.Refused(NoticeKind::VerifyFailed));
     EXPECT_EQ(ReadWholeFile(target), "the user's older patch");
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bad_preview.png"))));
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Patch verification failed"));
-    EXPECT_TRUE(host.messages.back().text.endsWith(QLatin1String("\r\nNothing was written.")));
+    EXPECT_EQ(result.refusal->caption, QStringLiteral("Patch verification failed"));
+    EXPECT_TRUE(result.refusal->text.endsWith(QLatin1String("\r\nNothing was written.")));
     EXPECT_TRUE(host.log.filter(QStringLiteral("Patch verified")).isEmpty());
-    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
@@ -348,10 +326,8 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
     file.close();
 
     session.DeleteImages({{0, FirstDemoPicture(demo, TImageKind::ikPacked)}}, 1);
-    host.saveAnswers = {dir.filePath(QStringLiteral("after.vkp"))};
-    const MakePatchResult result = MakeVkpPatch(session);
-    ASSERT_FALSE(result.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
-    EXPECT_TRUE(result.verifyError.isEmpty());
+    const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("after.vkp")));
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << Said(result);
     EXPECT_FALSE(ApplyVkp(demo.raw, ReadWholeFile(result.vkpFile)).isEmpty());
 }
 
@@ -359,9 +335,8 @@ TEST_F(DemoPatchTest, VerificationCatchesAPatchThatWasTamperedWith)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
     session.DeleteImages({{0, FirstDemoPicture(demo, TImageKind::ikPacked)}}, 1);
-    host.saveAnswers = {dir.filePath(QStringLiteral("t.vkp"))};
-    const MakePatchResult result = MakeVkpPatch(session);
-    ASSERT_TRUE(result.verifyError.isEmpty());
+    const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("t.vkp")));
+    ASSERT_FALSE(result.vkpFile.isEmpty()) << Said(result);
 
     QByteArray file = ReadWholeFile(result.vkpFile);
     // Point the deleted picture's offset slot one byte off.

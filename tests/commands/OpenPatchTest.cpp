@@ -3,6 +3,7 @@
 #include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/commands/OpenPatch.h"
@@ -48,7 +49,10 @@ protected:
     }
     qint64 Slot(int picture) const { return fw.OffsetSlot(picture); }
     qint64 Entry(int entry) const { return fw.picBase + fw.entryOffsets[static_cast<std::size_t>(entry)]; }
-    OpenPatchOutcome OpenText(const QByteArray& lines) { return OpenPatchData(session, "+44140000\r\n" + lines); }
+    Outcome OpenText(const QByteArray& lines, bool overMismatch = false)
+    {
+        return OpenPatchData(session, "+44140000\r\n" + lines, overMismatch);
+    }
     // Points picture p's slot at entry e.
     QByteArray PointAt(int picture, int entry) const
     {
@@ -66,18 +70,19 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     ASSERT_EQ(other.size(), Packed(3, 3, '\x24').size());
     const QByteArray patch = PointAt(0, 3) + Line(Entry(1), fw.bytes.mid(Entry(1), empty.size()), empty)
                              + Line(Entry(4), fw.bytes.mid(Entry(4), other.size()), other);
-    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const Outcome opened = OpenText(patch);
+    ASSERT_TRUE(opened.changed) << Said(opened);
 
-    EXPECT_TRUE(Working(0).Replaced && !Working(0).Deleted);
+    EXPECT_EQ(Working(0).State, PictureState::Replaced);
     EXPECT_EQ(Working(0).Offset, fw.entryOffsets[3]); // linked: the black-and-white entry
     EXPECT_EQ(Working(0).Kind, TImageKind::ikBlackWhite);
     EXPECT_EQ(Working(0).NewData, fw.bytes.mid(Entry(3), 8 + 12));
 
-    EXPECT_TRUE(Working(1).Deleted && Working(1).Replaced);
+    EXPECT_TRUE(Working(1).Deleted() && Working(1).Changed());
     EXPECT_EQ(session.GlobalDeletedIndex, 1);
     EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[1]);
 
-    EXPECT_TRUE(Working(5).Replaced && !Working(5).Deleted);
+    EXPECT_EQ(Working(5).State, PictureState::Replaced);
     EXPECT_EQ(Working(5).NewData, other);
     EXPECT_EQ(Working(5).Offset, fw.entryOffsets[4]);
     EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
@@ -90,7 +95,7 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
         EXPECT_FALSE(session.IsChanged(untouched)) << untouched;
     // Freed: the entries of pictures 0, 1 and 5.
     ASSERT_FALSE(session.FreeBlocks.empty());
-    EXPECT_TRUE(host.freeSpaceText.startsWith(QLatin1String("Free space: ")));
+    EXPECT_TRUE(FreeSpace().text.startsWith(QLatin1String("Free space: ")));
     EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo open patch"));
 }
 
@@ -98,9 +103,9 @@ TEST_F(OpenPatchTest, PicturesOfOneEntryThatThePatchPartsEachKeepTheirPlace)
 {
     // Only picture 3's slot moves, to picture 0's entry: picture 3 is linked there, picture
     // 2 keeps the picture of its entry as an edit of its own.
-    ASSERT_EQ(OpenText(PointAt(3, 0)), OpenPatchOutcome::Opened);
+    ASSERT_TRUE(OpenText(PointAt(3, 0)).changed);
     for (const auto& [picture, entry] : {std::pair{2, 2}, std::pair{3, 0}}) {
-        EXPECT_TRUE(Working(picture).Replaced) << picture;
+        EXPECT_TRUE(Working(picture).Changed()) << picture;
         EXPECT_EQ(Working(picture).Offset, fw.entryOffsets[static_cast<std::size_t>(entry)]) << picture;
         EXPECT_EQ(Working(picture).NewData, fw.bytes.mid(Entry(entry), Working(picture).Size + 12)) << picture;
     }
@@ -124,12 +129,13 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     }
     const QByteArray empty = PackedEntry(1, 1, QByteArray(4, '\0'));
     patch += Line(Entry(1), fw.bytes.mid(Entry(1), empty.size()), empty);
-    host.yesNoAnswers = {false};
-    EXPECT_EQ(OpenText(patch), OpenPatchOutcome::Declined);
-    ASSERT_EQ(host.questions.size(), 1);
-    const QString question = host.questions[0];
-    EXPECT_TRUE(question.startsWith(QStringLiteral(
-        "Patch does not match: The patch does not match this firmware: 7 lines differ.\n\rLine 2, address 44140148: ")))
+    const Outcome asked = OpenText(patch);
+    ASSERT_TRUE(asked.Refused(NoticeKind::PatchMismatch));
+    EXPECT_FALSE(asked.changed);
+    EXPECT_EQ(asked.refusal->caption, QStringLiteral("Patch does not match"));
+    const QString question = asked.refusal->text;
+    EXPECT_TRUE(question.startsWith(
+        QStringLiteral("The patch does not match this firmware: 7 lines differ.\n\rLine 2, address 44140148: ")))
         << question.toStdString();
     EXPECT_EQ(question.count(QStringLiteral(": expected ")), 5);
     EXPECT_TRUE(question.endsWith(QStringLiteral("\n\rOpen it anyway?")));
@@ -138,15 +144,17 @@ TEST_F(OpenPatchTest, LinesThatDoNotMatchAreAskedAboutAndNamed)
     EXPECT_EQ(session.History().UndoNames(), QStringList{QStringLiteral("delete image 1A00")});
 
     // Going on opens what the patch makes: its edits take the place of the deletion.
-    host.yesNoAnswers = {true};
-    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
+    const Outcome opened = OpenText(patch, true);
+    ASSERT_TRUE(opened.changed);
+    EXPECT_FALSE(opened.Refused());
     EXPECT_FALSE(session.IsChanged(0));
-    EXPECT_TRUE(Working(1).Deleted);
-    EXPECT_EQ(host.messages.back().text,
+    EXPECT_TRUE(Working(1).Deleted());
+    ASSERT_FALSE(opened.notices.empty());
+    EXPECT_EQ(opened.notices.back().kind, NoticeKind::PatchAlsoChanges);
+    EXPECT_EQ(opened.notices.back().text,
               QStringLiteral("The edits of the patch take the place of the edits before it, of 1 picture: #0 1A00"
                              "\n\rThis patch also changes 7 bytes outside the pictures; they are not part of the edits."
                              "\n\r7 bytes at 44140148"));
-    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST_F(OpenPatchTest, NothingToOpenIsSaid)
@@ -154,19 +162,22 @@ TEST_F(OpenPatchTest, NothingToOpenIsSaid)
     const struct {
         const char* what;
         QByteArray text;
+        NoticeKind kind;
         const char* message;
     } cases[] = {
-        {"no data lines", "; just a comment\r\n", "The patch holds no data lines."},
+        {"no data lines", "; just a comment\r\n", NoticeKind::PatchHoldsNothing, "The patch holds no data lines."},
         {"held already", Line(Entry(1), fw.bytes.mid(Entry(1), 4), fw.bytes.mid(Entry(1), 4)),
-         "This firmware already holds the patch: every byte it writes is there already."},
+         NoticeKind::PatchAlreadyHeld, "This firmware already holds the patch: every byte it writes is there already."},
         // The byte after an entry belongs to no picture's entry but lies in the picture area.
-        {"no picture", Line(fw.picBase - 2, fw.bytes.mid(fw.picBase - 2, 1), "\x01"),
+        {"no picture", Line(fw.picBase - 2, fw.bytes.mid(fw.picBase - 2, 1), "\x01"), NoticeKind::PatchChangesNoPicture,
          "The patch changes no picture of this firmware."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OpenText(c.text), OpenPatchOutcome::NothingToOpen) << c.what;
-        EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to open")) << c.what;
-        EXPECT_EQ(host.messages.back().text, QString::fromUtf8(c.message)) << c.what;
+        const Outcome nothing = OpenText(c.text);
+        ASSERT_TRUE(nothing.Refused(c.kind)) << c.what;
+        EXPECT_FALSE(nothing.changed) << c.what;
+        EXPECT_EQ(nothing.refusal->caption, QStringLiteral("Nothing to open")) << c.what;
+        EXPECT_EQ(nothing.refusal->text, QString::fromUtf8(c.message)) << c.what;
         EXPECT_FALSE(session.History().CanUndo()) << c.what;
     }
 }
@@ -178,10 +189,12 @@ TEST_F(OpenPatchTest, BytesOutsideThePicturesAreNamedAndLeftOut)
     const QByteArray patch = Line(10, fw.bytes.mid(10, 3), "\x01\x02\x03")
                              + Line(Entry(4), fw.bytes.mid(Entry(4), other.size()), other)
                              + Line(end, fw.bytes.mid(end, 1), "\x09");
-    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened);
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning);
-    EXPECT_EQ(host.messages.back().text,
+    const Outcome opened = OpenText(patch);
+    ASSERT_TRUE(opened.changed);
+    ASSERT_EQ(opened.notices.size(), 1u);
+    EXPECT_EQ(opened.notices[0].kind, NoticeKind::PatchAlsoChanges);
+    EXPECT_EQ(opened.notices[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(opened.notices[0].text,
               QStringLiteral("This patch also changes 4 bytes outside the pictures; they are not part of the edits."
                              "\n\r3 bytes at 4414000A\n\r1 byte at %1")
                   .arg(Hex8(0x44140000 + end)));
@@ -204,7 +217,8 @@ TEST_F(OpenPatchTest, NewEntriesAnywhereInAnyOrderAreThePicturesBytes)
     };
     const QByteArray patch = pointAt(0, high) + pointAt(1, low) + Line(high, fw.bytes.mid(high, first.size()), first)
                              + Line(low, fw.bytes.mid(low, second.size()), second);
-    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const Outcome opened = OpenText(patch);
+    ASSERT_TRUE(opened.changed) << Said(opened);
     EXPECT_EQ(Working(0).NewData, first);
     EXPECT_EQ(Working(1).NewData, second);
     EXPECT_TRUE(host.log.filter(QStringLiteral("Not a picture")).isEmpty())
@@ -225,10 +239,12 @@ TEST_F(OpenPatchTest, NonZeroBytesBetweenEntriesOrInsideUnknownEntriesAreOutside
                              + Line(Entry(1) + 5, fw.bytes.mid(Entry(1) + 5, 2), QByteArray(2, '\0'))
                              + Line(Entry(2) + 14, fw.bytes.mid(Entry(2) + 14, 2), "\x0A\x0B")
                              + Line(Entry(3), fw.bytes.mid(Entry(3), other.size()), other);
-    ASSERT_EQ(OpenText(patch), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const Outcome opened = OpenText(patch);
+    ASSERT_TRUE(opened.changed) << Said(opened);
     EXPECT_TRUE(session.IsChanged(2));
     EXPECT_FALSE(session.IsChanged(0) || session.IsChanged(1));
-    EXPECT_EQ(host.messages.back().text,
+    ASSERT_FALSE(opened.notices.empty());
+    EXPECT_EQ(opened.notices.back().text,
               QStringLiteral("This patch also changes 5 bytes outside the pictures; they are not part of the edits."
                              "\n\r3 bytes at %1\n\r2 bytes at %2")
                   .arg(Hex8(0x44140000 + Entry(1)), Hex8(0x44140000 + Entry(2) + 14)));
@@ -249,7 +265,6 @@ TEST_F(OpenPatchTest, AChangedPictureThatCannotBeReadStopsTheOpenAndChangesNothi
             << e.message().toStdString();
     }
     EXPECT_EQ(DescribeEditState(session), before);
-    EXPECT_EQ(host.begins, host.ends);
 }
 
 // A patch this program writes, opened on the firmware it was made for, gives edits whose
@@ -259,7 +274,7 @@ protected:
     demo::DemoFirmware demo = demo::BuildDemoFirmware({.pictureCount = 60, .firmwareSize = 0, .seed = 31});
 
     // Deletes, replaces and links pictures of every kind, pictures sharing an entry among them.
-    void Edit(EditSession& s, RecordingHost& h)
+    void Edit(EditSession& s)
     {
         s.Options.FixColors = false;
         const auto first = [this](TImageKind kind, int after, EntryUse use = EntryUse::Alone) {
@@ -273,20 +288,24 @@ protected:
         const int linked = first(TImageKind::ikPacked, packed);
         const int target = first(TImageKind::ikBlackWhite, -1);
         s.DeleteImages({{0, deletedB}, {1, deletedA}}, 2);
-        ASSERT_TRUE(ReplaceImage(s, packed, PngFile(MakePicture(14, 9, [](int x, int y) {
-                                     return 0x90000000u | std::uint32_t(x * 9) << 8 | std::uint32_t(y * 20);
-                                 }))));
-        ASSERT_TRUE(ReplaceImage(
-            s, png, PngFile(MakePicture(10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); }))));
-        h.inputAnswers = {Hex6(s.OriginalImages[static_cast<std::size_t>(target)].Offset)};
-        ASSERT_TRUE(s.LinkImage(linked));
+        ASSERT_TRUE(ReplaceImage(s, packed,
+                                 PngFile(MakePicture(14, 9,
+                                                     [](int x, int y) {
+                                                         return 0x90000000u | std::uint32_t(x * 9) << 8
+                                                                | std::uint32_t(y * 20);
+                                                     })))
+                        .changed);
+        ASSERT_TRUE(ReplaceImage(s, png,
+                                 PngFile(MakePicture(
+                                     10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); })))
+                        .changed);
+        ASSERT_TRUE(s.LinkImage(linked, Hex6(s.OriginalImages[static_cast<std::size_t>(target)].Offset)).changed);
     }
 
-    QByteArray MakePatch(EditSession& s, RecordingHost& h, const char* name)
+    QByteArray MakePatch(EditSession& s, const char* name)
     {
-        h.saveAnswers = {dir.filePath(QLatin1String(name))};
-        const MakePatchResult result = MakeVkpPatch(s);
-        EXPECT_TRUE(result.verifyError.isEmpty()) << result.verifyError.toStdString();
+        const PatchMade result = WritePatch(s, dir.filePath(QLatin1String(name)));
+        EXPECT_FALSE(result.vkpFile.isEmpty()) << Said(result);
         return ReadWholeFile(result.vkpFile);
     }
 
@@ -297,9 +316,10 @@ protected:
         RecordingHost otherHost;
         EditSession other(otherHost);
         other.OpenFirmware(firmware);
-        ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened) << otherHost.LastMessageText().toStdString();
-        const QByteArray again = MakePatch(other, otherHost, "again.vkp");
-        ASSERT_FALSE(again.isEmpty()) << otherHost.LastMessageText().toStdString();
+        const Outcome opened = OpenPatchData(other, patch);
+        ASSERT_TRUE(opened.changed) << Said(opened);
+        const QByteArray again = MakePatch(other, "again.vkp");
+        ASSERT_FALSE(again.isEmpty());
         const QByteArray first = ApplyVkp(raw, patch);
         const QByteArray second = ApplyVkp(raw, again);
         ASSERT_EQ(first.size(), raw.size());
@@ -314,8 +334,8 @@ TEST_F(PatchRoundTripTest, RawAndMbnPatchesOpenIntoEditsThatPatchTheSamePictures
         SCOPED_TRACE(mbn ? "MBN" : "RAW");
         Open(mbn ? demo::WrapInBabe(demo.raw, kRawImageBase, 4096) : demo.raw,
              mbn ? QStringLiteral("demo_MAIN.mbn") : QStringLiteral("demo_MAIN.raw"));
-        Edit(session, host);
-        const QByteArray patch = MakePatch(session, host, "first.vkp");
+        Edit(session);
+        const QByteArray patch = MakePatch(session, "first.vkp");
         ASSERT_FALSE(patch.isEmpty());
         RoundTrip(session.FirmwareFileName, demo.raw, patch);
     }
@@ -324,28 +344,29 @@ TEST_F(PatchRoundTripTest, RawAndMbnPatchesOpenIntoEditsThatPatchTheSamePictures
 TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
-    Edit(session, host);
-    const QByteArray patch = MakePatch(session, host, "first.vkp");
+    Edit(session);
+    const QByteArray patch = MakePatch(session, "first.vkp");
 
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(session.FirmwareFileName);
-    ASSERT_EQ(OpenPatchData(other, patch), OpenPatchOutcome::Opened);
+    const Outcome opened = OpenPatchData(other, patch);
+    ASSERT_TRUE(opened.changed);
     for (int i = 0; i < other.ImageCount(); ++i) {
         const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
-        EXPECT_EQ(w.Deleted, session.WorkingImages[static_cast<std::size_t>(i)].Deleted) << i;
-        EXPECT_EQ(w.Replaced, session.IsChanged(i)) << i;
-        if (w.Replaced && !w.Deleted) {
+        EXPECT_EQ(w.Deleted(), session.WorkingImages[static_cast<std::size_t>(i)].Deleted()) << i;
+        EXPECT_EQ(w.Changed(), session.IsChanged(i)) << i;
+        if (w.HasNewEntry()) {
             EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
         }
     }
     // The first deleted picture in table order holds the shared deleted entry.
     int firstDeleted = -1;
     for (int i = 0; i < other.ImageCount() && firstDeleted < 0; ++i)
-        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted)
+        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted())
             firstDeleted = i;
     EXPECT_EQ(other.GlobalDeletedIndex, firstDeleted);
-    EXPECT_TRUE(otherHost.messages.empty()) << otherHost.LastMessageText().toStdString();
+    EXPECT_TRUE(opened.notices.empty()) << Said(opened);
 }
 
 TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
@@ -354,22 +375,20 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
     // on the original firmware (over the lines that differ) it is the first patch again.
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
     const QString original = session.FirmwareFileName;
-    Edit(session, host);
-    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, host, "first.vkp"));
+    Edit(session);
+    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, "first.vkp"));
     ASSERT_EQ(patched.size(), demo.raw.size());
 
     Open(patched, QStringLiteral("patched_MAIN.raw"));
-    host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
-    ASSERT_TRUE(MakeRestorePatch(session));
+    ASSERT_TRUE(MakeRestorePatch(session, QStringLiteral("patched"), dir.filePath(QStringLiteral("restore.vkp"))));
     const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
 
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(original);
-    ASSERT_EQ(OpenPatchData(other, restore), OpenPatchOutcome::Opened);
-    ASSERT_EQ(otherHost.questions.size(), 1);
-    EXPECT_TRUE(otherHost.questions[0].startsWith(QLatin1String("Patch does not match: ")));
-    const QByteArray again = MakePatch(other, otherHost, "again.vkp");
+    EXPECT_TRUE(OpenPatchData(other, restore).Refused(NoticeKind::PatchMismatch));
+    ASSERT_TRUE(OpenPatchData(other, restore, true).changed);
+    const QByteArray again = MakePatch(other, "again.vkp");
     EXPECT_EQ(DecodedPictures(ApplyVkp(demo.raw, again)), DecodedPictures(patched));
 }
 
@@ -378,15 +397,15 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOpenedOnAPatchedFirmwareGivesEveryPict
     // In the patched firmware the deleted pictures share one entry; the restore patch of the
     // original points each back at its own, and each shows its original picture.
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
-    host.saveAnswers = {dir.filePath(QStringLiteral("restore.vkp"))};
-    ASSERT_TRUE(MakeRestorePatch(session));
+    ASSERT_TRUE(MakeRestorePatch(session, QStringLiteral("demo"), dir.filePath(QStringLiteral("restore.vkp"))));
     const QByteArray restore = ReadWholeFile(dir.filePath(QStringLiteral("restore.vkp")));
-    Edit(session, host);
-    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, host, "first.vkp"));
+    Edit(session);
+    const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, "first.vkp"));
     ASSERT_EQ(patched.size(), demo.raw.size());
 
     Open(patched, QStringLiteral("patched_MAIN.raw"));
-    ASSERT_EQ(OpenPatchData(session, restore), OpenPatchOutcome::Opened) << host.LastMessageText().toStdString();
+    const Outcome opened = OpenPatchData(session, restore, true);
+    ASSERT_TRUE(opened.changed) << Said(opened);
     const QStringList original = DecodedPictures(demo.raw);
     ASSERT_EQ(original.size(), session.ImageCount());
     for (int i = 0; i < session.ImageCount(); ++i) {

@@ -134,9 +134,9 @@ protected:
         std::vector<int> all(static_cast<std::size_t>(session.ImageCount()));
         std::iota(all.begin(), all.end(), 0);
         const QString pack = dir.filePath(QStringLiteral("pack"));
-        const std::optional<PackExportResult> written = ExportPack(session, all, pack, true);
-        ASSERT_TRUE(written);
-        ASSERT_EQ(written->written, session.ImageCount()) << written->failures.join(QLatin1Char('\n')).toStdString();
+        const PackExportOutcome written = ExportPack(session, all, pack, true, false);
+        ASSERT_FALSE(written.Refused());
+        ASSERT_EQ(written.written, session.ImageCount()) << written.failures.join(QLatin1Char('\n')).toStdString();
         const QString manifest = QDir(pack).filePath(QLatin1String(kPackManifestName));
         ASSERT_EQ(QDir(pack).entryList(QDir::Files | QDir::Hidden).size(), session.ImageCount() + 1);
         ASSERT_TRUE(QFileInfo::exists(manifest));

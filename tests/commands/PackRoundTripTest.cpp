@@ -81,8 +81,9 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     int kindsDiffer = 0;
     for (std::size_t k = 0; k < themed.size(); ++k) {
         const auto [from, to] = themed[k];
-        ASSERT_TRUE(ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save())))
-            << firstHost.LastMessageText().toStdString();
+        const Outcome replaced
+            = ReplaceImage(a, from, WriteFile(dir, QStringLiteral("theme%1.png").arg(k), Theme(int(k)).Save()));
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
         kindsDiffer += first.pictures[std::size_t(from)].kind != second.pictures[std::size_t(to)].kind;
     }
     EXPECT_GT(kindsDiffer, 0); // a PNG entry's picture goes into a packed one, or the other way
@@ -90,10 +91,10 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     // The replaced pictures as a pack.
     std::vector<int> replaced;
     for (int i = 0; i < a.ImageCount(); ++i)
-        if (a.WorkingImages[std::size_t(i)].Replaced && !a.WorkingImages[std::size_t(i)].Deleted)
+        if (a.WorkingImages[std::size_t(i)].HasNewEntry())
             replaced.push_back(i);
     const QString pack = dir.filePath(QStringLiteral("pack"));
-    ASSERT_TRUE(ExportPack(a, replaced, pack, a.Options.FixColors));
+    ASSERT_EQ(ExportPack(a, replaced, pack, a.Options.FixColors, false).written, int(replaced.size()));
 
     // The originals are gone from the second: without the user's choice nothing is replaced.
     const PackReview gone = MatchPack(b, pack);
@@ -105,10 +106,9 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     // (Pictures sharing a themed picture's entry in the first came along, under their names.)
     ASSERT_GE(review.Count(PackState::WillReplace), 8);
     const PackReplaceSummary summary = ReplaceFromPack(b, review);
-    ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << secondHost.LastMessageText().toStdString();
-    secondHost.saveAnswers = {dir.filePath(QStringLiteral("theme.vkp"))};
-    const MakePatchResult patch = MakeVkpPatch(b);
-    ASSERT_FALSE(patch.vkpFile.isEmpty()) << secondHost.LastMessageText().toStdString();
+    ASSERT_EQ(summary.replaced, review.Count(PackState::WillReplace)) << summary.Text(b).toStdString();
+    const PatchMade patch = WritePatch(b, dir.filePath(QStringLiteral("theme.vkp")));
+    ASSERT_FALSE(patch.vkpFile.isEmpty()) << Said(patch);
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));
     ImageTableResult table = ReadImageTable(AsBytes(patched));
@@ -139,7 +139,7 @@ TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOve
     std::vector<int> all(a.pictures.size());
     std::iota(all.begin(), all.end(), 0);
     const QString pack = dir.filePath(QStringLiteral("pack"));
-    ASSERT_TRUE(ExportPack(sessionA, all, pack, true));
+    ASSERT_EQ(ExportPack(sessionA, all, pack, true, false).written, int(all.size()));
 
     for (const demo::DemoOptions& options :
          {demo::DemoOptions{320, 4 * 1024 * 1024, 11, 7}, demo::DemoOptions{200, 2 * 1024 * 1024, 12, 7},

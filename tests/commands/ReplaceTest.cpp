@@ -59,24 +59,29 @@ TEST_F(ReplaceTest, AnySizeAnEntryCouldTakeIsTakenAndTheSpaceCheckSaysAtOnceWhet
     for (const int oldSize : {size, size - 1}) {
         SCOPED_TRACE(oldSize);
         Build(oldSize);
-        ASSERT_TRUE(ReplaceImage(session, 0, PngFile(replacement))) << host.LastMessageText().toStdString();
+        const Outcome replaced = ReplaceImage(session, 0, PngFile(replacement));
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
         EXPECT_EQ(Working(0).NewSize, size);
         EXPECT_EQ(Working(0).NewData.size(), size + 12);
         const int missing = size - oldSize + 1;
-        EXPECT_EQ(host.LastMessageText(), QStringLiteral("1000 does not fit the free space: %1 bytes short.\n\rDelete "
-                                                         "an image, reduce colors, or give up the replacement of 1000.")
-                                              .arg(missing));
-        EXPECT_TRUE(host.freeSpaceRed);
-        EXPECT_TRUE(host.freeSpaceText.endsWith(
+        ASSERT_EQ(replaced.notices.size(), 1u);
+        EXPECT_EQ(replaced.notices[0].kind, NoticeKind::DoesNotPlace);
+        EXPECT_EQ(replaced.notices[0].picture, 0);
+        EXPECT_EQ(replaced.notices[0].text,
+                  QStringLiteral("1000 does not fit the free space: %1 bytes short.\n\rDelete "
+                                 "an image, reduce colors, or give up the replacement of 1000.")
+                      .arg(missing));
+        EXPECT_TRUE(!FreeSpace().places);
+        EXPECT_TRUE(FreeSpace().text.endsWith(
             QStringLiteral("\n\r1000 does not fit the free space: %1 bytes short. Delete an image or reduce colors.")
                 .arg(missing)))
-            << host.freeSpaceText.toStdString();
-        EXPECT_TRUE(Working(0).Replaced);
+            << FreeSpace().text.toStdString();
+        EXPECT_TRUE(Working(0).Changed());
         EXPECT_EQ(Working(0).Width, 9);
         // Deleting the pictures of the entry after it frees what it lacks.
         Delete(1);
-        EXPECT_FALSE(host.freeSpaceRed);
-        EXPECT_FALSE(host.freeSpaceText.contains(QLatin1String("does not fit")));
+        EXPECT_FALSE(!FreeSpace().places);
+        EXPECT_FALSE(FreeSpace().text.contains(QLatin1String("does not fit")));
     }
     // The picture's new entry decodes to the file's picture, red and blue exchanged.
     const auto shown = session.GetNewImagePicture(0);
@@ -90,33 +95,33 @@ TEST_F(ReplaceTest, AnySizeAnEntryCouldTakeIsTakenAndTheSpaceCheckSaysAtOnceWhet
     const std::int64_t allowed = Original(0).Size + 11 + Original(1).Size + 11 + Original(3).Size + 11 - 12;
     const PngPicture huge = Opaque(60, 60);
     ASSERT_GT(PackedSize(huge), allowed);
-    EXPECT_FALSE(ReplaceImage(session, 0, PngFile(huge)));
-    EXPECT_EQ(host.LastMessageText(),
+    const Outcome tooBig = ReplaceImage(session, 0, PngFile(huge));
+    ASSERT_TRUE(tooBig.Refused(NoticeKind::TooBig));
+    EXPECT_EQ(tooBig.refusal->text,
               QStringLiteral("Image is too big, can't replace\n\rImage size: %1\n\rAllowed size: %2")
                   .arg(PackedSize(huge))
                   .arg(allowed));
     EXPECT_FALSE(session.IsChanged(0));
-    EXPECT_EQ(host.begins, host.ends);
 }
 
 TEST_F(ReplaceTest, TheFreeSpaceLineCountsTheNewEntriesAsTheEditsStand)
 {
     Build(40);
     Delete(6);
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(12, 12)))) << host.LastMessageText().toStdString();
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(12, 12))).changed);
     EXPECT_EQ(session.NeedCount, 1);
     EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
     EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
     // Replacing again starts from the original: the first replacement is gone, and so is its
     // count. Pictures of one entry take one new entry.
-    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))));
-    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))).changed);
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))).changed);
     EXPECT_EQ(session.NeedCount, 2);
     EXPECT_EQ(session.NeedBytes, Working(0).NewData.size() + Working(2).NewData.size());
     EXPECT_EQ(Working(0).Width, 3);
-    EXPECT_TRUE(host.freeSpaceText.contains(
+    EXPECT_TRUE(FreeSpace().text.contains(
         QStringLiteral("Need to replace: 2 images consuming %1 bytes").arg(session.NeedBytes)))
-        << host.freeSpaceText.toStdString();
+        << FreeSpace().text.toStdString();
     session.RestoreOriginal(2);
     EXPECT_EQ(session.NeedCount, 1);
 }
@@ -124,9 +129,9 @@ TEST_F(ReplaceTest, TheFreeSpaceLineCountsTheNewEntriesAsTheEditsStand)
 TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
 {
     Build(500);
-    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))));
+    ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))).changed);
     for (int i : {1, 2}) {
-        EXPECT_TRUE(Working(i).Replaced) << i;
+        EXPECT_TRUE(Working(i).Changed()) << i;
         EXPECT_EQ(Working(i).NewData, Working(2).NewData) << i;
     }
     EXPECT_EQ(Working(1).Name, QStringLiteral("2000"));
@@ -137,16 +142,17 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
 {
     Build(500);
     Delete(6);
-    ASSERT_TRUE(ReplaceImage(session, 3, PngFile(Opaque(4, 4))));
+    ASSERT_TRUE(ReplaceImage(session, 3, PngFile(Opaque(4, 4))).changed);
     // The replacement waiting beside it needs the shared deleted entry, and nothing else can
     // hold it.
-    EXPECT_FALSE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot replace"));
+    const Outcome inUse = ReplaceImage(session, 6, PngFile(Opaque(2, 2)));
+    ASSERT_TRUE(inUse.Refused(NoticeKind::GlobalDeletedInUse));
+    EXPECT_EQ(inUse.refusal->caption, QStringLiteral("Cannot replace"));
     EXPECT_EQ(
-        host.messages.back().text,
+        inUse.refusal->text,
         QStringLiteral("Image 6000 is the last deleted image, and the other changed images need the empty entry it "
                        "holds. Delete another image first, or restore the other changes."));
-    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Deleted());
 
     // With another deleted picture, that one takes the shared entry over, and the picture
     // takes any size while it exists: restoring and replacing are one step.
@@ -154,22 +160,20 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
     const std::int32_t sharedOffset = session.GlobalDeletedOffset;
     const PngPicture larger = Opaque(9, 7);
     ASSERT_GT(PackedSize(larger), Original(6).Size);
-    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger))) << host.LastMessageText().toStdString();
-    EXPECT_TRUE(Working(6).Replaced);
-    EXPECT_FALSE(Working(6).Deleted);
-    EXPECT_TRUE(Working(0).Deleted);
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger)).changed);
+    EXPECT_TRUE(Working(6).Changed());
+    EXPECT_FALSE(Working(6).Deleted());
+    EXPECT_TRUE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 0);
     EXPECT_EQ(session.GlobalDeletedOffset, sharedOffset);
     ASSERT_TRUE(session.Undo());
-    EXPECT_TRUE(Working(6).Deleted);
+    EXPECT_TRUE(Working(6).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 6);
     ASSERT_TRUE(session.Redo());
 
     // The patch of it gives the firmware those edits.
-    host.saveAnswers = {dir.filePath(QStringLiteral("rehomed.vkp"))};
-    const MakePatchResult made = MakeVkpPatch(session);
-    ASSERT_FALSE(made.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
-    ASSERT_TRUE(made.verifyError.isEmpty()) << made.verifyError.toStdString();
+    const PatchMade made = WritePatch(session, dir.filePath(QStringLiteral("rehomed.vkp")));
+    ASSERT_FALSE(made.vkpFile.isEmpty()) << Said(made);
     const QStringList after = DecodedPictures(ApplyVkp(fw.bytes, ReadWholeFile(made.vkpFile)));
     ASSERT_EQ(after.size(), 7);
     EXPECT_TRUE(after[6].startsWith(QStringLiteral("9x7 "))) << after[6].toStdString();
@@ -177,9 +181,9 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
 
     // Alone, it ends the shared deleted picture.
     for (const int picture : {6, 3, 0})
-        ASSERT_TRUE(session.RestoreOriginal(picture)) << picture;
+        ASSERT_TRUE(session.RestoreOriginal(picture).changed) << picture;
     Delete(6);
-    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))));
+    ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))).changed);
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
 }
@@ -202,13 +206,13 @@ TEST_F(ReplaceTest, APictureNoToolCouldBringIntoItsRoomIsRefusedBeforeAnyToolRun
     for (const bool shared : {false, true}) {
         if (shared)
             Delete(6);
-        host.messages.clear();
-        EXPECT_FALSE(ReplaceImage(session, 3, photo));
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_TRUE(host.messages[0].text.startsWith(
+        const Outcome refused = ReplaceImage(session, 3, photo);
+        ASSERT_TRUE(refused.Refused(NoticeKind::FileRefused));
+        EXPECT_TRUE(refused.notices.empty()) << Said(refused);
+        EXPECT_TRUE(refused.refusal->text.startsWith(
             QStringLiteral("Image is too big, can't replace\n\rThe picture is 2000 x 2000 pixels: no tool can make "
                            "its data smaller than ")))
-            << host.messages[0].text.toStdString();
+            << Said(refused);
         EXPECT_FALSE(session.IsChanged(3));
     }
     EXPECT_FALSE(QFile::exists(ran));
@@ -218,7 +222,7 @@ TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
 {
     Build(500);
     const QString file = PngFile(Opaque(4, 4));
-    ASSERT_TRUE(ReplaceImage(session, 3, file));
+    ASSERT_TRUE(ReplaceImage(session, 3, file).changed);
     EXPECT_EQ(Working(3).NewData.mid(12), ReadWholeFile(file));
     EXPECT_EQ(static_cast<std::uint8_t>(Working(3).NewData[11]), 0x89);
 }
@@ -226,13 +230,15 @@ TEST_F(ReplaceTest, WithoutTheColourFixAPngPictureTakesTheFileByteForByte)
 TEST_F(ReplaceTest, PicturesThatCannotBeReplacedAreRefusedOrFail)
 {
     Build(500);
-    EXPECT_FALSE(ReplaceImage(session, 4, PngFile(Opaque(2, 2)))); // black and white
-    EXPECT_FALSE(ReplaceImage(session, 5, PngFile(Opaque(2, 2)))); // unknown kind
-    EXPECT_FALSE(ReplaceImage(
-        session, 0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save())));
-    EXPECT_TRUE(host.LastMessageText().contains(QLatin1String("70000 x 1")));
+    EXPECT_TRUE(
+        ReplaceImage(session, 4, PngFile(Opaque(2, 2))).Refused(NoticeKind::KindNotReplaceable)); // black and white
+    EXPECT_TRUE(
+        ReplaceImage(session, 5, PngFile(Opaque(2, 2))).Refused(NoticeKind::KindNotReplaceable)); // unknown kind
+    const Outcome wide = ReplaceImage(
+        session, 0, WriteFile(dir, QStringLiteral("wide.png"), PngPicture::Blank(kColorTypeRgb, 70000, 1).Save()));
+    ASSERT_TRUE(wide.Refused(NoticeKind::FileRefused));
+    EXPECT_TRUE(wide.refusal->text.contains(QLatin1String("70000 x 1")));
     EXPECT_THROW(ReplaceImage(session, 0, WriteFile(dir, QStringLiteral("text.png"), "not a picture")), GlyphError);
-    EXPECT_EQ(host.begins, host.ends);
     for (int i = 0; i < session.ImageCount(); ++i)
         EXPECT_FALSE(session.IsChanged(i)) << i;
 }
@@ -243,11 +249,14 @@ TEST_F(ReplaceTest, AFileThePngConverterCannotHandleIsConvertedBuiltIn)
     // pngcrush ends with 0 but writes nothing for pictures with this old, broken sRGB profile.
     Build(4000);
     const QString file = QStringLiteral(PNGSUITE_DIR "/../known-incorrect-srgb.png");
-    ASSERT_TRUE(ReplaceImage(session, 0, file));
-    ASSERT_EQ(host.messages.size(), 2u); // the converter's failure, and the picture's new size
-    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error!"));
-    EXPECT_EQ(host.messages[1].caption, QStringLiteral("Size changed"));
-    EXPECT_TRUE(host.messages[0].text.startsWith(
+    const Outcome converted = ReplaceImage(session, 0, file);
+    ASSERT_TRUE(converted.changed);
+    ASSERT_EQ(converted.notices.size(), 2u); // the converter's failure, and the picture's new size
+    EXPECT_EQ(converted.notices[0].kind, NoticeKind::ToolFailed);
+    EXPECT_EQ(converted.notices[0].caption, QStringLiteral("Error!"));
+    EXPECT_EQ(converted.notices[1].kind, NoticeKind::OtherSize);
+    EXPECT_EQ(converted.notices[1].caption, QStringLiteral("Size changed"));
+    EXPECT_TRUE(converted.notices[0].text.startsWith(
         QLatin1String("Error while converting image to RGBA!\r\nError code: 0\r\nMessage: ")));
     const PngPicture expected = PngPicture::Load(AsBytes(ReadWholeFile(file)), PngPicture::Transparency::Expand);
     const auto shown = session.GetNewImagePicture(0);
@@ -268,15 +277,15 @@ TEST_F(ReplaceTest, WithoutPngOptimizerTheLosslessStandInShrinksThePictureUnchan
         Delete(6);
         Delete(0); // room for the picture
         session.Options.FixColors = true;
-        host.messages.clear();
         host.log.clear();
-        EXPECT_TRUE(ReplaceImage(session, 3, PngFile(source))) << host.LastMessageText().toStdString();
+        const Outcome replaced = ReplaceImage(session, 3, PngFile(source));
+        EXPECT_TRUE(replaced.changed) << Said(replaced);
+        // No tool failed; only the picture's new size is said.
+        EXPECT_EQ(replaced.notices.size(), 1u) << Said(replaced);
+        EXPECT_TRUE(replaced.Says(NoticeKind::OtherSize)) << Said(replaced);
         return Working(3).NewData.size();
     };
     const qsizetype withStandIn = replace();
-    // No tool failed; only the picture's new size is said.
-    ASSERT_EQ(host.messages.size(), 1u) << host.LastMessageText().toStdString();
-    EXPECT_EQ(host.messages[0].caption, QStringLiteral("Size changed"));
     EXPECT_TRUE(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")));
     const auto shown = session.GetNewImagePicture(3);
     ASSERT_EQ(shown->Width(), 40);

@@ -45,9 +45,9 @@ protected:
     {
         std::vector<int> all(static_cast<std::size_t>(session.ImageCount()));
         std::iota(all.begin(), all.end(), 0);
-        const std::optional<PackExportResult> written = ExportPack(session, all, pack, session.Options.FixColors);
-        ASSERT_TRUE(written);
-        ASSERT_TRUE(written->failures.isEmpty());
+        const PackExportOutcome written = ExportPack(session, all, pack, session.Options.FixColors, false);
+        ASSERT_FALSE(written.Refused());
+        ASSERT_TRUE(written.failures.isEmpty());
     }
     // Writes `picture` over the pack's file of picture `index`.
     void Edit(int index, const PngPicture& picture)
@@ -58,15 +58,13 @@ protected:
     }
     // The patch made, verified, applied to the firmware (by the peer parser too, which must
     // make the same bytes of it) and read back: each picture's decoded picture, or an empty
-    // array when no patch was written.
+    // array when no patch was written (lastPatch says why).
     std::vector<std::shared_ptr<const PngPicture>> PatchAndApply(const QString& name)
     {
-        host.saveAnswers = {dir.filePath(name)};
-        const MakePatchResult result = MakeVkpPatch(session);
-        if (result.vkpFile.isEmpty())
+        lastPatch = WritePatch(session, dir.filePath(name));
+        if (lastPatch.vkpFile.isEmpty())
             return {};
-        EXPECT_TRUE(result.verifyError.isEmpty());
-        const QByteArray vkp = ReadWholeFile(result.vkpFile);
+        const QByteArray vkp = ReadWholeFile(lastPatch.vkpFile);
         const QByteArray patched = ApplyVkp(FittingDemo().raw, vkp);
         EXPECT_FALSE(patched.isEmpty());
 #ifndef Q_OS_WIN // the peer is a node package of the build machine (tests/peer)
@@ -151,12 +149,13 @@ protected:
     // the colour fix off the file is taken in the firmware's channel order.
     void ExpectShown(const std::vector<std::shared_ptr<const PngPicture>>& shown, int picture, const PngPicture& file)
     {
-        ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
+        ASSERT_FALSE(shown.empty()) << Said(lastPatch);
         EXPECT_EQ(shown[std::size_t(picture)]->Rgba(), (session.Options.FixColors ? file : FixPngColors(file)).Rgba())
             << picture;
     }
 
     QString pack;
+    PatchMade lastPatch; // what the last PatchAndApply made or said
 };
 
 
@@ -173,12 +172,11 @@ TEST_F(ThemeLoopTest, AnUnchangedExportComesBackAsNoEditsAndThreeEditedFilesAsTh
         EXPECT_EQ(unchanged.Count(PackState::NotMatched), 0);
         EXPECT_EQ(unchanged.Count(PackState::Unchanged) + unchanged.Count(PackState::KindCannotBeReplaced),
                   session.ImageCount());
-        host.messages.clear();
         const PackReplaceSummary none = ReplaceFromPack(session, unchanged);
         EXPECT_EQ(none.replaced, 0);
         EXPECT_EQ(none.unchanged, unchanged.Count(PackState::Unchanged));
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text,
+        ASSERT_TRUE(none.said);
+        EXPECT_EQ(none.said->text,
                   QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are.")
                       .arg(none.unchanged));
         EXPECT_FALSE(session.HasUnsavedEdits());
@@ -213,38 +211,42 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
     const QString file = QDir(pack).filePath(PackFileNames(session).FileName(picture));
     for (const bool withDeletion : {false, true}) {
         SCOPED_TRACE(withDeletion);
-        session.ClearFirmware();
+        session.DiscardEdits();
         // Under a deleted picture any size is taken, but the space is what it was.
         if (withDeletion)
             session.DeleteImages({{0, SmallestPacked()}}, 1);
-        host.messages.clear();
-        ASSERT_TRUE(ReplaceImage(session, picture, file)) << host.LastMessageText().toStdString();
+        const Outcome replaced = ReplaceImage(session, picture, file);
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
         EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Fit.has_value());
         EXPECT_TRUE(CheckSpace(session).Places());
-        EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
-        EXPECT_FALSE(host.freeSpaceRed);
+        for (const Notice& n : replaced.notices) // what was done is said, and nothing else
+            EXPECT_EQ(n.kind, NoticeKind::ReducedToFit) << n.text.toStdString();
+        EXPECT_FALSE(!FreeSpace().places);
         const auto shown = PatchAndApply(QStringLiteral("single.vkp"));
-        ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
+        ASSERT_FALSE(shown.empty()) << Said(lastPatch);
         EXPECT_EQ(shown[std::size_t(picture)]->Width(), FittingDemo().pictures[std::size_t(picture)].width);
     }
 
     // Without fitting the file is taken with a warning that names what it lacks and the edit
     // whose giving up would help; the patch then names it and writes nothing.
     session.Options.FitColors = false;
-    session.ClearFirmware();
+    session.DiscardEdits();
     session.DeleteImages({{0, SmallestPacked()}}, 1);
-    host.messages.clear();
-    ASSERT_TRUE(ReplaceImage(session, picture, file));
+    const Outcome replaced = ReplaceImage(session, picture, file);
+    ASSERT_TRUE(replaced.changed);
     const SpaceVerdict verdict = CheckSpace(session);
     ASSERT_EQ(verdict.unplaced.size(), 1u);
     const QString label = session.PictureLabel(picture);
-    EXPECT_EQ(host.LastMessageText(), QStringLiteral("%1 does not fit the free space: %2 bytes short.\n\rDelete an "
-                                                     "image, reduce colors, or give up the replacement of %1.")
-                                          .arg(label)
-                                          .arg(verdict.BytesShort()));
-    EXPECT_TRUE(host.freeSpaceRed);
+    ASSERT_TRUE(replaced.Says(NoticeKind::DoesNotPlace));
+    EXPECT_EQ(replaced.notices.back().text,
+              QStringLiteral("%1 does not fit the free space: %2 bytes short.\n\rDelete an "
+                             "image, reduce colors, or give up the replacement of %1.")
+                  .arg(label)
+                  .arg(verdict.BytesShort()));
+    EXPECT_TRUE(!FreeSpace().places);
     EXPECT_TRUE(PatchAndApply(QStringLiteral("short.vkp")).empty());
-    EXPECT_EQ(host.LastMessageText(),
+    ASSERT_TRUE(lastPatch.Refused(NoticeKind::NotEnoughSpace));
+    EXPECT_EQ(lastPatch.refusal->text,
               QStringLiteral("There is no enough free space to replace all images.\r\nEither cancel some of the "
                              "replacements, or delete one or more images to get free space.\r\n%1 does not fit the "
                              "free space: %2 bytes short.\r\nGiving up the replacement of %1 places the others.")
@@ -260,11 +262,10 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
     for (const bool withDeletion : {false, true}) {
         SCOPED_TRACE(withDeletion);
         const auto run = [&](bool fit) {
-            session.ClearFirmware();
+            session.DiscardEdits();
             session.Options.FitColors = fit;
             if (withDeletion)
                 session.DeleteImages({{0, SmallestPacked()}}, 1);
-            host.messages.clear();
             return ReplaceFromPack(session, MatchPack(session, pack));
         };
         // Without fitting: what does not place is left out, each with what it lacks, and the
@@ -275,14 +276,15 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         ASSERT_FALSE(plain.leftOut.empty());
         EXPECT_EQ(plain.replaced, int(pictures.size() - plain.leftOut.size()));
         EXPECT_TRUE(plain.DoneInPart());
-        EXPECT_TRUE(host.messages.back().text.contains(plain.leftOut[0].fileName + QStringLiteral(" \u2192 ")
-                                                       + session.PictureLabel(plain.leftOut[0].picture)
-                                                       + QStringLiteral(": does not fit the free space: ")));
+        ASSERT_TRUE(plain.said);
+        EXPECT_TRUE(plain.said->text.contains(plain.leftOut[0].fileName + QStringLiteral(" \u2192 ")
+                                              + session.PictureLabel(plain.leftOut[0].picture)
+                                              + QStringLiteral(": does not fit the free space: ")));
         EXPECT_TRUE(CheckSpace(session).Places());
         // With fitting every picture is taken, those too big reduced, and the patch places them all.
         const PackReplaceSummary fitted = run(true);
-        EXPECT_EQ(fitted.replaced, int(pictures.size())) << host.LastMessageText().toStdString();
-        EXPECT_TRUE(fitted.unplaced.empty()) << host.LastMessageText().toStdString();
+        EXPECT_EQ(fitted.replaced, int(pictures.size())) << fitted.Text(session).toStdString();
+        EXPECT_TRUE(fitted.unplaced.empty()) << fitted.Text(session).toStdString();
         EXPECT_TRUE(CheckSpace(session).Places());
         // The summary names every picture reduced, whether for its entry or for the space, and how far.
         const auto reducedCount = std::count_if(pictures.begin(), pictures.end(), [this](int i) {
@@ -293,7 +295,7 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         for (const PackProblem& r : fitted.reduced)
             EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
-        ASSERT_FALSE(shown.empty()) << host.LastMessageText().toStdString();
+        ASSERT_FALSE(shown.empty()) << Said(lastPatch);
     }
 }
 
@@ -309,31 +311,31 @@ TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesTh
     for (const bool withDeletion : {false, true}) {
         SCOPED_TRACE(withDeletion);
         const auto start = [&](int lowest) {
-            session.ClearFirmware();
+            session.DiscardEdits();
             if (withDeletion)
                 session.DeleteImages({{0, SmallestPacked()}}, 1);
             session.Options.MinFitQuality = lowest;
-            host.messages.clear();
         };
         // A photograph places only below the default lowest quality, far below it.
         start(kDefaultMinFitQuality);
         ReplaceImage(session, pictures[0], single);
         EXPECT_FALSE(session.IsChanged(pictures[0]) && CheckSpace(session).Places());
         start(0);
-        ASSERT_TRUE(ReplaceImage(session, pictures[0], single)) << host.LastMessageText().toStdString();
+        const Outcome replaced = ReplaceImage(session, pictures[0], single);
+        ASSERT_TRUE(replaced.changed) << Said(replaced);
         const std::optional<ColorFit> fit = session.WorkingImages[std::size_t(pictures[0])].Fit;
         ASSERT_TRUE(fit.has_value());
         EXPECT_LT(fit->quality, 50) << fit->colors;
         ASSERT_TRUE(CheckSpace(session).Places());
-        EXPECT_FALSE(PatchAndApply(QStringLiteral("single.vkp")).empty()) << host.LastMessageText().toStdString();
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("single.vkp")).empty()) << Said(lastPatch);
 
         // The folder of photographs: every one placed, reduced as far as the set asks.
         start(0);
         const PackReplaceSummary batch = ReplaceFromPack(session, MatchPack(session, pack));
-        EXPECT_EQ(batch.replaced, int(pictures.size())) << host.LastMessageText().toStdString();
+        EXPECT_EQ(batch.replaced, int(pictures.size())) << batch.Text(session).toStdString();
         EXPECT_TRUE(CheckSpace(session).Places());
         EXPECT_FALSE(batch.reduced.empty());
-        EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << host.LastMessageText().toStdString();
+        EXPECT_FALSE(PatchAndApply(QStringLiteral("batch.vkp")).empty()) << Said(lastPatch);
         // Fitted again, the folder gives the same patch byte for byte, whatever order the
         // workers ended in: the patch another build of the program is compared with.
         if (withDeletion) {
@@ -374,10 +376,10 @@ TEST_F(ThemeLoopTest, AThemeWithoutDeletionsMovesSizesBetweenEntries)
     const PackBudget budget = EstimatePackBudget(session, review);
     ASSERT_TRUE(budget.estimate.Places()) << budget.Text().toStdString();
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
-    EXPECT_EQ(summary.replaced, 2) << host.LastMessageText().toStdString();
+    EXPECT_EQ(summary.replaced, 2) << summary.Text(session).toStdString();
     EXPECT_FALSE(summary.DoneInPart());
     EXPECT_EQ(session.WorkingImages[std::size_t(small)].NewSize, grown);
-    EXPECT_FALSE(host.freeSpaceRed);
+    EXPECT_FALSE(!FreeSpace().places);
     const auto shown = PatchAndApply(QStringLiteral("moved.vkp"));
     ExpectShown(shown, small, big);
     ExpectShown(shown, large, tiny);
@@ -389,7 +391,6 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
     ExportAll();
     const std::vector<int> deleted{Alone(TImageKind::ikPacked, 2)[0], Alone(TImageKind::ikPng, 2)[1]};
     session.DeleteImages({{0, deleted[0]}, {1, deleted[1]}}, 2);
-    host.messages.clear();
 
     // The files of the deleted pictures are the firmware's own pictures: unchanged, and the
     // pictures stay deleted.
@@ -402,13 +403,14 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
         }
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 0);
-    EXPECT_EQ(host.messages.back().text,
+    ASSERT_TRUE(summary.said);
+    EXPECT_EQ(summary.said->text,
               QStringLiteral("Replaced 0 of 0 pictures.\n\rFound by content: %1\n\r%1 unchanged, left as they are; 2 "
                              "of them deleted, which "
                              "stay deleted.")
                   .arg(summary.unchanged));
     for (const int i : deleted)
-        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted) << i;
+        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted()) << i;
 
     // The patch shows the empty picture for both and every other picture as it was.
     const auto shown = PatchAndApply(QStringLiteral("deleted.vkp"));
@@ -461,22 +463,21 @@ TEST_F(ThemeLoopTest, TheFreeSpaceLineCountsTheSameEditsAlikeHoweverTheyWereMade
     for (const int i : {shared, alone[0], alone[1]})
         WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i), Flat(i, 0xFF6040A0u).Save());
     ASSERT_EQ(ReplaceFromPack(session, MatchPack(session, pack)).replaced, 3);
-    const QString line = host.freeSpaceText.split(QStringLiteral("\n\r")).value(2);
+    const QString line = FreeSpace().text.split(QStringLiteral("\n\r")).value(2);
     EXPECT_EQ(line, QStringLiteral("Need to replace: 3 images consuming %1 bytes").arg(session.NeedBytes));
 
     const QString project = dir.filePath(QStringLiteral("counted.imt"));
     SaveProject(session, project);
-    host.saveAnswers = {dir.filePath(QStringLiteral("counted.vkp"))};
-    const MakePatchResult patch = MakeVkpPatch(session);
-    ASSERT_FALSE(patch.vkpFile.isEmpty()) << host.LastMessageText().toStdString();
+    const PatchMade patch = WritePatch(session, dir.filePath(QStringLiteral("counted.vkp")));
+    ASSERT_FALSE(patch.vkpFile.isEmpty()) << Said(patch);
     for (const bool fromProject : {true, false}) {
         SCOPED_TRACE(fromProject);
         SessionFixture other;
         other.session.Options = session.Options;
         other.session.OpenFirmware(session.FirmwareFileName);
-        ASSERT_TRUE(fromProject ? LoadProject(other.session, project)
-                                : OpenPatch(other.session, patch.vkpFile) == OpenPatchOutcome::Opened);
-        EXPECT_EQ(other.host.freeSpaceText.split(QStringLiteral("\n\r")).value(2), line);
+        ASSERT_TRUE(fromProject ? LoadProject(other.session, project).changed
+                                : OpenPatch(other.session, patch.vkpFile).changed);
+        EXPECT_EQ(FreeSpaceLineOf(other.session).text.split(QStringLiteral("\n\r")).value(2), line);
     }
 }
 

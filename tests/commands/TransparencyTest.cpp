@@ -71,9 +71,9 @@ TEST_F(TransparencyTest, EveryKindOfTransparencyIsWhatTheEntryShows)
         for (const auto& names : {kChunkTransparency, kOtherTransparency})
             for (const char* name : names) {
                 SCOPED_TRACE(std::string(name) + (picture == kPngEntry ? " in a PNG entry" : " in a packed entry"));
-                host.messages.clear();
-                ASSERT_TRUE(ReplaceImage(session, picture, Suite(name))) << host.LastMessageText().toStdString();
-                EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+                const Outcome replaced = ReplaceImage(session, picture, Suite(name));
+                ASSERT_TRUE(replaced.changed) << Said(replaced);
+                EXPECT_TRUE(replaced.notices.empty()) << Said(replaced);
                 EXPECT_TRUE(ShowsAsGiven(*session.GetNewImagePicture(picture), AsGiven(Suite(name))));
             }
     EXPECT_FALSE(host.log.filter(QStringLiteral("lost its transparency")).size()) << host.log.join('\n').toStdString();
@@ -86,40 +86,40 @@ TEST_F(TransparencyTest, TakenAsItIsATransparentColourIsShownOpaqueAndTheUserIsT
     session.Options.FixColors = false;
     for (const char* name : kChunkTransparency) {
         SCOPED_TRACE(name);
-        host.messages.clear();
-        ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite(name)));
+        const Outcome asItIs = ReplaceImage(session, kPngEntry, Suite(name));
+        ASSERT_TRUE(asItIs.changed);
         EXPECT_EQ(Working(kPngEntry).NewData.mid(kEntryHeaderSize), ReadWholeFile(Suite(name)));
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(host.messages[0].text,
+        ASSERT_EQ(asItIs.notices.size(), 1u);
+        EXPECT_EQ(asItIs.notices[0].kind, NoticeKind::FileWarning);
+        EXPECT_EQ(asItIs.notices[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(asItIs.notices[0].text,
                   QStringLiteral("The transparency of %1.png is given by a tRNS chunk, which the phone shows opaque: "
                                  "turn on \"Fix colors and optimize image\" to keep it as an alpha channel.")
                       .arg(QLatin1String(name)));
         // A packed entry is made of RGBA pixels: nothing is lost there.
-        host.messages.clear();
-        ASSERT_TRUE(ReplaceImage(session, kPackedEntry, Suite(name)));
-        EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+        const Outcome packed = ReplaceImage(session, kPackedEntry, Suite(name));
+        ASSERT_TRUE(packed.changed);
+        EXPECT_TRUE(packed.notices.empty()) << Said(packed);
         EXPECT_TRUE(ShowsAsGiven(FixPngColors(*session.GetNewImagePicture(kPackedEntry)), AsGiven(Suite(name))));
     }
     for (const char* name : kOtherTransparency) {
-        host.messages.clear();
-        ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite(name)));
-        EXPECT_TRUE(host.messages.empty()) << name;
+        const Outcome replaced = ReplaceImage(session, kPngEntry, Suite(name));
+        ASSERT_TRUE(replaced.changed);
+        EXPECT_TRUE(replaced.notices.empty()) << name;
     }
 
     // A batch lists the warning in its summary.
     QDir(dir.path()).mkdir(QStringLiteral("pack"));
     QFile::copy(Suite("tbrn2c08"), dir.filePath(QStringLiteral("pack/1000.png")));
     QFile::copy(Suite("basn6a08"), dir.filePath(QStringLiteral("pack/2000.png")));
-    host.messages.clear();
     const PackReplaceSummary summary
         = ReplaceFromPack(session, MatchPack(session, dir.filePath(QStringLiteral("pack"))));
     EXPECT_EQ(summary.replaced, 2);
     ASSERT_EQ(summary.warnings.size(), 1u);
     EXPECT_EQ(summary.warnings[0].picture, kPngEntry);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
-    const QStringList lines = host.messages[0].text.split(QStringLiteral("\n\r"));
+    ASSERT_TRUE(summary.said);
+    EXPECT_EQ(summary.said->icon, MessageIcon::Warning);
+    const QStringList lines = summary.said->text.split(QStringLiteral("\n\r"));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1], QStringLiteral("Found by id: 2"));
     EXPECT_EQ(lines[2], QStringLiteral("Warnings on 1 of them:"));
@@ -134,8 +134,9 @@ TEST_F(TransparencyTest, AnOptimizerThatMakesAPaletteAfterAllIsNotTaken)
     session.Options.ToolFolder = dir.path();
     Tool(QStringLiteral("zopflipng"), "exit 0\n");
     Tool(QStringLiteral("optipng"), "for last; do :; done; cp '" + Suite("tp1n3p08").toUtf8() + "' \"$last\"\n");
-    ASSERT_TRUE(ReplaceImage(session, kPngEntry, Suite("tbgn3p08")));
-    EXPECT_TRUE(host.messages.empty()) << host.LastMessageText().toStdString();
+    const Outcome replaced = ReplaceImage(session, kPngEntry, Suite("tbgn3p08"));
+    ASSERT_TRUE(replaced.changed);
+    EXPECT_TRUE(replaced.notices.empty()) << Said(replaced);
     EXPECT_TRUE(ShowsAsGiven(*session.GetNewImagePicture(kPngEntry), AsGiven(Suite("tbgn3p08"))));
     EXPECT_TRUE(
         host.log.contains(QStringLiteral("The optimized picture lost its transparency: it is stored unoptimized")));
@@ -164,7 +165,8 @@ TEST(TransparencyFitTest, AReducedPictureKeepsItsTransparencyThroughTheOptimizer
     f.session.Options.FitColors = true;
     f.session.Options.MinFitQuality = 60;
 
-    ASSERT_TRUE(ReplaceImage(f.session, 0, f.PngFile(picture))) << f.host.LastMessageText().toStdString();
+    const Outcome replaced = ReplaceImage(f.session, 0, f.PngFile(picture));
+    ASSERT_TRUE(replaced.changed) << Said(replaced);
     ASSERT_TRUE(f.Working(0).Fit.has_value());
     EXPECT_EQ(f.Working(0).NewData.at(kEntryHeaderSize + 25), kColorTypeRgba);
     const auto shown = f.session.GetNewImagePicture(0);

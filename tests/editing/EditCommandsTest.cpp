@@ -1,6 +1,6 @@
 // Deleting, restoring, discarding and linking pictures, and the free blocks they leave.
 #include "../SessionFixture.h"
-#include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryEncoder.h"
 #include "core/commands/ProjectCommands.h"
 
@@ -27,26 +27,26 @@ protected:
             {{0x1A00, 0}, {0x1B00, 1}, {0x1C00, 2}, {0x1D00, 3}, {0x1D01, 3}, {0x1E00, 4}, {0x1F00, 5}});
         Open(fw.bytes);
     }
-    void Delete(std::initializer_list<int> pictures)
+    Outcome Delete(std::initializer_list<int> pictures)
     {
         std::vector<SelectedRow> rows;
         for (int p : pictures)
             rows.push_back({p, p});
-        session.DeleteImages(rows, session.ImageCount());
+        return session.DeleteImages(rows, session.ImageCount());
     }
+    Outcome LinkTo(int picture, std::int32_t offset) { return session.LinkImage(picture, Hex6(offset)); }
 };
 
 TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
 {
-    const int begins = host.begins, ends = host.ends;
-    Delete({0, 1, 2});
+    EXPECT_TRUE(Delete({0, 1, 2}).changed);
     EXPECT_EQ(session.GlobalDeletedIndex, 0);
     EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[0]);
     for (int i : {0, 1, 2}) {
         EXPECT_EQ(Working(i).Offset, fw.entryOffsets[0]) << i;
         EXPECT_EQ(Working(i).Kind, TImageKind::ikPacked);
         EXPECT_EQ(Working(i).Width, 1);
-        EXPECT_TRUE(Working(i).Deleted && Working(i).Replaced);
+        EXPECT_TRUE(Working(i).Deleted() && Working(i).Changed());
         EXPECT_EQ(Working(i).NewSize, 12);
         EXPECT_EQ(Working(i).NewData.size(), 24);
         EXPECT_EQ(Working(i).OrigOffset, Original(i).OrigOffset);
@@ -55,18 +55,23 @@ TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
     ASSERT_EQ(session.FreeBlocks.size(), 1u);
     EXPECT_EQ(session.FreeBlocks[0].Length,
               FreedLength(Original(0)) + FreedLength(Original(1)) + FreedLength(Original(2)));
-    EXPECT_TRUE(host.freeSpaceText.startsWith(QLatin1String("Free space: ")));
-    EXPECT_EQ(host.begins, begins + 1);
-    EXPECT_EQ(host.ends, ends + 1);
+    EXPECT_TRUE(FreeSpace().text.startsWith(QLatin1String("Free space: ")));
 }
 
 TEST_F(EditCommandsTest, DeletingASharedEntryMarksEverySharerAndSkipsBlackAndWhite)
 {
-    Delete({3, 5});
-    EXPECT_TRUE(Working(3).Deleted);
-    EXPECT_TRUE(Working(4).Deleted);
+    // The black-and-white picture of the selection is said, not passed over; alone, it is
+    // refused.
+    const Outcome deleted = Delete({3, 5});
+    EXPECT_TRUE(deleted.changed);
+    ASSERT_EQ(deleted.notices.size(), 1u);
+    EXPECT_EQ(deleted.notices[0].kind, NoticeKind::KindNotDeletable);
+    EXPECT_EQ(deleted.notices[0].picture, 5);
+    EXPECT_TRUE(Delete({5}).Refused(NoticeKind::KindNotDeletable));
+    EXPECT_TRUE(Working(3).Deleted());
+    EXPECT_TRUE(Working(4).Deleted());
     EXPECT_EQ(Working(4).Name, QStringLiteral("1D01"));
-    EXPECT_FALSE(Working(5).Deleted);
+    EXPECT_FALSE(Working(5).Deleted());
     EXPECT_EQ(Working(5).Kind, TImageKind::ikBlackWhite);
 }
 
@@ -82,14 +87,15 @@ TEST_F(EditCommandsTest, AGlobalDeletedPictureAtOffsetZeroExists)
 TEST_F(EditCommandsTest, RestoringTheSharedDeletedPictureEndsItOnlyWhenItIsTheLastEdit)
 {
     Delete({0, 1});
-    EXPECT_FALSE(session.RestoreOriginal(0));
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
-    EXPECT_TRUE(Working(0).Deleted);
+    const Outcome refused = session.RestoreOriginal(0);
+    EXPECT_TRUE(refused.Refused(NoticeKind::GlobalDeletedInUse));
+    EXPECT_FALSE(refused.changed);
+    EXPECT_TRUE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, 0);
 
-    EXPECT_TRUE(session.RestoreOriginal(1));
-    EXPECT_FALSE(Working(1).Deleted);
-    EXPECT_TRUE(session.RestoreOriginal(0));
+    EXPECT_TRUE(session.RestoreOriginal(1).changed);
+    EXPECT_FALSE(Working(1).Deleted());
+    EXPECT_FALSE(session.RestoreOriginal(0).Refused());
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     Delete({2});
@@ -100,27 +106,19 @@ TEST_F(EditCommandsTest, RestoreRawDiscardsEveryEdit)
 {
     Delete({0, 1});
     session.NeedCount = 3;
-    session.ClearFirmware();
+    EXPECT_TRUE(session.DiscardEdits().changed);
     EXPECT_TRUE(session.WorkingImages.empty());
     EXPECT_TRUE(session.FreeBlocks.empty());
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
     EXPECT_EQ(session.NeedCount, 0);
-    EXPECT_TRUE(host.freeSpaceText.isEmpty());
+    EXPECT_TRUE(FreeSpace().text.isEmpty());
 }
 
 TEST_F(EditCommandsTest, LinkCopiesTheEntryAtTheAddress)
 {
-    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
-    ASSERT_TRUE(session.LinkImage(0));
-    // The prompt names the three places a number may name.
-    EXPECT_EQ(host.questions.last(),
-              QStringLiteral("Enter address: Enter where the image to link to lies, in hexadecimal (\"0x\" in front "
-                             "or not):\n\r- a phone address, 44140000 or above;\n\r- a position in the firmware "
-                             "file, as \"Image address\" shows it;\n\r- an offset from the picture base, as the "
-                             "offset table holds it. [%1]")
-                  .arg(Hex6(fw.entryOffsets[0])));
+    ASSERT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
     const TfnImage& linked = Working(0);
-    EXPECT_TRUE(linked.Replaced);
+    EXPECT_TRUE(linked.Changed());
     EXPECT_EQ(linked.Kind, TImageKind::ikPacked);
     EXPECT_EQ(linked.Offset, fw.entryOffsets[5]);
     EXPECT_EQ(linked.OrigOffset, Original(0).OrigOffset);
@@ -141,8 +139,7 @@ TEST_F(EditCommandsTest, LinkTakesThePositionThePanelShowsAndAPhoneAddress)
           std::pair{position.Text(), QStringLiteral("%1 is a position in the firmware file: picture offset %2")}})
         for (const QString& prefix : {QString(), QStringLiteral("0x"), QStringLiteral(" 0X")}) {
             session.RestoreOriginal(0);
-            host.inputAnswers = {prefix + typed};
-            ASSERT_TRUE(session.LinkImage(0)) << (prefix + typed).toStdString();
+            ASSERT_TRUE(session.LinkImage(0, prefix + typed).changed) << (prefix + typed).toStdString();
             EXPECT_EQ(Working(0).Offset, target.value);
             EXPECT_EQ(host.log.last(), QStringLiteral("Link image 1A00: ") + meaning.arg(typed, target.Text()));
         }
@@ -158,27 +155,22 @@ TEST_F(EditCommandsTest, LinkRefusesAddressesWithoutAnUnchangedPicture)
                     QStringLiteral("1A2B00 is an offset from the picture base: phone address %1")
                         .arg(layout.AddressOf(PictureOffset{0x1A2B00}).Text())},
           std::pair{outside.Text(), outside.Text() + QStringLiteral(" is a phone address outside the picture area")}}) {
-        host.inputAnswers = {typed};
-        EXPECT_FALSE(session.LinkImage(0));
-        EXPECT_EQ(host.LastMessageText(), QStringLiteral("There is no image at address you entered\n\r") + meaning);
+        const Outcome linked = session.LinkImage(0, typed);
+        EXPECT_TRUE(linked.Refused(NoticeKind::NoImageAtAddress)) << typed.toStdString();
+        // Said with how the number was read.
+        EXPECT_TRUE(linked.refusal && linked.refusal->text.endsWith(QStringLiteral("\n\r") + meaning));
         EXPECT_FALSE(session.IsChanged(0));
     }
 
     Delete({2});
-    host.inputAnswers = {Hex6(fw.entryOffsets[2])};
-    EXPECT_FALSE(session.LinkImage(0));
+    const Outcome toChanged = LinkTo(0, fw.entryOffsets[2]);
+    EXPECT_TRUE(toChanged.Refused(NoticeKind::LinkTargetChanged));
+    EXPECT_EQ(toChanged.refusal->picture, 2);
     EXPECT_FALSE(session.IsChanged(0));
 
-    for (const char* notPlainHex : {"12G4", "0x", "0x-10", "1A 00", "-10", "+10", "", "123456789", "x1A00"}) {
-        host.inputAnswers = {QString::fromLatin1(notPlainHex)};
-        try {
-            session.LinkImage(0);
-            ADD_FAILURE() << notPlainHex;
-        } catch (const GlyphError& e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("'%1' is not a valid hexadecimal number").arg(QLatin1String(notPlainHex)));
-        }
-    }
+    for (const char* notPlainHex : {"12G4", "0x", "0x-10", "1A 00", "-10", "+10", "", "123456789", "x1A00"})
+        EXPECT_TRUE(session.LinkImage(0, QString::fromLatin1(notPlainHex)).Refused(NoticeKind::NotAnAddress))
+            << notPlainHex;
     EXPECT_FALSE(session.IsChanged(0));
 }
 
@@ -186,15 +178,12 @@ TEST_F(EditCommandsTest, LinkingTheSharedDeletedPictureFollowsTheRulesOfRestorin
 {
     // With another deleted picture pointing at it, it must stay deleted.
     Delete({0, 2});
-    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
-    EXPECT_FALSE(session.LinkImage(0));
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Cannot restore"));
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(LinkTo(0, fw.entryOffsets[5]).Refused(NoticeKind::GlobalDeletedInUse));
+    EXPECT_TRUE(Working(0).Deleted());
     // Alone, linking ends it.
     session.RestoreOriginal(2);
-    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
-    EXPECT_TRUE(session.LinkImage(0));
-    EXPECT_FALSE(Working(0).Deleted);
+    EXPECT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
+    EXPECT_FALSE(Working(0).Deleted());
     EXPECT_EQ(session.GlobalDeletedIndex, -1);
     EXPECT_EQ(session.GlobalDeletedOffset, -1);
 }
@@ -232,23 +221,21 @@ TEST_F(EditCommandsTest, UnsavedEditsFollowTheRevisionOfTheEdits)
     EXPECT_TRUE(session.HasUnsavedEdits());
 
     // A refused load keeps the state and its mark; a loaded project is saved work.
-    host.yesNoAnswers = {false};
     const QString otherName = dir.filePath(QStringLiteral("other.imt"));
     QFile::copy(project, otherName);
     EditSession other(host);
     other.Options.ToolFolder = dir.path();
     other.OpenFirmware(WriteFile(dir, QStringLiteral("elsewhere.raw"), fw.bytes));
-    EXPECT_FALSE(LoadProject(other, otherName)); // different firmware name: No
+    EXPECT_TRUE(LoadProject(other, otherName).Refused(NoticeKind::ProjectOtherFirmware)); // not answered Yes
     EXPECT_FALSE(other.HasUnsavedEdits());
-    ASSERT_TRUE(LoadProject(session, project));
+    ASSERT_FALSE(LoadProject(session, project).Refused());
     EXPECT_FALSE(session.HasUnsavedEdits());
-    EXPECT_TRUE(Working(0).Deleted);
+    EXPECT_TRUE(Working(0).Deleted());
 
     // Without changed pictures there is nothing to lose, whatever was saved before.
-    session.ClearFirmware();
+    session.DiscardEdits();
     EXPECT_FALSE(session.HasUnsavedEdits());
-    host.inputAnswers = {Hex6(fw.entryOffsets[5])};
-    ASSERT_TRUE(session.LinkImage(0));
+    ASSERT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
     EXPECT_TRUE(session.HasUnsavedEdits());
 }
 

@@ -33,7 +33,7 @@ protected:
         TimArray working = session.WorkingImages;
         for (std::size_t k = 0; k < data.size(); ++k) {
             TfnImage& w = working[k + 1];
-            w.Replaced = true;
+            w.State = PictureState::Replaced;
             w.NewSize = data[k];
             w.NewData = QByteArray(data[k] + 12, '\x5A');
         }

@@ -1,5 +1,6 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
+#include "core/base/HexText.h"
 #include "core/editing/Placement.h"
 #include "reference/LiteralPlacement.h"
 
@@ -20,7 +21,7 @@ TfnImage Candidate(const QString& name, int entryLength, std::int32_t origOffset
     c.NewData = QByteArray(entryLength, 'e');
     c.NewSize = entryLength - 12;
     c.OrigOffset = origOffset;
-    c.Replaced = true;
+    c.State = PictureState::Replaced;
     return c;
 }
 

@@ -2,6 +2,7 @@
 // refusals leave no step; and any sequence of edits and undos patches like its net edits.
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/IconPack.h"
 #include "core/commands/OpenPatch.h"
@@ -69,14 +70,14 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
 {
     const std::vector<StepCase> cases{
         {"Undo replace image 1300", [](UndoTest&) {},
-         [](UndoTest& t) { ASSERT_TRUE(ReplaceImage(t.session, 3, t.pictures[0])); }},
+         [](UndoTest& t) { ASSERT_FALSE(ReplaceImage(t.session, 3, t.pictures[0]).Refused()); }},
         {"Undo delete 3 images", [](UndoTest&) {},
          [](UndoTest& t) {
              t.Delete({0, 1, 6, 2});
          }},
         {"Undo delete image 1100", [](UndoTest& t) { t.Delete({0}); }, [](UndoTest& t) { t.Delete({1}); }},
         {"Undo restore image 1000", [](UndoTest& t) { t.Delete({0}); },
-         [](UndoTest& t) { ASSERT_TRUE(t.session.RestoreOriginal(0)); }},
+         [](UndoTest& t) { ASSERT_TRUE(t.session.RestoreOriginal(0).changed); }},
         {"Undo replace from folder", [](UndoTest&) {},
          [](UndoTest& t) {
              const QString folder = t.dir.filePath(QStringLiteral("pack"));
@@ -87,77 +88,68 @@ TEST_F(UndoTest, EveryEditCommandIsOneNamedStepUndoneAndRedoneExactly)
              ASSERT_EQ(summary.replaced, 2);
          }},
         {"Undo link image 1100", [](UndoTest&) {},
-         [](UndoTest& t) {
-             t.host.inputAnswers = {t.OffsetOf(2)};
-             ASSERT_TRUE(t.session.LinkImage(1));
-         }},
+         [](UndoTest& t) { ASSERT_TRUE(t.session.LinkImage(1, t.OffsetOf(2)).changed); }},
         {"Undo restore RAW",
          [](UndoTest& t) {
              t.Delete({1});
-             ASSERT_TRUE(ReplaceImage(t.session, 0, t.pictures[1]));
+             ASSERT_FALSE(ReplaceImage(t.session, 0, t.pictures[1]).Refused());
          },
-         [](UndoTest& t) { t.session.ClearFirmware(); }},
+         [](UndoTest& t) { t.session.DiscardEdits(); }},
         {"Undo load project",
          [](UndoTest& t) {
              t.Delete({2});
              SaveProject(t.session, t.dir.filePath(QStringLiteral("work.imt")));
-             ASSERT_TRUE(ReplaceImage(t.session, 0, t.pictures[2]));
+             ASSERT_FALSE(ReplaceImage(t.session, 0, t.pictures[2]).Refused());
          },
-         [](UndoTest& t) { ASSERT_TRUE(LoadProject(t.session, t.dir.filePath(QStringLiteral("work.imt")))); }},
+         [](UndoTest& t) {
+             ASSERT_FALSE(LoadProject(t.session, t.dir.filePath(QStringLiteral("work.imt"))).Refused());
+         }},
         {"Undo open patch",
          [](UndoTest& t) {
              t.Delete({2, 5});
-             t.host.saveAnswers = {t.dir.filePath(QStringLiteral("work.vkp"))};
-             ASSERT_FALSE(MakeVkpPatch(t.session).vkpFile.isEmpty());
-             t.session.ClearFirmware();
-             ASSERT_TRUE(ReplaceImage(t.session, 1, t.pictures[0]));
+             ASSERT_FALSE(WritePatch(t.session, t.dir.filePath(QStringLiteral("work.vkp"))).vkpFile.isEmpty());
+             t.session.DiscardEdits();
+             ASSERT_FALSE(ReplaceImage(t.session, 1, t.pictures[0]).Refused());
          },
-         [](UndoTest& t) {
-             ASSERT_EQ(OpenPatch(t.session, t.dir.filePath(QStringLiteral("work.vkp"))), OpenPatchOutcome::Opened);
-         }},
+         [](UndoTest& t) { ASSERT_TRUE(OpenPatch(t.session, t.dir.filePath(QStringLiteral("work.vkp"))).changed); }},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.undoText);
         Open(fw.bytes);
         c.setup(*this);
         const QString before = DescribeEditState(session);
-        const QString freeBefore = host.freeSpaceText;
+        const QString freeBefore = FreeSpace().text;
         const int steps = static_cast<int>(session.History().UndoNames().size());
-        const int notices = host.historyChanges;
         c.command(*this);
-        EXPECT_EQ(host.historyChanges, notices + 1);
         const QString after = DescribeEditState(session);
-        const QString freeAfter = host.freeSpaceText;
+        const QString freeAfter = FreeSpace().text;
         ASSERT_NE(after, before);
         EXPECT_EQ(session.History().UndoNames().size(), steps + 1);
         EXPECT_EQ(session.History().UndoText(), QString::fromUtf8(c.undoText));
         EXPECT_FALSE(session.History().CanRedo());
 
         ASSERT_TRUE(session.Undo());
-        EXPECT_EQ(host.historyChanges, notices + 2);
         EXPECT_EQ(DescribeEditState(session), before);
-        EXPECT_EQ(host.freeSpaceText, freeBefore);
+        EXPECT_EQ(FreeSpace().text, freeBefore);
         EXPECT_EQ(session.History().RedoText(), QString::fromUtf8(c.undoText).replace(0, 4, QStringLiteral("Redo")));
         ASSERT_TRUE(session.Redo());
         EXPECT_EQ(DescribeEditState(session), after);
-        EXPECT_EQ(host.freeSpaceText, freeAfter);
-        EXPECT_EQ(host.begins, host.ends);
+        EXPECT_EQ(FreeSpace().text, freeAfter);
     }
 }
 
 TEST_F(UndoTest, RefusedOrEmptyCommandsLeaveNoStep)
 {
     // Without a deleted picture a larger picture does not fit; nothing to restore or discard.
-    ASSERT_FALSE(ReplaceImage(session, 0, PngFile(Noise(40, 40, 9), QStringLiteral("big.png"))));
+    ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Noise(40, 40, 9), QStringLiteral("big.png"))).Refused());
     session.RestoreOriginal(1);
-    session.ClearFirmware();
-    host.inputAnswers = {QStringLiteral("ABCDEF")};
-    EXPECT_FALSE(session.LinkImage(1));
+    session.DiscardEdits();
+    EXPECT_TRUE(session.LinkImage(1, QStringLiteral("ABCDEF")).Refused());
     EXPECT_FALSE(session.History().CanUndo());
 
     // The shared deleted picture cannot be restored while another picture is deleted.
     Delete({0, 1});
-    ASSERT_FALSE(session.RestoreOriginal(0));
+    ASSERT_TRUE(session.RestoreOriginal(0).Refused());
     EXPECT_EQ(session.History().UndoNames(), QStringList{QStringLiteral("delete 2 images")});
 }
 
@@ -181,7 +173,7 @@ TEST_F(UndoTest, UndoingBackToWhatWasSavedLeavesNoUnsavedEdits)
 TEST_F(UndoTest, TheHistoryListsStepsMovesSeveralAtOnceAndStartsAgainWithAnotherFirmware)
 {
     Delete({0});
-    ASSERT_TRUE(ReplaceImage(session, 1, pictures[0]));
+    ASSERT_FALSE(ReplaceImage(session, 1, pictures[0]).Refused());
     Delete({2});
     EXPECT_EQ(session.History().UndoNames(),
               (QStringList{QStringLiteral("delete image 1200"), QStringLiteral("replace image 1100"),
@@ -194,9 +186,7 @@ TEST_F(UndoTest, TheHistoryListsStepsMovesSeveralAtOnceAndStartsAgainWithAnother
     EXPECT_TRUE(session.Undo(5));
     EXPECT_FALSE(session.Undo());
     EXPECT_TRUE(session.WorkingImages.empty());
-    host.saveAnswers = {dir.filePath(QStringLiteral("none.vkp"))};
-    EXPECT_TRUE(MakeVkpPatch(session).vkpFile.isEmpty());
-    EXPECT_EQ(host.messages.back().caption, QStringLiteral("Nothing to write"));
+    EXPECT_TRUE(WritePatch(session, dir.filePath(QStringLiteral("none.vkp"))).Refused(NoticeKind::NothingToWrite));
     Delete({5});
     EXPECT_FALSE(session.History().CanRedo());
     EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo delete image 1500"));
@@ -214,18 +204,15 @@ struct Op {
     int b;
 };
 
-void RunOp(EditSession& s, RecordingHost& h, const Op& op, const std::vector<QString>& pictures)
+void RunOp(EditSession& s, const Op& op, const std::vector<QString>& pictures)
 {
     try {
         switch (op.kind) {
         case Op::Delete: s.DeleteImages({{op.a, op.a}}, s.ImageCount()); break;
         case Op::Replace: ReplaceImage(s, op.a, pictures[static_cast<std::size_t>(op.b)]); break;
         case Op::Restore: s.RestoreOriginal(op.a); break;
-        case Op::Link:
-            h.inputAnswers = {Hex6(s.ShownImages()[static_cast<std::size_t>(op.b)].Offset)};
-            s.LinkImage(op.a);
-            break;
-        case Op::Clear: s.ClearFirmware(); break;
+        case Op::Link: s.LinkImage(op.a, Hex6(s.ShownImages()[static_cast<std::size_t>(op.b)].Offset)); break;
+        case Op::Clear: s.DiscardEdits(); break;
         }
     } catch (const GlyphError&) {
     }
@@ -240,10 +227,9 @@ void DecodeOriginals(EditSession& s)
         s.GetImagePicture(i);
 }
 
-QByteArray Patch(EditSession& s, RecordingHost& h, const QString& file)
+QByteArray Patch(EditSession& s, const QString& file)
 {
-    h.saveAnswers = {file};
-    const QString written = MakeVkpPatch(s).vkpFile;
+    const QString written = WritePatch(s, file).vkpFile;
     return written.isEmpty() ? QByteArray() : ReadWholeFile(written);
 }
 
@@ -278,14 +264,14 @@ TEST_F(UndoTest, AnySequenceOfEditsAndUndosPatchesLikeItsNetEditsDoneDirectly)
                             pick(session.ImageCount()), pick(3)};
                 const Op sized{op.kind, op.a, op.kind == Op::Link ? pick(session.ImageCount()) : op.b};
                 const qsizetype steps = session.History().UndoNames().size();
-                RunOp(session, host, sized, pictures);
+                RunOp(session, sized, pictures);
                 if (session.History().UndoNames().size() == steps + 1) {
                     net.push_back(sized);
                     redo.clear();
                 }
             }
         }
-        const QByteArray withUndos = Patch(session, host, dir.filePath(QStringLiteral("undo%1.vkp").arg(seed)));
+        const QByteArray withUndos = Patch(session, dir.filePath(QStringLiteral("undo%1.vkp").arg(seed)));
 
         RecordingHost directHost;
         EditSession direct(directHost);
@@ -293,9 +279,9 @@ TEST_F(UndoTest, AnySequenceOfEditsAndUndosPatchesLikeItsNetEditsDoneDirectly)
         direct.Options.ToolFolder = session.Options.ToolFolder;
         direct.OpenFirmware(session.FirmwareFileName);
         for (const Op& op : net)
-            RunOp(direct, directHost, op, pictures);
+            RunOp(direct, op, pictures);
         DecodeOriginals(direct);
-        EXPECT_EQ(Patch(direct, directHost, dir.filePath(QStringLiteral("direct%1.vkp").arg(seed))), withUndos);
+        EXPECT_EQ(Patch(direct, dir.filePath(QStringLiteral("direct%1.vkp").arg(seed))), withUndos);
         patches += withUndos.isEmpty() ? 0 : 1;
     }
     // Most sequences end in edits that make a patch.

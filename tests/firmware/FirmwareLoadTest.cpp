@@ -40,9 +40,9 @@ protected:
     RecordingHost host;
     FirmwareBuffer buffer;
 
-    void Load(const QString& name, const QByteArray& bytes)
+    std::optional<Notice> Load(const QString& name, const QByteArray& bytes)
     {
-        LoadFirmwareFile(WriteFile(dir, name, bytes), buffer, host);
+        return LoadFirmwareFile(WriteFile(dir, name, bytes), buffer, host);
     }
     QString LoadError(const QString& name, const QByteArray& bytes)
     {
@@ -111,7 +111,7 @@ TEST_F(FirmwareLoadTest, FilesThatCannotBeOpenedOrMappedRaiseTheirMessage)
 TEST_F(FirmwareLoadTest, ContiguousBlocksAreAssembledInOrder)
 {
     const QByteArray first(16, 'A'), second(8, 'B');
-    Load(QStringLiteral("two.mbn"), Babe({{0x44140000, first}, {0x44140010, second}}));
+    EXPECT_FALSE(Load(QStringLiteral("two.mbn"), Babe({{0x44140000, first}, {0x44140010, second}})));
     ASSERT_EQ(buffer.size(), 24);
     EXPECT_EQ(buffer.imageBase(), 0x44140000u);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.bytes().data()), 24), first + second);
@@ -119,7 +119,6 @@ TEST_F(FirmwareLoadTest, ContiguousBlocksAreAssembledInOrder)
                                      QStringLiteral("Opened as BABE, version: 4; CID: 77; numblocks: 2"),
                                      QStringLiteral("Image base: $44140000"),
                                      QStringLiteral("----------------------- Ok ---------------------------")}));
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(FirmwareLoadTest, ReloadingReplacesTheBufferAndItsBase)
@@ -138,20 +137,19 @@ TEST_F(FirmwareLoadTest, NoBlocksGiveAnEmptyBuffer)
 {
     QByteArray mbn = Babe({}, 4, 0);
     mbn += QByteArray(12, '\0'); // the file goes on past the (empty) block table
-    Load(QStringLiteral("none.mbn"), mbn);
+    EXPECT_FALSE(Load(QStringLiteral("none.mbn"), mbn));
     EXPECT_TRUE(buffer.empty());
-    EXPECT_TRUE(host.messages.empty());
 }
 
 struct RejectedBabe {
     const char* what;
     QByteArray file;
-    QString message;
+    NoticeKind kind;
 };
 
 TEST_F(FirmwareLoadTest, DamagedContainersAreRejectedWithAWarning)
 {
-    const QString corrupted = QStringLiteral("It's not a BABE file or it is corrupted, cannot open!");
+    const NoticeKind corrupted = NoticeKind::NotBabeFile;
     const QByteArray good = Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140010, QByteArray(8, 'b')}});
     QByteArray hugeCount = good;
     WriteLe32(hugeCount, 744, 0xFFFFFFFF);
@@ -169,20 +167,18 @@ TEST_F(FirmwareLoadTest, DamagedContainersAreRejectedWithAWarning)
         {"gap between blocks", Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140020, QByteArray(8, 'b')}}), corrupted},
         {"overlapping blocks", Babe({{0x44140000, QByteArray(16, 'a')}, {0x44140008, QByteArray(8, 'b')}}), corrupted},
         {"descending blocks", Babe({{0x44140010, QByteArray(16, 'a')}, {0x44140000, QByteArray(8, 'b')}}), corrupted},
-        {"version 3", Babe({{0x44140000, QByteArray(16, 'a')}}, 3), QStringLiteral("Not supported BABE version: 3")},
+        {"version 3", Babe({{0x44140000, QByteArray(16, 'a')}}, 3), NoticeKind::BabeVersion},
     };
     for (const RejectedBabe& c : cases) {
-        host.messages.clear();
         host.log.clear();
-        Load(QStringLiteral("bad.mbn"), c.file);
+        const std::optional<Notice> refused = Load(QStringLiteral("bad.mbn"), c.file);
         EXPECT_TRUE(buffer.empty()) << c.what;
-        ASSERT_EQ(host.messages.size(), 1u) << c.what;
-        EXPECT_EQ(host.messages[0].caption, QStringLiteral("Error")) << c.what;
-        // It names the file.
-        EXPECT_EQ(host.messages[0].text, c.message + QStringLiteral("\n\r")
-                                             + QDir::toNativeSeparators(dir.filePath(QStringLiteral("bad.mbn"))))
+        ASSERT_TRUE(refused) << c.what;
+        EXPECT_EQ(refused->kind, c.kind) << c.what;
+        // It names the file, on a line of its own.
+        EXPECT_TRUE(refused->text.endsWith(QStringLiteral("\n\r")
+                                           + QDir::toNativeSeparators(dir.filePath(QStringLiteral("bad.mbn")))))
             << c.what;
-        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning) << c.what;
         // The container's first line is logged before any check.
         ASSERT_GE(host.log.size(), 2) << c.what;
         EXPECT_TRUE(host.log[1].startsWith(QLatin1String("Opened as BABE, version: "))) << c.what;

@@ -160,7 +160,6 @@ TEST(NamesSearchTest, FindsTheTableBehindALookAlikeAndWalksItToItsEnd)
               (QStringList{QStringLiteral("Building names table... ok"), QStringLiteral("Loading names file... ok"),
                            QStringLiteral("Searching for names table... ok"), QStringLiteral("Offset: $000418"),
                            QStringLiteral("Loaded 100 icon names, not found 20 names")}));
-    EXPECT_EQ(host.ends, 0);
 }
 
 TEST(NamesSearchTest, ProgressRisesInWholePercentages)
@@ -198,14 +197,13 @@ TEST(NamesSearchTest, IdsBelow0x1000FindTheirNames)
     EXPECT_EQ(ReadableName(result->names, QStringLiteral("F0F")), QStringLiteral("B"));
 }
 
-TEST(NamesSearchTest, ANotFoundTableEndsTheBusyStateAndLogsFailed)
+TEST(NamesSearchTest, ANotFoundTableLogsFailed)
 {
     NamesFixture f;
     Build(f);
     RecordingHost host;
     EXPECT_FALSE(BuildNamesTable(AsBytes(f.firmware.left(40)), f.originals, f.namesFile, host));
     EXPECT_EQ(host.log.last(), QStringLiteral("Searching for names table... failed!"));
-    EXPECT_EQ(host.ends, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/editing/EditSession.h"
 #include "core/firmware/ImageTable.h"
 
@@ -76,7 +77,7 @@ TEST(ImageTableTest, SharedEntriesAndIdsAndTheFirstMarkerWin)
     QTemporaryDir dir;
     session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes));
     EXPECT_EQ(session.FindImageByName(QStringLiteral("2000")), 0);
-    EXPECT_EQ(host.status1, QStringLiteral("2 images found    "));
+    EXPECT_EQ(ImagesFoundText(session.ImageNameList.size()), QStringLiteral("2 images found    "));
 }
 
 TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
@@ -106,7 +107,7 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     EditSession session(host);
     QTemporaryDir dir;
     const TableFirmware fw = BuildTableFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
-    ASSERT_TRUE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)));
+    ASSERT_FALSE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)).Refused());
     session.DeleteImages({{0, 0}}, 2);
     const QString opened = session.FirmwareFileName;
     const auto unchanged = [&](const std::string& what) {
@@ -115,19 +116,18 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
         EXPECT_EQ(session.ImageCount(), 2) << what;
         EXPECT_TRUE(session.IsChanged(0)) << what;
         EXPECT_TRUE(session.History().CanUndo()) << what;
-        EXPECT_EQ(host.begins, host.ends) << what;
     };
 
-    // Refused: no image table, or an MBN file that is no BABE container; a warning says why.
-    for (const auto& [name, bytes] :
-         {std::pair{"plain.raw", QByteArray(500, 'x')}, std::pair{"damaged.mbn", QByteArray(2048, 'x')}}) {
-        const QString file = WriteFile(dir, QLatin1String(name), bytes);
-        EXPECT_FALSE(session.OpenFirmware(file)) << name;
-        EXPECT_EQ(host.messages.back().icon, MessageIcon::Warning) << name;
+    // Refused: no image table, or an MBN file that is no BABE container; the refusal says why,
+    // and names the file.
+    for (const auto& [name, kind] :
+         {std::pair{"plain.raw", NoticeKind::NoImageTable}, std::pair{"damaged.mbn", NoticeKind::NotBabeFile}}) {
+        const QString file = WriteFile(dir, QLatin1String(name), QByteArray(2048, 'x'));
+        const Outcome refused = session.OpenFirmware(file);
+        EXPECT_TRUE(refused.Refused(kind)) << name;
+        EXPECT_TRUE(refused.refusal && refused.refusal->text.endsWith(QDir::toNativeSeparators(file))) << name;
         unchanged(name);
     }
-    EXPECT_TRUE(host.messages[0].text.startsWith(QStringLiteral("No image table found")));
-    EXPECT_TRUE(host.messages[0].text.endsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("plain.raw")))));
 
     // Unreadable: the error, and still nothing lost.
     EXPECT_THROW(session.OpenFirmware(dir.filePath(QStringLiteral("missing.raw"))), GlyphError);

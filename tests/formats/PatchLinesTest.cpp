@@ -1,5 +1,6 @@
 #include "../Fixtures.h"
 #include "../TestHost.h"
+#include "core/base/ProgramFiles.h"
 #include "core/formats/PatchLines.h"
 #include "core/formats/VkpFile.h"
 
@@ -115,7 +116,7 @@ TEST(VkpFileTest, HeadersAreExactBytes)
     EXPECT_EQ(lines[0], ";X100_R1AA001\r");
     EXPECT_EQ(lines[1], ";replace system graphics of db2020 phones\r");
     EXPECT_EQ(lines[2], ";" + QByteArray(45, '-') + "\r");
-    EXPECT_EQ(lines[4], ";Glyphsmith 2.04\r");
+    EXPECT_EQ(lines[4], ";Glyphsmith " + ProgramVersion().toLatin1() + "\r");
     // Windows-1251: "замена ..." and "заміна ... зґенерований".
     EXPECT_EQ(lines[6].left(7), QByteArray::fromHex("3BE7E0ECE5EDE0"));
     EXPECT_EQ(lines[10].left(5), QByteArray::fromHex("3BE7E0ECB3"));

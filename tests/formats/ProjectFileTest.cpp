@@ -3,6 +3,7 @@
 #include "../DemoPictures.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/codec/Inflate.h"
 #include "core/commands/PatchCommands.h"
 #include "core/commands/ProjectCommands.h"
@@ -42,7 +43,7 @@ TEST(ProjectItemTest, LengthFieldsAreTenBytes)
 TEST(ProjectItemTest, NoProjectIsBuiltThatCouldNotBeReadBack)
 {
     TfnImage r;
-    r.Replaced = true;
+    r.State = PictureState::Replaced;
     r.Name = QStringLiteral("1A2B");
     r.NewData = QByteArray(static_cast<qsizetype>(kMaxProjectContentBytes), '\0');
     EXPECT_THROW(BuildProjectFile(QStringLiteral("fw.raw"), {r}, -1, -1), GlyphError);
@@ -61,14 +62,24 @@ TEST(ProjectItemTest, RecordTextsHaveTenFieldsAndSwappedKindDigits)
     r.NewSize = 7;
     r.Width = 2;
     r.Height = 3;
-    r.Deleted = false;
-    r.Replaced = true;
+    r.State = PictureState::Replaced;
     r.Name = QStringLiteral("1A2B");
     r.OrigOffset = 100;
     EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|0|-1|1A2B|100"));
     TfnImage back;
     ParseImageRecordText(ImageRecordText(r), back);
     EXPECT_EQ(DescribeRecord(back), DescribeRecord(r));
+    // The two marks, as written and as a file may hold them: a deleted mark is a deletion
+    // whatever the other says.
+    for (const auto& [marks, state] :
+         {std::pair{"0|0", PictureState::Unchanged}, std::pair{"0|-1", PictureState::Replaced},
+          std::pair{"-1|-1", PictureState::Deleted}, std::pair{"-1|0", PictureState::Deleted}}) {
+        QByteArray text = QByteArray("1|100|-1|7|2|3|") + marks + "|1A2B|100";
+        ParseImageRecordText(text.replace('|', '\0'), back);
+        EXPECT_EQ(back.State, state) << marks;
+    }
+    r.State = PictureState::Deleted;
+    EXPECT_EQ(ImageRecordText(r).replace('\0', '|'), QByteArray("1|100|-1|7|2|3|-1|-1|1A2B|100"));
 
     // An empty or blank name leaves nine fields.
     r.Name = QStringLiteral("  ");
@@ -92,14 +103,16 @@ protected:
         while (demo.pictures[static_cast<std::size_t>(shared)].sharesEntryWith < 0)
             ++shared;
         session.DeleteImages({{0, First(TImageKind::ikPacked)}, {1, shared}}, 2);
-        ASSERT_TRUE(ReplaceImage(session, First(TImageKind::ikPng), PngFile(MakePicture(9, 9, [](int x, int) {
-                                     return 0xFF000000u | std::uint32_t(x);
-                                 }))));
-        ASSERT_TRUE(
-            ReplaceImage(session, First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
-                         PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); }))));
-        host.inputAnswers = {Hex6(Original(First(TImageKind::ikBlackWhite)).Offset)};
-        ASSERT_TRUE(session.LinkImage(First(TImageKind::ikPng, First(TImageKind::ikPng))));
+        ASSERT_TRUE(ReplaceImage(session, First(TImageKind::ikPng),
+                                 PngFile(MakePicture(9, 9, [](int x, int) { return 0xFF000000u | std::uint32_t(x); })))
+                        .changed);
+        ASSERT_TRUE(ReplaceImage(session, First(TImageKind::ikPacked, First(TImageKind::ikPacked)),
+                                 PngFile(MakePicture(40, 5, [](int, int y) { return 0x7F000000u | std::uint32_t(y); })))
+                        .changed);
+        ASSERT_TRUE(session
+                        .LinkImage(First(TImageKind::ikPng, First(TImageKind::ikPng)),
+                                   Hex6(Original(First(TImageKind::ikBlackWhite)).Offset))
+                        .changed);
     }
     QString Save(const QString& name = QStringLiteral("work.imt"))
     {
@@ -115,7 +128,7 @@ TEST_F(ProjectTest, AnUneditedProjectHoldsOnlyItsFrame)
     const QByteArray items = Inflate(ReadWholeFile(Save()));
     EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
                          + ProjectInt(-1) + ProjectInt(-1));
-    ASSERT_TRUE(LoadProject(session, dir.filePath(QStringLiteral("work.imt"))));
+    ASSERT_TRUE(LoadProject(session, dir.filePath(QStringLiteral("work.imt"))).changed);
     for (int i = 0; i < session.ImageCount(); ++i)
         ASSERT_FALSE(session.IsChanged(i));
 }
@@ -125,22 +138,20 @@ TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
     OpenDemo();
     Edit();
     const QString project = Save();
-    host.saveAnswers = {dir.filePath(QStringLiteral("first.vkp"))};
     const QString before = Records(session);
     session.RebuildFreeBlocks(); // a link leaves the free blocks as they were
     const TBlockArray blocks = session.FreeBlocks;
-    ASSERT_FALSE(MakeVkpPatch(session).vkpFile.isEmpty());
+    ASSERT_FALSE(WritePatch(session, dir.filePath(QStringLiteral("first.vkp"))).vkpFile.isEmpty());
 
     // A second session on the same firmware, with no edits, loads the project.
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.OpenFirmware(session.FirmwareFileName);
-    ASSERT_TRUE(LoadProject(other, project));
+    ASSERT_TRUE(LoadProject(other, project).changed);
     // The need counters count every loaded replacement, not only those made after a deletion.
     EXPECT_EQ(Records(other), before);
     EXPECT_EQ(other.FreeBlocks, blocks);
-    otherHost.saveAnswers = {dir.filePath(QStringLiteral("second.vkp"))};
-    ASSERT_FALSE(MakeVkpPatch(other).vkpFile.isEmpty());
+    ASSERT_FALSE(WritePatch(other, dir.filePath(QStringLiteral("second.vkp"))).vkpFile.isEmpty());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))),
               ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
 }
@@ -152,10 +163,11 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     const QString project = Save();
     RecordingHost otherHost;
     EditSession other(otherHost);
-    ASSERT_TRUE(LoadProject(other, project));
+    const ProjectLoadOutcome opened = LoadProject(other, project);
+    ASSERT_TRUE(opened.changed);
+    EXPECT_TRUE(opened.openedFirmware);
     EXPECT_EQ(other.FirmwareFileName, session.FirmwareFileName);
     EXPECT_EQ(other.ImageCount(), session.ImageCount());
-    EXPECT_EQ(otherHost.status1, QStringLiteral("%1 images found    ").arg(session.ImageCount()));
 
     // The project's firmware is gone: say where it was, and load nothing.
     QByteArray items = Inflate(ReadWholeFile(project));
@@ -175,7 +187,6 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     }
     EXPECT_TRUE(third.FirmwareFileName.isEmpty());
     EXPECT_EQ(third.ImageCount(), 0);
-    EXPECT_EQ(thirdHost.begins, thirdHost.ends);
 }
 
 TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
@@ -190,7 +201,7 @@ TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
     QDir::setCurrent(dir.path());
     RecordingHost otherHost;
     EditSession other(otherHost);
-    const bool loaded = LoadProject(other, project);
+    const bool loaded = LoadProject(other, project).changed;
     QDir::setCurrent(folderBefore);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(other.FirmwareFileName, firmware.absoluteFilePath());
@@ -203,19 +214,20 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     const QByteArray frame = ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
     const QString sameName
         = WriteFile(dir, QStringLiteral("same.imt"), Deflate(ProjectInt(203) + ProjectItem("D:\\a\\x100.mbn") + frame));
-    EXPECT_TRUE(LoadProject(session, sameName));
-    EXPECT_TRUE(host.questions.isEmpty());
+    const ProjectLoadOutcome same = LoadProject(session, sameName);
+    EXPECT_TRUE(same.changed);
+    EXPECT_TRUE(same.notices.empty()) << Said(same);
 
     Edit();
     const QString before = State(session);
     const QString otherName
         = WriteFile(dir, QStringLiteral("other.imt"), Deflate(ProjectInt(203) + ProjectItem("/fw/K750.raw") + frame));
-    host.yesNoAnswers = {false};
-    EXPECT_FALSE(LoadProject(session, otherName));
-    EXPECT_TRUE(host.questions.last().startsWith(QLatin1String("Different firmware file: ")));
+    const ProjectLoadOutcome asked = LoadProject(session, otherName);
+    ASSERT_TRUE(asked.Refused(NoticeKind::ProjectOtherFirmware));
+    EXPECT_EQ(asked.refusal->caption, QStringLiteral("Different firmware file"));
+    EXPECT_FALSE(asked.changed);
     EXPECT_EQ(State(session), before);
-    host.yesNoAnswers = {true};
-    EXPECT_TRUE(LoadProject(session, otherName));
+    EXPECT_TRUE(LoadProject(session, otherName, {.otherFirmware = true}).changed);
     EXPECT_TRUE(session.WorkingImages.size() == static_cast<std::size_t>(session.ImageCount()));
     EXPECT_FALSE(session.IsChanged(First(TImageKind::ikPng)));
 }
@@ -232,14 +244,15 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     RecordingHost copyHost;
     EditSession copy(copyHost);
     copy.OpenFirmware(WriteFile(dir, QStringLiteral("other_MAIN.raw"), demo.raw));
-    copyHost.yesNoAnswers = {true};
-    ASSERT_TRUE(LoadProject(copy, project));
+    const ProjectLoadOutcome copied = LoadProject(copy, project, {.otherFirmware = true});
+    ASSERT_TRUE(copied.changed);
     EXPECT_EQ(Records(copy), edited);
-    ASSERT_EQ(copyHost.messages.size(), std::size_t(1));
-    const QRegularExpressionMatch all = loaded.match(copyHost.messages[0].text);
-    ASSERT_TRUE(all.hasMatch()) << copyHost.messages[0].text.toStdString();
+    ASSERT_EQ(copied.notices.size(), std::size_t(1));
+    EXPECT_EQ(copied.notices[0].kind, NoticeKind::ProjectLoaded);
+    const QRegularExpressionMatch all = loaded.match(copied.notices[0].text);
+    ASSERT_TRUE(all.hasMatch()) << Said(copied);
     EXPECT_EQ(all.captured(1), all.captured(2));
-    EXPECT_EQ(copyHost.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(copied.notices[0].icon, MessageIcon::Information);
 
     // A firmware with none of its pictures' entries: nothing changes, no step is left to
     // undo, and the message names what was not loaded.
@@ -249,12 +262,12 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     const QByteArray entry = PngEntry(MakePicture(3, 3, [](int, int) { return 0xFF0000FFu; }).Save());
     const TableFirmware small = BuildTableFirmware({entry, entry}, {{0x1001, 1}});
     other.OpenFirmware(WriteFile(dir, QStringLiteral("K750_MAIN.raw"), small.bytes));
-    otherHost.yesNoAnswers = {true};
-    EXPECT_FALSE(LoadProject(other, project));
+    const ProjectLoadOutcome nothing = LoadProject(other, project, {.otherFirmware = true});
+    ASSERT_TRUE(nothing.Refused(NoticeKind::ProjectNothingFits));
+    EXPECT_FALSE(nothing.changed);
     EXPECT_TRUE(other.WorkingImages.empty());
     EXPECT_FALSE(other.History().CanUndo());
-    ASSERT_EQ(otherHost.messages.size(), std::size_t(1));
-    const QString said = otherHost.messages[0].text;
+    const QString said = nothing.refusal->text;
     const QRegularExpressionMatch none = loaded.match(said);
     ASSERT_TRUE(none.hasMatch()) << said.toStdString();
     EXPECT_EQ(none.captured(1), QStringLiteral("0"));
@@ -262,7 +275,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
                                              "places (")
                                   .arg(none.captured(2))))
         << said.toStdString();
-    EXPECT_EQ(otherHost.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(nothing.refusal->icon, MessageIcon::Warning);
 }
 
 TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
@@ -272,28 +285,26 @@ TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
         = ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
     const struct {
         QByteArray version;
-        bool answer;
+        bool answer; // the question of the version with bugs answered in advance
         bool loads;
-        bool asks;
-        bool tells;
+        bool asks;  // refused with that question
+        bool tells; // refused as too new
     } cases[] = {
         {"203", true, true, false, false}, {"202", true, true, false, false},  {"150", true, true, false, false},
         {"abc", true, true, false, false}, {"200", false, false, true, false}, {"200", true, true, true, false},
         {"204", true, false, false, true},
     };
     for (const auto& c : cases) {
-        session.ClearFirmware();
+        session.DiscardEdits();
         Edit();
         const QString before = State(session);
-        host.questions.clear();
-        host.messages.clear();
-        host.yesNoAnswers = {c.answer};
         const QString file = WriteFile(dir, QStringLiteral("v.imt"), Deflate(ProjectItem(c.version) + rest));
-        EXPECT_EQ(LoadProject(session, file), c.loads) << c.version.constData();
-        EXPECT_EQ(!host.questions.isEmpty(), c.asks) << c.version.constData();
-        EXPECT_EQ(!host.messages.empty(), c.tells) << c.version.constData();
-        if (c.asks) {
-            EXPECT_TRUE(host.questions[0].contains(QLatin1String("version ") + QLocale().toString(2.0, 'f', 2)));
+        const ProjectLoadOutcome loaded = LoadProject(session, file, {.oldVersion = c.answer});
+        EXPECT_EQ(loaded.changed, c.loads) << c.version.constData();
+        EXPECT_EQ(loaded.Refused(NoticeKind::ProjectOldVersion), !c.loads && c.asks) << c.version.constData();
+        EXPECT_EQ(loaded.Refused(NoticeKind::ProjectTooNew), c.tells) << c.version.constData();
+        if (!c.loads && c.asks) {
+            EXPECT_TRUE(loaded.refusal->text.contains(QLatin1String("version ") + QLocale().toString(2.0, 'f', 2)));
         }
         if (!c.loads) {
             EXPECT_EQ(State(session), before) << c.version.constData();
@@ -306,7 +317,7 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     OpenDemo();
     Edit();
     const QByteArray good = Inflate(ReadWholeFile(Save()));
-    session.ClearFirmware();
+    session.DiscardEdits();
     Edit();
     const QString before = State(session);
 
@@ -377,7 +388,6 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
             EXPECT_FALSE(e.message().isEmpty()) << what;
         }
         EXPECT_EQ(State(session), before) << what;
-        EXPECT_EQ(host.begins, host.ends) << what;
     }
 }
 

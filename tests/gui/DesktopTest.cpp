@@ -4,7 +4,7 @@
 // controls, row marks and windows.
 
 #include "GuiTest.h"
-#include "app/ImageList.h"
+#include "app/ListRows.h"
 #include "app/PictureBox.h"
 #include "app/RecentFiles.h"
 #include "app/UserDialogs.h"
@@ -203,15 +203,15 @@ private Q_SLOTS:
         w.List()->scrollTo(row);
         QVERIFY(Drop(w.List()->viewport(), w.List()->visualRect(row).center(),
                      PngFile(QStringLiteral("on-row.png"), 30, 20)));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
-        QCOMPARE(w.main->RowToImageIndex(-2), png[3]);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[3]);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(30, 20));
         QVERIFY(w.Idle());
 
         // On the new-image pane it replaces the current row's picture.
         w.SelectPictures({png[4]});
         QVERIFY(Drop(w.Find<QWidget>("gbPreview"), QPoint(60, 60), PngFile(QStringLiteral("on-pane.png"), 20, 10)));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[4])).Replaced);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[4])).Changed());
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(20, 10));
 
         // Over a row whose picture cannot be replaced, a picture is refused as it is dragged.
@@ -296,13 +296,13 @@ private Q_SLOTS:
         // From every edge, onto a row: it replaces that row's picture.
         for (std::size_t k = 0; k < std::size(edges); ++k) {
             QVERIFY2(DragAcross(window, edges[k], rowAt(png[k]), picture), qPrintable(w.Text("sbStatusPanel0")));
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[k])).Replaced);
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[k])).Changed());
         }
         // Onto the new image of the current picture, entering over the list.
         w.SelectPictures({png[3]});
         QWidget* pane = w.Find<QWidget>("gbPreview");
         QVERIFY(DragAcross(window, rowAt(png[5]), pane->mapTo(window, pane->rect().center()), picture));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
 
         // Where it cannot be taken, the status bar says why, and nothing changes.
         QWidget* notice = w.Find<QWidget>("pnAbout");
@@ -325,16 +325,16 @@ private Q_SLOTS:
         for (const int deleted : {png[7], png[8]}) {
             QVERIFY(DragAcross(window, edges[2], rowAt(deleted), picture));
             const TfnImage& r = w.Session().WorkingImages.at(static_cast<std::size_t>(deleted));
-            QVERIFY2(r.Replaced && !r.Deleted, qPrintable(w.dialogs->LastMessage()));
+            QVERIFY2(r.HasNewEntry(), qPrintable(w.dialogs->LastMessage()));
         }
         w.Trigger("acUndo");
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted);
-        QVERIFY(!w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted());
+        QVERIFY(!w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Deleted());
         // The last deleted picture holds the entry the replacements need: it says so.
         w.Trigger("acRedo");
         QVERIFY(DragAcross(window, edges[2], rowAt(png[9]), picture));
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Cannot replace"));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[9])).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[9])).Deleted());
 
         // Two files, or while a command runs: refused as they enter, saying why.
         QMimeData two;
@@ -371,7 +371,7 @@ private Q_SLOTS:
 
         QMenu* menu = RowMenu(w, png[0]);
         QVERIFY(menu->isVisible());
-        QCOMPARE(w.main->RowToImageIndex(-2), png[0]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[0]);
         QStringList captions; // each without the shortcut shown beside it
         for (const QAction* entry : menu->actions())
             if (!entry->isSeparator())
@@ -400,7 +400,7 @@ private Q_SLOTS:
         entry("miSaveImage")->trigger();
         QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::SavePicture);
         entry("miDeleteImage")->trigger();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(own[0])).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(own[0])).Deleted());
         QVERIFY(entry("miRestoreOriginal")->isEnabled());
         entry("miRestoreOriginal")->trigger();
         QVERIFY(!w.Session().IsChanged(own[0]));
@@ -417,9 +417,9 @@ private Q_SLOTS:
         w.SelectPictures({png[2], png[3]});
         RowMenu(w, png[2]);
         QCOMPARE(w.List()->selectionModel()->selectedRows().size(), 2);
-        QCOMPARE(w.main->RowToImageIndex(-2), png[2]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[2]);
         entry("miDeleteImage")->trigger();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Deleted());
         menu->hide();
 
         // With names, the readable name can be copied.
@@ -633,7 +633,7 @@ private Q_SLOTS:
         w.SelectPictures({png[0]});
         w.List()->setFocus();
         QTest::keyClick(w.main.get(), Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
         QTRY_COMPARE(QApplication::focusWidget(), w.List());
         const int row = w.List()->currentIndex().row();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

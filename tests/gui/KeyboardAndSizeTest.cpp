@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::keyClick(filter, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(filter->text(), QString());
         QVERIFY(!w.Session().IsChanged(png));
-        QCOMPARE(w.main->RowToImageIndex(-2), png);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png);
 
         // In the list, it deletes the selected picture.
         w.List()->setFocus();

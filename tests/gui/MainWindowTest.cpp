@@ -5,7 +5,8 @@
 #include "GuiTest.h"
 #include "app/Application.h"
 #include "app/CommandGate.h"
-#include "app/ImageList.h"
+#include "app/ListController.h"
+#include "app/ListRows.h"
 #include "app/MainWindow.h"
 #include "app/PictureBox.h"
 #include "app/SkinManager.h"
@@ -168,14 +169,14 @@ private Q_SLOTS:
                     .match(w.Text("sbStatusPanel0"))
                     .hasMatch());
         QCOMPARE(w.Text("sbStatusPanel1"), QStringLiteral("%1 images found    ").arg(Demo().pictures.size()));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - ") + QFileInfo(file).fileName());
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + QFileInfo(file).fileName());
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
         QVERIFY(w.Idle());
         QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
 
         // Every row leads to the first picture of its Name.
         for (int row = 0; row < w.Rows().size(); ++row)
-            QCOMPARE(w.main->RowToImageIndex(row), w.Session().FindImageByName(w.Rows()[row]));
+            QCOMPARE(w.main->PictureList().RowToImageIndex(row), w.Session().FindImageByName(w.Rows()[row]));
 
         // Row 0 is current and its panel shows picture 0 of the table.
         QCOMPARE(w.List()->currentIndex().row(), 0);
@@ -211,7 +212,7 @@ private Q_SLOTS:
         w.Trigger("acDeleteImg");
         w.Trigger("acOpen"); // the dialog is cancelled
         QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted());
         QCOMPARE(w.dialogs->fileRequests.back().fileName, raw_); // the dialog keeps its name
     }
 
@@ -239,8 +240,8 @@ private Q_SLOTS:
         w.SelectPictures({png[0], blackWhite, png[1]});
         QTest::keyClick(w.List(), Qt::Key_Delete);
         const EditSession& s = w.Session();
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[1])).Deleted);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[1])).Deleted());
         QVERIFY(!s.IsChanged(blackWhite));
         QVERIFY(w.Idle());
         QCOMPARE(w.main->focusWidget(), w.List());
@@ -252,12 +253,12 @@ private Q_SLOTS:
         // The Delete key of the keypad does the same.
         w.SelectPictures({png[6]});
         QTest::keyClick(w.List(), Qt::Key_Delete, Qt::KeypadModifier);
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted());
 
         // Replace: a picture larger than its space is taken once a deleted picture exists.
         w.SelectPictures({png[2]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("big.png")), SolidPng(64, 48, 0xFF00FF00)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Replaced);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Changed());
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(64, 48));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
         QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 image consuming")));
@@ -269,7 +270,7 @@ private Q_SLOTS:
         // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Replaced);
+        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Changed());
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
         // Rows: yellow for replaced, silver for deleted, the list's colour for the rest.
@@ -307,8 +308,8 @@ private Q_SLOTS:
         int deletedCount = 0;
         int replacedCount = 0;
         for (const TfnImage& r : w.Session().WorkingImages) {
-            deletedCount += r.Deleted ? 1 : 0;
-            replacedCount += r.Replaced && !r.Deleted ? 1 : 0;
+            deletedCount += r.Deleted() ? 1 : 0;
+            replacedCount += r.HasNewEntry() ? 1 : 0;
         }
 
         cbUnchanged->setChecked(false);
@@ -505,8 +506,8 @@ private Q_SLOTS:
             // Into the same window after "Restore RAW".
             w.Trigger("acClearFW");
             w.Run("acLoadProject", project);
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
             QCOMPARE(w.List()->currentIndex().row(), 0);
             QVERIFY(w.Text("lbFreeBlocks").startsWith(QStringLiteral("Free space: ")));
             QVERIFY(w.Idle());
@@ -520,7 +521,7 @@ private Q_SLOTS:
         Window fresh(names_);
         fresh.Run("acLoadProject", project);
         QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
+        QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
         QVERIFY(fresh.Action("acMakeVKP")->isEnabled());
         QVERIFY(fresh.Idle());
     }
@@ -559,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
         QVERIFY(w.Text("sbStatusPanel1").contains(QString::number(Demo().pictures.size())));
         QVERIFY(w.Text("lbData").startsWith(QStringLiteral("table start: ")));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.Idle());
         QCOMPARE(w.Action("acOpen")->toolTip(), QStringLiteral("Open RAW file (Ctrl+O)"));
         QVERIFY(w.Action("acMakeVKP")->isEnabled());
@@ -570,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.Rows().size(), 0);
         QVERIFY(!fresh.Action("acSaveImg")->isEnabled());
         QVERIFY(!fresh.Action("acMakeVKP")->isEnabled());
-        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(fresh.main->windowTitle(), ProgramTitle());
         QVERIFY(fresh.Idle());
         fresh.Open(raw_);
         QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
@@ -931,7 +932,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.Find<QComboBox>("cbSkins")->itemText(0).startsWith(mark));
         QVERIFY(about->findChild<QListWidget*>(QStringLiteral("lbThanks"))->item(0)->text().contains(mark));
 
@@ -1128,14 +1129,15 @@ private Q_SLOTS:
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const auto& [option, said] : {std::pair{"--help", "--names <FILE>"}, std::pair{"--version", "2.04"}}) {
+        for (const auto& [option, said] : {std::pair{QStringLiteral("--help"), QStringLiteral("--names <FILE>")},
+                                           std::pair{QStringLiteral("--version"), ProgramVersion()}}) {
             QProcess run;
             run.setProcessEnvironment(environment);
-            run.start(program, {QLatin1String(option)});
+            run.start(program, {option});
             QVERIFY(run.waitForFinished(30000));
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 0);
-            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(QLatin1String(said)), option);
+            QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).contains(said), qPrintable(option));
         }
     }
 
@@ -1268,3 +1270,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"
+#include "core/base/HexText.h"

@@ -81,15 +81,15 @@ private Q_SLOTS:
         w.Open(raw_);
         QVERIFY(w.Action("acOpenPatch")->isEnabled());
         w.SelectPictures({png[5]});
-        w.main->lbImagesClick();
+        w.main->PictureList().lbImagesClick();
         w.Run("acOpenPatch", patch);
         QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::OpenFile);
         QCOMPARE(w.dialogs->fileRequests.back().filter,
                  QStringLiteral("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*"));
         QVERIFY(w.dialogs->messages.empty());
         QVERIFY(w.dialogs->questions.isEmpty()); // nothing was edited before
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted);
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Replaced);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
         QVERIFY(!Changed(w, png[5]));
         QVERIFY(w.Idle());
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: edits.vkp"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
         // The panels show the first changed picture of the list, as after an edit.
         const int first = w.RowOf(png[0]) < w.RowOf(png[1]) ? png[0] : png[1];
-        QCOMPARE(w.main->RowToImageIndex(-2), first);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), first);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), first == png[0] ? QSize(120, 40) : QSize(30, 20));
         QVERIFY(!w.Text("lbImageInfo").isEmpty());
 
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QVERIFY(Drop(notice, QPoint(5, 5), patch));
         QCOMPARE(w.dialogs->questions.size(), 2);
         QVERIFY(!Changed(w, png[4]));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[2])).Deleted);
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Replaced);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[2])).Deleted());
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
         // The edits before are one undo away.
         w.Trigger("acUndo");
         QVERIFY(Changed(w, png[4]) && !Changed(w, png[2]));
@@ -230,8 +230,8 @@ private Q_SLOTS:
         w.dialogs->answers = {true};
         w.Run("acOpenPatch", patch);
         QVERIFY(w.dialogs->questions.back().startsWith(question));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted);
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Replaced);
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted());
+        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Changed());
         QVERIFY(w.Action("acUndo")->isEnabled());
     }
 

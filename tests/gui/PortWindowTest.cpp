@@ -65,22 +65,21 @@ private Q_SLOTS:
     {
         // A patch made for the demo: one picture it holds once, and the one the next holds twice.
         NullHost host;
-        host.answerYes = true;
-        host.saveFile = Path(QStringLiteral("theme.vkp"));
+        const QString patchFile = Path(QStringLiteral("theme.vkp"));
         EditSession demo(host);
         demo.Options.FixColors = false;
-        QVERIFY(demo.OpenFirmware(raw_));
+        QVERIFY(!demo.OpenFirmware(raw_).Refused());
         const int once = HeldOnce(demo);
         const int twice = Next().twice.at(0);
         QVERIFY(once >= 0);
         for (const int i : {once, twice})
-            QVERIFY(ReplaceImage(demo, i, PngFile(QStringLiteral("p%1.png").arg(i), 6, 6)));
-        QVERIFY(!MakeVkpPatch(demo).vkpFile.isEmpty());
+            QVERIFY(ReplaceImage(demo, i, PngFile(QStringLiteral("p%1.png").arg(i), 6, 6)).changed);
+        QVERIFY(!MakeVkpPatch(demo, {QStringLiteral("demo"), patchFile, true}).vkpFile.isEmpty());
 
         Window w(names_);
         w.Open(NextFile());
         w.main->show();
-        w.dialogs->files = {raw_, host.saveFile};
+        w.dialogs->files = {raw_, patchFile};
         w.Trigger("acPortPatch");
         QCOMPARE(w.dialogs->fileRequests.size(), std::size_t(3)); // the firmware opened, the two chosen
         QVERIFY(w.Session().IsChanged(PlaceOf(once)));
@@ -96,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(!w.Session().IsChanged(PlaceOf(once)));
 
         // A patch whose old bytes are not the firmware's is ported only when the user says so.
-        QByteArray patch = ReadBytes(*host.saveFile);
+        QByteArray patch = ReadBytes(patchFile);
         const qsizetype colon = patch.indexOf(':', patch.indexOf("+44140000"));
         patch[colon + 2] = patch[colon + 2] == '0' ? '1' : '0';
         const QString mismatched = WriteBytes(Path(QStringLiteral("mismatched.vkp")), patch);

@@ -262,7 +262,7 @@ private Q_SLOTS:
         }();
         const int room = w.List()->viewport()->width() - w.Find<QSpinBox>("seThumbHeight")->value() - 3;
         const QModelIndex first = w.List()->model()->index(0, 0);
-        const int picture = w.main->RowToImageIndex(0);
+        const int picture = w.main->PictureList().RowToImageIndex(0);
         const QString shown = w.Session().ReadableName(w.Session().ImageNameList[picture]);
         QVERIFY(!shown.isEmpty());
         QVERIFY(first.isValid());

@@ -36,6 +36,7 @@
 #include "../GrainedPicture.h"
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
+#include "app/ListController.h"
 #include "app/MainWindow.h"
 #include "core/base/Translation.h"
 #include "core/commands/Export.h"
@@ -266,7 +267,7 @@ bool SmallScreenShots(const QDir& demo, const QDir& out, const QDir& work)
     Trigger(window, "acDeleteImg");
     int replaced = 0;
     for (int row = 0; row < 12 && replaced < 3; ++row) {
-        const int i = window.RowToImageIndex(row);
+        const int i = window.PictureList().RowToImageIndex(row);
         const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
             continue;

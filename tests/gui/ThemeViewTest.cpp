@@ -3,7 +3,7 @@
 // wrote, shown as soon as it is written.
 
 #include "GuiTest.h"
-#include "app/ImageList.h"
+#include "app/ListRows.h"
 #include "app/ThemeSheet.h"
 #include "app/ThemeWindow.h"
 

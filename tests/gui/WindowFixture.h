@@ -6,6 +6,7 @@
 #include "../TestFolders.h"
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
+#include "app/ListController.h"
 #include "app/MainWindow.h"
 #include "app/WaitWindow.h"
 #include "core/codec/PngPicture.h"

@@ -5,6 +5,7 @@
 
 #include "GuiTest.h"
 #include "app/PictureBox.h"
+#include "core/base/ProgramFiles.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -58,7 +59,8 @@ struct Shown {
 
 Shown ShownOf(const Window& w)
 {
-    return {w.main->windowTitle(), w.Rows(), w.Text("lbData"), w.Text("sbStatusPanel1"), w.main->RowToImageIndex(-2)};
+    return {w.main->windowTitle(), w.Rows(), w.Text("lbData"), w.Text("sbStatusPanel1"),
+            w.main->PictureList().RowToImageIndex(-2)};
 }
 
 } // namespace
@@ -141,7 +143,7 @@ private Q_SLOTS:
         w.main->show();
         w.main->OpenFiles({raw_, patch, missing});
         QVERIFY(w.Session().IsChanged(deleted));
-        QCOMPARE(w.main->windowTitle(), QStringLiteral("Glyphsmith v2.04 - demo_MAIN.raw"));
+        QCOMPARE(w.main->windowTitle(), ProgramTitle() + QStringLiteral(" - demo_MAIN.raw"));
         QVERIFY(w.dialogs->questions.isEmpty());
         QVERIFY(w.dialogs->LastMessage().contains(QDir::toNativeSeparators(missing)));
         QVERIFY(w.Idle());
@@ -151,7 +153,7 @@ private Q_SLOTS:
         fresh.main->show();
         fresh.main->OpenFiles({missing});
         QVERIFY(fresh.dialogs->LastMessage().contains(QDir::toNativeSeparators(missing)));
-        QCOMPARE(fresh.main->windowTitle(), QStringLiteral("Glyphsmith v2.04"));
+        QCOMPARE(fresh.main->windowTitle(), ProgramTitle());
         QCOMPARE(fresh.Rows().size(), 0);
         QVERIFY(!fresh.Action("acSaveProject")->isEnabled());
         QVERIFY(fresh.Idle());
@@ -181,20 +183,20 @@ private Q_SLOTS:
         w.List()->scrollTo(first);
         QTest::mouseClick(w.List()->viewport(), Qt::LeftButton, Qt::NoModifier, w.List()->visualRect(first).center());
         QCOMPARE(w.List()->currentIndex().row(), 0);
-        QCOMPARE(w.main->RowToImageIndex(-2), w.Session().FindImageByName(w.Rows()[0]));
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), w.Session().FindImageByName(w.Rows()[0]));
         QVERIFY(w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(w.Text("lbOrigImageInfo").contains(QStringLiteral("Image type: ")));
         QVERIFY(w.Action("acSaveImg")->isEnabled());
 
         // A refilter that keeps the current row keeps its picture in the panes; one that
         // brings another picture to the current row's place shows that one.
-        const int shown = w.main->RowToImageIndex(-2);
+        const int shown = w.main->PictureList().RowToImageIndex(-2);
         const QString name = w.Session().ImageNameList[shown];
         filter->setText(name);
-        QCOMPARE(w.main->RowToImageIndex(-2), shown);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), shown);
         QVERIFY(w.Text("lbOrigImageInfo").contains(QStringLiteral("Image type: ")));
         filter->clear();
-        QCOMPARE(w.main->RowToImageIndex(-2), shown);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), shown);
 
         // Delete then acts on the row shown.
         const int png = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
@@ -316,7 +318,7 @@ private Q_SLOTS:
         // Saving every picture leaves the deleted ones out, and says so.
         int deleted = 0;
         for (int i = 0; i < s.ImageCount(); ++i)
-            deleted += s.IsChanged(i) && s.WorkingImages[std::size_t(i)].Deleted ? 1 : 0;
+            deleted += s.IsChanged(i) && s.WorkingImages[std::size_t(i)].Deleted() ? 1 : 0;
         QVERIFY(deleted >= 2);
         const QString out = Path(QStringLiteral("all"));
         QDir(out).removeRecursively();
@@ -354,7 +356,7 @@ private Q_SLOTS:
         w.Trigger("acUndo");
         QCOMPARE(w.Rows(), replaced);
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Undone: restore RAW"));
-        QCOMPARE(w.main->RowToImageIndex(-2), -1); // nothing was current
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), -1); // nothing was current
         w.Trigger("acUndo");
         w.Trigger("acUndo");
         QCOMPARE(w.Rows(), QStringList());
@@ -372,10 +374,10 @@ private Q_SLOTS:
         QVERIFY(w.Rows().contains(w.Session().ImageNameList[png[1]]));
         QCOMPARE(w.Text("sbStatusPanel0"),
                  QStringLiteral("Original restored: %1").arg(w.Session().PictureLabel(png[0])));
-        QCOMPARE(w.main->RowToImageIndex(-2), -1);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), -1);
         w.SelectPictures({png[1]});
         w.Trigger("acUndo");
-        QCOMPARE(w.main->RowToImageIndex(-2), png[1]);
+        QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[1]);
         QVERIFY(w.List()->selectionModel()->isRowSelected(w.RowOf(png[1])));
 
         // The notice over an empty list shows every picture again.

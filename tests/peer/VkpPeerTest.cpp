@@ -6,6 +6,7 @@
 #include "PatchGrammar.h"
 #include "PeerReader.h"
 #include "core/base/Error.h"
+#include "core/base/HexText.h"
 #include "core/formats/VkpApply.h"
 #include "core/formats/VkpReader.h"
 

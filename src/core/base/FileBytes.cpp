@@ -65,7 +65,7 @@ QByteArray ReadInChunks(const QString& fileName, InputKind kind, const QString& 
 
 QByteArray ReadFileBytes(const QString& fileName, InputKind kind, Host& host)
 {
-    host.SetStatusText(0, Tr("Reading file..."));
+    host.SetStep(Tr("Reading file..."));
     host.SetProgress(0);
     ProgressSteps progress(host);
     QByteArray bytes = ReadInChunks(fileName, kind, Tr("Cannot read the file"),
@@ -82,7 +82,7 @@ QByteArray ReadFileBytes(const QString& fileName, InputKind kind, const QString&
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, Host& host)
 {
-    host.SetStatusText(0, Tr("Saving file..."));
+    host.SetStep(Tr("Saving file..."));
     CheckedSaveFile file(fileName);
     ProgressSteps progress(host);
     const qint64 length = bytes.size();

@@ -61,6 +61,10 @@ QString CacheFolder()
 
 QString ProgramVersion() { return QStringLiteral(GLYPHSMITH_VERSION); }
 
+QString ProgramHomePage() { return QStringLiteral(GLYPHSMITH_HOMEPAGE); }
+
+QString DownloadPage() { return ProgramHomePage() + QStringLiteral("/download"); }
+
 QString ProgramTitle() { return QLatin1String(kApplicationName) + QStringLiteral(" v") + ProgramVersion(); }
 
 void SetProgramIdentity()

@@ -12,6 +12,9 @@ namespace glyphsmith {
 // the title of the application and what --version prints.
 QString ProgramVersion();
 QString ProgramTitle();
+// The program's home page, "https://glyphsmith.org", and where a newer version is had.
+QString ProgramHomePage();
+QString DownloadPage();
 
 // The names the settings and the user data folder are kept under; both programs share them.
 inline constexpr char kOrganizationName[] = "Velmor";

@@ -1,6 +1,7 @@
 #include "EntryDecoder.h"
 
 #include "../base/Error.h"
+#include "../base/HexText.h"
 #include "../base/Translation.h"
 #include "../firmware/MarkerSearch.h"
 #include "Inflate.h"

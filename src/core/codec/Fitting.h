@@ -23,6 +23,9 @@ namespace glyphsmith {
 
 class PngPicture;
 
+// The lowest quality colour reduction goes down to unless told otherwise.
+inline constexpr int kDefaultMinFitQuality = 60;
+
 // The space a file must fit into, and how far its colours may be reduced to make it fit.
 struct FitRequest {
     TImageKind entryKind = TImageKind::ikPng; // the kind of the new entry

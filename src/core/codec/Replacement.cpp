@@ -40,10 +40,12 @@ void AddWarnings(PreparedReplacement& prepared)
 {
     // Taken as it is, a PNG entry's file keeps what the phone does not show.
     if (prepared.request.originalKind == TImageKind::ikPng && HasChunkTransparency(AsBytes(prepared.bytes)))
-        prepared.warnings.append(
-            Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
-               "colors and optimize image\" to keep it as an alpha channel.")
-                .arg(QFileInfo(prepared.request.pngFile).fileName()));
+        prepared.warnings.push_back(
+            {NoticeKind::FileWarning, Tr("Warning"),
+             Tr("The transparency of %1 is given by a tRNS chunk, which the phone shows opaque: turn on \"Fix "
+                "colors and optimize image\" to keep it as an alpha channel.")
+                 .arg(QFileInfo(prepared.request.pngFile).fileName()),
+             MessageIcon::Warning});
 }
 
 bool OtherSize(PngSize pictureSize, PngSize fileSize)
@@ -61,8 +63,8 @@ struct Source {
 // What optimising and colour reduction start from for `request`, from its file's `bytes`: a
 // packed picture's file converted to RGBA, then, with the colour fix, the colours fixed (the
 // transparency known then). A refusal where the converted file is no picture any more.
-std::variant<Source, Refusal> SourceOf(const ReplacementRequest& request, QByteArray bytes, PictureTools& tools,
-                                       TempPngFolder& temp)
+std::variant<Source, Notice> SourceOf(const ReplacementRequest& request, QByteArray bytes, PictureTools& tools,
+                                      TempPngFolder& temp)
 {
     if (request.originalKind == TImageKind::ikPacked)
         bytes = Processed(temp.MakeTempPngName(), bytes, [&tools](const QString& t) { tools.ConvertPngToRgba(t); });
@@ -72,16 +74,16 @@ std::variant<Source, Refusal> SourceOf(const ReplacementRequest& request, QByteA
         const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
         return Source{FixPngColors(picture).Save(), picture.HasTransparentPixels()};
     } catch (const GlyphError& e) {
-        return Refusal{Tr("Error"),
-                       Tr("Error while working with image!\r\nLooks like it's broken") + QStringLiteral("\n\r")
-                           + Tr("Message: ") + e.message(),
-                       MessageIcon::Error};
+        return Notice{NoticeKind::FileRefused, Tr("Error"),
+                      Tr("Error while working with image!\r\nLooks like it's broken") + QStringLiteral("\n\r")
+                          + Tr("Message: ") + e.message(),
+                      MessageIcon::Error};
     }
 }
 
 // Why no tool could make the file's data fit the room it could ever have, where tools would
 // run on it; else nothing. Taken as it is, a file's size is known without them.
-std::optional<Refusal> Unreachable(const ReplacementRequest& request, const PngPicture& picture, PngSize size)
+std::optional<Notice> Unreachable(const ReplacementRequest& request, const PngPicture& picture, PngSize size)
 {
     const bool toolsRun = request.originalKind == TImageKind::ikPacked
                           || (request.fixColors && request.workingKind == TImageKind::ikPng) || request.fit;
@@ -90,15 +92,15 @@ std::optional<Refusal> Unreachable(const ReplacementRequest& request, const PngP
     const std::int64_t least = LeastEntryDataBytes(picture, request.room->kind, request.fit.has_value());
     if (least <= request.room->mostBytes)
         return std::nullopt;
-    return Refusal{Tr("Error"),
-                   Tr("Image is too big, can't replace") + QStringLiteral("\n\r")
-                       + Tr("The picture is %1 x %2 pixels: no tool can make its data smaller than %3 bytes, and at "
-                            "most %4 bytes can be placed for it.")
-                             .arg(size.width)
-                             .arg(size.height)
-                             .arg(least)
-                             .arg(request.room->mostBytes),
-                   MessageIcon::Error};
+    return Notice{NoticeKind::FileRefused, Tr("Error"),
+                  Tr("Image is too big, can't replace") + QStringLiteral("\n\r")
+                      + Tr("The picture is %1 x %2 pixels: no tool can make its data smaller than %3 bytes, and at "
+                           "most %4 bytes can be placed for it.")
+                            .arg(size.width)
+                            .arg(size.height)
+                            .arg(least)
+                            .arg(request.room->mostBytes),
+                  MessageIcon::Error};
 }
 
 } // namespace
@@ -127,21 +129,14 @@ QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize)
         .arg(pictureSize.height);
 }
 
-std::optional<Refusal> KindRefusal(TImageKind kind)
+std::optional<Notice> KindRefusal(TImageKind kind)
 {
     if (KindOf(kind).replaceable)
         return std::nullopt;
-    return Refusal{Tr("Error"),
-                   kind == TImageKind::ikBlackWhite ? Tr("Black-and-white images cannot be replaced")
-                                                    : Tr("This image is of unknown kind and cannot be replaced"),
-                   MessageIcon::Error};
-}
-
-bool ShowRefusal(Host& host, const std::optional<Refusal>& refusal)
-{
-    if (refusal)
-        host.ShowMessage(refusal->caption, refusal->text, refusal->icon);
-    return refusal.has_value();
+    return Notice{NoticeKind::KindNotReplaceable, Tr("Error"),
+                  kind == TImageKind::ikBlackWhite ? Tr("Black-and-white images cannot be replaced")
+                                                   : Tr("This image is of unknown kind and cannot be replaced"),
+                  MessageIcon::Error};
 }
 
 PngPicture ShownAfterReplacement(Bytes png, TImageKind entryKind, bool fixColors)
@@ -183,11 +178,11 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
             const PngPicture picture = PngPicture::Load(AsBytes(bytes), PngPicture::Transparency::Keep);
             if (prepared.size.width > kMaxEntryDimension || prepared.size.height > kMaxEntryDimension) {
                 prepared.refusal
-                    = Refusal{Tr("Error"),
-                              Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
-                                  .arg(prepared.size.width)
-                                  .arg(prepared.size.height),
-                              MessageIcon::Error};
+                    = Notice{NoticeKind::FileRefused, Tr("Error"),
+                             Tr("The picture is %1 x %2 pixels; a firmware image can be at most 65535 x 65535 pixels")
+                                 .arg(prepared.size.width)
+                                 .arg(prepared.size.height),
+                             MessageIcon::Error};
                 return prepared;
             }
             // Before any tool runs, which on a large photo would take minutes.
@@ -198,8 +193,8 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
         TempPngFolder temp;
         PictureTools tools(request.tools, prepared.tools,
                            ToolTimeLimit(std::int64_t(prepared.size.width) * prepared.size.height));
-        std::variant<Source, Refusal> source = SourceOf(request, bytes, tools, temp);
-        if (Refusal* refusal = std::get_if<Refusal>(&source)) {
+        std::variant<Source, Notice> source = SourceOf(request, bytes, tools, temp);
+        if (Notice* refusal = std::get_if<Notice>(&source)) {
             prepared.refusal = std::move(*refusal);
             return prepared;
         }
@@ -234,7 +229,7 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
 std::optional<QByteArray> FitSource(const ReplacementRequest& request, const QByteArray& file, PictureTools& tools,
                                     TempPngFolder& temp)
 {
-    std::variant<Source, Refusal> source = SourceOf(request, file, tools, temp);
+    std::variant<Source, Notice> source = SourceOf(request, file, tools, temp);
     if (Source* made = std::get_if<Source>(&source))
         return std::move(made->bytes);
     return std::nullopt;

@@ -6,7 +6,7 @@
 // It lives below the editing state, which cannot be reached from here: the editing state
 // takes the result on the window's thread (EditSession::ApplyReplacement).
 
-#include "../base/Host.h"
+#include "../base/Notice.h"
 #include "../firmware/ImageTable.h"
 #include "Fitting.h"
 #include "PictureProcessing.h"
@@ -17,13 +17,6 @@
 namespace glyphsmith {
 
 class PreparationCache;
-
-// Why an edit was not made, as the user is told: the caption, text and icon of its box.
-struct Refusal {
-    QString caption;
-    QString text;
-    MessageIcon icon = MessageIcon::Error;
-};
 
 // The most data bytes a picture's new entry could ever get, and the entry's kind.
 struct EntryRoom {
@@ -52,9 +45,9 @@ struct PreparedReplacement {
     QByteArray bytes;               // the PNG stream the new data is made of
     PngSize size{0, 0};             // the file's picture size
     std::optional<QString> failure; // the file cannot be read or holds no picture: the command fails
-    std::optional<Refusal> refusal; // the picture cannot be used
+    std::optional<Notice> refusal;  // the picture cannot be used (FileRefused)
     ToolReport tools;               // what the external tools reported
-    QStringList warnings;           // what the user is told although the picture is taken
+    std::vector<Notice> warnings;   // what the user is told although the picture is taken
     std::optional<ColorFit> fit;    // the colours were reduced to make it fit
     // A fit was asked and reduced colours did not reach its target: the smallest entry size a
     // reduction made, or nothing when pngquant could not keep the lowest quality at all.
@@ -108,11 +101,8 @@ QString OtherSizeText(const QString& picture, PngSize pictureSize, PngSize fileS
 // The short form a review's row gives: "a W x H file onto a W x H picture".
 QString OtherSizeDetail(PngSize pictureSize, PngSize fileSize);
 
-// Black-and-white and unknown pictures cannot be built anew: why, or nothing for a kind
-// that can.
-std::optional<Refusal> KindRefusal(TImageKind kind);
-
-// Shows the refusal in its box, when there is one; true when there was.
-bool ShowRefusal(Host& host, const std::optional<Refusal>& refusal);
+// Black-and-white and unknown pictures cannot be built anew: why (KindNotReplaceable), or
+// nothing for a kind that can.
+std::optional<Notice> KindRefusal(TImageKind kind);
 
 } // namespace glyphsmith

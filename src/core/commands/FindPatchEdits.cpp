@@ -1,10 +1,12 @@
 // The edits a patch makes: the firmware it leaves compared with the loaded one, entry by
 // entry, and every changed byte accounted for as part of a picture or named as outside.
+#include "FindPatchEdits.h"
+
 #include "../base/Error.h"
+#include "../base/HexText.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../editing/EditSession.h"
-#include "OpenPatch.h"
 
 #include <QHash>
 #include <algorithm>

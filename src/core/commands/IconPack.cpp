@@ -253,6 +253,18 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
     return budget;
 }
 
+bool PackReplaceSummary::Clean() const
+{
+    return !stopped && refusals.empty() && toolFailures.empty() && warnings.empty() && unplaced.empty()
+           && leftOut.empty() && notFound.empty();
+}
+
+Notice PackReplaceSummary::SummaryNotice(const EditSession& session, std::size_t listed) const
+{
+    return {NoticeKind::BatchSummary, Tr("Replace from folder"), Text(session, listed),
+            Clean() ? MessageIcon::Information : MessageIcon::Warning};
+}
+
 QString PackReplaceSummary::Text(const EditSession& session, std::size_t listed) const
 {
     QStringList lines;

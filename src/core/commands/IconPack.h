@@ -12,6 +12,7 @@
 // a pack that matches back. Matching and export are IconPack.cpp and PackExport.cpp; the
 // batch, with its worker threads, is PackReplace.cpp.
 
+#include "../base/Notice.h"
 #include "../editing/EditHistory.h"
 #include "../editing/LeaveOut.h"
 #include "../editing/SpaceCheck.h"
@@ -194,12 +195,18 @@ struct PackReplaceSummary {
     // Files whose originals are gone from the firmware, or ambiguous there: nothing is
     // placed for them. The picture is -1.
     std::vector<PackProblem> notFound;
+    // What the box that ends the batch says (BatchSummary), made as the batch ends.
+    std::optional<Notice> said;
 
     // Some replacement the review planned was not made: refused, or left out for the space.
     bool DoneInPart() const { return !refusals.empty() || !leftOut.empty(); }
+    // Everything went as planned: nothing stopped, refused, failed, warned or left out.
+    bool Clean() const;
     // The text of the box that ends the batch, with at most `listed` problems of each sort;
     // the log gets every problem.
     QString Text(const EditSession& session, std::size_t listed = kListedProblems) const;
+    // That box: information when the batch went as planned, else a warning.
+    Notice SummaryNotice(const EditSession& session, std::size_t listed) const;
 };
 
 // Replacing from folders as one command, one undoable step. Each folder's files are
@@ -221,9 +228,9 @@ public:
 
     // Replaces every picture the review will replace.
     void Replace(const PackReview& review);
-    // Reduces and leaves out what the space asks, and tells in one box how the batch went,
-    // listing at most `listed` problems of each sort; without `showSummary`, the caller tells.
-    PackReplaceSummary Finish(std::size_t listed, bool showSummary = true);
+    // Reduces and leaves out what the space asks; the summary says how the batch went, its
+    // box listing at most `listed` problems of each sort.
+    PackReplaceSummary Finish(std::size_t listed);
 
 private:
     // One replacement a review plans.
@@ -257,9 +264,11 @@ private:
 // each sort.
 PackReplaceSummary ReplaceFromPack(EditSession& session, const PackReview& review);
 
-struct PackExportResult {
+// What writing a pack did: the files written, those that could not be (each "FILE: why",
+// and a notice of them: PicturesNotSaved), and the deleted pictures left out.
+struct PackExportOutcome : Outcome {
     int written = 0;
-    QStringList failures;   // "FILE: why" for each picture that could not be written
+    QStringList failures;
     int deletedLeftOut = 0; // deleted pictures, which have no picture of their own to write
     // Why the pack's manifest could not be written, with the system's reason; empty when it was.
     QString manifestFailure;
@@ -267,10 +276,12 @@ struct PackExportResult {
 
 // Writes `pictures` as they now stand (ExportedCurrentPng) into `folder`, made when it is
 // missing, each under its name in a pack (PackFileNames::FileName), and the folder's manifest
-// with each file's original (PackManifest.h); deleted pictures are left out and counted. When some of those files
-// exist, asks "Rewrite?" once; nothing is written when the answer is No (no result then). A picture that cannot be
-// written does not stop the others; one box lists them. GlyphError when the folder cannot be made.
-std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& pictures,
-                                           const QString& folder, bool fixColors);
+// with each file's original (PackManifest.h); deleted pictures are left out and counted. When
+// some of those files exist and `overwrite` is not given, nothing is written and the refusal
+// (FilesExist) asks whether to write over them. A picture that cannot be written does not
+// stop the others (PicturesNotSaved), nor does the manifest (ManifestNotSaved). GlyphError
+// when the folder cannot be made.
+PackExportOutcome ExportPack(EditSession& session, const std::vector<int>& pictures, const QString& folder,
+                             bool fixColors, bool overwrite);
 
 } // namespace glyphsmith

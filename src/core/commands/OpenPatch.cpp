@@ -73,18 +73,18 @@ QStringList UnreadableLines(const EditSession& session, const PatchEdits& edits)
     return lines;
 }
 
-OpenPatchOutcome OpenPatch(EditSession& session, const QString& fileName)
+Outcome OpenPatch(EditSession& session, const QString& fileName, bool overMismatch)
 {
-    return OpenPatchData(session, ReadFileBytes(fileName, InputKind::VkpPatch, Tr("Cannot open the patch")));
+    return OpenPatchData(session, ReadFileBytes(fileName, InputKind::VkpPatch, Tr("Cannot open the patch")),
+                         overMismatch);
 }
 
-OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
+Outcome OpenPatchData(EditSession& session, const QByteArray& file, bool overMismatch)
 {
     Host& host = session.host();
     if (session.Firmware().empty())
         throw GlyphError(Tr("Open a firmware before opening a patch for it"));
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Opening patch..."));
+    host.SetStep(Tr("Opening patch..."));
     host.ProcessEvents();
     const VkpPatch patch = ReadVkp(file);
     host.Log(QStringLiteral("-------------------- Opening patch -------------------"));
@@ -97,13 +97,13 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
                      p.name == QLatin1String(kOldEqualFf) ? QString() : QStringLiteral(" (steers a flasher only)")));
     for (const VkpWarning& w : patch.warnings)
         host.Log(QStringLiteral("Line %1: %2").arg(w.line).arg(w.text));
-    const auto nothing = [&](const QString& text) {
-        busy.End();
-        host.ShowMessage(Tr("Nothing to open"), text, MessageIcon::Information);
-        return OpenPatchOutcome::NothingToOpen;
+    Outcome outcome;
+    const auto nothing = [&](NoticeKind kind, const QString& text) {
+        outcome.Refuse({kind, Tr("Nothing to open"), text, MessageIcon::Information});
+        return outcome;
     };
     if (patch.writes.empty())
-        return nothing(Tr("The patch holds no data lines."));
+        return nothing(NoticeKind::PatchHoldsNothing, Tr("The patch holds no data lines."));
 
     const VkpApplication applied = ApplyVkp(patch, session.Firmware(), session.ImageBase());
     if (applied.uncheckedLines > 0)
@@ -114,7 +114,8 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
                      .arg(AddressText(v.address))
                      .arg(v.earlierLine));
     if (applied.alreadyHeld)
-        return nothing(Tr("This firmware already holds the patch: every byte it writes is there already."));
+        return nothing(NoticeKind::PatchAlreadyHeld,
+                       Tr("This firmware already holds the patch: every byte it writes is there already."));
     if (applied.mismatchedLines > 0) {
         QString text = TrN("The patch does not match this firmware: %1 line differs.",
                            "The patch does not match this firmware: %1 lines differ.", applied.mismatchedLines)
@@ -129,8 +130,16 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
                           .arg(AddressText(m.address), HexBytes(m.expected), HexBytes(m.found));
         }
         text += QStringLiteral("\n\r") + Tr("Open it anyway?");
-        if (!host.AskYesNo(Tr("Patch does not match"), text, MessageIcon::Warning, false))
-            return OpenPatchOutcome::Declined;
+        Notice mismatch{NoticeKind::PatchMismatch, Tr("Patch does not match"), text, MessageIcon::Warning};
+        if (!applied.mismatches.empty())
+            if (const std::optional<BufferPosition> first
+                = session.Layout().PositionOf(PhoneAddress{applied.mismatches.front().address}))
+                mismatch.place = first->value;
+        if (!overMismatch) {
+            outcome.Refuse(std::move(mismatch));
+            return outcome;
+        }
+        outcome.Tell(std::move(mismatch));
     }
 
     const PatchEdits edits = FindPatchEdits(session, applied.firmware);
@@ -163,15 +172,16 @@ OpenPatchOutcome OpenPatchData(EditSession& session, const QByteArray& file)
         }
         const auto step = session.RecordStep([] { return Tr("open patch"); });
         session.InstallPatchEdits(edits);
+        outcome.changed = true;
     }
     host.Log(QStringLiteral("Images changed by the patch: %1").arg(edits.pictures.size()));
-    busy.End();
     said += OutsideBytesLines(session, edits);
     if (!said.isEmpty())
-        host.ShowMessage(Tr("Open patch"), said.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+        outcome.Tell(
+            {NoticeKind::PatchAlsoChanges, Tr("Open patch"), said.join(QStringLiteral("\n\r")), MessageIcon::Warning});
     if (edits.pictures.empty())
-        return nothing(Tr("The patch changes no picture of this firmware."));
-    return OpenPatchOutcome::Opened;
+        return nothing(NoticeKind::PatchChangesNoPicture, Tr("The patch changes no picture of this firmware."));
+    return outcome;
 }
 
 } // namespace glyphsmith

@@ -60,14 +60,15 @@ QString WriteManifest(EditSession& session, const QString& folder, const std::ve
 
 } // namespace
 
-std::optional<PackExportResult> ExportPack(EditSession& session, const std::vector<int>& requested,
-                                           const QString& folder, bool fixColors)
+PackExportOutcome ExportPack(EditSession& session, const std::vector<int>& requested, const QString& folder,
+                             bool fixColors, bool overwrite)
 {
     Host& host = session.host();
+    PackExportOutcome outcome;
     // A deleted picture's entry is the shared empty one: there is nothing of it to write.
     std::vector<int> pictures;
     for (const int i : requested)
-        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted)
+        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted())
             pictures.push_back(i);
     const PackFileNames packNames(session);
     QStringList names;
@@ -76,20 +77,19 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
     const QDir dir(folder);
     const auto existing = std::count_if(names.begin(), names.end(),
                                         [&dir](const QString& name) { return FileExists(dir.filePath(name)); });
-    if (existing > 0
-        && !host.AskYesNo(Tr("Rewrite?"),
-                          TrN("%1 of these files already exists in the folder. Rewrite it?",
-                              "%1 of these files already exist in the folder. Rewrite them?", existing)
-                              .arg(existing),
-                          MessageIcon::Question, true))
-        return std::nullopt;
+    if (existing > 0 && !overwrite) {
+        outcome.Refuse({NoticeKind::FilesExist, Tr("Rewrite?"),
+                        TrN("%1 of these files already exists in the folder. Rewrite it?",
+                            "%1 of these files already exist in the folder. Rewrite them?", existing)
+                            .arg(existing),
+                        MessageIcon::Question});
+        return outcome;
+    }
     if (const QString reason = MakeFolders(folder); !reason.isEmpty())
         throw GlyphError(Tr("Cannot create the folder"), folder, reason);
 
-    PackExportResult result;
-    result.deletedLeftOut = static_cast<int>(requested.size() - pictures.size());
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Saving images..."));
+    outcome.deletedLeftOut = static_cast<int>(requested.size() - pictures.size());
+    host.SetStep(Tr("Saving images..."));
     ProgressSteps progress(host);
     std::vector<ManifestEntry> manifest;
     for (std::size_t k = 0; k < pictures.size(); ++k) {
@@ -99,41 +99,41 @@ std::optional<PackExportResult> ExportPack(EditSession& session, const std::vect
         const bool decoded = session.OriginalImages.at(static_cast<std::size_t>(i)).Picture != nullptr;
         try {
             SaveFileAtomically(dir.filePath(name), ExportedCurrentPng(session, i, fixColors));
-            ++result.written;
+            ++outcome.written;
             if (std::optional<ManifestEntry> entry = ManifestEntryOf(session, i, name))
                 manifest.push_back(std::move(*entry));
         } catch (const GlyphError& e) {
             // The file is named; what is said of it is the system's reason where there is one.
-            result.failures.append(name + QStringLiteral(": ") + (e.reason().isEmpty() ? e.message() : e.reason()));
+            outcome.failures.append(name + QStringLiteral(": ") + (e.reason().isEmpty() ? e.message() : e.reason()));
         }
         if (!decoded)
             session.ForgetImagePicture(i);
         progress.Update(static_cast<qint64>(k) + 1, static_cast<qint64>(pictures.size()));
     }
-    result.manifestFailure = WriteManifest(session, folder, manifest);
-    busy.End();
-    if (!result.manifestFailure.isEmpty()) {
-        host.Log(QLatin1String(kPackManifestName) + QStringLiteral(": ") + result.manifestFailure);
-        host.ShowMessage(Tr("Save all images"),
-                         Tr("The pack's manifest %1 could not be written: %2. Without it, an edited file is found "
-                            "in another firmware by its name alone.")
-                             .arg(QLatin1String(kPackManifestName), result.manifestFailure),
-                         MessageIcon::Warning);
+    outcome.manifestFailure = WriteManifest(session, folder, manifest);
+    if (!outcome.manifestFailure.isEmpty()) {
+        host.Log(QLatin1String(kPackManifestName) + QStringLiteral(": ") + outcome.manifestFailure);
+        outcome.Tell({NoticeKind::ManifestNotSaved, Tr("Save all images"),
+                      Tr("The pack's manifest %1 could not be written: %2. Without it, an edited file is found "
+                         "in another firmware by its name alone.")
+                          .arg(QLatin1String(kPackManifestName), outcome.manifestFailure),
+                      MessageIcon::Warning});
     }
-    if (!result.failures.isEmpty()) {
+    if (!outcome.failures.isEmpty()) {
         constexpr qsizetype kListed = 10;
         const auto count = static_cast<qint64>(pictures.size());
         QStringList lines{TrN("%1 of %2 image could not be saved:", "%1 of %2 images could not be saved:", count)
-                              .arg(result.failures.size())
+                              .arg(outcome.failures.size())
                               .arg(count)};
-        lines += result.failures.mid(0, kListed);
-        if (result.failures.size() > kListed)
-            lines.append(Tr("...and %1 more; the log lists them all.").arg(result.failures.size() - kListed));
-        for (const QString& failure : result.failures)
+        lines += outcome.failures.mid(0, kListed);
+        if (outcome.failures.size() > kListed)
+            lines.append(Tr("...and %1 more; the log lists them all.").arg(outcome.failures.size() - kListed));
+        for (const QString& failure : outcome.failures)
             host.Log(failure);
-        host.ShowMessage(Tr("Save all images"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+        outcome.Tell({NoticeKind::PicturesNotSaved, Tr("Save all images"), lines.join(QStringLiteral("\n\r")),
+                      MessageIcon::Warning});
     }
-    return result;
+    return outcome;
 }
 
 } // namespace glyphsmith

@@ -1,5 +1,6 @@
 #include "PackFileNames.h"
 
+#include "../base/FileTypes.h"
 #include "../editing/EditSession.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,6 @@ namespace glyphsmith {
 
 namespace {
 
-const QString kPngSuffix = QStringLiteral(".png");
-
 constexpr qsizetype kMaxFileNameBytes = 150;
 
 // Characters no file name may hold somewhere: separators, and what Windows refuses.
@@ -20,21 +19,6 @@ bool Forbidden(char32_t c)
 {
     return c == U'/' || c == U'\\' || c == U':' || c == U'*' || c == U'?' || c == U'"' || c == U'<' || c == U'>'
            || c == U'|' || !QChar::isPrint(c);
-}
-
-// The value of a hexadecimal id written with any letter case and any number of leading
-// zeros; nothing when the text is no such number or too large for any id.
-std::optional<std::uint32_t> IdValue(const QString& text)
-{
-    qsizetype first = 0;
-    while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
-        ++first;
-    const QString digits = text.mid(first);
-    // Plain digits only: no sign, no "0x", no digits of other scripts.
-    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
-    if (!hexadecimal.match(digits).hasMatch())
-        return std::nullopt;
-    return digits.toUInt(nullptr, 16);
 }
 
 } // namespace
@@ -68,6 +52,8 @@ QString SafeFileName(const QString& text)
 }
 
 PackFileNames::PackFileNames(const EditSession& session)
+    : lookup_(session.Lookup())
+    , readable_(session.NamesOn())
 {
     const auto count = static_cast<std::size_t>(session.ImageCount());
     std::vector<QString> plain; // the readable name or the id, made safe
@@ -75,12 +61,8 @@ PackFileNames::PackFileNames(const EditSession& session)
     ids_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const QString& id = session.OriginalImages[i].Name;
-        ids_.push_back(IdValue(id));
-        if (ids_.back())
-            byId_[*ids_.back()].push_back(static_cast<int>(i));
+        ids_.push_back(PictureLookup::IdValue(id));
         const QString readable = session.ReadableName(id);
-        if (!readable.isEmpty())
-            byReadableName_[readable.toCaseFolded()].push_back(static_cast<int>(i));
         plain.push_back(SafeFileName(readable.isEmpty() ? id : readable));
         byPlainName_[plain.back().toCaseFolded()].push_back(static_cast<int>(i));
     }
@@ -103,13 +85,16 @@ PackFileNames::PackFileNames(const EditSession& session)
     }
 }
 
-QString PackFileNames::FileName(int index) const { return written_.at(static_cast<std::size_t>(index)) + kPngSuffix; }
+QString PackFileNames::FileName(int index) const
+{
+    return written_.at(static_cast<std::size_t>(index)) + ExtensionOf(FileType::Picture);
+}
 
 std::vector<PackFileNames::Named> PackFileNames::Find(const QString& fileName) const
 {
-    if (!fileName.endsWith(kPngSuffix, Qt::CaseInsensitive))
+    if (!IsNamedAs(fileName, FileType::Picture))
         return {};
-    const QString baseName = fileName.chopped(kPngSuffix.size());
+    const QString baseName = fileName.chopped(ExtensionOf(FileType::Picture).size());
     if (std::vector<Named> named = NamedBy(baseName); !named.empty())
         return named;
     // A name written with an id or a number appended names nothing else.
@@ -138,7 +123,7 @@ std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
         const QRegularExpressionMatch match = form->match(baseName);
         if (!match.hasMatch())
             continue;
-        const std::optional<std::uint32_t> id = IdValue(match.captured(2));
+        const std::optional<std::uint32_t> id = PictureLookup::IdValue(match.captured(2));
         const int wanted = form == &numbered ? match.captured(3).toInt() : 1;
         if (!id || (form == &numbered && wanted == 1))
             continue;
@@ -153,12 +138,13 @@ std::vector<int> PackFileNames::WrittenElsewhere(const QString& baseName) const
 std::vector<PackFileNames::Named> PackFileNames::NamedBy(const QString& baseName) const
 {
     std::vector<Named> named;
-    const std::vector<int> readable = byReadableName_.value(baseName.toCaseFolded()); // in table order
+    static const std::vector<int> none;
+    const std::vector<int>& readable = readable_ ? lookup_.WithReadableName(baseName) : none; // in table order
     named.reserve(readable.size());
     for (const int i : readable)
         named.push_back({i, FoundBy::Name});
-    if (const std::optional<std::uint32_t> id = IdValue(baseName))
-        for (const int i : byId_.value(*id))
+    if (const std::optional<std::uint32_t> id = PictureLookup::IdValue(baseName))
+        for (const int i : lookup_.WithId(*id))
             if (!std::binary_search(readable.begin(), readable.end(), i))
                 named.push_back({i, FoundBy::Id});
     std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) { return a.picture < b.picture; });
@@ -173,12 +159,11 @@ bool PackFileNames::FreeFor(const QString& baseName, int index) const
     // The name means nothing, or this picture alone, as a readable name and as an id. Asked
     // of the lists as they are, never copied: in a table where thousands of pictures share a
     // name or an id, naming each of them stays a step of its own.
-    const auto onlyThis = [index](const auto& map, const auto& key) {
-        const auto it = map.constFind(key);
-        return it == map.constEnd() || it->empty() || (it->size() == 1 && it->front() == index);
+    const auto onlyThis = [index](const std::vector<int>& pictures) {
+        return pictures.empty() || (pictures.size() == 1 && pictures.front() == index);
     };
-    const std::optional<std::uint32_t> id = IdValue(baseName);
-    return onlyThis(byReadableName_, folded) && (!id || onlyThis(byId_, *id));
+    const std::optional<std::uint32_t> id = PictureLookup::IdValue(baseName);
+    return (!readable_ || onlyThis(lookup_.WithReadableName(baseName))) && (!id || onlyThis(lookup_.WithId(*id)));
 }
 
 } // namespace glyphsmith

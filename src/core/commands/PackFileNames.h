@@ -10,6 +10,7 @@
 // Read in another table (another version of the firmware), such a name means the picture
 // of that name and id there, the N-th of them for NAME_ID_N.
 
+#include "../firmware/PictureLookup.h"
 #include "ContentIndex.h"
 
 #include <QHash>
@@ -57,12 +58,12 @@ private:
     // Whether `baseName` is free to be written for `index` alone.
     bool FreeFor(const QString& baseName, int index) const;
 
+    const PictureLookup& lookup_;
+    bool readable_;                                 // readable names are on
     std::vector<std::optional<std::uint32_t>> ids_; // each picture's id
-    QHash<std::uint32_t, std::vector<int>> byId_;
-    QHash<QString, std::vector<int>> byReadableName_; // letter case folded
-    QHash<QString, std::vector<int>> byPlainName_;    // readable name or id, made safe; folded
-    std::vector<QString> written_;                    // base name of each picture's file
-    QHash<QString, int> writtenBy_;                   // folded base name -> picture
+    QHash<QString, std::vector<int>> byPlainName_;  // readable name or id, made safe; folded
+    std::vector<QString> written_;                  // base name of each picture's file
+    QHash<QString, int> writtenBy_;                 // folded base name -> picture
 };
 
 } // namespace glyphsmith

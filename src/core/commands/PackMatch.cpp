@@ -323,7 +323,7 @@ PackReview MatchPack(EditSession& session, const QString& folder, const PackMatc
                                                                                      : session.WorkingImages[k].Kind;
                     // A file of a deleted picture is compared with what the firmware holds: the
                     // picture as exported before it was deleted brings no deletion back.
-                    const bool deleted = changed && session.WorkingImages[k].Deleted;
+                    const bool deleted = changed && session.WorkingImages[k].Deleted();
                     const bool newEntry = changed && !deleted;
                     check.pictures.push_back({review.rows.size(), kind,
                                               newEntry ? session.WorkingImages[k] : session.OriginalImages[k], newEntry,

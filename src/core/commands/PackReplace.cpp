@@ -263,8 +263,7 @@ void PackBatch::Replace(const PackReview& review)
     if (summary_.stopped)
         return;
 
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Replacing from folder..."));
+    host.SetStep(Tr("Replacing from folder..."));
     Preparations preparations(
         plan_.size() - first,
         [&](std::size_t k) -> std::optional<ReplacementRequest> {
@@ -295,34 +294,36 @@ void PackBatch::Replace(const PackReview& review)
             if (!(prepared->request == now))
                 prepared = PrepareReplacement(now, options_.cache.get());
             ToolFailures(k, prepared->tools);
-            // What the user is told of a replacement (an earlier file's picture of the same
-            // entry it replaces, another size) is said among the warnings, not in a message
-            // of its own.
-            QStringList notes;
-            if (const std::optional<Refusal> refusal = session_.ApplyReplacement(p.picture, *prepared, &notes)) {
-                Problem(summary_.refusals, p, refusal->text);
+            // What is said of a replacement (an earlier file's picture of the same entry that
+            // this one replaces, another size) goes among the warnings; its reduction, among
+            // the reductions.
+            const Outcome applied = session_.ApplyReplacement(p.picture, *prepared);
+            if (applied.refusal) {
+                Problem(summary_.refusals, p, applied.refusal->text);
             } else {
                 ++summary_.replaced;
                 made_[k] = true;
-                for (const QString& warning : prepared->warnings + notes)
-                    Problem(summary_.warnings, p, warning);
+                for (const Notice& warning : prepared->warnings)
+                    Problem(summary_.warnings, p, warning.text);
+                for (const Notice& said : applied.notices)
+                    if (said.kind != NoticeKind::ReducedToFit)
+                        Problem(summary_.warnings, p, said.text);
             }
         } catch (const GlyphError& e) {
             Problem(summary_.refusals, p, e.message());
         }
         ++summary_.done;
         ++done;
-        host.SetStatusText(0, Tr("Replacing from folder: %1 of %2").arg(done).arg(planned));
+        host.SetStep(Tr("Replacing from folder: %1 of %2").arg(done).arg(planned));
         progress.Update(done, planned);
     }
     preparations.Finish(host);
 }
 
-PackReplaceSummary PackBatch::Finish(std::size_t listed, bool showSummary)
+PackReplaceSummary PackBatch::Finish(std::size_t listed)
 {
     Host& host = session_.host();
     {
-        BusyScope busy(host);
         if (options_.fitFloor && !summary_.stopped)
             FitSet();
         summary_.stopped = summary_.stopped || host.StopRequested(); // a stop while the set was fitted
@@ -345,17 +346,10 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed, bool showSummary)
                     by = plan_[k];
             Problem(summary_.unplaced, by, Tr("does not fit the free space: %1 bytes short").arg(u.bytesShort));
         }
-        // The free-space line once, as the last of the replacements would have left it.
+        // The free blocks once, as the last of the replacements would have left them.
         session_.RebuildFreeBlocks();
     }
-    host.PicturesChanged();
-    if (!showSummary)
-        return summary_;
-    const bool clean = !summary_.stopped && summary_.refusals.empty() && summary_.toolFailures.empty()
-                       && summary_.warnings.empty() && summary_.unplaced.empty() && summary_.leftOut.empty()
-                       && summary_.notFound.empty();
-    host.ShowMessage(Tr("Replace from folder"), summary_.Text(session_, listed),
-                     clean ? MessageIcon::Information : MessageIcon::Warning);
+    summary_.said = summary_.SummaryNotice(session_, listed);
     return summary_;
 }
 

@@ -5,6 +5,8 @@
 #include "../base/CheckedSaveFile.h"
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/FileTypes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/SystemFiles.h"
 #include "../base/Translation.h"
@@ -19,7 +21,6 @@
 #include "PatchVerifier.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <memory>
 
@@ -27,27 +28,24 @@ namespace glyphsmith {
 
 namespace {
 
-constexpr const char* kVkpFilter = TrNoop("VKP files (*.vkp)|*.vkp");
-
-// The chosen name as a ".vkp" file, or nothing when the user keeps an existing file.
-std::optional<QString> VkpTarget(const QString& chosen, Host& host)
+Notice NothingToWrite()
 {
-    const QString target = WithExtension(chosen, QStringLiteral(".vkp"));
-    if (FileExists(target)
-        && !host.AskYesNo(Tr("Rewrite?"), Tr("File already exists. Rewrite?"), MessageIcon::Question, true))
-        return std::nullopt;
-    return target;
+    return {NoticeKind::NothingToWrite, Tr("Nothing to write"),
+            Tr("No images changed or images are equal!\r\nWill not create empty file"), MessageIcon::Warning};
 }
 
-void NothingToWrite(Host& host)
+// The version on a patch's first line is in the flashers' code page: what it lacks is logged.
+void LogVersionCharacters(Host& host, const QString& version)
 {
-    host.ShowMessage(Tr("Nothing to write"), Tr("No images changed or images are equal!\r\nWill not create empty file"),
-                     MessageIcon::Warning);
+    if (const QString lacking = Windows1251Lacks(version); !lacking.isEmpty())
+        host.Log(QStringLiteral("The version text is written in Windows-1251, the code page of the patch, "
+                                "which lacks %1: each is written as \"?\"")
+                     .arg(lacking));
 }
 
 } // namespace
 
-TimArray PlaceNewData(EditSession& session)
+TimArray PlaceNewData(EditSession& session, Outcome& said)
 {
     Host& host = session.host();
     host.Log(QStringLiteral("--------------- Trying to place images ---------------"));
@@ -57,7 +55,7 @@ TimArray PlaceNewData(EditSession& session)
     const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
     // The shared deleted entry moves with its first placement, even when a later one fails.
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
-        session.GlobalDeletedOffset = outcome.firstOffset;
+        session.MoveSharedDeletedEntry(outcome.firstOffset);
     if (!outcome.unplaced.empty()) {
         // Every picture that does not place, with what it lacks, and an edit to give up.
         QStringList lines{
@@ -66,26 +64,20 @@ TimArray PlaceNewData(EditSession& session)
         lines += UnplacedLines(session, VerdictOf(session, outcome.unplaced));
         if (const std::optional<int> giveUp = ReplacementToGiveUp(session))
             lines.append(Tr("Giving up the replacement of %1 places the others.").arg(session.PictureLabel(*giveUp)));
-        host.ShowMessage(Tr("Not enough free blocks"), lines.join(QStringLiteral("\r\n")), MessageIcon::Error);
+        said.Refuse({NoticeKind::NotEnoughSpace, Tr("Not enough free blocks"), lines.join(QStringLiteral("\r\n")),
+                     MessageIcon::Error, session.FindImageByName(outcome.unplaced.front().name)});
     }
     return candidates;
 }
 
-std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
+std::optional<PatchLines> BuildPatchedFirmware(EditSession& session, Outcome& said)
 {
     Host& host = session.host();
-    const TimArray placed = PlaceNewData(session);
+    const TimArray placed = PlaceNewData(session, said);
     if (placed.empty())
         return std::nullopt;
 
-    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
-        byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
-    // Each place goes to the pictures of the entry that hold the same new entry.
-    for (const TfnImage& p : placed)
-        for (std::size_t k : byOrigin.value(p.OrigOffset))
-            if (session.WorkingImages[k].NewData == p.NewData)
-                session.WorkingImages[k].Offset = p.Offset;
+    session.TakePlaces(placed);
 
     const Bytes original = session.Firmware();
     std::vector<std::uint8_t> patched(original.begin(), original.end());
@@ -97,9 +89,9 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session)
 
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
         TfnImage& w = session.WorkingImages[i];
-        if (!w.Replaced)
+        if (!w.Changed())
             continue;
-        if (w.Deleted && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
+        if (w.Deleted() && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
             w.Offset = session.GlobalDeletedOffset;
         if (w.Offset == session.OriginalImages[i].Offset)
             continue;
@@ -150,88 +142,59 @@ PatchRange FindPatchRange(EditSession& session)
     return range;
 }
 
-namespace {
-
-std::optional<QString> VersionGivenOrGuessed(EditSession& session)
+std::optional<QString> GuessFirmwareVersion(const QString& firmwareFile)
 {
-    if (session.Options.FirmwareVersion)
-        return session.Options.FirmwareVersion;
-    const QString name = QFileInfo(session.FirmwareFileName).fileName();
+    const QString name = QFileInfo(firmwareFile).fileName();
     const qsizetype main = name.indexOf(QLatin1String("_MAIN"));
-    if (main >= 0)
-        return name.left(main);
-    return session.host().InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"),
-                                    name);
+    if (main < 0)
+        return std::nullopt;
+    return name.left(main);
 }
 
-} // namespace
-
-std::optional<QString> GuessFirmwareVersion(EditSession& session)
-{
-    std::optional<QString> version = VersionGivenOrGuessed(session);
-    // The patch is one code page throughout, the flashers' own.
-    if (const QString lacking = version ? Windows1251Lacks(*version) : QString(); !lacking.isEmpty())
-        session.host().Log(QStringLiteral("The version text is written in Windows-1251, the code page of the patch, "
-                                          "which lacks %1: each is written as \"?\"")
-                               .arg(lacking));
-    return version;
-}
-
-MakePatchResult MakeVkpPatch(EditSession& session)
+PreparedPatch PreparePatch(EditSession& session)
 {
     Host& host = session.host();
-    MakePatchResult result;
-    host.SetStatusText(0, Tr("Generating patch..."));
+    PreparedPatch prepared;
+    host.SetStep(Tr("Generating patch..."));
     bool anyChanged = false;
     for (std::size_t i = 0; i < session.WorkingImages.size() && !anyChanged; ++i)
         anyChanged = session.IsChanged(static_cast<int>(i));
     if (!anyChanged) {
-        host.EndProcessing();
-        NothingToWrite(host);
-        return result;
+        prepared.Refuse(NothingToWrite());
+        return prepared;
     }
-
-    BusyScope busy(host);
     // Pictures of one original entry follow the first of them that was changed; one that
     // holds an edit of its own keeps it.
     for (const auto& [picture, source] : SharerCopies(session.WorkingImages))
         session.TakeRecord(static_cast<int>(picture), session.WorkingImages[source]);
     session.RebuildFreeBlocks();
 
-    const std::optional<PatchLines> lines = BuildPatchedFirmware(session);
-    if (!lines)
-        return result;
-    if (lines->IsEmpty()) {
-        busy.End();
-        NothingToWrite(host);
-        return result;
+    prepared.lines = BuildPatchedFirmware(session, prepared);
+    if (prepared.lines && prepared.lines->IsEmpty()) {
+        prepared.lines.reset();
+        prepared.Refuse(NothingToWrite());
     }
-    const std::optional<QString> version = GuessFirmwareVersion(session);
-    if (!version)
-        return result;
-    // The patch is named after the firmware it is made for.
-    const std::optional<QString> chosen = host.ChooseSaveFile(
-        Tr(kVkpFilter), QFileInfo(session.FirmwareFileName).completeBaseName() + QStringLiteral(".vkp"));
-    if (!chosen)
-        return result;
-    const std::optional<QString> target = VkpTarget(*chosen, host);
-    if (!target)
-        return result;
+    return prepared;
+}
 
+PatchMade WriteVkpPatch(EditSession& session, const PatchLines& lines, const PatchRequest& request)
+{
+    Host& host = session.host();
+    PatchMade made;
+    LogVersionCharacters(host, request.version);
     host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
     // What gets flashed is checked as the file holds it, before it is committed: a patch
     // that fails is never left under the chosen name, and an older file there stays as it
     // was.
-    CheckedSaveFile patch(*target);
+    CheckedSaveFile patch(request.target);
     PatchVerifier verifier(session);
-    result.verifyError = WriteVkpText(patch, VkpPatchHeader(*version, session.ImageBase()), *lines, host, &verifier);
-    if (!result.verifyError.isEmpty()) {
-        busy.End();
-        host.ShowMessage(
-            Tr("Patch verification failed"),
-            Tr("The patch does not give the expected firmware: %1.\r\nNothing was written.").arg(result.verifyError),
-            MessageIcon::Error);
-        return result;
+    const QString verifyError
+        = WriteVkpText(patch, VkpPatchHeader(request.version, session.ImageBase()), lines, host, &verifier);
+    if (!verifyError.isEmpty()) {
+        made.Refuse({NoticeKind::VerifyFailed, Tr("Patch verification failed"),
+                     Tr("The patch does not give the expected firmware: %1.\r\nNothing was written.").arg(verifyError),
+                     MessageIcon::Error});
+        return made;
     }
     int changed = 0;
     for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
@@ -241,16 +204,15 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     // The preview goes in place first and is taken away again when the patch cannot be: a
     // patch never stands beside another patch's preview. A preview that cannot be made is
     // said; one that cannot be written fails the command, as the patch would.
-    const QString previewFile = WithExtension(*target, QStringLiteral("_preview.png"));
+    const QString previewFile = PreviewFileOf(request.target);
     std::unique_ptr<CheckedSaveFile> preview;
     bool previewFailed = false;
-    if (session.Options.MakePreview) {
-        host.SetStatusText(0, Tr("Generating preview..."));
+    if (session.Options.MakePreview && (request.largePreview || !LargePreviewQuestion(session))) {
+        host.SetStep(Tr("Generating preview..."));
         host.ProcessEvents();
         QByteArray png;
         try {
-            if (const std::optional<PngPicture> picture = BuildPreviewPicture(session))
-                png = picture->Save();
+            png = BuildPreviewPicture(session).Save();
         } catch (const std::exception&) {
             previewFailed = true;
         }
@@ -269,24 +231,34 @@ MakePatchResult MakeVkpPatch(EditSession& session)
     }
     if (!preview)
         RemoveFile(previewFile);
-    result.vkpFile = *target;
-    result.previewFile = preview ? previewFile : QString();
+    made.vkpFile = request.target;
+    made.previewFile = preview ? previewFile : QString();
     session.MarkEditsSaved();
     if (previewFailed)
-        host.ShowMessage(QStringLiteral("Cannot generate preview"),
-                         QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
-                                        "images\r\nHowever, the .vkp should be ok!"),
-                         MessageIcon::Warning);
-    return result;
+        made.Tell({NoticeKind::PreviewFailed, QStringLiteral("Cannot generate preview"),
+                   QStringLiteral("Cannot generate patch preview image, maybe you have replaced too many "
+                                  "images\r\nHowever, the .vkp should be ok!"),
+                   MessageIcon::Warning});
+    return made;
 }
 
-bool MakeRestorePatch(EditSession& session)
+PatchMade MakeVkpPatch(EditSession& session, const PatchRequest& request)
+{
+    PreparedPatch prepared = PreparePatch(session);
+    if (!prepared.lines) {
+        PatchMade made;
+        static_cast<Outcome&>(made) = std::move(prepared);
+        return made;
+    }
+    return WriteVkpPatch(session, *prepared.lines, request);
+}
+
+bool MakeRestorePatch(EditSession& session, const QString& version, const QString& target)
 {
     Host& host = session.host();
     if (session.OriginalImages.empty())
         return false;
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Generating patch..."));
+    host.SetStep(Tr("Generating patch..."));
     host.ProcessEvents();
     host.Log(QStringLiteral("-------------- Generating restore patch --------------"));
     host.Log(QStringLiteral("Table start: ") + Hex8(session.TableInfo.OffsetTable));
@@ -294,21 +266,12 @@ bool MakeRestorePatch(EditSession& session)
     host.Log(QStringLiteral("Last image end: ") + Hex8(range.last));
     // Every byte of the range goes into the file: the lines are made as it is written.
     const RestoreLines lines(session.Firmware(), range);
-
-    const std::optional<QString> version = GuessFirmwareVersion(session);
-    if (!version)
-        return false;
-    const std::optional<QString> chosen = host.ChooseSaveFile(Tr(kVkpFilter), QStringLiteral("restore_") + *version);
-    if (!chosen)
-        return false;
-    const std::optional<QString> target = VkpTarget(*chosen, host);
-    if (!target)
-        return false;
-    host.SetStatusText(0, Tr("Saving..."));
+    LogVersionCharacters(host, version);
+    host.SetStep(Tr("Saving..."));
     host.ProcessEvents();
     host.Log(QStringLiteral("Patch addresses from image base %1").arg(Hex8(session.ImageBase())));
-    CheckedSaveFile file(*target);
-    WriteVkpText(file, RestorePatchHeader(*version, session.ImageBase()), lines, host);
+    CheckedSaveFile file(target);
+    WriteVkpText(file, RestorePatchHeader(version, session.ImageBase()), lines, host);
     file.Commit();
     return true;
 }

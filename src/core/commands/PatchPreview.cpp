@@ -34,6 +34,49 @@ struct PreviewColumn {
     int width() const { return std::max(original->Width(), replacement->Width()); }
 };
 
+// The columns of the preview and its size: wide enough for every column and tall enough for
+// every decoded picture, so each is shown in full even where the records' sizes say less.
+// `recordsWidth` is the width the records' own sizes give, which the size question looks at.
+struct PreviewLayout {
+    std::vector<PreviewColumn> columns;
+    std::int64_t recordsWidth = 0;
+    std::int64_t width = 0;
+    std::int64_t originalsHeight = 0;
+    std::int64_t replacementsHeight = 0;
+};
+
+PreviewLayout LayOutPreview(EditSession& session)
+{
+    PreviewLayout layout;
+    std::int64_t n = 0, ho = 0, hr = 0, w = 0;
+    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+        if (!session.IsChanged(static_cast<int>(i)))
+            continue;
+        session.host().ProcessEvents();
+        ++n;
+        const TfnImage& original = session.OriginalImages[i];
+        const TfnImage& working = session.WorkingImages[i];
+        ho = std::max<std::int64_t>(ho, original.Height);
+        hr = std::max<std::int64_t>(hr, working.Height);
+        w += std::max(working.Width, original.Width) + 10;
+        layout.columns.push_back(
+            {session.GetImagePicture(static_cast<int>(i)), session.GetNewImagePicture(static_cast<int>(i))});
+    }
+    if (n > 1)
+        w -= 10;
+    std::int64_t needed = 3 + 8 * (n - 1) + 4;
+    for (const PreviewColumn& c : layout.columns) {
+        needed += c.width();
+        ho = std::max<std::int64_t>(ho, c.original->Height());
+        hr = std::max<std::int64_t>(hr, c.replacement->Height());
+    }
+    layout.recordsWidth = w;
+    layout.width = std::max(w, needed);
+    layout.originalsHeight = ho;
+    layout.replacementsHeight = hr;
+    return layout;
+}
+
 } // namespace
 
 void PastePicture(PngPicture& target, const PngPicture& source, int column, int row)
@@ -55,46 +98,30 @@ void PastePicture(PngPicture& target, const PngPicture& source, int column, int 
     }
 }
 
-std::optional<PngPicture> BuildPreviewPicture(EditSession& session)
+std::optional<QString> LargePreviewQuestion(EditSession& session)
+{
+    PreviewLayout layout;
+    try {
+        layout = LayOutPreview(session);
+    } catch (const std::exception&) {
+        return std::nullopt; // making it says what fails
+    }
+    if (layout.recordsWidth <= kLargePreviewWidth)
+        return std::nullopt;
+    return Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is large "
+              "(%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview anyway?")
+        .arg(layout.width)
+        .arg(layout.originalsHeight + layout.replacementsHeight + 10);
+}
+
+PngPicture BuildPreviewPicture(EditSession& session)
 {
     Host& host = session.host();
-    std::vector<PreviewColumn> columns;
-    std::int64_t n = 0, ho = 0, hr = 0, w = 0;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
-        if (!session.IsChanged(static_cast<int>(i)))
-            continue;
-        host.ProcessEvents();
-        ++n;
-        const TfnImage& original = session.OriginalImages[i];
-        const TfnImage& working = session.WorkingImages[i];
-        ho = std::max<std::int64_t>(ho, original.Height);
-        hr = std::max<std::int64_t>(hr, working.Height);
-        w += std::max(working.Width, original.Width) + 10;
-        columns.push_back(
-            {session.GetImagePicture(static_cast<int>(i)), session.GetNewImagePicture(static_cast<int>(i))});
-    }
-    if (n > 1)
-        w -= 10;
-
-    // Wide enough for every column and tall enough for every decoded picture, so each is
-    // shown in full even where the records' sizes say less.
-    std::int64_t needed = 3 + 8 * (n - 1) + 4;
-    for (const PreviewColumn& c : columns) {
-        needed += c.width();
-        ho = std::max<std::int64_t>(ho, c.original->Height());
-        hr = std::max<std::int64_t>(hr, c.replacement->Height());
-    }
-    const std::int64_t width = std::max(w, needed);
-    if (w > kLargePreviewWidth
-        && !host.AskYesNo(Tr("Too big preview"),
-                          Tr("The .vkp is ready, now it's time to create a preview.\r\nBut patch preview image size is "
-                             "large (%1x%2 pixels), and software can crash while generating it.\r\nGenerate preview "
-                             "anyway?")
-                              .arg(width)
-                              .arg(ho + hr + 10),
-                          MessageIcon::Warning, true))
-        return std::nullopt;
-
+    const PreviewLayout layout = LayOutPreview(session);
+    const std::vector<PreviewColumn>& columns = layout.columns;
+    const std::int64_t width = layout.width;
+    const std::int64_t ho = layout.originalsHeight;
+    const std::int64_t hr = layout.replacementsHeight;
     const std::int64_t height = ho + hr + 13;
     PngPicture preview = PngPicture::Blank(kColorTypeRgba, static_cast<int>(width), static_cast<int>(height));
     const int pw = preview.Width();

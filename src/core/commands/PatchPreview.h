@@ -2,6 +2,8 @@
 
 #include "../codec/PngPicture.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace glyphsmith {
@@ -9,8 +11,11 @@ namespace glyphsmith {
 class EditSession;
 
 // The preview picture beside a patch: every changed picture once, original above
-// replacement; nothing when the user declines a very large one.
-std::optional<PngPicture> BuildPreviewPicture(EditSession& session);
+// replacement.
+PngPicture BuildPreviewPicture(EditSession& session);
+// A preview this large can bring the program down while it is made: the question whether to
+// make it all the same ("Too big preview"), or nothing for a preview of a common size.
+std::optional<QString> LargePreviewQuestion(EditSession& session);
 
 // Copies the source's rows into the target with its top left pixel at (column, row). A
 // source that does not fit horizontally is skipped whole; rows below the target are cut

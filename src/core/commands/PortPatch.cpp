@@ -203,7 +203,7 @@ void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
     }
     PackBatch batch(to, options, [] { return Tr("port a patch"); });
     batch.Replace(review);
-    outcome.replacements = batch.Finish(static_cast<std::size_t>(-1), false);
+    outcome.replacements = batch.Finish(static_cast<std::size_t>(-1));
     outcome.stopped = outcome.replacements.stopped;
     const auto said = [&](const std::vector<PackProblem>& problems, std::optional<PortState> state) {
         for (const PackProblem& p : problems) {
@@ -228,7 +228,7 @@ void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
         PortedEdit& ported = outcome.edits[k];
         const int target = ported.to.front();
         if (ported.state == PortState::Carried
-            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted))
+            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted()))
             ported.state = PortState::Stopped;
     }
 }
@@ -251,8 +251,7 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
     Host& host = to.host();
     if (from.ImageCount() == 0 || to.ImageCount() == 0)
         throw GlyphError(Tr("Open both firmwares before porting a patch"));
-    BusyScope busy(host);
-    host.SetStatusText(0, Tr("Porting patch..."));
+    host.SetStep(Tr("Porting patch..."));
     host.ProcessEvents();
     PortOutcome outcome;
     const VkpPatch patch = ReadVkp(file);
@@ -292,11 +291,7 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
     const auto step = to.RecordStep([] { return Tr("port a patch"); });
     // A port that carries nothing in the end, or fails on the way, leaves the edits as they were.
     const EditState before = to;
-    const auto putBack = [&] {
-        static_cast<EditState&>(to) = before;
-        to.ShowFreeSpace();
-        host.PicturesChanged();
-    };
+    const auto putBack = [&] { to.PutBackState(before); };
     try {
         to.InstallPatchEdits(mapped.carried);
         if (!mapped.batched.empty())

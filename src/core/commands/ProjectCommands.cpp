@@ -43,7 +43,7 @@ QHash<std::int32_t, bool> PartedEntries(const std::vector<TfnImage>& records,
     for (auto it = recordsOf.cbegin(); it != recordsOf.cend(); ++it) {
         const std::vector<const TfnImage*>& of = it.value();
         const auto differs = [first = of.front()](const TfnImage* r) {
-            return r->Deleted != first->Deleted || r->NewData != first->NewData;
+            return r->Deleted() != first->Deleted() || r->NewData != first->NewData;
         };
         parted.insert(it.key(),
                       of.size() == byOrigin.value(it.key()).size() && std::any_of(of.begin(), of.end(), differs));
@@ -75,8 +75,6 @@ QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoade
 
 void SaveProject(EditSession& session, const QString& fileName)
 {
-    Host& host = session.host();
-    BusyScope busy(host);
     // The full path, so the project finds its firmware from any folder.
     const QString firmware = QFileInfo(session.FirmwareFileName).absoluteFilePath();
     SaveFileAtomically(fileName, BuildProjectFile(firmware, session.WorkingImages, session.GlobalDeletedOffset,
@@ -84,59 +82,56 @@ void SaveProject(EditSession& session, const QString& fileName)
     session.MarkEditsSaved();
 }
 
-bool LoadProject(EditSession& session, const QString& fileName)
+ProjectLoadOutcome LoadProject(EditSession& session, const QString& fileName, ProjectLoading answers)
 {
     const QByteArray file = ReadFileBytes(fileName, InputKind::ProjectFile, Tr("Cannot open the project"));
     // A project that cannot be loaded is named in what is said of it.
     try {
-        return LoadProjectData(session, file);
+        return LoadProjectData(session, file, answers);
     } catch (const GlyphError& e) {
         throw GlyphError(e.message() + QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName));
     }
 }
 
-bool LoadProjectData(EditSession& session, const QByteArray& file)
+ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file, ProjectLoading answers)
 {
     Host& host = session.host();
     // What a project replaces, so that a load which fails or is declined can put it back.
     const auto step = session.RecordStep([] { return Tr("load project"); });
-    BusyScope busy(host);
     const EditState before = session;
     const QString firmwareBefore = session.FirmwareFileName;
-    QString report; // what was loaded, when that is to be said
-    MessageIcon reportIcon = MessageIcon::Information;
-    bool openedFirmware = false;
+    ProjectLoadOutcome outcome;
     const auto restore = [&] {
-        if (openedFirmware) {
+        if (outcome.openedFirmware) {
             session.CloseFirmware();
             session.FirmwareFileName = firmwareBefore;
+            outcome.openedFirmware = false;
         }
-        static_cast<EditState&>(session) = before;
+        session.PutBackState(before);
+    };
+    const auto refuse = [&](Notice refusal) {
+        restore();
+        outcome.Refuse(std::move(refusal));
+        return outcome;
     };
 
     try {
         ProjectItemReader reader(InflateProjectFile(file));
 
         const std::int32_t version = reader.ReadVersion();
-        if (version == 200
-            && !host.AskYesNo(Tr("Error"),
-                              Tr("This project was created with version %1 of software which has bugs that prevent "
-                                 "it's normal usage. Load anyway?")
-                                  .arg(VersionText(version)),
-                              MessageIcon::Question, false)) {
-            restore();
-            return false;
-        }
-        if (version > kProjectFormatVersion) {
-            host.ShowMessage(Tr("Error"),
-                             Tr("This project was created with version %1 of software which is newer than current "
-                                "software and thus cannot be loaded.\n\rPlease download new version from ")
-                                     .arg(VersionText(version))
-                                 + session.Options.DownloadPage,
-                             MessageIcon::Question);
-            restore();
-            return false;
-        }
+        if (version == 200 && !answers.oldVersion)
+            return refuse({NoticeKind::ProjectOldVersion, Tr("Error"),
+                           Tr("This project was created with version %1 of software which has bugs that prevent it's "
+                              "normal usage. Load anyway?")
+                               .arg(VersionText(version)),
+                           MessageIcon::Question});
+        if (version > kProjectFormatVersion)
+            return refuse({NoticeKind::ProjectTooNew, Tr("Error"),
+                           Tr("This project was created with version %1 of software which is newer than current "
+                              "software and thus cannot be loaded.\n\rPlease download new version from ")
+                                   .arg(VersionText(version))
+                               + session.Options.DownloadPage,
+                           MessageIcon::Question});
 
         // The whole file is read before anything of the editing state changes.
         const QString storedFirmware = FileNameFromSystem(reader.ReadProjectItem());
@@ -160,32 +155,27 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
         if (!session.Firmware().empty()) {
             otherFirmware
                 = BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0;
-            if (otherFirmware
-                && !host.AskYesNo(Tr("Different firmware file"),
-                                  Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
-                                     "project with incorrect firmware can crash program. Load anyway?"),
-                                  MessageIcon::Question, false)) {
-                restore();
-                return false;
-            }
+            if (otherFirmware && !answers.otherFirmware)
+                return refuse({NoticeKind::ProjectOtherFirmware, Tr("Different firmware file"),
+                               Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
+                                  "project with incorrect firmware can crash program. Load anyway?"),
+                               MessageIcon::Question});
         } else {
             if (!FileExists(storedFirmware)) {
                 restore();
                 throw GlyphError(
                     Tr("Cannot load firmware file: %1\n\rOpen it manually and then load project").arg(storedFirmware));
             }
-            std::optional<CheckedFirmware> firmware = session.ReadFirmware(storedFirmware);
-            if (!firmware) {
-                restore();
-                return false;
-            }
-            openedFirmware = true;
-            session.AdoptFirmware(std::move(*firmware));
+            FirmwareRead read = session.ReadFirmware(storedFirmware);
+            if (read.refusal)
+                return refuse(std::move(*read.refusal));
+            outcome.openedFirmware = true;
+            session.AdoptFirmware(std::move(*read.firmware));
         }
         if (globalDeletedIndex < -1 || globalDeletedIndex >= session.ImageCount() || globalDeletedOffset < -1)
             throw GlyphError(DamagedProjectText(Tr("its deleted picture is not a picture of this firmware")));
 
-        session.WorkingImages = session.OriginalImages;
+        session.BeginLoadedEdits();
         QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
         for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
             byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
@@ -206,42 +196,33 @@ bool LoadProjectData(EditSession& session, const QByteArray& file)
                     continue;
                 const std::size_t i = pictures[k];
                 session.TakeRecord(static_cast<int>(i), record);
-                session.WorkingImages[i].EditSource
-                    = static_cast<std::int32_t>(parted.value(record.OrigOffset) ? i : pictures.front());
+                session.SetEditSource(static_cast<int>(i), static_cast<std::int32_t>(
+                                                               parted.value(record.OrigOffset) ? i : pictures.front()));
             }
         }
         const auto total = static_cast<qint64>(records.size());
         const qint64 loaded = total - notLoaded.size();
         // Nothing of it fits this firmware: nothing changes, and no step is left to undo.
-        if (loaded == 0 && total > 0) {
-            restore();
-            busy.End();
-            host.ShowMessage(Tr("Load project"), ProjectLoadText(0, total, notLoaded), MessageIcon::Warning);
-            return false;
-        }
-        session.GlobalDeletedOffset = globalDeletedOffset;
-        session.GlobalDeletedIndex = globalDeletedIndex;
+        if (loaded == 0 && total > 0)
+            return refuse({NoticeKind::ProjectNothingFits, Tr("Load project"), ProjectLoadText(0, total, notLoaded),
+                           MessageIcon::Warning});
+        session.SetSharedDeleted(globalDeletedOffset, globalDeletedIndex);
         // The edits are those of the file.
         session.MarkEditsChanged();
         session.MarkEditsSaved();
         // Into another firmware, what was taken and what not is said.
-        if (otherFirmware || !notLoaded.isEmpty()) {
-            report = ProjectLoadText(loaded, total, notLoaded);
-            reportIcon = notLoaded.isEmpty() ? MessageIcon::Information : MessageIcon::Warning;
-        }
+        if (otherFirmware || !notLoaded.isEmpty())
+            outcome.Tell({NoticeKind::ProjectLoaded, Tr("Load project"), ProjectLoadText(loaded, total, notLoaded),
+                          notLoaded.isEmpty() ? MessageIcon::Information : MessageIcon::Warning});
     } catch (...) {
         restore();
         throw;
     }
 
-    busy.End();
-    host.SetStatusText(1, ImagesFoundText(session.ImageNameList.size()));
-    host.PicturesChanged();
     session.FreeBlocks.clear();
     session.RebuildFreeBlocks();
-    if (!report.isEmpty())
-        host.ShowMessage(Tr("Load project"), report, reportIcon);
-    return true;
+    outcome.changed = true;
+    return outcome;
 }
 
 } // namespace glyphsmith

@@ -20,28 +20,6 @@ namespace glyphsmith {
 
 namespace {
 
-// Shows a replacement whose colours were reduced to fit beside the file as given and asks
-// whether to take it.
-bool ConfirmFit(EditSession& session, int index, const PreparedReplacement& prepared)
-{
-    const auto i = static_cast<std::size_t>(index);
-    const ReplacementTarget target = session.ReplacementTargetOf(index);
-    // The fitted picture as the phone will show it: decoded from the entry it makes.
-    TimArray entry{session.OriginalImages.at(i)};
-    entry[0].Kind = target.kind;
-    entry[0].Picture.reset();
-    BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), session.Firmware(), session.TableInfo.PicBase);
-    const std::shared_ptr<const PngPicture> fitted = GetNewImagePicture(entry, 0);
-    // Beside it the file as given, so that the user sees what reducing its colours cost.
-    const QByteArray file = ReadFileBytes(prepared.request.pngFile);
-    const PngPicture original = PngPicture::Load(
-        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
-        PngPicture::Transparency::Keep);
-    return session.host().ConfirmFit({session.OriginalImages[i].Name, FitDescription(*prepared.fit), original, *fitted,
-                                      file.size(), EntryData(target.kind, prepared.bytes).size(),
-                                      session.OriginalImages[i].Size});
-}
-
 // With "Reduce colors to fit", a prepared replacement that keeps the size rule but leaves the
 // edits unplaceable is made again, reduced to the most bytes that place (or as far as the
 // lowest quality goes). Returns the new preparation, or nothing when there is none to make.
@@ -64,6 +42,14 @@ std::optional<PreparedReplacement> FitToSpace(EditSession& session, int index, c
 
 } // namespace
 
+std::vector<Notice> ToolFailureNotices(const ToolReport& report)
+{
+    std::vector<Notice> notices;
+    for (const ToolFailure& failure : report.failures)
+        notices.push_back({NoticeKind::ToolFailed, Tr("Error!"), failure.BoxText(), MessageIcon::Error});
+    return notices;
+}
+
 PreparedReplacement PrepareWhileRepainting(const ReplacementRequest& request, const PreparationOptions& options,
                                            Host& host)
 {
@@ -74,50 +60,95 @@ PreparedReplacement PrepareWhileRepainting(const ReplacementRequest& request, co
     return preparing.get();
 }
 
-bool ReplaceImage(EditSession& session, int index, const QString& pngFile)
+ReadyReplacement PrepareImageReplacement(EditSession& session, int index, const QString& pngFile)
 {
-    if (index < 0)
-        return true;
-    Host& host = session.host();
-    if (ShowRefusal(host, KindRefusal(session.OriginalImages.at(static_cast<std::size_t>(index)).Kind)))
-        return false;
-    {
-        const auto step = session.RecordStep([name = session.OriginalImages[static_cast<std::size_t>(index)].Name] {
-            return Tr("replace image %1").arg(name);
-        });
-        BusyScope busy(host);
-        host.SetStatusText(0, Tr("Reading file..."));
-        const PreparationOptions options = CurrentPreparationOptions(session);
-        PreparedReplacement prepared
-            = PrepareWhileRepainting(ReplacementRequestFor(session, index, pngFile, options), options, host);
-        for (const ToolFailure& failure : prepared.tools.failures)
-            host.ShowToolError(failure.BoxText());
-        if (std::optional<PreparedReplacement> fitted = FitToSpace(session, index, options, prepared)) {
-            prepared = std::move(*fitted);
-            for (const ToolFailure& failure : prepared.tools.failures)
-                host.ShowToolError(failure.BoxText());
-        }
-        if (prepared.fit && !prepared.failure && !prepared.refusal && !ConfirmFit(session, index, prepared))
-            return false;
-        const SpaceVerdict before = CheckSpace(session);
-        if (ShowRefusal(host, session.ApplyReplacement(index, prepared)))
-            return false;
-        for (const QString& warning : prepared.warnings)
-            host.ShowMessage(Tr("Warning"), warning, MessageIcon::Warning);
-        // The free-space line after every replacement: it says whether the edits still place,
-        // and, when this one leaves them unplaceable, what is missing and what would help.
-        session.RebuildFreeBlocks();
-        const SpaceVerdict after = CheckSpace(session);
-        if (!after.Places() && (before.Places() || after.Unplaces(session, index))) {
-            QStringList lines = UnplacedLines(session, after);
-            if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
-                lines.append(fitShort);
-            lines.append(SpaceAdvice(session));
-            host.ShowMessage(Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
-        }
+    ReadyReplacement ready;
+    ready.prepared.request.pngFile = pngFile;
+    if (std::optional<Notice> refusal = KindRefusal(session.OriginalImages.at(static_cast<std::size_t>(index)).Kind)) {
+        ready.prepared.refusal = std::move(refusal);
+        return ready;
     }
-    host.PicturesChanged();
-    return true;
+    Host& host = session.host();
+    host.SetStep(Tr("Reading file..."));
+    const PreparationOptions options = CurrentPreparationOptions(session);
+    ready.prepared = PrepareWhileRepainting(ReplacementRequestFor(session, index, pngFile, options), options, host);
+    ready.toolFailures = ToolFailureNotices(ready.prepared.tools);
+    if (std::optional<PreparedReplacement> fitted = FitToSpace(session, index, options, ready.prepared)) {
+        ready.prepared = std::move(*fitted);
+        for (Notice& failure : ToolFailureNotices(ready.prepared.tools))
+            ready.toolFailures.push_back(std::move(failure));
+    }
+    return ready;
+}
+
+FitPreview FitPreviewOf(EditSession& session, int index, const PreparedReplacement& prepared)
+{
+    const auto i = static_cast<std::size_t>(index);
+    const ReplacementTarget target = session.ReplacementTargetOf(index);
+    // The fitted picture as the phone will show it: decoded from the entry it makes.
+    TimArray entry{session.OriginalImages.at(i)};
+    entry[0].Kind = target.kind;
+    entry[0].Picture.reset();
+    BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), session.Firmware(), session.TableInfo.PicBase);
+    std::shared_ptr<const PngPicture> fitted = GetNewImagePicture(entry, 0);
+    // Beside it the file as given, so that the user sees what reducing its colours cost.
+    const QByteArray file = ReadFileBytes(prepared.request.pngFile);
+    PngPicture original = PngPicture::Load(
+        Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
+        PngPicture::Transparency::Keep);
+    return {session.OriginalImages[i].Name,
+            FitDescription(*prepared.fit),
+            std::move(original),
+            std::move(fitted),
+            file.size(),
+            EntryData(target.kind, prepared.bytes).size(),
+            session.OriginalImages[i].Size};
+}
+
+HistoryStep ReplacementStep(EditSession& session, int index)
+{
+    return session.RecordStep([name = session.OriginalImages.at(static_cast<std::size_t>(index)).Name] {
+        return Tr("replace image %1").arg(name);
+    });
+}
+
+Outcome ApplyImageReplacement(EditSession& session, int index, const PreparedReplacement& prepared)
+{
+    const auto step = ReplacementStep(session, index);
+    const SpaceVerdict before = CheckSpace(session);
+    Outcome outcome = session.ApplyReplacement(index, prepared);
+    if (outcome.Refused())
+        return outcome;
+    for (const Notice& warning : prepared.warnings)
+        outcome.Tell(warning);
+    // After every replacement, whether the edits still place; when this one leaves them
+    // unplaceable, what is missing and what would help.
+    session.RebuildFreeBlocks();
+    const SpaceVerdict after = CheckSpace(session);
+    if (!after.Places() && (before.Places() || after.Unplaces(session, index))) {
+        QStringList lines = UnplacedLines(session, after);
+        if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
+            lines.append(fitShort);
+        lines.append(SpaceAdvice(session));
+        outcome.Tell(
+            {NoticeKind::DoesNotPlace, Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning, index});
+    }
+    return outcome;
+}
+
+Outcome ReplaceImage(EditSession& session, int index, const QString& pngFile, bool takeFitted)
+{
+    Outcome outcome;
+    if (index < 0)
+        return outcome;
+    const auto step = ReplacementStep(session, index);
+    ReadyReplacement ready = PrepareImageReplacement(session, index, pngFile);
+    for (Notice& failure : ready.toolFailures)
+        outcome.Tell(std::move(failure));
+    if (ready.ReducedToFit() && !takeFitted)
+        return outcome;
+    outcome.Take(ApplyImageReplacement(session, index, ready.prepared));
+    return outcome;
 }
 
 PreparationOptions CurrentPreparationOptions(const EditSession& session)

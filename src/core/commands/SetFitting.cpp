@@ -19,10 +19,10 @@ std::optional<std::vector<Result>> WhileRepainting(Host& host, std::size_t count
                                                    const std::function<Result(std::size_t)>& work)
 {
     return RunOnWorkersUntilStopped<Result>(host, count, work, [&host, count](std::size_t done) {
-        host.SetStatusText(0, TrN("Reducing colors to fit: %1 of %2 picture",
-                                  "Reducing colors to fit: %1 of %2 pictures", qint64(count))
-                                  .arg(done)
-                                  .arg(count));
+        host.SetStep(
+            TrN("Reducing colors to fit: %1 of %2 picture", "Reducing colors to fit: %1 of %2 pictures", qint64(count))
+                .arg(done)
+                .arg(count));
     });
 }
 
@@ -172,8 +172,7 @@ bool SetFitting::GiveBack(const std::function<bool(std::size_t)>& kept)
         const auto was
             = std::find_if(targets.begin(), targets.end(), [edit](const auto& t) { return t.first == edit; });
         const std::optional<PreparedReplacement>& previous = before[std::size_t(was - targets.begin())];
-        QStringList said;
-        session_.ApplyReplacement(edits_[edit].picture, *previous, &said);
+        session_.ApplyReplacement(edits_[edit].picture, *previous); // said when the file was first taken
         taken_[edit] = previous;
     }
     return true;
@@ -197,14 +196,14 @@ SetFitting::Take(const std::vector<std::pair<std::size_t, std::int64_t>>& target
         const std::size_t edit = targets[k].first;
         const int picture = edits_[edit].picture;
         toolFailures_(edit, p.tools);
-        host.SetStatusText(0, Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
+        host.SetStep(Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
         const TfnImage& now = session_.WorkingImages.at(static_cast<std::size_t>(picture));
         const std::int64_t bytes = p.failure || p.refusal ? -1 : EntryData(now.Kind, p.bytes).size();
         // Taken where it changes the picture within what was aimed at.
         if (bytes < 0 || bytes == now.NewSize || bytes > std::max<std::int64_t>(targets[k].second, now.NewSize))
             continue;
-        QStringList said; // said when the file was first taken
-        if (!session_.ApplyReplacement(picture, p, &said)) {
+        // What it says was said when the file was first taken.
+        if (!session_.ApplyReplacement(picture, p).Refused()) {
             taken_[edit] = p;
             taken.push_back(edit);
         }

@@ -1,7 +1,7 @@
-// Deleting, restoring and linking pictures, discarding every edit, and the free-space
-// accounting that follows them.
+// Deleting, restoring and linking pictures, and discarding every edit.
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
@@ -40,14 +40,14 @@ bool EditSession::IsChanged(int index) const
     if (WorkingImages.empty())
         return false;
     const TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
-    return w.Deleted || w.Replaced;
+    return w.Changed();
 }
 
 int EditSession::CountChangedUpTo2() const
 {
     int count = 0;
     for (const TfnImage& w : WorkingImages)
-        if ((w.Deleted || w.Replaced) && ++count > 1)
+        if (w.Changed() && ++count > 1)
             break;
     return count;
 }
@@ -65,7 +65,7 @@ std::int32_t EditSession::SharedDeletedAfterReplacing(int index) const
         return GlobalDeletedIndex;
     // Every deleted picture points at the same empty entry: any other one can hold it.
     for (std::size_t k = 0; k < WorkingImages.size(); ++k)
-        if (WorkingImages[k].Deleted && WorkingImages[k].OrigOffset != origin)
+        if (WorkingImages[k].Deleted() && WorkingImages[k].OrigOffset != origin)
             return static_cast<std::int32_t>(k);
     return -1;
 }
@@ -86,24 +86,24 @@ void EditSession::TakeRecord(int index, const TfnImage& record)
     w.Name = ownName.left(10);
 }
 
-std::optional<Refusal> EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)
+std::optional<Notice> EditSession::ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount)
 {
     if (!SharesEntryWithGlobalDeleted(origOffset))
         return std::nullopt;
     if (changedCount > 1)
-        return Refusal{Tr("Cannot restore"),
-                       Tr("This image is used as global deleted picture and can be restored only via full undo"),
-                       MessageIcon::Warning};
+        return Notice{NoticeKind::GlobalDeletedInUse, Tr("Cannot restore"),
+                      Tr("This image is used as global deleted picture and can be restored only via full undo"),
+                      MessageIcon::Warning, GlobalDeletedIndex};
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     return std::nullopt;
 }
 
-std::optional<Refusal> EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
+std::optional<Notice> EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
 {
     for (std::size_t k = 0; k < OriginalImages.size(); ++k) {
         if (OriginalImages[k].OrigOffset != origOffset)
             continue;
-        if (std::optional<Refusal> refusal = ReleaseGlobalDeleted(origOffset, changedCount))
+        if (std::optional<Notice> refusal = ReleaseGlobalDeleted(origOffset, changedCount))
             return refusal;
         GetImagePicture(static_cast<int>(k));
         WorkingImages[k] = OriginalImages[k];
@@ -120,7 +120,7 @@ void EditSession::DeleteEntry(int index)
     if (HasGlobalDeletedPicture())
         r.Offset = GlobalDeletedOffset;
     const QByteArray data = EmptyPictureData();
-    r.Deleted = r.Replaced = true;
+    r.State = PictureState::Deleted;
     r.EditSource = index;
     r.Width = r.Height = 1;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
@@ -132,13 +132,35 @@ void EditSession::DeleteEntry(int index)
     CopyToSharers(r);
 }
 
-void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int rowCount)
+Outcome EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int rowCount)
 {
     // Black-and-white pictures are never deleted.
     std::vector<SelectedRow> deletable;
-    for (const SelectedRow& s : selected)
+    int kept = -1; // a picture of the selection that cannot be deleted
+    for (const SelectedRow& s : selected) {
         if (KindOf(OriginalImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             deletable.push_back(s);
+        else if (kept < 0)
+            kept = s.image;
+    }
+    Outcome outcome;
+    // What the selection held that cannot be deleted is said, not passed over; a selection
+    // of nothing else is refused.
+    const auto keptCount = static_cast<qint64>(selected.size() - deletable.size());
+    const auto notDeleted = [&] {
+        return Notice{NoticeKind::KindNotDeletable, Tr("Delete image"),
+                      TrN("%1 black-and-white picture of the selection was not deleted: such pictures cannot be "
+                          "deleted.",
+                          "%1 black-and-white pictures of the selection were not deleted: such pictures cannot be "
+                          "deleted.",
+                          keptCount)
+                          .arg(keptCount),
+                      MessageIcon::Warning, kept};
+    };
+    if (deletable.empty() && keptCount > 0) {
+        outcome.Refuse(notDeleted());
+        return outcome;
+    }
     const auto step = RecordStep(
         [count = deletable.size(),
          name = deletable.size() == 1 ? OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
@@ -151,8 +173,7 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
         for (const SelectedRow& s : selected)
             PrepareWorkingEntry(s.image);
 
-    BusyScope busy(*host_);
-    host_->SetStatusText(0, Tr("Deleting images..."));
+    host_->SetStep(Tr("Deleting images..."));
     host_->ProcessEvents();
     ProgressSteps progress(*host_);
     // Pictures of one entry selected together are deleted together: only edits made
@@ -170,85 +191,77 @@ void EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int row
         DeleteEntry(s.image);
         replaced += ReplacedEditLines(s.image, before);
         MarkEditsChanged();
-        host_->PicturesChanged();
+        outcome.changed = true;
     }
     RebuildFreeBlocks();
-    busy.End();
-    ShowReplacedEdits(replaced);
-    // What the selection held that cannot be deleted is said, not passed over.
-    if (const auto kept = static_cast<qint64>(selected.size() - deletable.size()); kept > 0) {
-        host_->ShowMessage(Tr("Delete image"),
-                           TrN("%1 black-and-white picture of the selection was not deleted: such pictures cannot "
-                               "be deleted.",
-                               "%1 black-and-white pictures of the selection were not deleted: such pictures cannot "
-                               "be deleted.",
-                               kept)
-                               .arg(kept),
-                           MessageIcon::Warning);
-    }
+    if (std::optional<Notice> replacedEdits = ReplacedEditsNotice(replaced))
+        outcome.Tell(std::move(*replacedEdits));
+    if (keptCount > 0)
+        outcome.Tell(notDeleted());
+    return outcome;
 }
 
-bool EditSession::RestoreOriginal(int index)
+Outcome EditSession::RestoreOriginal(int index)
 {
+    Outcome outcome;
     if (index < 0 || WorkingImages.empty())
-        return true;
+        return outcome;
     const auto step = RecordStep(
         [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
-    if (ShowRefusal(*host_, UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)))
-        return false;
-    if (wasChanged)
+    if (std::optional<Notice> refusal
+        = UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)) {
+        outcome.Refuse(std::move(*refusal));
+        return outcome;
+    }
+    if (wasChanged) {
         MarkEditsChanged();
+        outcome.changed = true;
+    }
     RebuildFreeBlocks();
-    host_->PicturesChanged();
-    ShowReplacedEdits(ReplacedEditLines(index, before));
-    return true;
+    if (std::optional<Notice> replacedEdits = ReplacedEditsNotice(ReplacedEditLines(index, before)))
+        outcome.Tell(std::move(*replacedEdits));
+    return outcome;
 }
 
-void EditSession::ClearFirmware()
+Outcome EditSession::DiscardEdits()
 {
     const auto step = RecordStep([] { return Tr("restore RAW"); });
-    const bool anyChanged = CountChangedUpTo2() > 0;
+    Outcome outcome;
+    outcome.changed = CountChangedUpTo2() > 0;
     WorkingImages.clear();
     FreeBlocks.clear();
     GlobalDeletedOffset = GlobalDeletedIndex = -1;
     NeedCount = NeedBytes = NeedLargest = 0;
-    if (anyChanged)
+    if (outcome.changed)
         MarkEditsChanged();
     RebuildFreeBlocks();
-    host_->PicturesChanged();
+    return outcome;
 }
 
-bool EditSession::LinkImage(int index)
+Outcome EditSession::LinkImage(int index, const QString& address)
 {
+    Outcome outcome;
     if (index < 0 || index >= ImageNameList.size())
-        return true;
+        return outcome;
     const auto b = static_cast<std::size_t>(index);
     const auto step = RecordStep([name = OriginalImages[b].Name] { return Tr("link image %1").arg(name); });
     if (WorkingImages.empty())
         WorkingImages = OriginalImages;
     GetImagePicture(index);
 
-    // The three places a number may name, as the prompt says them.
-    const std::optional<QString> text
-        = host_->InputText(Tr("Enter address"),
-                           Tr("Enter where the image to link to lies, in hexadecimal (\"0x\" in front or not):\n\r"
-                              "- a phone address, %1 or above;\n\r"
-                              "- a position in the firmware file, as \"Image address\" shows it;\n\r"
-                              "- an offset from the picture base, as the offset table holds it.")
-                               .arg(Hex8(ImageBase())),
-                           Hex6(OriginalImages[b].Offset));
-    if (!text)
-        return true;
     // Hexadecimal digits only, "0x" in front or not: no sign, nothing between them.
-    QString digits = text->trimmed();
+    QString digits = address.trimmed();
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         digits = digits.mid(2);
     static const QRegularExpression plainHex(QStringLiteral("^[0-9A-Fa-f]{1,8}$"));
-    if (!plainHex.match(digits).hasMatch())
-        throw GlyphError(Tr("'%1' is not a valid hexadecimal number").arg(*text));
+    if (!plainHex.match(digits).hasMatch()) {
+        outcome.Refuse({NoticeKind::NotAnAddress, Tr("Error"),
+                        Tr("'%1' is not a valid hexadecimal number").arg(address), MessageIcon::Error, index});
+        return outcome;
+    }
     const auto number = static_cast<std::uint32_t>(digits.toULongLong(nullptr, 16));
 
     // The offset the number names, and a line that says how it was read. The offset table
@@ -263,11 +276,14 @@ bool EditSession::LinkImage(int index)
     };
     int target = -1;
     QString meaning;
-    if (const auto typed = layout.Typed(number); const auto* address = std::get_if<PhoneAddress>(&typed)) {
-        const std::optional<PictureOffset> offset = layout.OffsetOf(*address);
+    std::int64_t place = -1; // the position in the firmware the number names
+    if (const auto typed = layout.Typed(number); const auto* phone = std::get_if<PhoneAddress>(&typed)) {
+        const std::optional<PictureOffset> offset = layout.OffsetOf(*phone);
         target = pictureAt(offset);
-        meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(address->Text(), offset->Text())
-                         : Tr("%1 is a phone address outside the picture area").arg(address->Text());
+        if (offset)
+            place = layout.PositionOf(*offset).value;
+        meaning = offset ? Tr("%1 is a phone address: picture offset %2").arg(phone->Text(), offset->Text())
+                         : Tr("%1 is a phone address outside the picture area").arg(phone->Text());
     } else {
         const PictureOffset offset = std::get<PictureOffset>(typed);
         const BufferPosition position{number};
@@ -275,43 +291,48 @@ bool EditSession::LinkImage(int index)
         target = pictureAt(offset);
         if (target < 0 && pictureAt(positionOffset) >= 0) {
             target = pictureAt(positionOffset);
+            place = position.value;
             meaning = Tr("%1 is a position in the firmware file: picture offset %2")
                           .arg(position.Text(), positionOffset->Text());
         } else {
+            place = layout.PositionOf(offset).value;
             meaning = Tr("%1 is an offset from the picture base: phone address %2")
                           .arg(offset.Text(), layout.AddressOf(offset).Text());
         }
     }
     host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
 
-    bool linked = false;
-    QStringList replaced;
     if (target < 0) {
-        host_->ShowMessage(Tr("Error"),
-                           Tr("There is no image at address you entered") + QStringLiteral("\n\r") + meaning,
-                           MessageIcon::Error);
-    } else if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
+        outcome.Refuse({NoticeKind::NoImageAtAddress, Tr("Error"),
+                        Tr("There is no image at address you entered") + QStringLiteral("\n\r") + meaning,
+                        MessageIcon::Error, index, place});
+        return outcome;
+    }
+    if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.
-        host_->ShowMessage(Tr("Error"),
-                           Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
-                              "restore it first"),
-                           MessageIcon::Error);
-    } else if (!ShowRefusal(*host_, ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2()))) {
-        // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
-        // replacing it, that ends it, and only while it is the one edit.
-        GetWorkingImagePicture(target);
-        const std::vector<SharedEdit> before = EditsThroughSharers(index);
-        TfnImage link = LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset);
-        link.EditSource = index;
-        CopyToSharers(link);
-        MarkEditsChanged();
-        linked = true;
-        replaced = ReplacedEditLines(index, before);
+        outcome.Refuse({NoticeKind::LinkTargetChanged, Tr("Error"),
+                        Tr("The image at this address is changed or of unknown kind and cannot be linked to; "
+                           "restore it first"),
+                        MessageIcon::Error, target, place});
+        return outcome;
     }
-    host_->PicturesChanged();
-    ShowReplacedEdits(replaced);
-    return linked;
+    // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
+    // replacing it, that ends it, and only while it is the one edit.
+    if (std::optional<Notice> refusal = ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2())) {
+        outcome.Refuse(std::move(*refusal));
+        return outcome;
+    }
+    GetWorkingImagePicture(target);
+    const std::vector<SharedEdit> before = EditsThroughSharers(index);
+    TfnImage link = LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset);
+    link.EditSource = index;
+    CopyToSharers(link);
+    MarkEditsChanged();
+    outcome.changed = true;
+    if (std::optional<Notice> replacedEdits = ReplacedEditsNotice(ReplacedEditLines(index, before)))
+        outcome.Tell(std::move(*replacedEdits));
+    return outcome;
 }
 
 TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset) const
@@ -319,7 +340,7 @@ TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset
     TfnImage link = target;
     link.Fit.reset(); // it points at the bytes the firmware holds there
     link.OrigOffset = origOffset;
-    link.Replaced = true;
+    link.State = PictureState::Replaced;
     link.Picture.reset();
     // The copy always takes Size + 12 bytes, whatever the target's kind.
     const FirmwareLayout layout = Layout();
@@ -338,56 +359,6 @@ void EditSession::ShowImageAddress(int index)
         return;
     const TfnImage& p = OriginalImages.at(static_cast<std::size_t>(index));
     host_->Log(QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(p.Name, Hex6(p.Offset)).arg(p.Size));
-}
-
-TBlockArray EditSession::FreedBlocks(const TimArray& working)
-{
-    TBlockArray blocks;
-    for (std::size_t i = 0; i < working.size(); ++i) {
-        if (!working[i].Deleted && !working[i].Replaced)
-            continue;
-        // A freed entry's length must be known whatever happens to have been decoded: a
-        // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
-        // block in place of the real one.
-        if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
-            MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
-        blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
-    }
-    return blocks;
-}
-
-void EditSession::RebuildFreeBlocks()
-{
-    FreeBlocks = FreedBlocks(WorkingImages);
-    ShowFreeSpace();
-}
-
-void EditSession::ShowFreeSpace()
-{
-    NormalizeFreeBlocks(FreeBlocks);
-    ShowFreeSpaceLine();
-}
-
-void EditSession::ShowFreeSpaceLine()
-{
-    if (FreeBlocks.empty()) {
-        host_->ShowFreeSpace(QString(), FreeSpaceRed);
-        return;
-    }
-    // Red, and the line that says what is missing, when a patch would not place the edits.
-    const SpaceVerdict verdict = CheckSpace(*this);
-    FreeSpaceRed = !verdict.Places();
-    QString text = FreeSpaceStatistics(FreeBlocks, NeedCount, NeedBytes);
-    if (!verdict.Places())
-        text += QStringLiteral("\n\r") + ShortOfSpaceText(*this, verdict);
-    host_->ShowFreeSpace(text, FreeSpaceRed);
-}
-
-void EditSession::LogFreeSpace()
-{
-    SortBlocksByOffset(FreeBlocks);
-    for (const QString& line : FreeSpaceLogLines(FreeBlocks))
-        host_->Log(line);
 }
 
 } // namespace glyphsmith

@@ -10,9 +10,8 @@ bool SameRecord(const TfnImage& a, const TfnImage& b)
     const bool sameEntry = a.NewData.size() == b.NewData.size()
                            && (a.NewData.constData() == b.NewData.constData() || a.NewData == b.NewData);
     return a.Offset == b.Offset && a.Size == b.Size && a.NewSize == b.NewSize && a.Kind == b.Kind && sameEntry
-           && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.Deleted == b.Deleted
-           && a.Replaced == b.Replaced && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit
-           && a.EditSource == b.EditSource;
+           && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.State == b.State
+           && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit && a.EditSource == b.EditSource;
 }
 
 EditSnapshot EditSnapshot::Capture(const EditState& state, const EditSnapshot* previous)
@@ -56,7 +55,7 @@ bool EditSnapshot::SameEdits(const EditState& state) const
     if (!(static_cast<const EditValues&>(state) == values_)
         || state.FreeBlocks != (freeBlocks_ ? *freeBlocks_ : TBlockArray()))
         return false;
-    const auto changed = [](const TfnImage* r) { return r && (r->Deleted || r->Replaced); };
+    const auto changed = [](const TfnImage* r) { return r && r->Changed(); };
     const std::size_t size = state.WorkingImages.size();
     for (std::size_t i = 0; i < std::max(count_, size); ++i) {
         const TfnImage* before = i < count_ ? &Record(i) : nullptr;
@@ -92,8 +91,6 @@ void EditHistory::Clear()
     undo_.clear();
     redo_.clear();
     ++generation_;
-    if (changed_)
-        changed_();
 }
 
 const EditSnapshot* EditHistory::Latest() const { return undo_.empty() ? nullptr : &undo_.back().state; }
@@ -102,8 +99,6 @@ void EditHistory::Push(StepName name, EditSnapshot before)
 {
     undo_.push_back({std::move(name), std::move(before)});
     redo_.clear();
-    if (changed_)
-        changed_();
 }
 
 EditSnapshot EditHistory::Undo(EditSnapshot current)
@@ -111,8 +106,6 @@ EditSnapshot EditHistory::Undo(EditSnapshot current)
     Step step = std::move(undo_.back());
     undo_.pop_back();
     redo_.push_back({std::move(step.name), std::move(current)});
-    if (changed_)
-        changed_();
     return std::move(step.state);
 }
 
@@ -121,8 +114,6 @@ EditSnapshot EditHistory::Redo(EditSnapshot current)
     Step step = std::move(redo_.back());
     redo_.pop_back();
     undo_.push_back({std::move(step.name), std::move(current)});
-    if (changed_)
-        changed_();
     return std::move(step.state);
 }
 

@@ -76,10 +76,9 @@ private:
     EditSnapshot Undo(EditSnapshot current);
     EditSnapshot Redo(EditSnapshot current);
 
-    std::function<void()> changed_; // told of every change of the steps
-    std::vector<Step> undo_;        // the latest at the back
-    std::vector<Step> redo_;        // the next one to redo at the back
-    int generation_ = 0;            // counts the clears, so a step begun before one is dropped
+    std::vector<Step> undo_; // the latest at the back
+    std::vector<Step> redo_; // the next one to redo at the back
+    int generation_ = 0;     // counts the clears, so a step begun before one is dropped
     int openSteps_ = 0;
 };
 

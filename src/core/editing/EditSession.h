@@ -1,10 +1,14 @@
 #pragma once
 
+#include "../base/Notice.h"
+#include "../base/ProgramFiles.h"
+#include "../codec/Fitting.h"
 #include "../codec/PngPicture.h"
 #include "../codec/Replacement.h"
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
 #include "../firmware/ImageTable.h"
+#include "../firmware/PictureLookup.h"
 #include "../firmware/Positions.h"
 #include "EditHistory.h"
 #include "FreeBlocks.h"
@@ -16,6 +20,10 @@
 namespace glyphsmith {
 
 class Host;
+
+// The message that names the edits of other pictures an edit took the place of
+// (SharedEdits.cpp); nothing when there are none.
+std::optional<Notice> ReplacedEditsNotice(const QStringList& lines);
 
 // The settings of the window that the commands read.
 struct SessionOptions {
@@ -30,9 +38,8 @@ struct SessionOptions {
     // Where prepared replacements are kept between runs (codec/PreparationCache.h); empty:
     // nowhere, every file is prepared anew.
     QString PreparationCacheFolder;
-    std::optional<QString> FirmwareVersion; // given for patches; otherwise guessed from the file name
-    QString DownloadPage = QStringLiteral("https://glyphsmith.org/download"); // named when a project is too new
-    bool MakePreview = true;                                                  // the preview picture beside a patch
+    QString DownloadPage = glyphsmith::DownloadPage(); // named when a project is too new
+    bool MakePreview = true;                           // the preview picture beside a patch
 };
 
 // Where a new entry for a picture goes, as the size rule judges it: the entry's kind and the
@@ -55,11 +62,17 @@ struct CheckedFirmware {
     ImageTableResult table;
 };
 
+// A firmware file read: the firmware and its table, or why it was refused.
+struct FirmwareRead {
+    std::optional<CheckedFirmware> firmware;
+    std::optional<Notice> refusal;
+};
+
 // The editing state of one piece of work: the firmware, its image table, the edits and
 // the space they free, with the primitive edits that keep its rules and the history that
-// undo and redo move along. Whatever it must ask, show or log goes through the host.
-// Every other capability (replacing from a file, packs, patches, projects, export,
-// opening patches) is a unit of its own in commands/ that takes the session.
+// undo and redo move along. It is told what to do and says what it did in its outcomes;
+// only its log lines and progress go through the host while it works. Every other capability (replacing from a file,
+// packs, patches, projects, export, opening patches) is a unit of its own in commands/ that takes the session.
 class EditSession : public EditState {
 public:
     explicit EditSession(Host& host);
@@ -87,7 +100,7 @@ public:
     int NamesNotFound = 0;
 
     // The edit state itself (WorkingImages, FreeBlocks, the need counters, the shared
-    // deleted picture, the free-space line's colour) is the EditState this session is.
+    // deleted picture) is the EditState this session is.
     bool HasGlobalDeletedPicture() const { return GlobalDeletedOffset != -1; }
 
     // Unsaved edits. Every command that changes the edits gives the session a new revision,
@@ -99,26 +112,36 @@ public:
     void SetEditRevision(Revision revision) { EditValues::Revision = revision; }
     // Some picture is changed, and not as last saved: closing or opening other work loses it.
     bool HasUnsavedEdits() const;
+    // Counts every change of what the session shows: the table, the edits, the free blocks.
+    // A front end that showed them at one count shows them again once it differs.
+    std::uint64_t Changes() const { return changes_; }
+    // Counts the tables the session has held: another firmware, or none.
+    std::uint64_t TableGeneration() const { return tables_; }
 
     // Clears the tables, the names and every edit; the firmware stays loaded.
     void Reset();
     // Reset, and the firmware released too.
     void CloseFirmware();
 
-    // The open command without its dialog: ReadFirmware, then AdoptFirmware. False when the
-    // file was refused; the firmware, edits and history before then stay as they were, also
-    // when it cannot be read (GlyphError).
-    bool OpenFirmware(const QString& fileName);
-    // The file read and its image table found, the session left as it is. Nothing, after a
-    // warning that names the file, for a rejected MBN file or a firmware without a readable
-    // image table; GlyphError, naming the file and the reason, when it cannot be read.
-    std::optional<CheckedFirmware> ReadFirmware(const QString& fileName);
+    // The open command without its dialog: ReadFirmware, then AdoptFirmware. Refused (a
+    // rejected MBN file, a firmware without a readable image table) with the firmware,
+    // edits and history before left as they were, also when it cannot be read (GlyphError).
+    Outcome OpenFirmware(const QString& fileName);
+    // The file read and its image table found, the session left as it is. Refused, naming
+    // the file, for a rejected MBN file (NotBabeFile, BabeVersion) or a firmware without a
+    // readable image table (NoImageTable); GlyphError, naming the file and the reason, when
+    // it cannot be read.
+    FirmwareRead ReadFirmware(const QString& fileName);
     // The checked firmware in place of everything before (Reset): its pictures listed and,
     // with "Use names" on, their names read.
     void AdoptFirmware(CheckedFirmware firmware);
     // Finds the names table and fills NamesMap (absent when it is not found).
     void BuildNamesTable();
+    // The readable names of the pictures, as a names table gives them.
+    void SetNamesMap(TNamesMap names);
     void ReleaseNames();
+    // Readable names are shown: "Use names" is on and the names are known.
+    bool NamesOn() const { return Options.UseNames && NamesMap; }
 
     // Decoded pictures: the original of picture i, the picture a working record's entry
     // in the firmware holds, and a changed record's new entry. Cached in the records.
@@ -136,15 +159,21 @@ public:
     bool IsChanged(int index) const;
 
     // The primitive edits: every change of the edits goes through them, and they keep the
-    // rules of shared entries, the shared deleted picture and the need counters. Those that
-    // can refuse return false after telling the user why. The first four are whole commands,
-    // each one undoable step.
-    void DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
-    bool RestoreOriginal(int index);
-    void ClearFirmware(); // "Restore RAW": every edit is discarded
-    // Asks for the entry to link to: a number at or above the image base is a phone address,
-    // below it an offset from the picture base; the log says how it was read.
-    bool LinkImage(int index);
+    // rules of shared entries, the shared deleted picture and the need counters. Each says
+    // in its outcome what changed, what it refused and why, and what else the user is told.
+    // The first four are whole commands, each one undoable step.
+    //
+    // Deletes the pictures of the selected rows; those of a kind that cannot be deleted are
+    // left as they were and said (KindNotDeletable), refused when the selection holds no other.
+    Outcome DeleteImages(const std::vector<SelectedRow>& selected, int rowCount);
+    Outcome RestoreOriginal(int index);
+    // "Restore RAW": every edit is discarded.
+    Outcome DiscardEdits();
+    // Links picture `index` to the entry `address` names, in hexadecimal with "0x" in front
+    // or not: a number at or above the image base is a phone address, a position in the
+    // firmware file where a picture's entry lies there, else an offset from the picture
+    // base; the log says how it was read.
+    Outcome LinkImage(int index, const QString& address);
     // The entry a replacement of picture `index` makes and the size rule it must keep, as
     // the state now stands (the working entry made ready): the limit the preparation fits
     // into is the one ApplyReplacement checks.
@@ -155,18 +184,24 @@ public:
     // The second half of a replacement (commands/ReplaceCommand.h), on the window's thread:
     // the size rule, the new entry for the picture and every picture sharing its entry, and
     // the need counters. `prepared` answers ReplacementRequestFor as the state now stands.
-    // Returns why it was refused, or nothing; GlyphError when the file was no picture. The
-    // caller records the step and rebuilds the free blocks. What the user is told although
-    // the replacement is made (the edits of other pictures of the entry it takes the place
-    // of, a file of another size than the picture) is said in messages, or, with `notes`,
-    // added there for the caller to say (a refusal's text names the replaced edits too).
-    std::optional<Refusal> ApplyReplacement(int index, const PreparedReplacement& prepared,
-                                            QStringList* notes = nullptr);
+    // Refused (KindNotReplaceable, FileRefused, GlobalDeletedInUse, TooBig) with the edits
+    // of other pictures of the entry it would have taken the place of named in its text;
+    // GlyphError when the file was no picture. Made, it tells the edits it took the place of
+    // (EditReplaced), a reduction of its colours (ReducedToFit) and a file of another size
+    // than the picture (OtherSize). The caller records the step and rebuilds the free blocks.
+    Outcome ApplyReplacement(int index, const PreparedReplacement& prepared);
     // The edits of `before` (a state of these edits, such as a command's start) put back for
     // each of `pictures` and every picture that shares its entry; the shared deleted picture
     // too, where its entry is among them. A batch gives up so what does not place.
     // The caller rebuilds the free blocks.
     void PutBackEntries(const EditState& before, const std::vector<int>& pictures);
+    // The whole state `before` (taken at a command's start) put back: a command that fails or
+    // is refused part-way leaves the edits as they were.
+    void PutBackState(const EditState& before)
+    {
+        static_cast<EditState&>(*this) = before;
+        ++changes_;
+    }
     // The picture that holds the shared deleted entry once picture `index` takes a new entry:
     // the one that holds it now, another deleted picture when `index`'s own entry holds it
     // (every deleted picture points at the same empty entry), or -1 when none is left to.
@@ -179,6 +214,20 @@ public:
     // picture of its entry) and keeps its own Name; its original is decoded first, so that
     // its entry's length is known.
     void TakeRecord(int index, const TfnImage& record);
+    // Loading edits as a whole (a project): the working table begins as the originals, each
+    // record of the file is then taken (TakeRecord, then `SetEditSource`), and the shared
+    // deleted picture is set; the caller marks the change (MarkEditsChanged).
+    void BeginLoadedEdits() { WorkingImages = OriginalImages; }
+    void SetEditSource(int index, std::int32_t source) { WorkingImages.at(std::size_t(index)).EditSource = source; }
+    void SetSharedDeleted(std::int32_t offset, std::int32_t index)
+    {
+        GlobalDeletedOffset = offset;
+        GlobalDeletedIndex = index;
+    }
+    // The places a patch chose for the new entries (PlaceNewData): each goes to the pictures
+    // of its entry that hold the same new entry, and the shared deleted entry to its place.
+    void TakePlaces(const TimArray& placed);
+    void MoveSharedDeletedEntry(std::int32_t offset) { GlobalDeletedOffset = offset; }
     // The edits changed: a new revision. They were saved (a project written, a patch
     // verified): the revision is the saved one. A command that sets the edits without a
     // primitive edit (loading a project) marks them itself.
@@ -201,13 +250,12 @@ public:
     // has changed anything.
     HistoryStep RecordStep(StepName name) { return HistoryStep(history_, *this, std::move(name)); }
 
-    // Free space: rebuilt from the flags of the working table, shown and logged. The line
-    // shows whether a patch would place the edits (SpaceCheck.h), and what is missing.
+    // Free space (FreeSpace.cpp): the free blocks rebuilt from the flags of the working table
+    // and normalised, and logged.
     void RebuildFreeBlocks();
     // The blocks the changed records of `working` free, as RebuildFreeBlocks makes them
     // before they are normalised.
     TBlockArray FreedBlocks(const TimArray& working);
-    void ShowFreeSpace();
     void LogFreeSpace();
 
     // The readable name of a picture Name when names are on and known, else empty.
@@ -215,23 +263,20 @@ public:
     // Picture `index` as messages name it: "ID (readable name)", or the id alone.
     QString PictureLabel(int index) const;
 
-    // The first picture with this Name (letter case ignored), or -1.
-    int FindImageByName(const QString& name) const;
+    // The pictures by their ids and readable names.
+    const PictureLookup& Lookup() const { return lookup_; }
+    // The first picture with this Name, or -1: the picture of a list row.
+    int FindImageByName(const QString& name) const { return lookup_.FirstWithId(name); }
 
     int ImageCount() const { return static_cast<int>(OriginalImages.size()); }
     // The table that shows the edit state: the working one once it exists.
     const TimArray& ShownImages() const { return WorkingImages.empty() ? OriginalImages : WorkingImages; }
 
 private:
-    // Name in upper case -> the first picture with it; made with the table.
-    QHash<QString, int> firstImageByName_;
+    PictureLookup lookup_;          // made with the table and its names
     QSet<QString> toolNotesLogged_; // the picture tools' notes already in the log
     EditHistory history_;
 
-    // The free-space line for the blocks as they are, in the colour the state holds.
-    void ShowFreeSpaceLine();
-    // After an undo or redo: the free-space line and the pictures shown again.
-    void ShowRestoredState();
     // Deletes working picture i and every picture that shares its original entry: the
     // empty 1 x 1 entry, pointing at the shared deleted entry once there is one; the first
     // deleted picture becomes the shared deleted picture.
@@ -257,7 +302,6 @@ private:
     std::vector<SharedEdit> EditsThroughSharers(int index, const std::vector<int>& sameCommand = {}) const;
     // The lines that name each of `before` that the edit of `index` has changed.
     QStringList ReplacedEditLines(int index, const std::vector<SharedEdit>& before) const;
-    void ShowReplacedEdits(const QStringList& lines) const;
     // Copies the record to each of `pictures`, which keep their own names.
     void CopyToPictures(const TfnImage& record, const std::vector<int>& pictures);
 
@@ -268,15 +312,17 @@ private:
     void CopyToSharers(const TfnImage& record);
     // Ends the shared deleted picture when `origOffset` is its entry and it is the only
     // edit; refused while other edits exist.
-    std::optional<Refusal> ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);
+    std::optional<Notice> ReleaseGlobalDeleted(std::int32_t origOffset, int changedCount);
     // Gives every picture of one original entry its original record back, within the rule
     // above.
-    std::optional<Refusal> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
+    std::optional<Notice> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
     Host* host_;
     FirmwareBuffer buffer_;
     std::optional<std::int32_t> mostData_; // MostDataAnyEntryTakes, once found
     Revision savedRevision_ = 0;
     Revision lastRevision_ = 0;
+    std::uint64_t changes_ = 0;
+    std::uint64_t tables_ = 0;
 };
 
 } // namespace glyphsmith

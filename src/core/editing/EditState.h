@@ -13,7 +13,6 @@ struct EditValues {
     std::int32_t NeedLargest = 0;
     std::int32_t GlobalDeletedOffset = -1;
     std::int32_t GlobalDeletedIndex = -1;
-    bool FreeSpaceRed = false;  // the free-space line's colour; kept while the line is empty
     std::uint64_t Revision = 0; // which edits these are: a number no other edits were given
 
     bool operator==(const EditValues&) const = default;

@@ -1,5 +1,6 @@
 #include "FreeBlocks.h"
 
+#include "../base/HexText.h"
 #include "../base/Translation.h"
 #include "../firmware/ByteReader.h"
 

@@ -284,7 +284,7 @@ std::optional<int> ReplacementToGiveUp(EditSession& session)
     OptionalEdits edits{working, session.GlobalDeletedIndex, session.OriginalImages, session.GlobalDeletedIndex, {}};
     QSet<std::int32_t> entries;
     for (std::size_t i = 0; i < working.size(); ++i)
-        if (working[i].Replaced && !working[i].Deleted && !entries.contains(working[i].OrigOffset)) {
+        if (working[i].HasNewEntry() && !entries.contains(working[i].OrigOffset)) {
             entries.insert(working[i].OrigOffset);
             edits.optional.push_back(static_cast<int>(i));
         }

@@ -1,6 +1,7 @@
 // Giving pictures new entries: a prepared replacement, and the edits a patch makes.
 #include "../base/Error.h"
 #include "../base/Host.h"
+#include "../base/Notice.h"
 #include "../base/Translation.h"
 #include "../codec/EntryDecoder.h"
 #include "../codec/EntryEncoder.h"
@@ -19,7 +20,7 @@ ReplacementTarget EditSession::ReplacementTargetOf(int index)
     const auto i = static_cast<std::size_t>(index);
     const TfnImage& working = WorkingImages.at(i);
     // A changed picture's entry is first given back its original.
-    const TfnImage& entry = working.Replaced || working.Deleted ? OriginalImages.at(i) : working;
+    const TfnImage& entry = working.Changed() ? OriginalImages.at(i) : working;
     return {entry.Kind, MostDataAnyEntryTakes()};
 }
 
@@ -50,11 +51,15 @@ std::int32_t EditSession::MostDataAnyEntryTakes()
     return *mostData_;
 }
 
-std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared, QStringList* notes)
+Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prepared)
 {
     const auto i = static_cast<std::size_t>(index);
-    if (std::optional<Refusal> refusal = KindRefusal(OriginalImages.at(i).Kind))
-        return refusal;
+    Outcome outcome;
+    if (std::optional<Notice> refusal = KindRefusal(OriginalImages.at(i).Kind)) {
+        refusal->picture = index;
+        outcome.Refuse(std::move(*refusal));
+        return outcome;
+    }
     // What the tools note (a stand-in used for a missing one) is said once in a session.
     for (const QString& line : prepared.tools.log)
         if (!toolNotesLogged_.contains(line)) {
@@ -63,38 +68,41 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
         }
     if (prepared.failure)
         throw GlyphError::OfFile(*prepared.failure, prepared.request.pngFile);
-    if (prepared.refusal)
-        return prepared.refusal;
+    if (prepared.refusal) {
+        outcome.Refuse(*prepared.refusal);
+        outcome.refusal->picture = index;
+        return outcome;
+    }
 
     const ReplacementTarget target = ReplacementTargetOf(index);
     TfnImage r = WorkingImages.at(i);
-    host_->SetStatusText(0, Tr("Replacing image..."));
+    host_->SetStep(Tr("Replacing image..."));
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
-    // The edits of other pictures this one takes the place of, said however it ends.
-    const auto sayReplaced = [&](std::optional<Refusal> refusal) {
-        const QStringList lines = ReplacedEditLines(index, before);
-        if (refusal && !lines.isEmpty())
-            refusal->text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
-        else if (notes)
-            *notes += lines;
-        else
-            ShowReplacedEdits(lines);
-        return refusal;
+    // The edits of other pictures this one takes the place of, said however it ends: in the
+    // refusal's text, or beside the edit.
+    const auto refuse = [&](Notice refusal) {
+        if (const QStringList lines = ReplacedEditLines(index, before); !lines.isEmpty())
+            refusal.text += QStringLiteral("\n\r") + lines.join(QStringLiteral("\n\r"));
+        outcome.Refuse(std::move(refusal));
+        return outcome;
     };
-    if (r.Replaced || r.Deleted) {
+    if (r.Changed()) {
         const int changed = CountChangedUpTo2();
         r = OriginalImages[i];
         // A deleted picture replaced: restored first, as one edit. When its entry is the
         // shared deleted one, another deleted picture takes that over.
         if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
             GlobalDeletedIndex = holder;
-        if (UndoChangeOfEntry(r.OrigOffset, changed))
-            return Refusal{Tr("Cannot replace"),
-                           Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
-                              "it holds. Delete another image first, or restore the other changes.")
-                               .arg(r.Name),
-                           MessageIcon::Warning};
+        if (UndoChangeOfEntry(r.OrigOffset, changed)) {
+            outcome.Refuse({NoticeKind::GlobalDeletedInUse, Tr("Cannot replace"),
+                            Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
+                               "it holds. Delete another image first, or restore the other changes.")
+                                .arg(r.Name),
+                            MessageIcon::Warning, index});
+            return outcome;
+        }
         MarkEditsChanged(); // the old replacement is gone even when the new one is refused
+        outcome.changed = true;
     }
 
     const QByteArray data = EntryData(target.kind, prepared.bytes);
@@ -105,38 +113,47 @@ std::optional<Refusal> EditSession::ApplyReplacement(int index, const PreparedRe
                        + QStringLiteral("\n\r") + Tr("Allowed size: ") + QString::number(target.sizeLimit);
         if (const QString fitShort = FitShortText(prepared); !fitShort.isEmpty())
             text += QStringLiteral("\n\r") + fitShort;
-        return sayReplaced(Refusal{Tr("Error"), text, MessageIcon::Error});
+        return refuse({NoticeKind::TooBig, Tr("Error"), text, MessageIcon::Error, index});
     }
     r.Width = prepared.size.width;
     r.Height = prepared.size.height;
     BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
-    r.Replaced = true;
-    r.Deleted = false;
+    r.State = PictureState::Replaced;
     r.EditSource = index;
     r.Picture.reset();
     r.Fit = prepared.fit;
+    WorkingImages[i] = r;
+    CopyToSharers(r);
+    MarkEditsChanged();
+    outcome.changed = true;
+    if (std::optional<Notice> replacedEdits = ReplacedEditsNotice(ReplacedEditLines(index, before)))
+        outcome.Tell(std::move(*replacedEdits));
     if (r.Fit) {
         host_->Log(QStringLiteral("%1: reduced to %2 colors, quality %3 to fit")
                        .arg(r.Name)
                        .arg(r.Fit->colors)
                        .arg(r.Fit->quality));
-        host_->FitApplied(r.Name, FitDescription(*r.Fit));
+        outcome.Tell({NoticeKind::ReducedToFit, Tr("Reduce colors to fit"),
+                      r.Name + QStringLiteral(": ") + FitDescription(*r.Fit), MessageIcon::Information, index});
     }
-    WorkingImages[i] = r;
-    CopyToSharers(r);
-    MarkEditsChanged();
-    sayReplaced(std::nullopt);
     // Taken as asked; a size other than the picture's own is seldom meant, and the phone shows
     // the new size wherever the picture appears.
     const TfnImage& original = OriginalImages[i];
     if (const QString otherSize = OtherSizeText(original.Name, {original.Width, original.Height}, prepared.size);
-        !otherSize.isEmpty()) {
-        if (notes)
-            notes->append(otherSize);
-        else
-            host_->ShowMessage(Tr("Size changed"), otherSize, MessageIcon::Warning);
-    }
-    return std::nullopt;
+        !otherSize.isEmpty())
+        outcome.Tell({NoticeKind::OtherSize, Tr("Size changed"), otherSize, MessageIcon::Warning, index});
+    return outcome;
+}
+
+void EditSession::TakePlaces(const TimArray& placed)
+{
+    QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
+    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
+        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+    for (const TfnImage& p : placed)
+        for (std::size_t k : byOrigin.value(p.OrigOffset))
+            if (WorkingImages[k].NewData == p.NewData)
+                WorkingImages[k].Offset = p.Offset;
 }
 
 void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
@@ -166,7 +183,7 @@ void EditSession::CountWaitingEntries()
     NeedCount = NeedBytes = NeedLargest = 0;
     QHash<std::int32_t, QList<QByteArray>> counted;
     for (const TfnImage& c : WorkingImages) {
-        if (!HasNewEntry(c))
+        if (!c.HasNewEntry())
             continue;
         QList<QByteArray>& ofEntry = counted[c.OrigOffset];
         if (ofEntry.contains(c.NewData))
@@ -207,8 +224,7 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
             r.Height = e.height;
             r.NewData = e.entry;
             r.NewSize = static_cast<std::int32_t>(e.entry.size() - KindOf(e.entryKind).headerSize);
-            r.Replaced = true;
-            r.Deleted = false;
+            r.State = PictureState::Replaced;
             r.EditSource = first;
             r.Picture.reset();
             CopyToPictures(r, e.images);
@@ -216,7 +232,6 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
     }
     MarkEditsChanged();
     RebuildFreeBlocks();
-    host_->PicturesChanged();
 }
 
 } // namespace glyphsmith

@@ -1,5 +1,6 @@
 #include "Placement.h"
 
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../firmware/ByteReader.h"
 
@@ -271,7 +272,7 @@ TimArray PlacementCandidates(const TimArray& working, std::int32_t globalDeleted
     for (std::size_t i = 0; i < working.size(); ++i) {
         const TfnImage& w = working[i];
         const bool isGlobalDeleted = static_cast<std::int32_t>(i) == globalDeletedIndex;
-        if (HasNewEntry(w) || isGlobalDeleted) {
+        if (w.HasNewEntry() || isGlobalDeleted) {
             if (isGlobalDeleted)
                 g = candidates.size();
             candidates.push_back(w);
@@ -288,7 +289,7 @@ std::vector<std::pair<std::size_t, std::size_t>> SharerCopies(const TimArray& wo
     QHash<std::int32_t, std::size_t> firstChanged;
     for (std::size_t i = 0; i < working.size(); ++i) {
         const std::int32_t origin = working[i].OrigOffset;
-        const bool changed = working[i].Replaced || working[i].Deleted;
+        const bool changed = working[i].Changed();
         if (const auto a = firstChanged.constFind(origin); a != firstChanged.constEnd()) {
             if (!changed)
                 copies.emplace_back(i, a.value());

@@ -64,10 +64,6 @@ struct PlacementOutcome {
     std::vector<UnplacedCandidate> unplaced;
 };
 
-// A working record whose new entry a patch places: replaced and not deleted (deleted
-// pictures point at the shared deleted picture's entry).
-inline bool HasNewEntry(const TfnImage& w) { return w.Replaced && !w.Deleted; }
-
 // The candidates of a placement in the working table: every record HasNewEntry, and the
 // shared deleted picture (`globalDeletedIndex`, -1 when there is none), which goes first;
 // the others in table order.

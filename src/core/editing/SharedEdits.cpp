@@ -1,6 +1,5 @@
 // Pictures that share one original entry take every edit together. When an edit of one of
 // them takes the place of an edit that was made through another, the user is told which.
-#include "../base/Host.h"
 #include "../base/Translation.h"
 #include "EditSession.h"
 
@@ -17,14 +16,14 @@ std::vector<EditSession::SharedEdit> EditSession::EditsThroughSharers(int index,
     const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
     for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
         const TfnImage& w = WorkingImages[k];
-        if (OriginalImages[k].OrigOffset != origin || !(w.Deleted || w.Replaced))
+        if (OriginalImages[k].OrigOffset != origin || !w.Changed())
             continue;
         const int source = w.EditSource >= 0 ? w.EditSource : static_cast<int>(k);
         const auto madeBy = [source](const SharedEdit& e) { return e.source == source; };
         if (source == index || std::find(sameCommand.begin(), sameCommand.end(), source) != sameCommand.end()
             || std::any_of(edits.begin(), edits.end(), madeBy))
             continue;
-        edits.push_back({static_cast<int>(k), source, w.Deleted, w.NewData});
+        edits.push_back({static_cast<int>(k), source, w.Deleted(), w.NewData});
     }
     return edits;
 }
@@ -36,7 +35,7 @@ QStringList EditSession::ReplacedEditLines(int index, const std::vector<SharedEd
     for (const SharedEdit& e : before) {
         const TfnImage& now = WorkingImages.at(static_cast<std::size_t>(e.sharer));
         // Deleting again what was deleted, or giving the entry the same bytes, loses nothing.
-        if (now.Replaced && now.Deleted == e.deleted && now.NewData == e.newData)
+        if (now.Changed() && now.Deleted() == e.deleted && now.NewData == e.newData)
             continue;
         const QString source = OriginalImages.at(static_cast<std::size_t>(e.source)).Name;
         lines.append(e.deleted ? Tr("Image %1 shares its entry with image %2, so this edit of image %1 replaces the "
@@ -49,10 +48,11 @@ QStringList EditSession::ReplacedEditLines(int index, const std::vector<SharedEd
     return lines;
 }
 
-void EditSession::ShowReplacedEdits(const QStringList& lines) const
+std::optional<Notice> ReplacedEditsNotice(const QStringList& lines)
 {
-    if (!lines.isEmpty())
-        host_->ShowMessage(Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning);
+    if (lines.isEmpty())
+        return std::nullopt;
+    return Notice{NoticeKind::EditReplaced, Tr("Warning"), lines.join(QStringLiteral("\n\r")), MessageIcon::Warning};
 }
 
 void EditSession::CopyToPictures(const TfnImage& record, const std::vector<int>& pictures)

@@ -44,8 +44,7 @@ SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry
             const auto s = supposedByOrigin.constFind(w.OrigOffset);
             if (s == supposedByOrigin.constEnd())
                 continue;
-            w.Replaced = true;
-            w.Deleted = false;
+            w.State = PictureState::Replaced;
             w.NewSize = static_cast<std::int32_t>(s.value());
             w.NewData = QByteArray(static_cast<qsizetype>(s.value() + kEntryHeaderSize), '\0');
         }

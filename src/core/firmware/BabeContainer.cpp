@@ -1,5 +1,6 @@
 #include "BabeContainer.h"
 
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/Translation.h"
 #include "FirmwareBuffer.h"
@@ -65,8 +66,8 @@ bool CollectBlocks(Bytes mbn, std::int64_t cursor, std::uint32_t numblocks, std:
 
 } // namespace
 
-void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size, FirmwareBuffer& buffer, Host& host,
-                        const QString& fileName)
+std::optional<Notice> AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size,
+                                         FirmwareBuffer& buffer, Host& host, const QString& fileName)
 {
     const QString named = fileName.isEmpty() ? QString() : QStringLiteral("\n\r") + QDir::toNativeSeparators(fileName);
     const Bytes mbn(file.get(), static_cast<std::size_t>(size));
@@ -76,36 +77,28 @@ void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size,
                  .arg(static_cast<std::int32_t>(h.cid))
                  .arg(static_cast<std::int32_t>(h.numblocks)));
 
-    const auto reject = [&host, &named] {
-        host.ShowMessage(Tr("Error"), Tr("It's not a BABE file or it is corrupted, cannot open!") + named,
-                         MessageIcon::Warning);
+    const auto reject = [&named] {
+        return Notice{NoticeKind::NotBabeFile, Tr("Error"),
+                      Tr("It's not a BABE file or it is corrupted, cannot open!") + named, MessageIcon::Warning};
     };
-    if (h.magic != 0xBEBA || !Fits(mbn, 0, TBabeHeader::kSize)) {
-        reject();
-        return;
-    }
-    if (h.version != 4) {
-        host.ShowMessage(Tr("Error"), Tr("Not supported BABE version: %1").arg(int(h.version)) + named,
-                         MessageIcon::Warning);
-        return;
-    }
+    if (h.magic != 0xBEBA || !Fits(mbn, 0, TBabeHeader::kSize))
+        return reject();
+    if (h.version != 4)
+        return Notice{NoticeKind::BabeVersion, Tr("Error"),
+                      Tr("Not supported BABE version: %1").arg(int(h.version)) + named, MessageIcon::Warning};
 
     // The block table is skipped; the first block's address follows it.
     const std::int64_t cursor = TBabeHeader::kSize + TBabeHeader::kBlockRecordSize * std::int64_t(h.numblocks);
-    if (!Fits(mbn, cursor, 4)) {
-        reject();
-        return;
-    }
+    if (!Fits(mbn, cursor, 4))
+        return reject();
     const std::uint32_t imageBase = ReadLe32(mbn, cursor);
     host.Log(QStringLiteral("Image base: $") + Hex8(imageBase));
 
     std::vector<BlockSpan> blocks;
     std::int64_t total = 0;
     if (!CollectBlocks(mbn, cursor, h.numblocks, imageBase, blocks, total)
-        || total > std::numeric_limits<std::int32_t>::max()) {
-        reject();
-        return;
-    }
+        || total > std::numeric_limits<std::int32_t>::max())
+        return reject();
 
     // Every block lies after its own header, so moving the blocks to the front in order
     // never overwrites a block not yet moved.
@@ -117,6 +110,7 @@ void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> file, std::int64_t size,
     host.Log(QStringLiteral("----------------------- Ok ---------------------------"));
     if (total > 0)
         buffer.Adopt(std::move(file), total, imageBase);
+    return std::nullopt;
 }
 
 } // namespace glyphsmith

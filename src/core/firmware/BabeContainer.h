@@ -1,8 +1,10 @@
 #pragma once
 
+#include "../base/Notice.h"
 #include "ByteReader.h"
 
 #include <memory>
+#include <optional>
 
 namespace glyphsmith {
 
@@ -23,9 +25,9 @@ struct TBabeHeader {
 // Assembles the address-tagged blocks of an MBN file, the first `size` bytes of `mbn`, into
 // `buffer`: the blocks are moved together inside the file's own memory, which the buffer
 // then keeps. A file whose magic or version is wrong, or whose blocks do not continue each
-// other without gaps inside the file, is rejected with a warning through the host, which
+// other without gaps inside the file, is refused (NotBabeFile, BabeVersion) with a text that
 // names `fileName` when given, and leaves the buffer empty.
-void AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> mbn, std::int64_t size, FirmwareBuffer& buffer, Host& host,
-                        const QString& fileName = {});
+std::optional<Notice> AssembleBabeBlocks(std::unique_ptr<std::uint8_t[]> mbn, std::int64_t size, FirmwareBuffer& buffer,
+                                         Host& host, const QString& fileName = {});
 
 } // namespace glyphsmith

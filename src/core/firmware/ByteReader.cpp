@@ -44,9 +44,4 @@ std::uint32_t ReadLe32(Bytes data, std::int64_t pos)
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-QString Hex(std::uint64_t value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
-
 } // namespace glyphsmith

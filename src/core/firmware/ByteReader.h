@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <span>
 
@@ -21,12 +20,5 @@ std::uint8_t ReadByte(Bytes data, std::int64_t pos);
 std::uint16_t ReadLe16(Bytes data, std::int64_t pos);
 std::uint32_t ReadLe24(Bytes data, std::int64_t pos);
 std::uint32_t ReadLe32(Bytes data, std::int64_t pos);
-
-// Uppercase hexadecimal with exactly `digits` digits (leading zeros kept; wider values
-// keep all their digits).
-QString Hex(std::uint64_t value, int digits);
-// Positions in the firmware buffer: 8 digits. Offsets from the picture base: 6 digits.
-inline QString Hex8(std::int64_t value) { return Hex(static_cast<std::uint32_t>(value), 8); }
-inline QString Hex6(std::int64_t value) { return Hex(static_cast<std::uint32_t>(value), 6); }
 
 } // namespace glyphsmith

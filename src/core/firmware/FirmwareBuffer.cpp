@@ -1,6 +1,7 @@
 #include "FirmwareBuffer.h"
 
 #include "../base/Error.h"
+#include "../base/FileTypes.h"
 #include "../base/Host.h"
 #include "../base/SystemFiles.h"
 #include "../base/Translation.h"
@@ -25,7 +26,7 @@ void FirmwareBuffer::Adopt(std::unique_ptr<std::uint8_t[]> data, std::int64_t si
     imageBase_ = imageBase;
 }
 
-void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host)
+std::optional<Notice> LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host)
 {
     buffer.Release();
 
@@ -36,7 +37,7 @@ void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& hos
     if (fileSize <= 0)
         throw GlyphError(cannotOpen, fileName, Tr("the file is empty"));
 
-    const bool isMbn = QFileInfo(fileName).suffix().compare(QLatin1String("MBN"), Qt::CaseInsensitive) == 0;
+    const bool isMbn = IsNamedAs(fileName, FileType::Mbn);
     if (isMbn)
         host.Log(QStringLiteral("--------------- Trying to open BABE... ---------------"));
     const QString cannotRead = isMbn ? Tr("Cannot read MBN file") : Tr("Cannot read RAW file");
@@ -48,9 +49,9 @@ void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& hos
     file.close();
 
     if (isMbn)
-        AssembleBabeBlocks(std::move(data), fileSize, buffer, host, fileName);
-    else
-        buffer.Adopt(std::move(data), fileSize, kRawImageBase);
+        return AssembleBabeBlocks(std::move(data), fileSize, buffer, host, fileName);
+    buffer.Adopt(std::move(data), fileSize, kRawImageBase);
+    return std::nullopt;
 }
 
 } // namespace glyphsmith

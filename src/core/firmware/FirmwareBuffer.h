@@ -1,9 +1,11 @@
 #pragma once
 
+#include "../base/Notice.h"
 #include "ByteReader.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace glyphsmith {
 
@@ -41,9 +43,9 @@ private:
 
 // Reads a RAW or MBN (BABE container) firmware file into `buffer`; the file is opened
 // read-only and closed again.
-// Success: the buffer holds the firmware. A rejected MBN file: a warning has been shown
-// through the host and the buffer is empty. Failure to open or read: GlyphError, whose
-// message names the file and the reason after the first line.
-void LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host);
+// Success: the buffer holds the firmware. A rejected MBN file: why (a refusal that names the
+// file), and the buffer is empty. Failure to open or read: GlyphError, whose message names
+// the file and the reason after the first line.
+std::optional<Notice> LoadFirmwareFile(const QString& fileName, FirmwareBuffer& buffer, Host& host);
 
 } // namespace glyphsmith

@@ -2,6 +2,7 @@
 
 #include "../base/Error.h"
 #include "../base/FileBytes.h"
+#include "../base/HexText.h"
 #include "../base/Host.h"
 #include "../base/ProgramFiles.h"
 #include "../base/Translation.h"
@@ -292,7 +293,7 @@ std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& 
     const TKnownIdsMap knownIdsByHash = ReadNamesFile(NamesFileToRead(namesFile));
     host.AppendToLastLogLine(QStringLiteral(" ok"));
 
-    host.SetStatusText(0, Tr("Searching for names table..."));
+    host.SetStep(Tr("Searching for names table..."));
     host.Log(QStringLiteral("Searching for names table..."));
     host.SetProgress(0);
     const std::int64_t start = FindNamesTable(firmware, knownIdsByHash, pictureIds, [&host](int percent) {
@@ -301,7 +302,6 @@ std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& 
     });
     if (start < 0) {
         host.AppendToLastLogLine(QStringLiteral(" failed!"));
-        host.EndProcessing();
         return std::nullopt;
     }
     host.AppendToLastLogLine(QStringLiteral(" ok"));

@@ -58,8 +58,7 @@ struct NamesTableResult {
 };
 
 // The whole names step with its log lines and progress, over `namesFile` as
-// NamesFileToRead finds it. Nothing when the names table is not found (the busy state
-// has then been ended through the host).
+// NamesFileToRead finds it. Nothing when the names table is not found.
 std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
                                                 Host& host);
 

@@ -1,5 +1,6 @@
 #include "ImageTable.h"
 
+#include "../base/HexText.h"
 #include "../base/Translation.h"
 #include "MarkerSearch.h"
 #include "Positions.h"

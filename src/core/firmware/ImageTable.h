@@ -16,7 +16,6 @@ class PngPicture;
 
 using TByteArray = QByteArray;
 
-// One picture of the image table.
 // A replacement whose colours were reduced so that it fits the free space ("Reduce colors to
 // fit"): the colours it kept, the quality reached (0-100), the data bytes it gained and what
 // it cost the eye (a loss of 0 to 255, in millionths: the same wherever it was measured).
@@ -29,9 +28,11 @@ struct ColorFit {
     bool operator==(const ColorFit&) const = default;
 };
 
-// The lowest quality colour reduction goes down to unless told otherwise.
-inline constexpr int kDefaultMinFitQuality = 60;
+// What became of a picture: left as the firmware holds it, given a new entry of its own, or
+// deleted (pointed at the shared empty entry).
+enum class PictureState { Unchanged, Replaced, Deleted };
 
+// One picture of the image table, as the firmware holds it and as the edits make it.
 struct TfnImage {
     std::int32_t Offset = 0;   // entry offset from PicBase that the picture uses now
     std::int32_t Size = -1;    // data bytes of the picture's own entry; -1 until decoded
@@ -42,13 +43,17 @@ struct TfnImage {
     QString Name;                              // id in uppercase hexadecimal, at least two digits
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    bool Deleted = false;
-    bool Replaced = false;
+    PictureState State = PictureState::Unchanged;
     std::int32_t OrigOffset = 0; // offset from the image table; never changes
     std::optional<ColorFit> Fit; // a replacement reduced to fit: what was done
     // The picture whose edit a changed record holds: itself, or another picture of its
     // original entry that was edited and took it along; -1 while unchanged.
     std::int32_t EditSource = -1;
+
+    bool Changed() const { return State != PictureState::Unchanged; }
+    bool Deleted() const { return State == PictureState::Deleted; }
+    // A new entry of its own, which a patch places.
+    bool HasNewEntry() const { return State == PictureState::Replaced; }
 };
 
 using TimArray = std::vector<TfnImage>;

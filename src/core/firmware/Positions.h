@@ -10,6 +10,7 @@
 //   8 digits.
 // FirmwareLayout converts between them; a conversion that can leave its range is checked.
 
+#include "../base/HexText.h"
 #include "ByteReader.h"
 
 #include <compare>

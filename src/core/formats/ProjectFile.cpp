@@ -75,8 +75,8 @@ QByteArray ImageRecordText(const TfnImage& r)
                                    QByteArray::number(r.NewSize),
                                    QByteArray::number(r.Width),
                                    QByteArray::number(r.Height),
-                                   BoolText(r.Deleted),
-                                   BoolText(r.Replaced),
+                                   BoolText(r.Deleted()),
+                                   BoolText(r.Changed()),
                                    r.Name.left(10).toLocal8Bit(),
                                    QByteArray::number(r.OrigOffset)};
     return fields.join('\0');
@@ -95,8 +95,10 @@ void ParseImageRecordText(const QByteArray& text, TfnImage& r)
     r.NewSize = ParseInt(f[3]);
     r.Width = ParseInt(f[4]);
     r.Height = ParseInt(f[5]);
-    r.Deleted = ParseInt(f[6]) != 0;
-    r.Replaced = ParseInt(f[7]) != 0;
+    // A deleted picture takes the shared empty entry whatever its second mark says.
+    r.State = ParseInt(f[6]) != 0   ? PictureState::Deleted
+              : ParseInt(f[7]) != 0 ? PictureState::Replaced
+                                    : PictureState::Unchanged;
     r.Name = QString::fromLocal8Bit(f[8]).left(10);
     r.OrigOffset = ParseInt(f[9]);
 }
@@ -154,7 +156,7 @@ QByteArray BuildProjectFile(const QString& firmwareFileName, const TimArray& wor
     QByteArray records;
     std::int32_t count = 0;
     for (const TfnImage& r : working) {
-        if (!r.Replaced && !r.Deleted)
+        if (!r.Changed())
             continue;
         ++count;
         records += ProjectItem(ImageRecordText(r));

@@ -1,6 +1,7 @@
 #include "VkpApply.h"
 
 #include "../base/Error.h"
+#include "../base/HexText.h"
 #include "../base/Translation.h"
 
 #include <algorithm>

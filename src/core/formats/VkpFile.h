@@ -11,8 +11,8 @@ namespace glyphsmith {
 class CheckedSaveFile;
 class Host;
 
-// The program name and version the patch headers carry.
-inline constexpr char kGeneratorLine[] = ";Glyphsmith 2.04";
+// The program name and version the patch headers carry: ";Glyphsmith 2.04".
+QByteArray GeneratorLine();
 
 // Header of a patch that replaces pictures: 15 lines, each ended by CR LF, all in
 // Windows-1251. The version goes on line 1 with any line break removed, so no file name

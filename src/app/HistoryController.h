@@ -17,13 +17,13 @@ class CommandGate;
 
 // Undo and redo in the main window: the two commands with their shortcuts, their buttons
 // whose menus list the history's steps, and the hints that name the next step.
-class HistoryControls : public QObject {
+class HistoryController : public QObject {
     Q_OBJECT
 public:
     // The commands run through `gate`; `afterMove` runs when a move through the history
     // changed something, with the words that say what was undone or redone.
-    HistoryControls(EditSession& session, CommandGate& gate, std::function<void(const QString&)> afterMove,
-                    QObject* parent);
+    HistoryController(EditSession& session, CommandGate& gate, std::function<void(const QString&)> afterMove,
+                      QObject* parent);
 
     // The buttons, undo above redo, each with its menu of steps.
     QWidget* CreateButtons(QWidget* parent);

@@ -1,4 +1,4 @@
-#include "HistoryControls.h"
+#include "HistoryController.h"
 
 #include "CommandGate.h"
 #include "WindowTexts.h"
@@ -27,8 +27,8 @@ QString MenuEntryText(QString name)
 
 } // namespace
 
-HistoryControls::HistoryControls(EditSession& session, CommandGate& gate, std::function<void(const QString&)> afterMove,
-                                 QObject* parent)
+HistoryController::HistoryController(EditSession& session, CommandGate& gate,
+                                     std::function<void(const QString&)> afterMove, QObject* parent)
     : QObject(parent)
     , session_(session)
     , gate_(gate)
@@ -42,7 +42,7 @@ HistoryControls::HistoryControls(EditSession& session, CommandGate& gate, std::f
     acRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 }
 
-QWidget* HistoryControls::CreateButtons(QWidget* parent)
+QWidget* HistoryController::CreateButtons(QWidget* parent)
 {
     // Each half as high as the picture buttons beside them.
     auto* column = new QWidget(parent);
@@ -68,7 +68,7 @@ QWidget* HistoryControls::CreateButtons(QWidget* parent)
     return column;
 }
 
-void HistoryControls::FillHistoryMenu(QMenu* menu, bool undo)
+void HistoryController::FillHistoryMenu(QMenu* menu, bool undo)
 {
     // The next step first; choosing a step moves through it and every step before it.
     menu->clear();
@@ -81,11 +81,11 @@ void HistoryControls::FillHistoryMenu(QMenu* menu, bool undo)
     }
 }
 
-void HistoryControls::acUndoExecute() { MoveThroughHistory(-1); }
+void HistoryController::acUndoExecute() { MoveThroughHistory(-1); }
 
-void HistoryControls::acRedoExecute() { MoveThroughHistory(1); }
+void HistoryController::acRedoExecute() { MoveThroughHistory(1); }
 
-void HistoryControls::MoveThroughHistory(int steps)
+void HistoryController::MoveThroughHistory(int steps)
 {
     // What is moved through, named before it moves.
     const bool undo = steps < 0;
@@ -102,7 +102,7 @@ void HistoryControls::MoveThroughHistory(int steps)
                 .arg(count));
 }
 
-void HistoryControls::Refresh()
+void HistoryController::Refresh()
 {
     const EditHistory& history = session_.History();
     for (const auto& [action, can, next, nothing] :

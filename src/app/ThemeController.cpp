@@ -1,18 +1,23 @@
-// The theme being made, in view: the Theme window with its labelled sheet, and what Make
-// patch wrote, shown once it is written.
-#include "MainWindow.h"
+// The theme being made, in view: the Theme window with its labelled sheet of every changed
+// picture, and the sheet saved as a picture.
+#include "ThemeController.h"
 
-#include "ImageList.h"
-#include "PatchMadeDialog.h"
+#include "CommandDialogs.h"
+#include "CommandGate.h"
+#include "FileDialogMemory.h"
+#include "FileFilters.h"
+#include "ListController.h"
 #include "ThemeSheet.h"
 #include "ThemeWindow.h"
 #include "WindowTexts.h"
 #include "core/base/Error.h"
 #include "core/base/FileBytes.h"
+#include "core/base/FileTypes.h"
 #include "core/base/Translation.h"
 #include "core/codec/Fitting.h"
-#include "core/commands/PatchCommands.h"
+#include "core/editing/EditSession.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,13 +25,20 @@
 
 namespace glyphsmith::gui {
 
-namespace {
+ThemeController::ThemeController(const MainParts& parts, ListController& list)
+    : QObject(parts.window)
+    , parts_(parts)
+    , session_(parts.session)
+    , list_(list)
+{
+    acShowTheme
+        = parts_.gate.NewAction("acShowTheme", TrNoop("Theme..."), QString(),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] { acShowThemeExecute(); });
+}
 
-constexpr const char* kPngFilter = TrNoop("Portable Network Graphics (*.png)|*.png");
+void ThemeController::UpdateCommandAvailability(bool pictures) { acShowTheme->setEnabled(pictures); }
 
-} // namespace
-
-std::vector<ThemeEntry> TfmMain::ThemeEntries()
+std::vector<ThemeEntry> ThemeController::ThemeEntries()
 {
     // Every changed picture once, in table order, as its row names it.
     std::vector<ThemeEntry> entries;
@@ -39,26 +51,27 @@ std::vector<ThemeEntry> TfmMain::ThemeEntries()
         ThemeEntry entry;
         entry.id = name;
         entry.readable = session_.ReadableName(name);
-        if (const auto original = DecodeOriginal(i))
+        if (const auto original = list_.Pictures().DecodeOriginal(i))
             entry.original = PictureImage(*original).copy();
-        entry.deleted = w.Deleted;
-        if (!w.Deleted)
-            entry.replacement = NewPictureImage(i).copy();
+        entry.deleted = w.Deleted();
+        if (!w.Deleted())
+            entry.replacement = list_.Pictures().NewPictureImage(i).copy();
         entry.originalSize = QSize(o.Width, o.Height);
         entry.newSize = QSize(w.Width, w.Height);
-        if (!w.Deleted && w.Fit)
+        if (!w.Deleted() && w.Fit)
             entry.reduced = FitDescription(*w.Fit);
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-void TfmMain::acShowThemeExecute()
+void ThemeController::acShowThemeExecute()
 {
     const std::vector<ThemeEntry> entries = ThemeEntries();
     if (entries.empty()) {
-        ShowMessage(Tr("Theme"), Tr("No image is changed yet: replace or delete images to make a theme."),
-                    MessageIcon::Information);
+        parts_.dialogs.ShowMessage(Tr("Theme"),
+                                   Tr("No image is changed yet: replace or delete images to make a theme."),
+                                   MessageIcon::Information);
         return;
     }
     const QString title
@@ -67,34 +80,31 @@ void TfmMain::acShowThemeExecute()
     // Rows of cells as wide as the screen leaves the window room for, up to a sheet that
     // prints and posts well.
     constexpr int kWidestSheet = 1200;
-    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 - 60 : kWidestSheet;
-    TfmTheme theme(DrawThemeSheet(entries, title, deletedMark_, font(), std::min(kWidestSheet, room)), title, this);
+    const int room
+        = parts_.window->screen() ? parts_.window->screen()->availableGeometry().width() * 9 / 10 - 60 : kWidestSheet;
+    TfmTheme theme(DrawThemeSheet(entries, title, list_.Pictures().DeletedMark(), parts_.window->font(),
+                                  std::min(kWidestSheet, room)),
+                   title, parts_.window);
     connect(&theme, &TfmTheme::SaveSheetClicked, this, [this, &theme] { SaveThemeSheet(theme.Sheet()); });
-    dialogs_->Exec(theme);
+    parts_.dialogs.Exec(theme);
 }
 
-void TfmMain::SaveThemeSheet(const QImage& sheet)
+void ThemeController::SaveThemeSheet(const QImage& sheet)
 {
-    fileDialogs_.Propose(FileDialog::SavePicture,
+    parts_.files.Propose(FileDialog::SavePicture,
                          QFileInfo(session_.FirmwareFileName).completeBaseName() + QStringLiteral("_theme.png"));
-    const std::optional<QString> chosen = fileDialogs_.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
+    const std::optional<QString> chosen = parts_.files.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
     if (!chosen)
         return;
-    const QString target = WithExtension(*chosen, QStringLiteral(".png"));
-    if (!MayWrite(target))
+    const QString target = NamedAs(*chosen, FileType::Picture);
+    if (!parts_.dialogs.MayOverwrite(target))
         return;
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !sheet.save(&buffer, "PNG"))
         throw GlyphError(Tr("Cannot write %1: %2").arg(target, Tr("the picture could not be encoded")));
     SaveFileAtomically(target, png);
-    SetText(sbStatusPanel0, TrNoop("Theme sheet saved: %1"), {QFileInfo(target).fileName()});
-}
-
-void TfmMain::ShowPatchMade(const QString& vkpFile, const QString& previewFile)
-{
-    TfmPatchMade made(vkpFile, previewFile, this);
-    dialogs_->Exec(made);
+    SetText(parts_.step, TrNoop("Theme sheet saved: %1"), {QFileInfo(target).fileName()});
 }
 
 } // namespace glyphsmith::gui

@@ -1,9 +1,0 @@
-#include "Host.h"
-
-#include "Translation.h"
-
-namespace glyphsmith {
-
-void Host::ShowToolError(const QString& text) { ShowMessage(Tr("Error!"), text, MessageIcon::Error); }
-
-} // namespace glyphsmith
