@@ -208,7 +208,8 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
             Say(*refused);
         firmware = buffer.bytes();
     }
-    ImageTableResult table = ReadImageTable(firmware);
+    const ImageTableResult table = ReadImageTable(firmware);
+    TimArray images = RecordsOf(table.images);
     // Each entry once: a failed decode is not cached, and the table may name one entry often.
     QSet<std::int32_t> decoded;
     for (std::size_t i = 0; i < table.images.size() && decoded.size() < 256; ++i) {
@@ -216,7 +217,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
             continue;
         decoded.insert(table.images[i].Offset);
         try {
-            GetImagePicture(firmware, table.info.PicBase, table.images, static_cast<int>(i));
+            GetImagePicture(firmware, table.info.PicBase, images, static_cast<int>(i));
         } catch (const GlyphError& e) {
             Failed(e);
         }

@@ -127,10 +127,11 @@ protected:
         if (made.vkpFile.isEmpty())
             return {};
         const QByteArray patched = ApplyVkp(Next().firmware.raw, ReadWholeFile(made.vkpFile));
-        ImageTableResult table = ReadImageTable(AsBytes(patched));
+        const ImageTableResult table = ReadImageTable(AsBytes(patched));
+        TimArray records = RecordsOf(table.images);
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i));
+            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
         return shown;
     }
 

@@ -238,11 +238,12 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     EXPECT_TRUE(host.log.contains(QStringLiteral("Patch addresses from image base %1").arg(Hex8(base))));
     const QByteArray patched = ApplyVkp(demo.raw, vkp, base);
     ASSERT_EQ(patched.size(), demo.raw.size());
-    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    const ImageTableResult table = ReadImageTable(AsBytes(patched));
+    TimArray records = RecordsOf(table.images);
     ASSERT_EQ(table.images.size(), demo.pictures.size());
     int changed = 0;
     for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
-        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i);
+        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, records, i);
         const auto expected = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
         changed += session.IsChanged(i);
         ASSERT_EQ(actual->Width(), expected->Width()) << i;

@@ -111,9 +111,10 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     ASSERT_FALSE(patch.vkpFile.isEmpty()) << Said(patch);
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));
-    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    const ImageTableResult table = ReadImageTable(AsBytes(patched));
+    TimArray records = RecordsOf(table.images);
     for (const auto& [from, to] : themed) {
-        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, to);
+        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, records, to);
         const auto theme = a.GetNewImagePicture(from);
         EXPECT_EQ(shown->Width(), 10) << to;
         EXPECT_EQ(shown->Rgba(), theme->Rgba()) << second.pictures[std::size_t(to)].readableName.toStdString();

@@ -71,10 +71,11 @@ protected:
         const QList<QJsonObject> peer = ReadWithPeer({vkp});
         EXPECT_TRUE(peer.size() == 1 && ApplyAsThePeerReads(FittingDemo().raw, peer[0]) == patched);
 #endif
-        ImageTableResult table = ReadImageTable(AsBytes(patched));
+        const ImageTableResult table = ReadImageTable(AsBytes(patched));
+        TimArray records = RecordsOf(table.images);
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i));
+            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
         return shown;
     }
     // The first pictures of `kind` with an entry of their own that no other picture shares.

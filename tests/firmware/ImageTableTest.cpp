@@ -29,13 +29,12 @@ TEST(ImageTableTest, FieldsAreReadRelativeToTheMarker)
     EXPECT_EQ(t.info.OffsetTable, 988 + 72 + 6);
     EXPECT_EQ(t.names, (QStringList{QStringLiteral("1234"), QStringLiteral("42"), QStringLiteral("FFFF")}));
     for (int i = 0; i < 3; ++i) {
-        const TfnImage& r = t.images[static_cast<std::size_t>(i)];
+        const ImageRow& r = t.images[static_cast<std::size_t>(i)];
         EXPECT_EQ(r.Offset, fw.entryOffsets[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.OrigOffset, r.Offset);
         EXPECT_EQ(r.Size, -1);
         EXPECT_EQ(r.NewSize, -1);
         EXPECT_EQ(r.Kind, TImageKind::ikPacked);
-        EXPECT_FALSE(r.Picture);
     }
     EXPECT_EQ(TableInfoText(t.info),
               QStringLiteral("table start: 000003DC; pheader: 00000003; images count: 3; offset: %1; \n\rpicbase: %2; "

@@ -50,6 +50,7 @@ QString PatchVerifier::Finish()
         || table.info.PicBase != session.TableInfo.PicBase)
         return Tr("the image table of the patched firmware does not read as before");
 
+    TimArray patchedImages = RecordsOf(table.images);
     const auto describe = [&session](std::size_t i, const QString& what) {
         return Tr("image %1 (#%2) %3").arg(session.OriginalImages[i].Name).arg(i).arg(what);
     };
@@ -63,7 +64,7 @@ QString PatchVerifier::Finish()
         if (session.IsChanged(index)) {
             try {
                 const auto expected = session.GetNewImagePicture(index);
-                const auto actual = GetImagePicture(result, table.info.PicBase, table.images, index);
+                const auto actual = GetImagePicture(result, table.info.PicBase, patchedImages, index);
                 if (!SamePicture(*expected, *actual))
                     return describe(i, Tr("does not show its new picture"));
             } catch (const GlyphError& e) {

@@ -80,9 +80,9 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
     buffer_ = std::move(firmware.buffer);
     FirmwareFileName = firmware.fileName;
     TableInfo = firmware.table.info;
-    OriginalImages = std::move(firmware.table.images);
+    OriginalImages = RecordsOf(firmware.table.images);
     ImageNameList = std::move(firmware.table.names);
-    lookup_ = PictureLookup(OriginalImages, nullptr);
+    lookup_ = PictureLookup(ImageNameList, nullptr);
     RebuildFreeBlocks(); // no edits: no free blocks
     if (Options.UseNames)
         BuildNamesTable();
@@ -91,7 +91,7 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
 void EditSession::BuildNamesTable()
 {
     std::optional<NamesTableResult> result
-        = glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
+        = glyphsmith::BuildNamesTable(buffer_.bytes(), ImageNameList, Options.NamesFile, *host_);
     ReleaseNames();
     if (result) {
         SetNamesMap(std::move(result->names));
@@ -104,14 +104,14 @@ void EditSession::BuildNamesTable()
 void EditSession::SetNamesMap(TNamesMap names)
 {
     NamesMap = std::move(names);
-    lookup_ = PictureLookup(OriginalImages, &*NamesMap);
+    lookup_ = PictureLookup(ImageNameList, &*NamesMap);
     ++changes_;
 }
 
 void EditSession::ReleaseNames()
 {
     if (NamesMap)
-        lookup_ = PictureLookup(OriginalImages, nullptr);
+        lookup_ = PictureLookup(ImageNameList, nullptr);
     NamesMap.reset();
     NamesTableStart = -1;
     NamesFound = NamesNotFound = 0;
