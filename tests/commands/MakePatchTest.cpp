@@ -1,6 +1,7 @@
 // The patch command on the session: version guess, file naming, the preview, and whole
 // runs over the demo firmware whose patches are applied and read back.
 #include "../DemoPictures.h"
+#include "../ForgeEdits.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/base/HexText.h"
@@ -228,7 +229,7 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
                      PngFile(MakePicture(12, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y); })))
             .changed);
     ASSERT_TRUE(
-        session.LinkImage(linked, Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)).changed);
+        session.LinkImage(linked, Hex6(session.OriginalImages()[static_cast<std::size_t>(linkTarget)].Offset)).changed);
 
     const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("demo.vkp")));
     ASSERT_FALSE(result.vkpFile.isEmpty()) << Said(result);
@@ -297,9 +298,11 @@ TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
     session.DeleteImages({{0, first}, {1, second}}, 2);
     // A deleted picture that claims to show another picture: the patch points it at the
     // shared deleted entry, so it cannot show what its record says.
-    TfnImage& contradictory = session.WorkingImages[static_cast<std::size_t>(second)];
-    contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
-    contradictory.Picture.reset();
+    ForgeEdits(session, [second](EditState& edits) {
+        TfnImage& contradictory = edits.WorkingImages[static_cast<std::size_t>(second)];
+        contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+        contradictory.Picture.reset();
+    });
 
     const QString target = dir.filePath(QStringLiteral("bad.vkp"));
     WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
@@ -318,7 +321,7 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
     // Another program cuts the file short, then writes something else into it.
-    QFile file(session.FirmwareFileName);
+    QFile file(session.FirmwareFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.resize(100);
     file.resize(demo.raw.size());

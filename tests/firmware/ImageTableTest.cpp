@@ -76,7 +76,7 @@ TEST(ImageTableTest, SharedEntriesAndIdsAndTheFirstMarkerWin)
     QTemporaryDir dir;
     session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes));
     EXPECT_EQ(session.FindImageByName(QStringLiteral("2000")), 0);
-    EXPECT_EQ(ImagesFoundText(session.ImageNameList.size()), QStringLiteral("2 images found    "));
+    EXPECT_EQ(ImagesFoundText(session.ImageNameList().size()), QStringLiteral("2 images found    "));
 }
 
 TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
@@ -108,9 +108,9 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     const TableFirmware fw = BuildTableFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
     ASSERT_FALSE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)).Refused());
     session.DeleteImages({{0, 0}}, 2);
-    const QString opened = session.FirmwareFileName;
+    const QString opened = session.FirmwareFileName();
     const auto unchanged = [&](const std::string& what) {
-        EXPECT_EQ(session.FirmwareFileName, opened) << what;
+        EXPECT_EQ(session.FirmwareFileName(), opened) << what;
         EXPECT_EQ(session.FirmwareSize(), fw.bytes.size()) << what;
         EXPECT_EQ(session.ImageCount(), 2) << what;
         EXPECT_TRUE(session.IsChanged(0)) << what;
