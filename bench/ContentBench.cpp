@@ -25,7 +25,8 @@ namespace {
 void BM_HashAllPictures(benchmark::State& state)
 {
     const Bytes firmware = AsBytes(Demo().raw);
-    ImageTableResult table = ReadImageTable(firmware);
+    const ImageTableResult table = ReadImageTable(firmware);
+    TimArray records = RecordsOf(table.images);
     if (!table.error.isEmpty()) {
         state.SkipWithError(table.error.toStdString().c_str());
         return;
@@ -35,12 +36,12 @@ void BM_HashAllPictures(benchmark::State& state)
     RatioReport report;
     int hashed = 0;
     for (auto _ : state) {
-        TimArray images = table.images; // copied outside the timing
+        TimArray images = records; // copied outside the timing
         hashed = 0;
         const double seconds = report.Measure(
             [&] {
                 for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-                    hashed += ContentOfPicture(firmware, table.info.PicBase, table.images, i).hash ? 1 : 0;
+                    hashed += ContentOfPicture(firmware, table.info.PicBase, records, i).hash ? 1 : 0;
             },
             [&] {
                 for (int i = 0; i < static_cast<int>(images.size()); ++i) {

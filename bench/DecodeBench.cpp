@@ -137,7 +137,7 @@ struct DecodeInput {
         if (!table.error.isEmpty())
             throw std::runtime_error(table.error.toStdString());
         info = table.info;
-        originals = std::move(table.images);
+        originals = RecordsOf(table.images);
 
         TimArray measured = originals;
         for (int i = 0; i < static_cast<int>(measured.size()); ++i)

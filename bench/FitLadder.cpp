@@ -136,7 +136,7 @@ void LadderReduceUntilPlaced(EditSession& session, const std::vector<int>& pictu
                              const PreparationOptions& options)
 {
     const auto record = [&session](int picture) -> const TfnImage& {
-        return session.WorkingImages.at(static_cast<std::size_t>(picture));
+        return session.WorkingImages().at(static_cast<std::size_t>(picture));
     };
     std::vector<std::size_t> reducible; // one for each entry
     QSet<std::int32_t> entries;

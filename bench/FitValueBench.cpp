@@ -170,9 +170,9 @@ Reached Run(const ValueInput& input, const QString& pack, const QString& name, F
             continue;
         ++reached.placed;
         reached.placedFiles.append(review.FilePath(row));
-        reached.placedPixels += double(session->WorkingImages[std::size_t(row.picture)].Width)
-                                * session->WorkingImages[std::size_t(row.picture)].Height;
-        if (!session->WorkingImages[std::size_t(row.picture)].Fit)
+        reached.placedPixels += double(session->WorkingImages()[std::size_t(row.picture)].Width)
+                                * session->WorkingImages()[std::size_t(row.picture)].Height;
+        if (!session->WorkingImages()[std::size_t(row.picture)].Fit)
             continue;
         const QByteArray file = ReadFileBytes(review.FilePath(row));
         // An entry decodes to the colours it shows, the file's.

@@ -103,7 +103,7 @@ struct OpenWindow {
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             const int i = window->PictureList().RowToImageIndex(row);
             if (i >= 0 && !seen[static_cast<std::size_t>(i)]
-                && !window->Session().OriginalImages[static_cast<std::size_t>(i)].Picture) {
+                && !window->Session().OriginalImages()[static_cast<std::size_t>(i)].Picture) {
                 seen[static_cast<std::size_t>(i)] = true;
                 pictures.push_back(i);
             }
@@ -161,7 +161,7 @@ void BM_PageThroughList(benchmark::State& state)
         }
         int left = 0;
         for (int i : toDecode)
-            left += open->window->Session().OriginalImages[static_cast<std::size_t>(i)].Picture ? 0 : 1;
+            left += open->window->Session().OriginalImages()[static_cast<std::size_t>(i)].Picture ? 0 : 1;
         if (left > 0) {
             state.SkipWithError("paging left rows unpainted");
             return;

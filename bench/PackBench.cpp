@@ -136,11 +136,11 @@ std::unique_ptr<EditSession> Edited(NullHost& host, const std::vector<int>& dele
 std::string EditsAsText(EditSession& s)
 {
     std::string text;
-    for (const TfnImage& w : s.WorkingImages)
+    for (const TfnImage& w : s.WorkingImages())
         text += w.Name.toStdString() + (w.Changed() ? "R" : "-") + (w.Deleted() ? "D" : "-")
                 + w.NewData.toHex().toStdString() + "\n";
-    text
-        += std::to_string(s.NeedCount) + " " + std::to_string(s.NeedBytes) + " " + std::to_string(s.NeedLargest) + "\n";
+    text += std::to_string(s.NeedCount()) + " " + std::to_string(s.NeedBytes()) + " " + std::to_string(s.NeedLargest())
+            + "\n";
     Outcome said;
     if (const std::optional<PatchLines> lines = BuildPatchedFirmware(s, said))
         lines->AppendLines(0, lines->Count(), text);

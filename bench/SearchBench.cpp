@@ -37,7 +37,7 @@ struct NamesSearchInput {
     NamesSearchInput()
         : known(ReadNamesFile(NamesFilePath()))
     {
-        for (const TfnImage& image : ReadImageTable(AsBytes(Demo().raw)).images)
+        for (const ImageRow& image : ReadImageTable(AsBytes(Demo().raw)).images)
             pictureIds.insert(NamesKey(image.Name));
         scan = MakeAbsentByteScan(AsBytes(Demo().raw));
     }

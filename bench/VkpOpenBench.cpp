@@ -182,7 +182,7 @@ EditRun RunEdits(bool keepHistory, const QString& picture)
     run.addedBytes = AnonymousBytes() - before;
     run.steps = session.History().UndoNames().size();
     QSet<const char*> entries;
-    for (const TfnImage& r : session.WorkingImages)
+    for (const TfnImage& r : session.WorkingImages())
         if (r.Changed() && !entries.contains(r.NewData.constData())) {
             entries.insert(r.NewData.constData());
             run.newEntryBytes += r.NewData.size();
@@ -266,7 +266,7 @@ struct EditPatch {
         session.OpenFirmware(RawFilePath());
         int deleted = 0, replaced = 0;
         for (int i = 0; i < session.ImageCount() && (deleted < 100 || replaced < 100); ++i) {
-            const TImageKind kind = session.OriginalImages[static_cast<std::size_t>(i)].Kind;
+            const TImageKind kind = session.OriginalImages()[static_cast<std::size_t>(i)].Kind;
             if (session.IsChanged(i))
                 continue;
             if (kind == TImageKind::ikPacked && deleted < 100) {

@@ -135,9 +135,9 @@ struct EditedFirmware {
             }
             SaveProject(session, projectFile);
         });
-        for (const TFreeBlock& b : session.FreeBlocks)
+        for (const TFreeBlock& b : session.FreeBlocks())
             freeBytes += b.Length;
-        needBytes = session.NeedBytes;
+        needBytes = session.NeedBytes();
         // The patch file exists before every measured run, so each one writes over it.
         QFile existing(patchFile);
         if (!existing.open(QIODevice::WriteOnly))

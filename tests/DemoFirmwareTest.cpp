@@ -84,7 +84,7 @@ TEST_F(DemoFirmwareTest, DecodesToWhatWasDrawnFromRawAndMbnAlike)
         EXPECT_EQ(session.ImageBase(), 0x44140000u);
         for (int i = 0; i < session.ImageCount(); ++i) {
             const demo::DemoPicture& expected = demo->pictures[static_cast<std::size_t>(i)];
-            const TfnImage& record = session.OriginalImages[static_cast<std::size_t>(i)];
+            const TfnImage& record = session.OriginalImages()[static_cast<std::size_t>(i)];
             ASSERT_EQ(record.Kind, expected.kind) << i;
             ASSERT_EQ(record.Offset, expected.offset) << i;
             const auto picture = session.GetImagePicture(i);
@@ -107,17 +107,18 @@ TEST_F(DemoFirmwareTest, DecodesToWhatWasDrawnFromRawAndMbnAlike)
 TEST_F(DemoFirmwareTest, EveryKnownIdGetsItsReadableName)
 {
     Open(rawPath);
-    ASSERT_TRUE(session.NamesMap);
-    EXPECT_EQ(session.NamesTableStart, demo->namesTable);
+    ASSERT_TRUE(session.NamesMap());
+    EXPECT_EQ(session.NamesTableStart(), demo->namesTable);
     int named = 0;
     for (int i = 0; i < session.ImageCount(); ++i) {
         const auto& expected = demo->pictures[static_cast<std::size_t>(i)];
-        EXPECT_EQ(session.ReadableName(session.OriginalImages[static_cast<std::size_t>(i)].Name), expected.readableName)
+        EXPECT_EQ(session.ReadableName(session.OriginalImages()[static_cast<std::size_t>(i)].Name),
+                  expected.readableName)
             << i;
         named += !expected.readableName.isEmpty();
     }
-    EXPECT_EQ(session.NamesFound, named);
-    EXPECT_EQ(session.NamesNotFound, session.ImageCount() - named);
+    EXPECT_EQ(session.NamesFound(), named);
+    EXPECT_EQ(session.NamesNotFound(), session.ImageCount() - named);
 }
 
 } // namespace

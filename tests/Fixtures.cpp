@@ -81,11 +81,12 @@ QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint
 
 QStringList DecodedPictures(const QByteArray& firmware)
 {
-    ImageTableResult table = ReadImageTable(AsBytes(firmware));
+    const ImageTableResult table = ReadImageTable(AsBytes(firmware));
+    TimArray records = RecordsOf(table.images);
     QStringList out;
     for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
         try {
-            const auto p = GetImagePicture(AsBytes(firmware), table.info.PicBase, table.images, i);
+            const auto p = GetImagePicture(AsBytes(firmware), table.info.PicBase, records, i);
             const std::vector<std::uint8_t>& rgba = p->Rgba();
             out.append(QStringLiteral("%1x%2 %3")
                            .arg(p->Width())

@@ -24,19 +24,19 @@ QString DescribeRecord(const TfnImage& r)
 
 QString DescribeRecords(const EditSession& s, Shown shown)
 {
-    QString out = QStringLiteral("deleted %1/%2").arg(s.GlobalDeletedOffset).arg(s.GlobalDeletedIndex);
-    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i)
+    QString out = QStringLiteral("deleted %1/%2").arg(s.GlobalDeletedOffset()).arg(s.GlobalDeletedIndex());
+    for (std::size_t i = 0; i < s.WorkingImages().size(); ++i)
         out += QStringLiteral("\n#%1 ").arg(i)
                + (shown == Shown::ChangedRecords && !s.IsChanged(static_cast<int>(i))
                       ? QStringLiteral("-")
-                      : DescribeRecord(s.WorkingImages[i]));
+                      : DescribeRecord(s.WorkingImages()[i]));
     return out;
 }
 
 QString DescribeEditState(const EditSession& s, Shown shown)
 {
-    QString out = QStringLiteral("need %1/%2/%3 blocks").arg(s.NeedCount).arg(s.NeedBytes).arg(s.NeedLargest);
-    for (const TFreeBlock& b : s.FreeBlocks)
+    QString out = QStringLiteral("need %1/%2/%3 blocks").arg(s.NeedCount()).arg(s.NeedBytes()).arg(s.NeedLargest());
+    for (const TFreeBlock& b : s.FreeBlocks())
         out += QStringLiteral(" %1+%2").arg(b.Offset).arg(b.Length);
     return out + QLatin1Char('\n') + DescribeRecords(s, shown);
 }
@@ -45,7 +45,7 @@ std::string Said(const Outcome& outcome) { return outcome.AllText().toStdString(
 
 PatchMade WritePatch(EditSession& session, const QString& target)
 {
-    return MakeVkpPatch(session, {GuessFirmwareVersion(session.FirmwareFileName).value_or(QStringLiteral("test")),
+    return MakeVkpPatch(session, {GuessFirmwareVersion(session.FirmwareFileName()).value_or(QStringLiteral("test")),
                                   NamedAs(target, FileType::Patch), true});
 }
 

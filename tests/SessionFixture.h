@@ -34,10 +34,10 @@ public:
         return WriteFile(dir, name, picture.Save());
     }
 
-    const TfnImage& Working(int i) const { return session.WorkingImages.at(static_cast<std::size_t>(i)); }
+    const TfnImage& Working(int i) const { return session.WorkingImages().at(static_cast<std::size_t>(i)); }
     // The free-space line as the window would show it now.
     FreeSpaceLine FreeSpace() { return FreeSpaceLineOf(session); }
-    const TfnImage& Original(int i) const { return session.OriginalImages.at(static_cast<std::size_t>(i)); }
+    const TfnImage& Original(int i) const { return session.OriginalImages().at(static_cast<std::size_t>(i)); }
 
 private:
     int opened_ = 0;

@@ -98,11 +98,11 @@ QByteArray Copy(const std::uint8_t* data, std::size_t size)
 // Everything of the editing state that a command may change.
 std::string State(const EditSession& s)
 {
-    std::string out = std::to_string(s.GlobalDeletedOffset) + "/" + std::to_string(s.GlobalDeletedIndex) + "/"
-                      + std::to_string(s.NeedCount) + "/" + std::to_string(s.NeedBytes) + "/"
-                      + std::to_string(s.NeedLargest) + "/" + std::to_string(s.FreeBlocks.size()) + "/"
-                      + std::to_string(s.WorkingImages.size());
-    for (const TfnImage& r : s.WorkingImages)
+    std::string out = std::to_string(s.GlobalDeletedOffset()) + "/" + std::to_string(s.GlobalDeletedIndex()) + "/"
+                      + std::to_string(s.NeedCount()) + "/" + std::to_string(s.NeedBytes()) + "/"
+                      + std::to_string(s.NeedLargest()) + "/" + std::to_string(s.FreeBlocks().size()) + "/"
+                      + std::to_string(s.WorkingImages().size());
+    for (const TfnImage& r : s.WorkingImages())
         out += "|" + std::to_string(int(r.Kind)) + "," + std::to_string(r.Offset) + "," + std::to_string(r.NewSize)
                + "," + std::to_string(r.Deleted()) + std::to_string(r.Changed()) + ","
                + std::to_string(qHash(r.NewData));
@@ -208,7 +208,8 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
             Say(*refused);
         firmware = buffer.bytes();
     }
-    ImageTableResult table = ReadImageTable(firmware);
+    const ImageTableResult table = ReadImageTable(firmware);
+    TimArray images = RecordsOf(table.images);
     // Each entry once: a failed decode is not cached, and the table may name one entry often.
     QSet<std::int32_t> decoded;
     for (std::size_t i = 0; i < table.images.size() && decoded.size() < 256; ++i) {
@@ -216,7 +217,7 @@ int FuzzFirmware(const std::uint8_t* data, std::size_t size)
             continue;
         decoded.insert(table.images[i].Offset);
         try {
-            GetImagePicture(firmware, table.info.PicBase, table.images, static_cast<int>(i));
+            GetImagePicture(firmware, table.info.PicBase, images, static_cast<int>(i));
         } catch (const GlyphError& e) {
             Failed(e);
         }
@@ -306,7 +307,7 @@ int FuzzReplace(const std::uint8_t* data, std::size_t size)
         Said(d.session.DeleteImages({{0, 0}}, 1));
     for (TImageKind kind : {TImageKind::ikPacked, TImageKind::ikPng}) {
         for (int i = 0; i < d.session.ImageCount(); ++i)
-            if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == kind) {
+            if (d.session.OriginalImages()[static_cast<std::size_t>(i)].Kind == kind) {
                 try {
                     Said(ReplaceImage(d.session, i, file));
                 } catch (const GlyphError& e) {

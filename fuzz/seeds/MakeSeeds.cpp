@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     const QString picture = d.Scratch("seed.png");
     SaveFileAtomically(picture, PngPicture::Blank(kColorTypeRgba, 5, 3).Save());
     for (int i = 0; i < d.session.ImageCount(); ++i)
-        if (d.session.OriginalImages[static_cast<std::size_t>(i)].Kind == TImageKind::ikPng) {
+        if (d.session.OriginalImages()[static_cast<std::size_t>(i)].Kind == TImageKind::ikPng) {
             ReplaceImage(d.session, i, picture);
             break;
         }

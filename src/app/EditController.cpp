@@ -83,7 +83,7 @@ void EditController::UpdateCommandAvailability(int current, bool pictures)
     acClearFW->setEnabled(pictures);
     const bool row = current >= 0;
     const TImageKind kind
-        = row ? session_.OriginalImages.at(static_cast<std::size_t>(current)).Kind : TImageKind::ikUnknown;
+        = row ? session_.OriginalImages().at(static_cast<std::size_t>(current)).Kind : TImageKind::ikUnknown;
     for (QAction* action : {acSaveImg, acRestoreOriginal})
         action->setEnabled(row);
     // What the replace and delete commands would refuse is not offered.
@@ -194,7 +194,7 @@ void EditController::btLinkImgClick()
            "- a position in the firmware file, as \"Image address\" shows it;\n\r"
            "- an offset from the picture base, as the offset table holds it.")
             .arg(Hex8(session_.ImageBase())),
-        Hex6(session_.OriginalImages.at(static_cast<std::size_t>(i)).Offset));
+        Hex6(session_.OriginalImages().at(static_cast<std::size_t>(i)).Offset));
     if (address)
         parts_.Show(session_.LinkImage(i, *address));
 }
@@ -214,10 +214,10 @@ void EditController::SaveRawData(bool replacement)
     if (replacement) {
         if (!session_.IsChanged(i))
             return;
-        entryData = session_.WorkingImages.at(static_cast<std::size_t>(i)).NewData.mid(kEntryHeaderSize);
+        entryData = session_.WorkingImages().at(static_cast<std::size_t>(i)).NewData.mid(kEntryHeaderSize);
     } else {
         list_.Pictures().DecodeOriginal(i);
-        const TfnImage& o = session_.OriginalImages.at(static_cast<std::size_t>(i));
+        const TfnImage& o = session_.OriginalImages().at(static_cast<std::size_t>(i));
         const std::int64_t start = session_.Layout().PositionOf(PictureOffset{o.Offset}).value + kEntryHeaderSize;
         if (o.Size < 0 || !Fits(session_.Firmware(), start, o.Size))
             return;
@@ -241,8 +241,9 @@ void EditController::OpenRawData(bool replacement)
     if (!chosen)
         return;
     const QByteArray bytes = ReadFileBytes(*chosen, InputKind::RawPictureData, session_.host());
-    const TfnImage& r = replacement && session_.IsChanged(i) ? session_.WorkingImages.at(static_cast<std::size_t>(i))
-                                                             : session_.OriginalImages.at(static_cast<std::size_t>(i));
+    const TfnImage& r = replacement && session_.IsChanged(i)
+                            ? session_.WorkingImages().at(static_cast<std::size_t>(i))
+                            : session_.OriginalImages().at(static_cast<std::size_t>(i));
     // Uncompressed packed pixels: blue, green, red and alpha, row after row, which is
     // how a little-endian ARGB picture lies in memory.
     QImage picture(r.Width, r.Height, QImage::Format_ARGB32);

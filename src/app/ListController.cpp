@@ -218,7 +218,7 @@ void ListController::ApplyFilter()
 
     QStringList rows;
     for (const int i : filter_->Pictures())
-        rows.append(session_.ImageNameList[i]);
+        rows.append(session_.ImageNameList()[i]);
     SetListRows(rows);
     ShowFilteredCount();
     // The current row and the selection stay with their pictures where these are still shown.
@@ -250,15 +250,15 @@ void ListController::lbImagesClick()
     const auto index = static_cast<std::size_t>(i);
 
     const auto original = pictures_.DecodeOriginal(i);
-    const TfnImage& o = session_.OriginalImages.at(index);
+    const TfnImage& o = session_.OriginalImages().at(index);
     panes_->ShowOriginal(original ? PictureImage(*original).copy() : QImage(), o,
                          session_.Layout().PositionOf(PictureOffset{o.Offset}));
 
-    if (session_.WorkingImages.empty()) {
+    if (session_.WorkingImages().empty()) {
         panes_->ClearReplacement();
         return;
     }
-    const TfnImage& w = session_.WorkingImages.at(index);
+    const TfnImage& w = session_.WorkingImages().at(index);
     QImage replacement;
     if (w.HasNewEntry()) {
         try {
@@ -268,7 +268,7 @@ void ListController::lbImagesClick()
         }
     }
     // The record as decoding its new data left it.
-    panes_->ShowReplacement(replacement, session_.WorkingImages.at(index));
+    panes_->ShowReplacement(replacement, session_.WorkingImages().at(index));
 }
 
 void ListController::ShowFilteredCount()
@@ -309,7 +309,7 @@ void ListController::lbImagesMouseMove(const QPoint& position)
     if (index.isValid()) {
         const QString name = index.data().toString();
         // With a readable name the id stays in sight beside it.
-        const QString readable = session_.NamesMap ? ReadableName(*session_.NamesMap, name) : QString();
+        const QString readable = session_.NamesMap() ? ReadableName(*session_.NamesMap(), name) : QString();
         hint = readable.isEmpty() ? name : readable + QStringLiteral(" (") + name + QLatin1Char(')');
     }
     if (hint == currentHint_)
@@ -392,7 +392,7 @@ void ListController::ShowAChangedPicture()
 void ListController::ShowNewTable()
 {
     pictures_.ForgetFailures();
-    SetListRows(session_.ImageNameList);
+    SetListRows(session_.ImageNameList());
     lbImagesClick(); // no row is current in a new list
 }
 
@@ -422,7 +422,7 @@ int ListController::WidthForNames() const
     const QFontMetrics metrics(bold);
     int text = 0;
     for (int i = 0; i < session_.ImageCount(); ++i)
-        if (session_.FindImageByName(session_.ImageNameList[i]) == i)
+        if (session_.FindImageByName(session_.ImageNameList()[i]) == i)
             text = std::max(text, metrics.horizontalAdvance(pictures_.RowLabel(i)));
     return 2 * lbImages->frameWidth() + lbImages->verticalScrollBar()->sizeHint().width() + seThumbHeight->value()
            + (filter_->ShowNewPictures() ? seThumbHeight->value() / 2 : 0) + 3 + text + 4;
@@ -447,7 +447,7 @@ void ListController::SetSkinned(bool skinned) { panes_->SetSkinned(skinned); }
 void ListController::UpdateCommandAvailability(int current)
 {
     acCopyId->setEnabled(current >= 0);
-    acCopyReadableName->setEnabled(current >= 0 && !session_.ReadableName(session_.ImageNameList[current]).isEmpty());
+    acCopyReadableName->setEnabled(current >= 0 && !session_.ReadableName(session_.ImageNameList()[current]).isEmpty());
 }
 
 std::vector<StoredSetting> ListController::StoredSettings()
@@ -464,13 +464,13 @@ std::vector<StoredSetting> ListController::StoredSettings()
 void ListController::acCopyIdExecute()
 {
     if (const int i = RowToImageIndex(-2); i >= 0)
-        QGuiApplication::clipboard()->setText(session_.ImageNameList[i]);
+        QGuiApplication::clipboard()->setText(session_.ImageNameList()[i]);
 }
 
 void ListController::acCopyReadableNameExecute()
 {
     if (const int i = RowToImageIndex(-2); i >= 0)
-        if (const QString readable = session_.ReadableName(session_.ImageNameList[i]); !readable.isEmpty())
+        if (const QString readable = session_.ReadableName(session_.ImageNameList()[i]); !readable.isEmpty())
             QGuiApplication::clipboard()->setText(readable);
 }
 

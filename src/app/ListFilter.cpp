@@ -98,10 +98,10 @@ std::vector<int> ListFilter::Pictures() const
     const QString filter = edFilterName->text().trimmed().toUpper();
     const TimArray& table = session_.ShownImages();
     std::vector<int> shownPictures;
-    const qsizetype count = std::min<qsizetype>(session_.ImageNameList.size(), qsizetype(table.size()));
+    const qsizetype count = std::min<qsizetype>(session_.ImageNameList().size(), qsizetype(table.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const TfnImage& r = table[static_cast<std::size_t>(i)];
-        const QString& name = session_.ImageNameList[i];
+        const QString& name = session_.ImageNameList()[i];
         const PictureState state = r.State;
         bool shown = (cbDeleted->isChecked() && state == PictureState::Deleted)
                      || (cbReplaced->isChecked() && state == PictureState::Replaced)

@@ -154,8 +154,9 @@ void ListPictures::DrawRow(QPainter& painter, const QRect& rect, int i, const Ro
     const bool focused = look.focused;
     const bool theme = look.newPictures;
     const auto index = static_cast<std::size_t>(i);
-    const TfnImage* working
-        = session_.WorkingImages.size() == session_.OriginalImages.size() ? &session_.WorkingImages[index] : nullptr;
+    const TfnImage* working = session_.WorkingImages().size() == session_.OriginalImages().size()
+                                  ? &session_.WorkingImages()[index]
+                                  : nullptr;
 
     // Colours: the edit state of the picture.
 
@@ -206,14 +207,14 @@ QString ListPictures::RowLabel(int index) const
 {
     // The picture's Name and the kind of the original, after the readable name.
     const auto i = static_cast<std::size_t>(index);
-    const QString& name = session_.ImageNameList[index];
-    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages.at(i).Kind);
+    const QString& name = session_.ImageNameList()[index];
+    QString label = name + QStringLiteral(" (") + KindLabel(session_.OriginalImages().at(i).Kind);
     const QString readable = session_.ReadableName(name);
     if (!readable.isEmpty())
         label = readable + QStringLiteral(": ") + label;
     // A replacement reduced to fit says so after its kind.
     if (session_.IsChanged(index)) {
-        const TfnImage& working = session_.WorkingImages[i];
+        const TfnImage& working = session_.WorkingImages()[i];
         if (working.HasNewEntry() && working.Fit)
             label += QStringLiteral(" \u2022 ") + FitDescription(*working.Fit);
     }
@@ -231,7 +232,7 @@ QImage ListPictures::NewPictureImage(int index)
     } catch (const GlyphError& e) {
         newDecodeFailures_.insert(index);
         Log(QStringLiteral("Image %1: %2")
-                .arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, e.message()));
+                .arg(session_.OriginalImages().at(static_cast<std::size_t>(index)).Name, e.message()));
     }
     return QImage();
 }
@@ -250,7 +251,8 @@ std::shared_ptr<const PngPicture> ListPictures::DecodeOriginal(int index)
     }
     // Reported once: the row is painted again and again.
     decodeFailures_.insert(index);
-    Log(QStringLiteral("Image %1: %2").arg(session_.OriginalImages.at(static_cast<std::size_t>(index)).Name, failure));
+    Log(QStringLiteral("Image %1: %2")
+            .arg(session_.OriginalImages().at(static_cast<std::size_t>(index)).Name, failure));
     return nullptr;
 }
 
@@ -260,7 +262,7 @@ QImage ListPictures::PictureAsItStands(int index)
         const auto original = DecodeOriginal(index);
         return original ? PictureImage(*original).copy() : QImage();
     }
-    if (session_.WorkingImages.at(static_cast<std::size_t>(index)).Deleted())
+    if (session_.WorkingImages().at(static_cast<std::size_t>(index)).Deleted())
         return QImage();
     try {
         return PictureImage(*session_.GetNewImagePicture(index)).copy();

@@ -66,7 +66,7 @@ std::optional<QString> TfmMain::DropRefusal(const QDropEvent* drop) const
     if (picture < 0)
         return Tr("Drop a picture on a row of the list, or on the new image of the current picture, to replace it");
     if (const std::optional<Notice> refusal
-        = KindRefusal(session_.OriginalImages.at(static_cast<std::size_t>(picture)).Kind))
+        = KindRefusal(session_.OriginalImages().at(static_cast<std::size_t>(picture)).Kind))
         return refusal->text;
     return std::nullopt;
 }

@@ -78,7 +78,7 @@ void TfmMain::ShowChanges()
         ShowTableInfo();
         list_->ShowNewTable();
         if (session_.FirmwareSize() > 0)
-            SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
+            SetStatusText(1, ImagesFoundText(session_.ImageNameList().size()));
     }
     if (session_.Changes() != shownChanges_) {
         shownChanges_ = session_.Changes();

@@ -112,7 +112,7 @@ void TfmMain::showEvent(QShowEvent* event)
 
 void TfmMain::FitListToNames()
 {
-    if (listWidthChosen_ || session_.ImageNameList.isEmpty())
+    if (listWidthChosen_ || session_.ImageNameList().isEmpty())
         return;
     const QMargins margins = sSplitter1->widget(0)->layout()->contentsMargins();
     const int wanted = margins.left() + margins.right() + list_->WidthForNames();

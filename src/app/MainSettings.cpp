@@ -110,8 +110,8 @@ void TfmMain::ShowInLanguage()
     // command, which owns them then.
     gate_->Run([this] {
         if (!sbStatusPanel1->text().isEmpty())
-            SetStatusText(1, ImagesFoundText(session_.ImageNameList.size()));
-        if (!session_.ImageNameList.isEmpty())
+            SetStatusText(1, ImagesFoundText(session_.ImageNameList().size()));
+        if (!session_.ImageNameList().isEmpty())
             ShowTableInfo();
         list_->lbImagesClick();
         ShowFreeSpaceLine();

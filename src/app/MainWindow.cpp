@@ -59,7 +59,7 @@ TfmMain::TfmMain(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent)
     , session_(*this)
     , dialogs_(std::make_unique<CommandDialogs>(dialogs ? std::move(dialogs) : std::make_unique<QtUserDialogs>(this)))
-    , fileDialogs_(*dialogs_, [this] { return session_.FirmwareSize() > 0 ? session_.FirmwareFileName : QString(); })
+    , fileDialogs_(*dialogs_, [this] { return session_.FirmwareSize() > 0 ? session_.FirmwareFileName() : QString(); })
 {
     InitResources();
     setObjectName(QStringLiteral("fmMain"));
@@ -331,7 +331,7 @@ void TfmMain::ShowDeveloperControls()
 
 void TfmMain::UpdateCommandAvailability()
 {
-    const bool pictures = !session_.ImageNameList.isEmpty();
+    const bool pictures = !session_.ImageNameList().isEmpty();
     const int current = pictures ? list_->RowToImageIndex(-2) : -1;
     edit_->UpdateCommandAvailability(current, pictures);
     list_->UpdateCommandAvailability(current);
@@ -344,15 +344,15 @@ void TfmMain::UpdateCommandAvailability()
 void TfmMain::ShowTableInfo()
 {
     // Without a table there is no table data; two blank lines keep the pane's height.
-    lbData->setText(session_.ImageNameList.isEmpty() ? QStringLiteral("\u00A0\n\u00A0")
-                                                     : ShownText(TableInfoText(session_.TableInfo)));
+    lbData->setText(session_.ImageNameList().isEmpty() ? QStringLiteral("\u00A0\n\u00A0")
+                                                       : ShownText(TableInfoText(session_.TableInfo())));
 }
 
 void TfmMain::UpdateTitle()
 {
     QString title = ProgramTitle();
     if (session_.FirmwareSize() > 0)
-        title += QStringLiteral(" - ") + QFileInfo(session_.FirmwareFileName).fileName();
+        title += QStringLiteral(" - ") + QFileInfo(session_.FirmwareFileName()).fileName();
     setWindowTitle(title);
 }
 

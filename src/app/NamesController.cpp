@@ -49,7 +49,7 @@ void NamesController::SyncOptions() { session_.Options.UseNames = cbUseNames->is
 
 void NamesController::SayWhenNotFound()
 {
-    if (session_.Options.UseNames && !session_.NamesMap && session_.NamesTableStart < 0
+    if (session_.Options.UseNames && !session_.NamesMap() && session_.NamesTableStart() < 0
         && QFileInfo::exists(NamesFileShown()))
         SayNamesNotFound();
 }
@@ -108,17 +108,17 @@ void NamesController::cbUseNamesClick()
     SyncOptions();
     if (!cbUseNames->isChecked()) {
         session_.ReleaseNames();
-    } else if (!session_.NamesMap && session_.FirmwareSize() > 0) {
+    } else if (!session_.NamesMap() && session_.FirmwareSize() > 0) {
         // Names that cannot be read (the message says why) leave the box unticked; a names
         // table not found says so.
         const auto untickWithoutNames = qScopeGuard([this] {
-            if (session_.NamesMap) {
+            if (session_.NamesMap()) {
                 SetText(parts_.step,
                         TrNNoop("Readable names for %1 picture from %2", "Readable names for %1 pictures from %2"),
-                        session_.NamesFound, {QString::number(session_.NamesFound), NamesFileShown()});
+                        session_.NamesFound(), {QString::number(session_.NamesFound()), NamesFileShown()});
                 return;
             }
-            if (session_.NamesTableStart < 0 && QFileInfo::exists(NamesFileShown()))
+            if (session_.NamesTableStart() < 0 && QFileInfo::exists(NamesFileShown()))
                 SayNamesNotFound();
             const QSignalBlocker block(cbUseNames);
             cbUseNames->setChecked(false);

@@ -122,7 +122,7 @@ PackReviewDialog::PackReviewDialog(const EditSession& session, const PackReview&
             cells[kStateColumn]
                 += QStringLiteral("; ") + Tr("would not fit the free space: about %1 bytes short").arg(*unplaced);
         if (row.picture >= 0) {
-            const TfnImage& image = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
+            const TfnImage& image = session.OriginalImages().at(static_cast<std::size_t>(row.picture));
             cells[3] = image.Name;
             cells[4] = session.ReadableName(image.Name);
             cells[5] = KindWord(image.Kind);

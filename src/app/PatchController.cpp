@@ -94,7 +94,7 @@ void PatchController::acMakeVKPExecute()
         return;
     // The patch is named after the firmware it is made for.
     parts_.files.Propose(FileDialog::SaveFile,
-                         QFileInfo(session_.FirmwareFileName).completeBaseName() + ExtensionOf(FileType::Patch));
+                         QFileInfo(session_.FirmwareFileName()).completeBaseName() + ExtensionOf(FileType::Patch));
     const std::optional<QString> target = PatchTarget();
     if (!target)
         return;
@@ -121,10 +121,10 @@ void PatchController::ShowPatchMade(const QString& vkpFile, const QString& previ
 std::optional<QString> PatchController::FirmwareVersion()
 {
     // Guessed from the file name, else asked.
-    if (std::optional<QString> guessed = GuessFirmwareVersion(session_.FirmwareFileName))
+    if (std::optional<QString> guessed = GuessFirmwareVersion(session_.FirmwareFileName()))
         return guessed;
     return parts_.dialogs.InputText(Tr("Enter version"), Tr("Unable to guess firmware version\n\rPlease enter it"),
-                                    QFileInfo(session_.FirmwareFileName).fileName());
+                                    QFileInfo(session_.FirmwareFileName()).fileName());
 }
 
 std::optional<QString> PatchController::PatchTarget()
@@ -140,7 +140,7 @@ std::optional<QString> PatchController::PatchTarget()
 
 void PatchController::btRestoreGraphicsVKPClick()
 {
-    if (session_.OriginalImages.empty())
+    if (session_.OriginalImages().empty())
         return;
     BusyScope busy(parts_.busy);
     const std::optional<QString> version = FirmwareVersion();

@@ -43,11 +43,11 @@ std::vector<ThemeEntry> ThemeController::ThemeEntries()
     // Every changed picture once, in table order, as its row names it.
     std::vector<ThemeEntry> entries;
     for (int i = 0; i < session_.ImageCount(); ++i) {
-        const QString& name = session_.ImageNameList[i];
+        const QString& name = session_.ImageNameList()[i];
         if (!session_.IsChanged(i) || session_.FindImageByName(name) != i)
             continue;
-        const TfnImage& o = session_.OriginalImages[static_cast<std::size_t>(i)];
-        const TfnImage& w = session_.WorkingImages[static_cast<std::size_t>(i)];
+        const TfnImage& o = session_.OriginalImages()[static_cast<std::size_t>(i)];
+        const TfnImage& w = session_.WorkingImages()[static_cast<std::size_t>(i)];
         ThemeEntry entry;
         entry.id = name;
         entry.readable = session_.ReadableName(name);
@@ -75,7 +75,7 @@ void ThemeController::acShowThemeExecute()
         return;
     }
     const QString title
-        = Tr("Theme for %1").arg(QFileInfo(session_.FirmwareFileName).fileName()) + QStringLiteral(" \u2014 ")
+        = Tr("Theme for %1").arg(QFileInfo(session_.FirmwareFileName()).fileName()) + QStringLiteral(" \u2014 ")
           + TrN("%1 picture changed", "%1 pictures changed", static_cast<qint64>(entries.size())).arg(entries.size());
     // Rows of cells as wide as the screen leaves the window room for, up to a sheet that
     // prints and posts well.
@@ -92,7 +92,7 @@ void ThemeController::acShowThemeExecute()
 void ThemeController::SaveThemeSheet(const QImage& sheet)
 {
     parts_.files.Propose(FileDialog::SavePicture,
-                         QFileInfo(session_.FirmwareFileName).completeBaseName() + QStringLiteral("_theme.png"));
+                         QFileInfo(session_.FirmwareFileName()).completeBaseName() + QStringLiteral("_theme.png"));
     const std::optional<QString> chosen = parts_.files.ChooseFile(FileDialog::SavePicture, Tr(kPngFilter));
     if (!chosen)
         return;

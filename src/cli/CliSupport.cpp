@@ -19,7 +19,7 @@ QString VersionFor(const EditSession& session, const std::optional<QString>& giv
 {
     if (given)
         return *given;
-    if (const std::optional<QString> guessed = GuessFirmwareVersion(session.FirmwareFileName))
+    if (const std::optional<QString> guessed = GuessFirmwareVersion(session.FirmwareFileName()))
         return *guessed;
     throw GlyphError(
         QStringLiteral("the firmware version cannot be guessed from the file name (it has no "

@@ -58,8 +58,8 @@ int RunInfo(const ParsedArguments& args)
     CliHost host;
     EditSession session(host);
     OpenForCli(session, args.Positional().at(0), NamesFileOption(args));
-    const TImageTableInfo& t = session.TableInfo;
-    const bool named = session.NamesTableStart >= 0;
+    const TImageTableInfo& t = session.TableInfo();
+    const bool named = session.NamesTableStart() >= 0;
 
     if (args.IsSet("json")) {
         QJsonObject o;
@@ -72,9 +72,9 @@ int RunInfo(const ParsedArguments& args)
         o[QStringLiteral("names_start")] = t.NamesStart;
         o[QStringLiteral("offset_table")] = t.OffsetTable;
         o[QStringLiteral("names_table")]
-            = named ? QJsonValue(static_cast<qint64>(session.NamesTableStart)) : QJsonValue();
-        o[QStringLiteral("names_loaded")] = session.NamesFound;
-        o[QStringLiteral("names_not_found")] = session.NamesNotFound;
+            = named ? QJsonValue(static_cast<qint64>(session.NamesTableStart())) : QJsonValue();
+        o[QStringLiteral("names_loaded")] = session.NamesFound();
+        o[QStringLiteral("names_not_found")] = session.NamesNotFound();
         PrintJson(QJsonDocument(o));
         return 0;
     }
@@ -92,9 +92,9 @@ int RunInfo(const ParsedArguments& args)
     row("Offset table:", Hex8(t.OffsetTable));
     if (session.Options.UseNames)
         row("Names table:", named ? QStringLiteral("%1 (%2 names loaded, %3 not found)")
-                                        .arg(Hex6(session.NamesTableStart))
-                                        .arg(session.NamesFound)
-                                        .arg(session.NamesNotFound)
+                                        .arg(Hex6(session.NamesTableStart()))
+                                        .arg(session.NamesFound())
+                                        .arg(session.NamesNotFound())
                                   : QStringLiteral("not found"));
     Print(out);
     return 0;
@@ -119,7 +119,7 @@ int RunList(const ParsedArguments& args)
             error = e.message();
         }
         session.ForgetImagePicture(i);
-        const TfnImage& image = session.OriginalImages[static_cast<std::size_t>(i)];
+        const TfnImage& image = session.OriginalImages()[static_cast<std::size_t>(i)];
         const QString readable = session.ReadableName(image.Name);
         if (json) {
             QJsonObject o;
@@ -168,7 +168,7 @@ int RunMatch(const ParsedArguments& args)
         for (const PackRow& row : review.rows) {
             QJsonObject o;
             o[QStringLiteral("file")] = row.fileName;
-            const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
+            const TfnImage* image = row.picture >= 0 ? &session.OriginalImages()[std::size_t(row.picture)] : nullptr;
             o[QStringLiteral("index")] = image ? QJsonValue(row.picture) : QJsonValue();
             o[QStringLiteral("name")] = image ? QJsonValue(image->Name) : QJsonValue();
             o[QStringLiteral("kind")] = image ? QJsonValue(KindColumn(image->Kind)) : QJsonValue();
@@ -205,7 +205,7 @@ int RunMatch(const ParsedArguments& args)
                       .arg(QStringLiteral("file"), -int(width))
                       .arg(QStringLiteral("name"), -24);
     for (const PackRow& row : review.rows) {
-        const TfnImage* image = row.picture >= 0 ? &session.OriginalImages[std::size_t(row.picture)] : nullptr;
+        const TfnImage* image = row.picture >= 0 ? &session.OriginalImages()[std::size_t(row.picture)] : nullptr;
         out += QStringLiteral("%1  %2  %3 %4  %5  %6 %7\n")
                    .arg(row.fileName, -int(width))
                    .arg(image ? QString::number(row.picture) : QStringLiteral("-"), 5)

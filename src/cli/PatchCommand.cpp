@@ -80,7 +80,7 @@ int ApplyEdit(EditSession& session, CliHost& host, const Edit& edit, bool force)
         const Outcome deleted = session.DeleteImages({{0, index}}, 1);
         // Asked for one picture, one the delete command leaves as it is is a refusal.
         if (deleted.Refused(NoticeKind::KindNotDeletable)) {
-            const TfnImage& picture = session.OriginalImages[static_cast<std::size_t>(index)];
+            const TfnImage& picture = session.OriginalImages()[static_cast<std::size_t>(index)];
             throw GlyphError(QStringLiteral("picture %1 (%2) is of a kind that cannot be deleted (%3)")
                                  .arg(edit.value, picture.Name, KindColumn(picture.Kind)));
         }
@@ -161,7 +161,8 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
             // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
             if (row.state != PackState::WillReplace)
                 continue;
-            const auto edit = named.constFind(session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset);
+            const auto edit
+                = named.constFind(session.OriginalImages()[static_cast<std::size_t>(row.picture)].OrigOffset);
             if (edit != named.constEnd()) {
                 row.state = PackState::OwnEdit;
                 row.detail = edit.value();
@@ -186,7 +187,7 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
     // Every failed edit is named in full.
     const PackReplaceSummary summary = batch.Finish(static_cast<std::size_t>(-1));
     for (const PackProblem& reduced : summary.reduced)
-        Print(session.OriginalImages[static_cast<std::size_t>(reduced.picture)].Name + QStringLiteral(": ")
+        Print(session.OriginalImages()[static_cast<std::size_t>(reduced.picture)].Name + QStringLiteral(": ")
               + reduced.reason + QLatin1Char('\n'));
     host.Tell(*summary.said);
     return summary.DoneInPart();
@@ -264,7 +265,7 @@ int RunPatch(const ParsedArguments& args)
             if (edit.option == QLatin1String("restore-all") || edit.option == QLatin1String("apply-vkp"))
                 named.clear();
             if (picture >= 0)
-                named.insert(session.OriginalImages[static_cast<std::size_t>(picture)].OrigOffset,
+                named.insert(session.OriginalImages()[static_cast<std::size_t>(picture)].OrigOffset,
                              QStringLiteral("--%1 %2").arg(edit.option, edit.value));
         }
         doneInPart = ReplaceFolders(session, host, folders, named, logFile, {args.IsSet("gone-by-name")});

@@ -77,7 +77,7 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     o[QStringLiteral("overlaps")] = overlaps;
     QJsonArray images;
     for (const PatchPictureEdit& e : edits.pictures) {
-        const QString& name = session.OriginalImages[static_cast<std::size_t>(e.images.front())].Name;
+        const QString& name = session.OriginalImages()[static_cast<std::size_t>(e.images.front())].Name;
         const QString readable = session.ReadableName(name);
         QJsonObject image{{QStringLiteral("index"), e.images.front()},
                           {QStringLiteral("name"), name},
@@ -100,7 +100,7 @@ QJsonObject Json(const EditSession& session, const VkpPatch& patch, const VkpApp
     for (const PatchUnreadable& u : edits.unreadable)
         unreadable.append(QJsonObject{
             {QStringLiteral("index"), u.images.front()},
-            {QStringLiteral("name"), session.OriginalImages[static_cast<std::size_t>(u.images.front())].Name},
+            {QStringLiteral("name"), session.OriginalImages()[static_cast<std::size_t>(u.images.front())].Name},
             {QStringLiteral("pictures"), Indexes(u.images)},
             {QStringLiteral("after_patch"), u.afterPatch},
             {QStringLiteral("reason"), u.reason}});

@@ -53,7 +53,7 @@ protected:
         QHash<PictureHash, int> shown;
         std::vector<std::optional<PictureHash>> hashes;
         for (int i = 0; i < s.ImageCount(); ++i) {
-            hashes.push_back(ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, i).hash);
+            hashes.push_back(ContentOfPicture(s.Firmware(), s.TableInfo().PicBase, s.OriginalImages(), i).hash);
             if (hashes.back())
                 ++shown[*hashes.back()];
         }

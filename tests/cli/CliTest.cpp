@@ -1,6 +1,7 @@
 // glyphsmith-cli run as a program, as scripts use it.
 #include "../DemoPictures.h"
 #include "../Fixtures.h"
+#include "../ForgeEdits.h"
 #include "../GrainedPicture.h"
 #include "../TestHost.h"
 #include "CliRun.h"
@@ -763,16 +764,18 @@ TEST_F(CliPatchTest, APatchThatFailsItsCheckLeavesTheOlderFile)
     session.OpenFirmware(Path("demo_MAIN.raw"));
     // Two packed pictures with entries of their own.
     std::vector<int> alone;
-    for (const TfnImage& p : session.OriginalImages)
+    for (const TfnImage& p : session.OriginalImages())
         if (p.Kind == TImageKind::ikPacked && alone.size() < 2
-            && std::count_if(session.OriginalImages.begin(), session.OriginalImages.end(), [&p](const TfnImage& q) {
+            && std::count_if(session.OriginalImages().begin(), session.OriginalImages().end(), [&p](const TfnImage& q) {
                    return q.OrigOffset == p.OrigOffset;
                }) == 1)
-            alone.push_back(static_cast<int>(&p - session.OriginalImages.data()));
+            alone.push_back(static_cast<int>(&p - session.OriginalImages().data()));
     ASSERT_EQ(alone.size(), 2u);
     const int first = alone[0], second = alone[1];
     session.DeleteImages({{0, first}, {1, second}}, 2);
-    session.WorkingImages[static_cast<std::size_t>(second)].NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+    ForgeEdits(session, [second](EditState& edits) {
+        edits.WorkingImages[static_cast<std::size_t>(second)].NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+    });
     SaveProject(session, Out("contradictory.imt"));
 
     WriteFile(out, QStringLiteral("kept.vkp"), "older patch");
@@ -1058,8 +1061,9 @@ TEST_F(CliPatchTest, PacksAreMatchedAndReplacedAmongTheOtherEdits)
         RecordingHost host;
         EditSession session(host);
         ASSERT_TRUE(LoadProject(session, out.filePath(name + QStringLiteral(".imt"))).changed);
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(id))].Deleted());
-        EXPECT_TRUE(session.WorkingImages[std::size_t(session.FindImageByName(QString::number(other, 16)))].Changed());
+        EXPECT_TRUE(session.WorkingImages()[std::size_t(session.FindImageByName(id))].Deleted());
+        EXPECT_TRUE(
+            session.WorkingImages()[std::size_t(session.FindImageByName(QString::number(other, 16)))].Changed());
     }
     EXPECT_FALSE(patches[0].isEmpty());
     EXPECT_EQ(patches[0], patches[1]);

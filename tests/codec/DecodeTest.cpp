@@ -20,7 +20,7 @@ struct Decoded {
         for (int i = 0; i < static_cast<int>(entries.size()); ++i)
             pictures.push_back({static_cast<std::uint16_t>(0x1000 + i), i});
         fw = BuildTableFirmware(entries, pictures, 256, trailing);
-        images = ReadImageTable(AsBytes(fw.bytes)).images;
+        images = RecordsOf(ReadImageTable(AsBytes(fw.bytes)).images);
     }
     std::shared_ptr<const PngPicture> Get(int i) { return GetImagePicture(AsBytes(fw.bytes), fw.picBase, images, i); }
     QString Error(int i)

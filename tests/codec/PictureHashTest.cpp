@@ -45,8 +45,9 @@ TEST(PictureHashTest, AnEntryOfUnknownKindShowsNoPictureButItsHeader)
         {HeadedEntry(3, 2, 0x41, QByteArray(40, '\x05')), HeadedEntry(3, 2, 0x41, QByteArray(40, '\x06')),
          HeadedEntry(5, 2, 0x41, QByteArray(40, '\x05')), blank, HeadedEntry(2, 2, 0x5A, "not zlib")},
         {{0x1000, 0}, {0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 4}});
-    ImageTableResult table = ReadImageTable(AsBytes(fw.bytes));
-    const auto content = [&](int i) { return ContentOfPicture(AsBytes(fw.bytes), fw.picBase, table.images, i); };
+    const ImageTableResult table = ReadImageTable(AsBytes(fw.bytes));
+    TimArray records = RecordsOf(table.images);
+    const auto content = [&](int i) { return ContentOfPicture(AsBytes(fw.bytes), fw.picBase, records, i); };
     // Alike by their headers, whatever data follows; unlike the blank they decode to.
     EXPECT_EQ(content(0).hash, content(1).hash);
     EXPECT_NE(content(0).hash, content(2).hash);
@@ -57,7 +58,7 @@ TEST(PictureHashTest, AnEntryOfUnknownKindShowsNoPictureButItsHeader)
     EXPECT_FALSE(content(4).hash);
     EXPECT_EQ(content(4).width, 0);
     // The records are the caller's: nothing is decoded into them.
-    EXPECT_FALSE(table.images[3].Picture);
+    EXPECT_FALSE(records[3].Picture);
 }
 
 } // namespace

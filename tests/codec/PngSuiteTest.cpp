@@ -110,7 +110,7 @@ TEST(PngSuiteTest, ValidImagesDecodeAsAnIndependentDecoderReadsThem)
         // As a PNG entry the picture shows red and blue exchanged; only an alpha channel
         // of the file is kept.
         const TableFirmware fw = BuildTableFirmware({PngEntry(png)}, {{0x1000, 0}});
-        TimArray images = ReadImageTable(AsBytes(fw.bytes)).images;
+        TimArray images = RecordsOf(ReadImageTable(AsBytes(fw.bytes)).images);
         try {
             const auto picture = GetImagePicture(AsBytes(fw.bytes), fw.picBase, images, 0);
             EXPECT_EQ(images[0].Size, png.size());

@@ -63,8 +63,8 @@ protected:
         QDir(dir.path()).mkdir(QStringLiteral("next"));
         ASSERT_FALSE(a.OpenFirmware(WriteFile(dir, QStringLiteral("first/fw_MAIN.raw"), First().raw)).Refused());
         ASSERT_FALSE(b.OpenFirmware(WriteFile(dir, QStringLiteral("next/fw_MAIN.raw"), Next().firmware.raw)).Refused());
-        ASSERT_TRUE(a.NamesMap);
-        ASSERT_FALSE(b.NamesMap); // the next version has no names table
+        ASSERT_TRUE(a.NamesMap());
+        ASSERT_FALSE(b.NamesMap()); // the next version has no names table
     }
 
     // What picture `i` of a firmware shows, hashed once.
@@ -73,7 +73,7 @@ protected:
         std::vector<std::optional<PictureHash>>& known = &s == &a ? contentA_ : contentB_;
         if (known.empty())
             for (int k = 0; k < s.ImageCount(); ++k)
-                known.push_back(ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, k).hash);
+                known.push_back(ContentOfPicture(s.Firmware(), s.TableInfo().PicBase, s.OriginalImages(), k).hash);
         return known.at(std::size_t(i));
     }
     // The pictures of the next version that are picture `i` of the first.
@@ -91,8 +91,8 @@ protected:
         std::vector<int> entries;
         QSet<std::int32_t> seen;
         for (int i = 0; i < s.ImageCount(); ++i)
-            if (Content(s, i) == hash && !seen.contains(s.OriginalImages[std::size_t(i)].OrigOffset)) {
-                seen.insert(s.OriginalImages[std::size_t(i)].OrigOffset);
+            if (Content(s, i) == hash && !seen.contains(s.OriginalImages()[std::size_t(i)].OrigOffset)) {
+                seen.insert(s.OriginalImages()[std::size_t(i)].OrigOffset);
                 entries.push_back(i);
             }
         return entries;
@@ -127,10 +127,11 @@ protected:
         if (made.vkpFile.isEmpty())
             return {};
         const QByteArray patched = ApplyVkp(Next().firmware.raw, ReadWholeFile(made.vkpFile));
-        ImageTableResult table = ReadImageTable(AsBytes(patched));
+        const ImageTableResult table = ReadImageTable(AsBytes(patched));
+        TimArray records = RecordsOf(table.images);
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i));
+            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
         return shown;
     }
 
@@ -200,7 +201,7 @@ TEST_F(CarryTest, AnEditedPackCarriedToTheNextVersionFindsItsPicturesByTheirOrig
                 EXPECT_NE(row.found, FoundBy::Content);
                 continue;
             }
-            const TImageKind kind = a.OriginalImages[std::size_t(from)].Kind;
+            const TImageKind kind = a.OriginalImages()[std::size_t(from)].Kind;
             if (kind == TImageKind::ikUnknown && !manifest) {
                 // Its file is a blank that stands for it: it shows none of the firmware's pictures.
                 EXPECT_NE(row.state, PackState::WillReplace);
@@ -210,8 +211,8 @@ TEST_F(CarryTest, AnEditedPackCarriedToTheNextVersionFindsItsPicturesByTheirOrig
             const std::vector<int> showing = EntriesShowing(b, Content(a, from));
             if (showing.size() == 1) {
                 EXPECT_EQ(row.found, FoundBy::Content);
-                EXPECT_EQ(b.OriginalImages[std::size_t(row.picture)].OrigOffset,
-                          b.OriginalImages[std::size_t(showing[0])].OrigOffset);
+                EXPECT_EQ(b.OriginalImages()[std::size_t(row.picture)].OrigOffset,
+                          b.OriginalImages()[std::size_t(showing[0])].OrigOffset);
                 EXPECT_EQ(row.state, KindRefusal(kind) ? PackState::KindCannotBeReplaced
                                      : isEdited        ? PackState::WillReplace
                                                        : PackState::Unchanged);
@@ -320,7 +321,7 @@ TEST_F(CarryTest, APatchForTheFirstIsPortedToTheNextVersionAndNamesWhatWasNotCar
     RecordingHost fromHost;
     EditSession from(fromHost);
     from.Options = a.Options;
-    ASSERT_FALSE(from.OpenFirmware(a.FirmwareFileName).Refused());
+    ASSERT_FALSE(from.OpenFirmware(a.FirmwareFileName()).Refused());
     const PortOutcome outcome = PortPatch(from, ReadWholeFile(made.vkpFile), b);
     ASSERT_EQ(outcome.verdict, PortVerdict::Ported);
     QHash<int, const PortedEdit*> editOf;
@@ -392,8 +393,8 @@ TEST_F(CarryTest, ALinkIsCarriedWhereThePictureItLinksToIsFoundToo)
     ASSERT_GE(gone, 0);
     QByteArray vkp = "+44140000\r\n";
     for (const auto& [picture, target] : {std::pair{once[0], once[1]}, std::pair{once[2], gone}}) {
-        const std::int64_t slot = a.TableInfo.OffsetTable + 3 * std::int64_t(picture);
-        const auto offset = static_cast<std::uint32_t>(a.OriginalImages[std::size_t(target)].OrigOffset);
+        const std::int64_t slot = a.TableInfo().OffsetTable + 3 * std::int64_t(picture);
+        const auto offset = static_cast<std::uint32_t>(a.OriginalImages()[std::size_t(target)].OrigOffset);
         const QByteArray now = QByteArray(reinterpret_cast<const char*>(a.Firmware().data() + slot), 3);
         const char after[] = {char(offset), char(offset >> 8), char(offset >> 16)};
         vkp += QStringLiteral("%1: %2 %3\r\n")

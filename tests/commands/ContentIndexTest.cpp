@@ -19,7 +19,7 @@ TEST_F(ContentIndexTest, WhatThePictureWasTellsApartTheEntriesThatShowItsOrigina
         BuildTableFirmware({same, same, same, other}, {{0x1000, 0}, {0x2000, 1}, {0x3000, 1}, {0x1000, 2}, {0x4000, 3}})
             .bytes);
     session.Options.UseNames = true;
-    session.NamesMap = TNamesMap{{QStringLiteral("2000"), QStringLiteral("CAMERA_ICN")}};
+    session.SetNamesMap(TNamesMap{{QStringLiteral("2000"), QStringLiteral("CAMERA_ICN")}});
     const ContentIndex index(session);
     const std::vector<int> showing = index.Showing(*index.Of(0).hash);
     ASSERT_EQ(showing, (std::vector<int>{0, 1, 2, 3}));

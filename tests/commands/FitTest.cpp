@@ -113,8 +113,9 @@ TEST_F(FitTest, ARefusedReplacementFitsWithReducedColoursAndThePatchShowsIt)
         // quality chosen: quality 60 and better keeps the mean difference under 6 of 255.
         const QByteArray patched = ApplyVkp(FittingDemo().raw, Patch("fit.vkp"));
         ASSERT_FALSE(patched.isEmpty());
-        ImageTableResult table = ReadImageTable(AsBytes(patched));
-        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, picture);
+        const ImageTableResult table = ReadImageTable(AsBytes(patched));
+        TimArray records = RecordsOf(table.images);
+        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, records, picture);
         const PngPicture source = PngPicture::Load(AsBytes(ReadWholeFile(file)));
         ASSERT_EQ(shown->Width(), source.Width());
         EXPECT_LT(MeanColourDifference(*shown, source), 6.0);

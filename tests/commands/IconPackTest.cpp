@@ -173,8 +173,8 @@ TEST_F(IconPackTest, FilesMatchPicturesByReadableNameAndIdAndNothingElse)
 QStringList State(EditSession& s)
 {
     QStringList state;
-    for (std::size_t i = 0; i < s.WorkingImages.size(); ++i) {
-        const TfnImage& w = s.WorkingImages[i];
+    for (std::size_t i = 0; i < s.WorkingImages().size(); ++i) {
+        const TfnImage& w = s.WorkingImages()[i];
         state.append(QStringLiteral("%1 %2%3 %4x%5 %6 %7 %8")
                          .arg(w.Name)
                          .arg(w.Changed())
@@ -186,13 +186,13 @@ QStringList State(EditSession& s)
                          .arg(QString::fromLatin1(w.NewData.toHex())));
     }
     state.append(QStringLiteral("need %1 %2 %3, deleted %4 %5, revision changed %6")
-                     .arg(s.NeedCount)
-                     .arg(s.NeedBytes)
-                     .arg(s.NeedLargest)
-                     .arg(s.GlobalDeletedOffset)
-                     .arg(s.GlobalDeletedIndex)
+                     .arg(s.NeedCount())
+                     .arg(s.NeedBytes())
+                     .arg(s.NeedLargest())
+                     .arg(s.GlobalDeletedOffset())
+                     .arg(s.GlobalDeletedIndex())
                      .arg(s.HasUnsavedEdits()));
-    for (const TFreeBlock& b : s.FreeBlocks)
+    for (const TFreeBlock& b : s.FreeBlocks())
         state.append(QStringLiteral("free %1 %2").arg(b.Offset).arg(b.Length));
     std::string lines;
     Outcome said;
@@ -215,7 +215,7 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
         RecordingHost oneHost;
         EditSession oneByOne(oneHost);
         oneByOne.Options = session.Options;
-        oneByOne.OpenFirmware(session.FirmwareFileName);
+        oneByOne.OpenFirmware(session.FirmwareFileName());
         for (EditSession* s : {&session, &oneByOne}) {
             s->Options.FixColors = withDeletion;
             if (withDeletion)
@@ -239,8 +239,8 @@ TEST_F(IconPackTest, TheBatchIsTheSameAsReplacingOneByOneInTheReviewsOrder)
         EXPECT_EQ(host.log.contains(QStringLiteral("PngOptimizerCL not found: zopflipng used")), withDeletion);
         EXPECT_EQ(State(session), State(oneByOne));
         // Picture 3001 took the first file; the shared entries went along.
-        EXPECT_EQ(session.WorkingImages[4].Width, 5);
-        EXPECT_EQ(session.WorkingImages[1].NewData, session.WorkingImages[2].NewData);
+        EXPECT_EQ(session.WorkingImages()[4].Width, 5);
+        EXPECT_EQ(session.WorkingImages()[1].NewData, session.WorkingImages()[2].NewData);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
         EXPECT_TRUE(session.IsChanged(i)) << i;
     for (const int i : {1, 2, 3, 5, 7, 8})
         EXPECT_FALSE(session.IsChanged(i)) << i;
-    EXPECT_EQ(session.NeedCount, 3);
+    EXPECT_EQ(session.NeedCount(), 3);
     EXPECT_TRUE(FreeSpace().text.contains(QLatin1String("Need to replace: 3 images")));
     ASSERT_TRUE(summary.said);
     EXPECT_TRUE(
@@ -401,7 +401,7 @@ TEST_F(IconPackTest, AnExportedPackReplacesTheSamePicturesWithTheSameColours)
     RecordingHost otherHost;
     EditSession other(otherHost);
     other.Options = session.Options;
-    other.OpenFirmware(session.FirmwareFileName);
+    other.OpenFirmware(session.FirmwareFileName());
     const PackReplaceSummary again = ReplaceFromPack(other, MatchPack(other, out));
     // Picture 0 went out as 1000_1000.png, which leaves the other picture of its id alone.
     EXPECT_EQ(again.replaced, 3);

@@ -1,6 +1,7 @@
 // The patch command on the session: version guess, file naming, the preview, and whole
 // runs over the demo firmware whose patches are applied and read back.
 #include "../DemoPictures.h"
+#include "../ForgeEdits.h"
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
 #include "core/base/HexText.h"
@@ -228,7 +229,7 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
                      PngFile(MakePicture(12, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y); })))
             .changed);
     ASSERT_TRUE(
-        session.LinkImage(linked, Hex6(session.OriginalImages[static_cast<std::size_t>(linkTarget)].Offset)).changed);
+        session.LinkImage(linked, Hex6(session.OriginalImages()[static_cast<std::size_t>(linkTarget)].Offset)).changed);
 
     const PatchMade result = WritePatch(session, dir.filePath(QStringLiteral("demo.vkp")));
     ASSERT_FALSE(result.vkpFile.isEmpty()) << Said(result);
@@ -238,11 +239,12 @@ void DemoPatchTest::EditAndPatch(std::uint32_t base)
     EXPECT_TRUE(host.log.contains(QStringLiteral("Patch addresses from image base %1").arg(Hex8(base))));
     const QByteArray patched = ApplyVkp(demo.raw, vkp, base);
     ASSERT_EQ(patched.size(), demo.raw.size());
-    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    const ImageTableResult table = ReadImageTable(AsBytes(patched));
+    TimArray records = RecordsOf(table.images);
     ASSERT_EQ(table.images.size(), demo.pictures.size());
     int changed = 0;
     for (int i = 0; i < static_cast<int>(table.images.size()); ++i) {
-        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i);
+        const auto actual = GetImagePicture(AsBytes(patched), table.info.PicBase, records, i);
         const auto expected = session.IsChanged(i) ? session.GetNewImagePicture(i) : session.GetImagePicture(i);
         changed += session.IsChanged(i);
         ASSERT_EQ(actual->Width(), expected->Width()) << i;
@@ -296,9 +298,11 @@ TEST_F(DemoPatchTest, APatchThatFailsItsCheckIsNeverWritten)
     session.DeleteImages({{0, first}, {1, second}}, 2);
     // A deleted picture that claims to show another picture: the patch points it at the
     // shared deleted entry, so it cannot show what its record says.
-    TfnImage& contradictory = session.WorkingImages[static_cast<std::size_t>(second)];
-    contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
-    contradictory.Picture.reset();
+    ForgeEdits(session, [second](EditState& edits) {
+        TfnImage& contradictory = edits.WorkingImages[static_cast<std::size_t>(second)];
+        contradictory.NewData = PackedEntry(3, 3, QByteArray(36, '\x44'));
+        contradictory.Picture.reset();
+    });
 
     const QString target = dir.filePath(QStringLiteral("bad.vkp"));
     WriteFile(dir, QStringLiteral("bad.vkp"), "the user's older patch");
@@ -317,7 +321,7 @@ TEST_F(DemoPatchTest, AFirmwareFileChangedAfterOpeningLeavesTheWorkAlone)
 {
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
     // Another program cuts the file short, then writes something else into it.
-    QFile file(session.FirmwareFileName);
+    QFile file(session.FirmwareFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.resize(100);
     file.resize(demo.raw.size());

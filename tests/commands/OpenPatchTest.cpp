@@ -79,8 +79,8 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(Working(0).NewData, fw.bytes.mid(Entry(3), 8 + 12));
 
     EXPECT_TRUE(Working(1).Deleted() && Working(1).Changed());
-    EXPECT_EQ(session.GlobalDeletedIndex, 1);
-    EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[1]);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 1);
+    EXPECT_EQ(session.GlobalDeletedOffset(), fw.entryOffsets[1]);
 
     EXPECT_EQ(Working(5).State, PictureState::Replaced);
     EXPECT_EQ(Working(5).NewData, other);
@@ -88,13 +88,13 @@ TEST_F(OpenPatchTest, EachChangedEntryBecomesADeletionALinkOrAReplacement)
     EXPECT_EQ(session.GetNewImagePicture(5)->Pixel(0, 0), 0x555555u);
     // The link's copy and the replacement wait to be placed, as the same edits made in the
     // window would.
-    EXPECT_EQ(session.NeedCount, 2);
-    EXPECT_EQ(session.NeedBytes, other.size() + Working(0).NewData.size());
+    EXPECT_EQ(session.NeedCount(), 2);
+    EXPECT_EQ(session.NeedBytes(), other.size() + Working(0).NewData.size());
 
     for (int untouched : {2, 3, 4})
         EXPECT_FALSE(session.IsChanged(untouched)) << untouched;
     // Freed: the entries of pictures 0, 1 and 5.
-    ASSERT_FALSE(session.FreeBlocks.empty());
+    ASSERT_FALSE(session.FreeBlocks().empty());
     EXPECT_TRUE(FreeSpace().text.startsWith(QLatin1String("Free space: ")));
     EXPECT_EQ(session.History().UndoText(), QStringLiteral("Undo open patch"));
 }
@@ -299,7 +299,7 @@ protected:
                                  PngFile(MakePicture(
                                      10, 12, [](int x, int y) { return 0xFF000000u | std::uint32_t(x * y * 3); })))
                         .changed);
-        ASSERT_TRUE(s.LinkImage(linked, Hex6(s.OriginalImages[static_cast<std::size_t>(target)].Offset)).changed);
+        ASSERT_TRUE(s.LinkImage(linked, Hex6(s.OriginalImages()[static_cast<std::size_t>(target)].Offset)).changed);
     }
 
     QByteArray MakePatch(EditSession& s, const char* name)
@@ -337,7 +337,7 @@ TEST_F(PatchRoundTripTest, RawAndMbnPatchesOpenIntoEditsThatPatchTheSamePictures
         Edit(session);
         const QByteArray patch = MakePatch(session, "first.vkp");
         ASSERT_FALSE(patch.isEmpty());
-        RoundTrip(session.FirmwareFileName, demo.raw, patch);
+        RoundTrip(session.FirmwareFileName(), demo.raw, patch);
     }
 }
 
@@ -349,12 +349,12 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
 
     RecordingHost otherHost;
     EditSession other(otherHost);
-    other.OpenFirmware(session.FirmwareFileName);
+    other.OpenFirmware(session.FirmwareFileName());
     const Outcome opened = OpenPatchData(other, patch);
     ASSERT_TRUE(opened.changed);
     for (int i = 0; i < other.ImageCount(); ++i) {
-        const TfnImage& w = other.WorkingImages[static_cast<std::size_t>(i)];
-        EXPECT_EQ(w.Deleted(), session.WorkingImages[static_cast<std::size_t>(i)].Deleted()) << i;
+        const TfnImage& w = other.WorkingImages()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(w.Deleted(), session.WorkingImages()[static_cast<std::size_t>(i)].Deleted()) << i;
         EXPECT_EQ(w.Changed(), session.IsChanged(i)) << i;
         if (w.HasNewEntry()) {
             EXPECT_EQ(other.GetNewImagePicture(i)->Rgba(), session.GetNewImagePicture(i)->Rgba()) << i;
@@ -363,9 +363,9 @@ TEST_F(PatchRoundTripTest, OpeningAPatchFindsTheEditsItWasMadeOf)
     // The first deleted picture in table order holds the shared deleted entry.
     int firstDeleted = -1;
     for (int i = 0; i < other.ImageCount() && firstDeleted < 0; ++i)
-        if (other.WorkingImages[static_cast<std::size_t>(i)].Deleted())
+        if (other.WorkingImages()[static_cast<std::size_t>(i)].Deleted())
             firstDeleted = i;
-    EXPECT_EQ(other.GlobalDeletedIndex, firstDeleted);
+    EXPECT_EQ(other.GlobalDeletedIndex(), firstDeleted);
     EXPECT_TRUE(opened.notices.empty()) << Said(opened);
 }
 
@@ -374,7 +374,7 @@ TEST_F(PatchRoundTripTest, TheRestorePatchOfAPatchedFirmwareOpensAsThatPatch)
     // The restore patch made on the patched firmware writes its whole picture area; opened
     // on the original firmware (over the lines that differ) it is the first patch again.
     Open(demo.raw, QStringLiteral("demo_MAIN.raw"));
-    const QString original = session.FirmwareFileName;
+    const QString original = session.FirmwareFileName();
     Edit(session);
     const QByteArray patched = ApplyVkp(demo.raw, MakePatch(session, "first.vkp"));
     ASSERT_EQ(patched.size(), demo.raw.size());

@@ -124,7 +124,7 @@ protected:
         if (session.Options.UseNames)
             session.Options.NamesFile = WriteFile(dir, QStringLiteral("IconsHash.xml"), namesFile);
         Open(fw.raw, QStringLiteral("demo_MAIN.raw"));
-        ASSERT_EQ(session.NamesMap.has_value(), session.Options.UseNames);
+        ASSERT_EQ(session.NamesMap().has_value(), session.Options.UseNames);
     }
 
     // Every picture exported into a pack, and the pack matched again, with its manifest and
@@ -180,8 +180,8 @@ TEST_F(PackFileNamesTest, HostileNamesComeBackAsTheirPictures)
     int withId = 0, cut = 0, changed = 0;
     for (int i = 0; i < session.ImageCount(); ++i) {
         const QString file = names.FileName(i);
-        const QString readable = session.ReadableName(session.OriginalImages[std::size_t(i)].Name);
-        withId += file.contains(QLatin1Char('_') + session.OriginalImages[std::size_t(i)].Name);
+        const QString readable = session.ReadableName(session.OriginalImages()[std::size_t(i)].Name);
+        withId += file.contains(QLatin1Char('_') + session.OriginalImages()[std::size_t(i)].Name);
         cut += readable.toUtf8().size() > 150;
         changed += !readable.isEmpty() && file != readable + QStringLiteral(".png");
         EXPECT_LE(file.toUtf8().size(), 180) << file.toStdString();

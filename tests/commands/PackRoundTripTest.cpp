@@ -91,7 +91,7 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     // The replaced pictures as a pack.
     std::vector<int> replaced;
     for (int i = 0; i < a.ImageCount(); ++i)
-        if (a.WorkingImages[std::size_t(i)].HasNewEntry())
+        if (a.WorkingImages()[std::size_t(i)].HasNewEntry())
             replaced.push_back(i);
     const QString pack = dir.filePath(QStringLiteral("pack"));
     ASSERT_EQ(ExportPack(a, replaced, pack, a.Options.FixColors, false).written, int(replaced.size()));
@@ -111,9 +111,10 @@ TEST(PackRoundTripTest, AThemeMovesToAnotherFirmwareThroughAPack)
     ASSERT_FALSE(patch.vkpFile.isEmpty()) << Said(patch);
 
     const QByteArray patched = ApplyVkp(second.raw, ReadWholeFile(patch.vkpFile));
-    ImageTableResult table = ReadImageTable(AsBytes(patched));
+    const ImageTableResult table = ReadImageTable(AsBytes(patched));
+    TimArray records = RecordsOf(table.images);
     for (const auto& [from, to] : themed) {
-        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, to);
+        const auto shown = GetImagePicture(AsBytes(patched), table.info.PicBase, records, to);
         const auto theme = a.GetNewImagePicture(from);
         EXPECT_EQ(shown->Width(), 10) << to;
         EXPECT_EQ(shown->Rgba(), theme->Rgba()) << second.pictures[std::size_t(to)].readableName.toStdString();
@@ -131,7 +132,7 @@ TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOve
         s.Options.UseNames = true;
         s.Options.NamesFile = WriteFile(dir, folder + QStringLiteral("/IconsHash.xml"), fw.namesXml);
         s.OpenFirmware(WriteFile(dir, folder + QStringLiteral("/demo_MAIN.raw"), fw.raw));
-        ASSERT_TRUE(s.NamesMap);
+        ASSERT_TRUE(s.NamesMap());
     };
     RecordingHost hostA;
     EditSession sessionA(hostA);
@@ -155,14 +156,14 @@ TEST(PackRoundTripTest, DemosOfOneNamesSeedNameEveryPlaceAlikeAndAPackCarriesOve
         const int places = std::min(sessionA.ImageCount(), sessionB.ImageCount());
         int differ = 0;
         for (int i = 0; i < places; ++i)
-            differ += sessionA.ReadableName(sessionA.OriginalImages[std::size_t(i)].Name)
-                      != sessionB.ReadableName(sessionB.OriginalImages[std::size_t(i)].Name);
+            differ += sessionA.ReadableName(sessionA.OriginalImages()[std::size_t(i)].Name)
+                      != sessionB.ReadableName(sessionB.OriginalImages()[std::size_t(i)].Name);
         EXPECT_EQ(differ, 0);
 
         const PackFileNames names(sessionA);
-        const auto id = [&sessionB](int i) { return sessionB.OriginalImages[std::size_t(i)].Name; };
+        const auto id = [&sessionB](int i) { return sessionB.OriginalImages()[std::size_t(i)].Name; };
         const auto content = [](EditSession& s, int i) {
-            return ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, i).hash;
+            return ContentOfPicture(s.Firmware(), s.TableInfo().PicBase, s.OriginalImages(), i).hash;
         };
         const auto writtenFrom = [&](const PackRow& row) {
             return static_cast<int>(

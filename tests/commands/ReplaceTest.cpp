@@ -109,21 +109,21 @@ TEST_F(ReplaceTest, TheFreeSpaceLineCountsTheNewEntriesAsTheEditsStand)
     Build(40);
     Delete(6);
     ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(12, 12))).changed);
-    EXPECT_EQ(session.NeedCount, 1);
-    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size());
-    EXPECT_EQ(session.NeedLargest, Working(0).NewData.size());
+    EXPECT_EQ(session.NeedCount(), 1);
+    EXPECT_EQ(session.NeedBytes(), Working(0).NewData.size());
+    EXPECT_EQ(session.NeedLargest(), Working(0).NewData.size());
     // Replacing again starts from the original: the first replacement is gone, and so is its
     // count. Pictures of one entry take one new entry.
     ASSERT_TRUE(ReplaceImage(session, 0, PngFile(Opaque(3, 3))).changed);
     ASSERT_TRUE(ReplaceImage(session, 2, PngFile(Opaque(4, 4))).changed);
-    EXPECT_EQ(session.NeedCount, 2);
-    EXPECT_EQ(session.NeedBytes, Working(0).NewData.size() + Working(2).NewData.size());
+    EXPECT_EQ(session.NeedCount(), 2);
+    EXPECT_EQ(session.NeedBytes(), Working(0).NewData.size() + Working(2).NewData.size());
     EXPECT_EQ(Working(0).Width, 3);
     EXPECT_TRUE(FreeSpace().text.contains(
-        QStringLiteral("Need to replace: 2 images consuming %1 bytes").arg(session.NeedBytes)))
+        QStringLiteral("Need to replace: 2 images consuming %1 bytes").arg(session.NeedBytes())))
         << FreeSpace().text.toStdString();
     session.RestoreOriginal(2);
-    EXPECT_EQ(session.NeedCount, 1);
+    EXPECT_EQ(session.NeedCount(), 1);
 }
 
 TEST_F(ReplaceTest, EverySharerTakesTheNewEntryAndKeepsItsName)
@@ -157,18 +157,18 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
     // With another deleted picture, that one takes the shared entry over, and the picture
     // takes any size while it exists: restoring and replacing are one step.
     Delete(0);
-    const std::int32_t sharedOffset = session.GlobalDeletedOffset;
+    const std::int32_t sharedOffset = session.GlobalDeletedOffset();
     const PngPicture larger = Opaque(9, 7);
     ASSERT_GT(PackedSize(larger), Original(6).Size);
     ASSERT_TRUE(ReplaceImage(session, 6, PngFile(larger)).changed);
     EXPECT_TRUE(Working(6).Changed());
     EXPECT_FALSE(Working(6).Deleted());
     EXPECT_TRUE(Working(0).Deleted());
-    EXPECT_EQ(session.GlobalDeletedIndex, 0);
-    EXPECT_EQ(session.GlobalDeletedOffset, sharedOffset);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 0);
+    EXPECT_EQ(session.GlobalDeletedOffset(), sharedOffset);
     ASSERT_TRUE(session.Undo());
     EXPECT_TRUE(Working(6).Deleted());
-    EXPECT_EQ(session.GlobalDeletedIndex, 6);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 6);
     ASSERT_TRUE(session.Redo());
 
     // The patch of it gives the firmware those edits.
@@ -184,8 +184,8 @@ TEST_F(ReplaceTest, TheSharedDeletedPictureIsReplacedWhileAnotherDeletedPictureC
         ASSERT_TRUE(session.RestoreOriginal(picture).changed) << picture;
     Delete(6);
     ASSERT_TRUE(ReplaceImage(session, 6, PngFile(Opaque(2, 2))).changed);
-    EXPECT_EQ(session.GlobalDeletedIndex, -1);
-    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+    EXPECT_EQ(session.GlobalDeletedIndex(), -1);
+    EXPECT_EQ(session.GlobalDeletedOffset(), -1);
 }
 
 TEST_F(ReplaceTest, APictureNoToolCouldBringIntoItsRoomIsRefusedBeforeAnyToolRuns)

@@ -177,7 +177,7 @@ TEST_F(SharedEditsTest, PicturesAPatchPartsKeepTheirOwnPicturesThroughTheNextPat
     SaveProject(session, project);
     RecordingHost loadedHost;
     EditSession loaded(loadedHost);
-    loaded.OpenFirmware(session.FirmwareFileName);
+    loaded.OpenFirmware(session.FirmwareFileName());
     const ProjectLoadOutcome loadedProject = LoadProject(loaded, project);
     ASSERT_TRUE(loadedProject.changed) << Said(loadedProject);
     for (EditSession* s : {&session, &loaded}) {

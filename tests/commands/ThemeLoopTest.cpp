@@ -71,10 +71,11 @@ protected:
         const QList<QJsonObject> peer = ReadWithPeer({vkp});
         EXPECT_TRUE(peer.size() == 1 && ApplyAsThePeerReads(FittingDemo().raw, peer[0]) == patched);
 #endif
-        ImageTableResult table = ReadImageTable(AsBytes(patched));
+        const ImageTableResult table = ReadImageTable(AsBytes(patched));
+        TimArray records = RecordsOf(table.images);
         std::vector<std::shared_ptr<const PngPicture>> shown;
         for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, table.images, i));
+            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
         return shown;
     }
     // The first pictures of `kind` with an entry of their own that no other picture shares.
@@ -217,7 +218,7 @@ TEST_F(ThemeLoopTest, FittingReducesSinglePicturesToTheSpaceThatPlacesWithAndWit
             session.DeleteImages({{0, SmallestPacked()}}, 1);
         const Outcome replaced = ReplaceImage(session, picture, file);
         ASSERT_TRUE(replaced.changed) << Said(replaced);
-        EXPECT_TRUE(session.WorkingImages[std::size_t(picture)].Fit.has_value());
+        EXPECT_TRUE(session.WorkingImages()[std::size_t(picture)].Fit.has_value());
         EXPECT_TRUE(CheckSpace(session).Places());
         for (const Notice& n : replaced.notices) // what was done is said, and nothing else
             EXPECT_EQ(n.kind, NoticeKind::ReducedToFit) << n.text.toStdString();
@@ -288,12 +289,12 @@ TEST_F(ThemeLoopTest, ABatchReducesItsLargestPicturesUntilTheEditsPlace)
         EXPECT_TRUE(CheckSpace(session).Places());
         // The summary names every picture reduced, whether for its entry or for the space, and how far.
         const auto reducedCount = std::count_if(pictures.begin(), pictures.end(), [this](int i) {
-            return session.WorkingImages[std::size_t(i)].Fit.has_value();
+            return session.WorkingImages()[std::size_t(i)].Fit.has_value();
         });
         EXPECT_GT(reducedCount, 0);
         ASSERT_EQ(fitted.reduced.size(), std::size_t(reducedCount));
         for (const PackProblem& r : fitted.reduced)
-            EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages[std::size_t(r.picture)].Fit));
+            EXPECT_EQ(r.reason, FitGainDescription(*session.WorkingImages()[std::size_t(r.picture)].Fit));
         const auto shown = PatchAndApply(QStringLiteral("batch.vkp"));
         ASSERT_FALSE(shown.empty()) << Said(lastPatch);
     }
@@ -323,7 +324,7 @@ TEST_F(ThemeLoopTest, FittingDownToQualityZeroPlacesSinglesAndBatchesInPatchesTh
         start(0);
         const Outcome replaced = ReplaceImage(session, pictures[0], single);
         ASSERT_TRUE(replaced.changed) << Said(replaced);
-        const std::optional<ColorFit> fit = session.WorkingImages[std::size_t(pictures[0])].Fit;
+        const std::optional<ColorFit> fit = session.WorkingImages()[std::size_t(pictures[0])].Fit;
         ASSERT_TRUE(fit.has_value());
         EXPECT_LT(fit->quality, 50) << fit->colors;
         ASSERT_TRUE(CheckSpace(session).Places());
@@ -378,7 +379,7 @@ TEST_F(ThemeLoopTest, AThemeWithoutDeletionsMovesSizesBetweenEntries)
     const PackReplaceSummary summary = ReplaceFromPack(session, review);
     EXPECT_EQ(summary.replaced, 2) << summary.Text(session).toStdString();
     EXPECT_FALSE(summary.DoneInPart());
-    EXPECT_EQ(session.WorkingImages[std::size_t(small)].NewSize, grown);
+    EXPECT_EQ(session.WorkingImages()[std::size_t(small)].NewSize, grown);
     EXPECT_FALSE(!FreeSpace().places);
     const auto shown = PatchAndApply(QStringLiteral("moved.vkp"));
     ExpectShown(shown, small, big);
@@ -410,7 +411,7 @@ TEST_F(ThemeLoopTest, AnExportedFolderReimportedAfterTwoDeletionsKeepsThemDelete
                              "stay deleted.")
                   .arg(summary.unchanged));
     for (const int i : deleted)
-        EXPECT_TRUE(session.WorkingImages[std::size_t(i)].Deleted()) << i;
+        EXPECT_TRUE(session.WorkingImages()[std::size_t(i)].Deleted()) << i;
 
     // The patch shows the empty picture for both and every other picture as it was.
     const auto shown = PatchAndApply(QStringLiteral("deleted.vkp"));
@@ -464,7 +465,7 @@ TEST_F(ThemeLoopTest, TheFreeSpaceLineCountsTheSameEditsAlikeHoweverTheyWereMade
         WriteFile(dir, QStringLiteral("pack/") + PackFileNames(session).FileName(i), Flat(i, 0xFF6040A0u).Save());
     ASSERT_EQ(ReplaceFromPack(session, MatchPack(session, pack)).replaced, 3);
     const QString line = FreeSpace().text.split(QStringLiteral("\n\r")).value(2);
-    EXPECT_EQ(line, QStringLiteral("Need to replace: 3 images consuming %1 bytes").arg(session.NeedBytes));
+    EXPECT_EQ(line, QStringLiteral("Need to replace: 3 images consuming %1 bytes").arg(session.NeedBytes()));
 
     const QString project = dir.filePath(QStringLiteral("counted.imt"));
     SaveProject(session, project);
@@ -474,7 +475,7 @@ TEST_F(ThemeLoopTest, TheFreeSpaceLineCountsTheSameEditsAlikeHoweverTheyWereMade
         SCOPED_TRACE(fromProject);
         SessionFixture other;
         other.session.Options = session.Options;
-        other.session.OpenFirmware(session.FirmwareFileName);
+        other.session.OpenFirmware(session.FirmwareFileName());
         ASSERT_TRUE(fromProject ? LoadProject(other.session, project).changed
                                 : OpenPatch(other.session, patch.vkpFile).changed);
         EXPECT_EQ(FreeSpaceLineOf(other.session).text.split(QStringLiteral("\n\r")).value(2), line);

@@ -1,4 +1,5 @@
 // Deleting, restoring, discarding and linking pictures, and the free blocks they leave.
+#include "../ForgeEdits.h"
 #include "../SessionFixture.h"
 #include "core/base/HexText.h"
 #include "core/codec/EntryEncoder.h"
@@ -40,8 +41,8 @@ protected:
 TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
 {
     EXPECT_TRUE(Delete({0, 1, 2}).changed);
-    EXPECT_EQ(session.GlobalDeletedIndex, 0);
-    EXPECT_EQ(session.GlobalDeletedOffset, fw.entryOffsets[0]);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 0);
+    EXPECT_EQ(session.GlobalDeletedOffset(), fw.entryOffsets[0]);
     for (int i : {0, 1, 2}) {
         EXPECT_EQ(Working(i).Offset, fw.entryOffsets[0]) << i;
         EXPECT_EQ(Working(i).Kind, TImageKind::ikPacked);
@@ -52,8 +53,8 @@ TEST_F(EditCommandsTest, TheFirstDeletedPictureIsSharedByTheLaterOnes)
         EXPECT_EQ(Working(i).OrigOffset, Original(i).OrigOffset);
     }
     // Three neighbouring entries merge into one block; the free line shows it.
-    ASSERT_EQ(session.FreeBlocks.size(), 1u);
-    EXPECT_EQ(session.FreeBlocks[0].Length,
+    ASSERT_EQ(session.FreeBlocks().size(), 1u);
+    EXPECT_EQ(session.FreeBlocks()[0].Length,
               FreedLength(Original(0)) + FreedLength(Original(1)) + FreedLength(Original(2)));
     EXPECT_TRUE(FreeSpace().text.startsWith(QLatin1String("Free space: ")));
 }
@@ -78,10 +79,10 @@ TEST_F(EditCommandsTest, DeletingASharedEntryMarksEverySharerAndSkipsBlackAndWhi
 TEST_F(EditCommandsTest, AGlobalDeletedPictureAtOffsetZeroExists)
 {
     Delete({0});
-    ASSERT_EQ(session.GlobalDeletedOffset, 0);
+    ASSERT_EQ(session.GlobalDeletedOffset(), 0);
     Delete({2});
     EXPECT_EQ(Working(2).Offset, 0);
-    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 0);
 }
 
 TEST_F(EditCommandsTest, RestoringTheSharedDeletedPictureEndsItOnlyWhenItIsTheLastEdit)
@@ -91,26 +92,26 @@ TEST_F(EditCommandsTest, RestoringTheSharedDeletedPictureEndsItOnlyWhenItIsTheLa
     EXPECT_TRUE(refused.Refused(NoticeKind::GlobalDeletedInUse));
     EXPECT_FALSE(refused.changed);
     EXPECT_TRUE(Working(0).Deleted());
-    EXPECT_EQ(session.GlobalDeletedIndex, 0);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 0);
 
     EXPECT_TRUE(session.RestoreOriginal(1).changed);
     EXPECT_FALSE(Working(1).Deleted());
     EXPECT_FALSE(session.RestoreOriginal(0).Refused());
-    EXPECT_EQ(session.GlobalDeletedOffset, -1);
-    EXPECT_EQ(session.GlobalDeletedIndex, -1);
+    EXPECT_EQ(session.GlobalDeletedOffset(), -1);
+    EXPECT_EQ(session.GlobalDeletedIndex(), -1);
     Delete({2});
-    EXPECT_EQ(session.GlobalDeletedIndex, 2);
+    EXPECT_EQ(session.GlobalDeletedIndex(), 2);
 }
 
 TEST_F(EditCommandsTest, RestoreRawDiscardsEveryEdit)
 {
     Delete({0, 1});
-    session.NeedCount = 3;
+    ForgeEdits(session, [](EditState& edits) { edits.NeedCount = 3; });
     EXPECT_TRUE(session.DiscardEdits().changed);
-    EXPECT_TRUE(session.WorkingImages.empty());
-    EXPECT_TRUE(session.FreeBlocks.empty());
-    EXPECT_EQ(session.GlobalDeletedOffset, -1);
-    EXPECT_EQ(session.NeedCount, 0);
+    EXPECT_TRUE(session.WorkingImages().empty());
+    EXPECT_TRUE(session.FreeBlocks().empty());
+    EXPECT_EQ(session.GlobalDeletedOffset(), -1);
+    EXPECT_EQ(session.NeedCount(), 0);
     EXPECT_TRUE(FreeSpace().text.isEmpty());
 }
 
@@ -184,8 +185,8 @@ TEST_F(EditCommandsTest, LinkingTheSharedDeletedPictureFollowsTheRulesOfRestorin
     session.RestoreOriginal(2);
     EXPECT_TRUE(LinkTo(0, fw.entryOffsets[5]).changed);
     EXPECT_FALSE(Working(0).Deleted());
-    EXPECT_EQ(session.GlobalDeletedIndex, -1);
-    EXPECT_EQ(session.GlobalDeletedOffset, -1);
+    EXPECT_EQ(session.GlobalDeletedIndex(), -1);
+    EXPECT_EQ(session.GlobalDeletedOffset(), -1);
 }
 
 TEST_F(EditCommandsTest, ShowImageAddressLogsTheOriginal)
@@ -243,7 +244,9 @@ TEST_F(EditCommandsTest, FreeSpaceLogSortsByOffset)
 {
     // Blocks out of order, as no edit leaves them: two at one offset, whose order the
     // exchange sort turns round, and neighbours that the log does not merge.
-    session.FreeBlocks = {{0x121, 8, 0}, {0x200, 16, 0}, {0x200, 32, 0}, {0x100, 0x20, 0}};
+    ForgeEdits(session, [](EditState& edits) {
+        edits.FreeBlocks = {{0x121, 8, 0}, {0x200, 16, 0}, {0x200, 32, 0}, {0x100, 0x20, 0}};
+    });
     host.log.clear();
     session.LogFreeSpace();
     EXPECT_EQ(host.log,
@@ -254,7 +257,7 @@ TEST_F(EditCommandsTest, FreeSpaceLogSortsByOffset)
                            QStringLiteral("Block 4: offset=000200, end=000210, length=16 bytes"),
                            QStringLiteral("Total size: 88 bytes in 4 blocks"), QString(54, QLatin1Char('-'))}));
     // The list itself is left sorted so.
-    EXPECT_EQ(session.FreeBlocks, TBlockArray({{0x100, 0x20, 0}, {0x121, 8, 0}, {0x200, 32, 0}, {0x200, 16, 0}}));
+    EXPECT_EQ(session.FreeBlocks(), TBlockArray({{0x100, 0x20, 0}, {0x121, 8, 0}, {0x200, 32, 0}, {0x200, 16, 0}}));
 }
 
 } // namespace

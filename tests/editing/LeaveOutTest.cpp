@@ -24,13 +24,13 @@ protected:
                                 {{0x1000, 0}, {0x1001, 2}, {0x1002, 4}, {0x1003, 6}, {0x7000, 1}})
                  .bytes);
         session.DeleteImages({{0, 0}}, 1);
-        before = session.WorkingImages;
+        before = session.WorkingImages();
     }
 
     // The edits with pictures 1, 2 and 3 replaced by new entries of so many data bytes.
     TimArray Replaced(const std::vector<int>& data) const
     {
-        TimArray working = session.WorkingImages;
+        TimArray working = session.WorkingImages();
         for (std::size_t k = 0; k < data.size(); ++k) {
             TfnImage& w = working[k + 1];
             w.State = PictureState::Replaced;
@@ -44,7 +44,7 @@ protected:
     {
         const TimArray working = Replaced(data);
         return ChooseLeftOut(
-            session, {working, session.GlobalDeletedIndex, before, session.GlobalDeletedIndex, {1, 2, 3}}, most);
+            session, {working, session.GlobalDeletedIndex(), before, session.GlobalDeletedIndex(), {1, 2, 3}}, most);
     }
 
     TimArray before;
@@ -89,7 +89,7 @@ TEST_F(LeaveOutTest, TheFewestEditsThenTheFewestBytesAreLeftOutEachWithWhatItLac
         TimArray kept = Replaced(c.data);
         for (const int p : pictures)
             kept[std::size_t(p)] = before[std::size_t(p)];
-        EXPECT_TRUE(CheckSpaceOf(session, kept, session.GlobalDeletedIndex).Places());
+        EXPECT_TRUE(CheckSpaceOf(session, kept, session.GlobalDeletedIndex()).Places());
     }
     // Bounded to one edit, the case that needs two has no choice.
     EXPECT_FALSE(Choose({200, 250, 300}, 1).has_value());
@@ -100,7 +100,7 @@ TEST_F(LeaveOutTest, WhatTheOtherEditsLackNoGivingUpMends)
     // Picture 1's edit is not among those that may be given up, and alone it does not place.
     const TimArray working = Replaced({500, 60, 60});
     EXPECT_FALSE(
-        ChooseLeftOut(session, {working, session.GlobalDeletedIndex, before, session.GlobalDeletedIndex, {2, 3}})
+        ChooseLeftOut(session, {working, session.GlobalDeletedIndex(), before, session.GlobalDeletedIndex(), {2, 3}})
             .has_value());
 }
 

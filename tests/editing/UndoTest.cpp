@@ -185,7 +185,7 @@ TEST_F(UndoTest, TheHistoryListsStepsMovesSeveralAtOnceAndStartsAgainWithAnother
     // Undoing past the start stops there; a new edit drops what could be redone.
     EXPECT_TRUE(session.Undo(5));
     EXPECT_FALSE(session.Undo());
-    EXPECT_TRUE(session.WorkingImages.empty());
+    EXPECT_TRUE(session.WorkingImages().empty());
     EXPECT_TRUE(WritePatch(session, dir.filePath(QStringLiteral("none.vkp"))).Refused(NoticeKind::NothingToWrite));
     Delete({5});
     EXPECT_FALSE(session.History().CanRedo());
@@ -277,7 +277,7 @@ TEST_F(UndoTest, AnySequenceOfEditsAndUndosPatchesLikeItsNetEditsDoneDirectly)
         EditSession direct(directHost);
         direct.Options.FixColors = false;
         direct.Options.ToolFolder = session.Options.ToolFolder;
-        direct.OpenFirmware(session.FirmwareFileName);
+        direct.OpenFirmware(session.FirmwareFileName());
         for (const Op& op : net)
             RunOp(direct, op, pictures);
         DecodeOriginals(direct);

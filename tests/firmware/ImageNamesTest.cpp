@@ -114,7 +114,7 @@ TEST(NamesSearchTest, MatchesTheLiteralSearchOnRecordShapedNoise)
 
 struct NamesFixture {
     QByteArray firmware;
-    TimArray originals;
+    QStringList originals;
     QTemporaryDir dir;
     QString namesFile;
 };
@@ -128,9 +128,7 @@ void Build(NamesFixture& f, bool withUnknownFirstRecord = false)
     if (withUnknownFirstRecord)
         table.emplace_back(0x7777, 0x1111);
     for (std::uint32_t i = 0; i < 120; ++i) {
-        TfnImage image;
-        image.Name = QStringLiteral("%1").arg(0x1111 + i, 0, 16).toUpper();
-        f.originals.push_back(image);
+        f.originals.append(QStringLiteral("%1").arg(0x1111 + i, 0, 16).toUpper());
         const std::uint32_t hash = 0x2101 + i;
         table.emplace_back(hash, 0x1111 + i);
         if (i < 100)
@@ -181,10 +179,7 @@ TEST(NamesSearchTest, IdsBelow0x1000FindTheirNames)
     const QString names = WriteFile(dir, QStringLiteral("n.xml"),
                                     "<R><I KnownID=\"A\" Hash=\"000A0A\"/><I KnownID=\"B\" Hash=\"000B0B\"/>"
                                     "<I KnownID=\"C\" Hash=\"000C0C\"/></R>");
-    TimArray originals(3);
-    originals[0].Name = QStringLiteral("123");
-    originals[1].Name = QStringLiteral("F0F");
-    originals[2].Name = QStringLiteral("1010");
+    const QStringList originals{QStringLiteral("123"), QStringLiteral("F0F"), QStringLiteral("1010")};
     // The shape test also looks at the hash and the id's low bytes of a fourth record.
     const QByteArray fw = QByteArray(64, '\x01')
                           + Records({{0x0A0A, 0x0123}, {0x0B0B, 0x0F0F}, {0x0C0C, 0x1010}, {0x0D0D, 0x0E0E}})

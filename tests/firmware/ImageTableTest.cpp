@@ -29,13 +29,12 @@ TEST(ImageTableTest, FieldsAreReadRelativeToTheMarker)
     EXPECT_EQ(t.info.OffsetTable, 988 + 72 + 6);
     EXPECT_EQ(t.names, (QStringList{QStringLiteral("1234"), QStringLiteral("42"), QStringLiteral("FFFF")}));
     for (int i = 0; i < 3; ++i) {
-        const TfnImage& r = t.images[static_cast<std::size_t>(i)];
+        const ImageRow& r = t.images[static_cast<std::size_t>(i)];
         EXPECT_EQ(r.Offset, fw.entryOffsets[static_cast<std::size_t>(i)]);
         EXPECT_EQ(r.OrigOffset, r.Offset);
         EXPECT_EQ(r.Size, -1);
         EXPECT_EQ(r.NewSize, -1);
         EXPECT_EQ(r.Kind, TImageKind::ikPacked);
-        EXPECT_FALSE(r.Picture);
     }
     EXPECT_EQ(TableInfoText(t.info),
               QStringLiteral("table start: 000003DC; pheader: 00000003; images count: 3; offset: %1; \n\rpicbase: %2; "
@@ -77,7 +76,7 @@ TEST(ImageTableTest, SharedEntriesAndIdsAndTheFirstMarkerWin)
     QTemporaryDir dir;
     session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes));
     EXPECT_EQ(session.FindImageByName(QStringLiteral("2000")), 0);
-    EXPECT_EQ(ImagesFoundText(session.ImageNameList.size()), QStringLiteral("2 images found    "));
+    EXPECT_EQ(ImagesFoundText(session.ImageNameList().size()), QStringLiteral("2 images found    "));
 }
 
 TEST(ImageTableTest, MissingOrOverlongTablesGiveAnEmptyTableAndAMessage)
@@ -109,9 +108,9 @@ TEST(ImageTableTest, AFileThatFailsToOpenLeavesTheWorkOpenAsItWas)
     const TableFirmware fw = BuildTableFirmware({Packed1x1(), Packed1x1()}, {{0x1000, 0}, {0x1001, 1}});
     ASSERT_FALSE(session.OpenFirmware(WriteFile(dir, QStringLiteral("fw.raw"), fw.bytes)).Refused());
     session.DeleteImages({{0, 0}}, 2);
-    const QString opened = session.FirmwareFileName;
+    const QString opened = session.FirmwareFileName();
     const auto unchanged = [&](const std::string& what) {
-        EXPECT_EQ(session.FirmwareFileName, opened) << what;
+        EXPECT_EQ(session.FirmwareFileName(), opened) << what;
         EXPECT_EQ(session.FirmwareSize(), fw.bytes.size()) << what;
         EXPECT_EQ(session.ImageCount(), 2) << what;
         EXPECT_TRUE(session.IsChanged(0)) << what;

@@ -33,15 +33,16 @@ TEST(PictureKindsTest, HeaderSizesMatchTheEntriesTheDecoderReads)
                                           BlackWhiteEntry(9, 3, QByteArray(4, '\x55'))};
     const std::vector<TImageKind> kinds{TImageKind::ikPacked, TImageKind::ikPng, TImageKind::ikBlackWhite};
     const TableFirmware fw = BuildTableFirmware(entries, {{0x10, 0}, {0x11, 1}, {0x12, 2}});
-    ImageTableResult table = ReadImageTable(AsBytes(fw.bytes));
+    const ImageTableResult table = ReadImageTable(AsBytes(fw.bytes));
+    TimArray records = RecordsOf(table.images);
     ASSERT_EQ(table.images.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int index = static_cast<int>(i);
         ASSERT_EQ(table.images[i].Kind, kinds[i]);
         EXPECT_TRUE(KindOf(kinds[i]).decodable);
-        GetImagePicture(AsBytes(fw.bytes), table.info.PicBase, table.images, index);
-        EXPECT_EQ(EntryExtent(table.images[i]), entries[i].size()) << KindColumn(kinds[i]).toStdString();
-        EXPECT_EQ(FreedLength(table.images[i]), entries[i].size() - 1) << KindColumn(kinds[i]).toStdString();
+        GetImagePicture(AsBytes(fw.bytes), table.info.PicBase, records, index);
+        EXPECT_EQ(EntryExtent(records[i]), entries[i].size()) << KindColumn(kinds[i]).toStdString();
+        EXPECT_EQ(FreedLength(records[i]), entries[i].size() - 1) << KindColumn(kinds[i]).toStdString();
     }
 }
 

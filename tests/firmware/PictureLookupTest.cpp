@@ -18,10 +18,8 @@ TEST(PictureLookupTest, IdsReadInAnyCaseWithAnyLeadingZeros)
 
 TEST(PictureLookupTest, FindsEveryPictureOfAnIdOrReadableNameInTableOrder)
 {
-    TimArray images(4);
-    const char* ids[] = {"42", "1A2B", "42", "FFFF"};
-    for (std::size_t i = 0; i < images.size(); ++i)
-        images[i].Name = QLatin1String(ids[i]);
+    const QStringList images{QStringLiteral("42"), QStringLiteral("1A2B"), QStringLiteral("42"),
+                             QStringLiteral("FFFF")};
     const TNamesMap names{{QStringLiteral("0042"), QStringLiteral("Camera")},
                           {QStringLiteral("FFFF"), QStringLiteral("camera")}};
 

@@ -126,7 +126,7 @@ TEST_F(ProjectTest, AnUneditedProjectHoldsOnlyItsFrame)
 {
     OpenDemo();
     const QByteArray items = Inflate(ReadWholeFile(Save()));
-    EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
+    EXPECT_EQ(items, ProjectInt(203) + ProjectItem(session.FirmwareFileName().toLocal8Bit()) + ProjectInt(0)
                          + ProjectInt(-1) + ProjectInt(-1));
     ASSERT_TRUE(LoadProject(session, dir.filePath(QStringLiteral("work.imt"))).changed);
     for (int i = 0; i < session.ImageCount(); ++i)
@@ -140,17 +140,17 @@ TEST_F(ProjectTest, AProjectLoadsBackIntoTheSameStateAndTheSamePatch)
     const QString project = Save();
     const QString before = Records(session);
     session.RebuildFreeBlocks(); // a link leaves the free blocks as they were
-    const TBlockArray blocks = session.FreeBlocks;
+    const TBlockArray blocks = session.FreeBlocks();
     ASSERT_FALSE(WritePatch(session, dir.filePath(QStringLiteral("first.vkp"))).vkpFile.isEmpty());
 
     // A second session on the same firmware, with no edits, loads the project.
     RecordingHost otherHost;
     EditSession other(otherHost);
-    other.OpenFirmware(session.FirmwareFileName);
+    other.OpenFirmware(session.FirmwareFileName());
     ASSERT_TRUE(LoadProject(other, project).changed);
     // The need counters count every loaded replacement, not only those made after a deletion.
     EXPECT_EQ(Records(other), before);
-    EXPECT_EQ(other.FreeBlocks, blocks);
+    EXPECT_EQ(other.FreeBlocks(), blocks);
     ASSERT_FALSE(WritePatch(other, dir.filePath(QStringLiteral("second.vkp"))).vkpFile.isEmpty());
     EXPECT_EQ(ReadWholeFile(dir.filePath(QStringLiteral("second.vkp"))),
               ReadWholeFile(dir.filePath(QStringLiteral("first.vkp"))));
@@ -166,12 +166,12 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
     const ProjectLoadOutcome opened = LoadProject(other, project);
     ASSERT_TRUE(opened.changed);
     EXPECT_TRUE(opened.openedFirmware);
-    EXPECT_EQ(other.FirmwareFileName, session.FirmwareFileName);
+    EXPECT_EQ(other.FirmwareFileName(), session.FirmwareFileName());
     EXPECT_EQ(other.ImageCount(), session.ImageCount());
 
     // The project's firmware is gone: say where it was, and load nothing.
     QByteArray items = Inflate(ReadWholeFile(project));
-    const QByteArray path = session.FirmwareFileName.toLocal8Bit();
+    const QByteArray path = session.FirmwareFileName().toLocal8Bit();
     items.replace(ProjectItem(path), ProjectItem(path + ".gone"));
     RecordingHost thirdHost;
     EditSession third(thirdHost);
@@ -183,9 +183,9 @@ TEST_F(ProjectTest, LoadingWithoutAFirmwareOpensTheProjectsOwn)
         // It names the project too.
         EXPECT_EQ(e.message(), QStringLiteral("Cannot load firmware file: %1.gone\n\rOpen it manually and then load "
                                               "project\n\r%2")
-                                   .arg(session.FirmwareFileName, QDir::toNativeSeparators(gone)));
+                                   .arg(session.FirmwareFileName(), QDir::toNativeSeparators(gone)));
     }
-    EXPECT_TRUE(third.FirmwareFileName.isEmpty());
+    EXPECT_TRUE(third.FirmwareFileName().isEmpty());
     EXPECT_EQ(third.ImageCount(), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
 {
     OpenDemo();
     const QString folderBefore = QDir::currentPath();
-    const QFileInfo firmware(session.FirmwareFileName);
+    const QFileInfo firmware(session.FirmwareFileName());
     QDir::setCurrent(firmware.absolutePath());
     session.OpenFirmware(firmware.fileName());
     Edit();
@@ -204,7 +204,7 @@ TEST_F(ProjectTest, AFirmwareOpenedByARelativePathIsFoundFromAnyFolder)
     const bool loaded = LoadProject(other, project).changed;
     QDir::setCurrent(folderBefore);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(other.FirmwareFileName, firmware.absoluteFilePath());
+    EXPECT_EQ(other.FirmwareFileName(), firmware.absoluteFilePath());
     EXPECT_EQ(Records(other), Records(session));
 }
 
@@ -228,7 +228,7 @@ TEST_F(ProjectTest, AnotherFirmwareNameIsAskedAboutIgnoringFolderExtensionAndCas
     EXPECT_FALSE(asked.changed);
     EXPECT_EQ(State(session), before);
     EXPECT_TRUE(LoadProject(session, otherName, {.otherFirmware = true}).changed);
-    EXPECT_TRUE(session.WorkingImages.size() == static_cast<std::size_t>(session.ImageCount()));
+    EXPECT_TRUE(session.WorkingImages().size() == static_cast<std::size_t>(session.ImageCount()));
     EXPECT_FALSE(session.IsChanged(First(TImageKind::ikPng)));
 }
 
@@ -265,7 +265,7 @@ TEST_F(ProjectTest, AProjectLoadedIntoAnotherFirmwareSaysWhatItTook)
     const ProjectLoadOutcome nothing = LoadProject(other, project, {.otherFirmware = true});
     ASSERT_TRUE(nothing.Refused(NoticeKind::ProjectNothingFits));
     EXPECT_FALSE(nothing.changed);
-    EXPECT_TRUE(other.WorkingImages.empty());
+    EXPECT_TRUE(other.WorkingImages().empty());
     EXPECT_FALSE(other.History().CanUndo());
     const QString said = nothing.refusal->text;
     const QRegularExpressionMatch none = loaded.match(said);
@@ -282,7 +282,7 @@ TEST_F(ProjectTest, VersionsDecideWhetherAProjectLoads)
 {
     OpenDemo();
     const QByteArray rest
-        = ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
+        = ProjectItem(session.FirmwareFileName().toLocal8Bit()) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1);
     const struct {
         QByteArray version;
         bool answer; // the question of the version with bugs answered in advance
@@ -327,7 +327,7 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
     for (qsizetype cut = 1; cut < good.size(); cut += std::max<qsizetype>(1, good.size() / 97))
         files.emplace_back("cut at " + std::to_string(cut), Deflate(good.left(cut)));
     const auto withRecord = [&](const QByteArray& record) {
-        return Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(1)
+        return Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName().toLocal8Bit()) + ProjectInt(1)
                        + ProjectItem(record) + ProjectInt(0) + ProjectInt(-1) + ProjectInt(-1));
     };
     QByteArray badDigits = good;
@@ -376,7 +376,7 @@ TEST_F(ProjectTest, DamagedFilesFailWithAMessageAndChangeNothing)
                                                                  "9",
                                                                  22)));
     files.emplace_back("deleted picture out of range",
-                       Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName.toLocal8Bit()) + ProjectInt(0)
+                       Deflate(ProjectInt(203) + ProjectItem(session.FirmwareFileName().toLocal8Bit()) + ProjectInt(0)
                                + ProjectInt(5) + ProjectInt(99999)));
 
     for (const auto& [what, bytes] : files) {

@@ -145,7 +145,7 @@ private Q_SLOTS:
         w.dialogs->choices = {Answer::No};
         w.Open(raw_);
         QCOMPARE(w.dialogs->questions.size(), 3);
-        QVERIFY(w.Session().WorkingImages.empty());
+        QVERIFY(w.Session().WorkingImages().empty());
 
         // A saved project keeps the question away until the next edit; loading a project
         // over new edits asks, and Yes saves them first.
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
         // A firmware dropped anywhere on the window opens.
         QVERIFY(Drop(notice, QPoint(5, 5), raw_));
-        QCOMPARE(w.Session().FirmwareFileName, raw_);
+        QCOMPARE(w.Session().FirmwareFileName(), raw_);
         QCOMPARE(w.Rows().size(), w.Session().ImageCount());
         const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
 
@@ -203,7 +203,7 @@ private Q_SLOTS:
         w.List()->scrollTo(row);
         QVERIFY(Drop(w.List()->viewport(), w.List()->visualRect(row).center(),
                      PngFile(QStringLiteral("on-row.png"), 30, 20)));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[3])).Changed());
         QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[3]);
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(30, 20));
         QVERIFY(w.Idle());
@@ -211,7 +211,7 @@ private Q_SLOTS:
         // On the new-image pane it replaces the current row's picture.
         w.SelectPictures({png[4]});
         QVERIFY(Drop(w.Find<QWidget>("gbPreview"), QPoint(60, 60), PngFile(QStringLiteral("on-pane.png"), 20, 10)));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[4])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[4])).Changed());
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(20, 10));
 
         // Over a row whose picture cannot be replaced, a picture is refused as it is dragged.
@@ -266,14 +266,14 @@ private Q_SLOTS:
         w.dialogs->choices = {Answer::Cancel};
         QVERIFY(Drop(notice, QPoint(5, 5), mbn_));
         QCOMPARE(w.dialogs->questions.size(), asked + 1);
-        QCOMPARE(w.Session().FirmwareFileName, raw_);
+        QCOMPARE(w.Session().FirmwareFileName(), raw_);
 
         // While the window is busy, nothing can be dropped.
         w.main->BeginProcessing();
         QVERIFY(!Drop(notice, QPoint(5, 5), mbn_));
         QVERIFY(!Drop(w.Find<QWidget>("gbPreview"), QPoint(60, 60), Path(QStringLiteral("on-row.png"))));
         w.main->EndProcessing();
-        QCOMPARE(w.Session().FirmwareFileName, raw_);
+        QCOMPARE(w.Session().FirmwareFileName(), raw_);
     }
 
     void dropsLandWhereverTheDragEnteredOrSayWhyNot()
@@ -296,13 +296,13 @@ private Q_SLOTS:
         // From every edge, onto a row: it replaces that row's picture.
         for (std::size_t k = 0; k < std::size(edges); ++k) {
             QVERIFY2(DragAcross(window, edges[k], rowAt(png[k]), picture), qPrintable(w.Text("sbStatusPanel0")));
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[k])).Changed());
+            QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[k])).Changed());
         }
         // Onto the new image of the current picture, entering over the list.
         w.SelectPictures({png[3]});
         QWidget* pane = w.Find<QWidget>("gbPreview");
         QVERIFY(DragAcross(window, rowAt(png[5]), pane->mapTo(window, pane->rect().center()), picture));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[3])).Changed());
 
         // Where it cannot be taken, the status bar says why, and nothing changes.
         QWidget* notice = w.Find<QWidget>("pnAbout");
@@ -321,20 +321,20 @@ private Q_SLOTS:
         // the picture: restored and replaced as one step.
         w.SelectPictures({png[7], png[8], png[9]});
         w.Trigger("acDeleteImg");
-        QCOMPARE(w.Session().GlobalDeletedIndex, png[7]);
+        QCOMPARE(w.Session().GlobalDeletedIndex(), png[7]);
         for (const int deleted : {png[7], png[8]}) {
             QVERIFY(DragAcross(window, edges[2], rowAt(deleted), picture));
-            const TfnImage& r = w.Session().WorkingImages.at(static_cast<std::size_t>(deleted));
+            const TfnImage& r = w.Session().WorkingImages().at(static_cast<std::size_t>(deleted));
             QVERIFY2(r.HasNewEntry(), qPrintable(w.dialogs->LastMessage()));
         }
         w.Trigger("acUndo");
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[8])).Deleted());
-        QVERIFY(!w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[8])).Deleted());
+        QVERIFY(!w.Session().WorkingImages().at(static_cast<std::size_t>(png[7])).Deleted());
         // The last deleted picture holds the entry the replacements need: it says so.
         w.Trigger("acRedo");
         QVERIFY(DragAcross(window, edges[2], rowAt(png[9]), picture));
         QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("Cannot replace"));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[9])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[9])).Deleted());
 
         // Two files, or while a command runs: refused as they enter, saying why.
         QMimeData two;
@@ -362,8 +362,8 @@ private Q_SLOTS:
         std::vector<int> own;
         for (int i : png) {
             int sharers = 0;
-            for (const TfnImage& r : w.Session().OriginalImages)
-                sharers += r.OrigOffset == w.Session().OriginalImages[static_cast<std::size_t>(i)].OrigOffset ? 1 : 0;
+            for (const TfnImage& r : w.Session().OriginalImages())
+                sharers += r.OrigOffset == w.Session().OriginalImages()[static_cast<std::size_t>(i)].OrigOffset ? 1 : 0;
             if (sharers == 1)
                 own.push_back(i);
         }
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(!entry("miCopyReadableName")->isEnabled()); // names are off
 
         entry("miCopyId")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), w.Session().ImageNameList[png[0]]);
+        QCOMPARE(QGuiApplication::clipboard()->text(), w.Session().ImageNameList()[png[0]]);
         menu->hide();
 
         // The commands themselves: the save dialog, a deletion and its undoing.
@@ -400,7 +400,7 @@ private Q_SLOTS:
         entry("miSaveImage")->trigger();
         QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::SavePicture);
         entry("miDeleteImage")->trigger();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(own[0])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(own[0])).Deleted());
         QVERIFY(entry("miRestoreOriginal")->isEnabled());
         entry("miRestoreOriginal")->trigger();
         QVERIFY(!w.Session().IsChanged(own[0]));
@@ -419,14 +419,14 @@ private Q_SLOTS:
         QCOMPARE(w.List()->selectionModel()->selectedRows().size(), 2);
         QCOMPARE(w.main->PictureList().RowToImageIndex(-2), png[2]);
         entry("miDeleteImage")->trigger();
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[3])).Deleted());
         menu->hide();
 
         // With names, the readable name can be copied.
         w.Find<QCheckBox>("cbUseNames")->setChecked(true);
         int named = -1;
         for (int i : png)
-            if (!w.Session().ReadableName(w.Session().ImageNameList[i]).isEmpty()) {
+            if (!w.Session().ReadableName(w.Session().ImageNameList()[i]).isEmpty()) {
                 named = i;
                 break;
             }
@@ -434,7 +434,7 @@ private Q_SLOTS:
         RowMenu(w, named);
         QVERIFY(entry("miCopyReadableName")->isEnabled());
         entry("miCopyReadableName")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), w.Session().ReadableName(w.Session().ImageNameList[named]));
+        QCOMPARE(QGuiApplication::clipboard()->text(), w.Session().ReadableName(w.Session().ImageNameList()[named]));
         menu->hide();
     }
 
@@ -465,7 +465,7 @@ private Q_SLOTS:
             QCOMPARE(RecentEntries(firmware), (QStringList{mbn_, gone, raw_}));
             QCOMPARE(Stored(QStringLiteral("RecentFirmware")).toStringList(), (QStringList{mbn_, gone, raw_}));
             RecentEntry(firmware, 2)->trigger();
-            QCOMPARE(w.Session().FirmwareFileName, raw_);
+            QCOMPARE(w.Session().FirmwareFileName(), raw_);
             QCOMPARE(RecentEntries(firmware), (QStringList{raw_, mbn_, gone}));
 
             // A file that is gone leaves the list when chosen, with a message.
@@ -474,7 +474,7 @@ private Q_SLOTS:
             QCOMPARE(w.dialogs->messages.back().caption, QStringLiteral("File not found"));
             QCOMPARE(RecentEntries(firmware), (QStringList{raw_, mbn_}));
             QCOMPARE(Stored(QStringLiteral("RecentFirmware")).toStringList(), (QStringList{raw_, mbn_}));
-            QCOMPARE(w.Session().FirmwareFileName, raw_);
+            QCOMPARE(w.Session().FirmwareFileName(), raw_);
 
             Delete(w, PicturesOfKind(w.Session(), TImageKind::ikPng).front());
             w.Run("acSaveProject", Path(QStringLiteral("recent")));
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(w.Find<QToolButton>("btLoadProject")->menu(), projects);
         QCOMPARE(RecentEntries(projects), QStringList{Path(QStringLiteral("recent.imt"))});
         RecentEntry(projects, 0)->trigger();
-        QCOMPARE(w.Session().FirmwareFileName, raw_);
+        QCOMPARE(w.Session().FirmwareFileName(), raw_);
         QVERIFY(w.Session().IsChanged(PicturesOfKind(w.Session(), TImageKind::ikPng).front()));
     }
 
@@ -603,7 +603,7 @@ private Q_SLOTS:
             w.main->OpenFiles({patch});
             QCOMPARE(w.dialogs->fileRequests.back().dialog, FileDialog::OpenFile);
             QVERIFY(w.dialogs->fileRequests.back().filter.contains(QLatin1String("*.raw")));
-            QCOMPARE(w.Session().FirmwareFileName, firmware);
+            QCOMPARE(w.Session().FirmwareFileName(), firmware);
             QVERIFY(w.Session().IsChanged(deleted));
             w.dialogs->choices.push_back(Answer::No);
         }
@@ -619,7 +619,7 @@ private Q_SLOTS:
         w.main->OpenFiles({patch});
         QCOMPARE(w.dialogs->dialogsShown, QStringList{QStringLiteral("fmFirmwareChoice")});
         QCOMPARE(offered, QStringList{QDir::toNativeSeparators(firmware)});
-        QCOMPARE(w.Session().FirmwareFileName, firmware);
+        QCOMPARE(w.Session().FirmwareFileName(), firmware);
         QVERIFY(w.Session().IsChanged(deleted));
     }
 
@@ -633,7 +633,7 @@ private Q_SLOTS:
         w.SelectPictures({png[0]});
         w.List()->setFocus();
         QTest::keyClick(w.main.get(), Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[0])).Deleted());
         QTRY_COMPARE(QApplication::focusWidget(), w.List());
         const int row = w.List()->currentIndex().row();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -643,7 +643,7 @@ private Q_SLOTS:
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         auto* useNames = w.Find<QCheckBox>("cbUseNames");
         QTest::mouseClick(useNames, Qt::LeftButton, Qt::NoModifier, useNames->rect().center());
-        QVERIFY(w.Session().NamesMap);
+        QVERIFY(w.Session().NamesMap());
         QTRY_COMPARE(QApplication::focusWidget(), w.List());
     }
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
         w.Open(raw_);
         const int png = PicturesOfKind(w.Session(), TImageKind::ikPng).front();
-        const QString name = w.Session().ImageNameList[png];
+        const QString name = w.Session().ImageNameList()[png];
         w.SelectPictures({png});
 
         // In the filter box, Ctrl+Delete deletes the word after the cursor: the picture stays.

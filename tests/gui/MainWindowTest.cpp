@@ -2,6 +2,7 @@
 // answer from a script, everything else is the program itself.
 
 #include "../DemoPictures.h"
+#include "../ForgeEdits.h"
 #include "GuiTest.h"
 #include "app/Application.h"
 #include "app/CommandGate.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(w.Action("acLoadProject")->isEnabled());
         w.Open(Path(file));
 
-        QCOMPARE(w.Rows(), w.Session().ImageNameList);
+        QCOMPARE(w.Rows(), w.Session().ImageNameList());
         QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
         QCOMPARE(w.Text("lbFilteredImages"), QStringLiteral("Images shown: %1").arg(Demo().pictures.size()));
         QVERIFY(QRegularExpression(QStringLiteral("^Finished in \\d+ milliseconds, now waiting$"))
@@ -180,7 +181,7 @@ private Q_SLOTS:
 
         // Row 0 is current and its panel shows picture 0 of the table.
         QCOMPARE(w.List()->currentIndex().row(), 0);
-        const TfnImage& first = w.Session().OriginalImages[0];
+        const TfnImage& first = w.Session().OriginalImages()[0];
         QVERIFY(w.Text("lbOrigImageInfo").startsWith(QStringLiteral("  Image type: ")));
         QVERIFY(w.Text("lbOrigImageInfo")
                     .endsWith(QStringLiteral("\n  Image address: %1 (offset %2)")
@@ -212,7 +213,7 @@ private Q_SLOTS:
         w.Trigger("acDeleteImg");
         w.Trigger("acOpen"); // the dialog is cancelled
         QCOMPARE(w.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png)).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png)).Deleted());
         QCOMPARE(w.dialogs->fileRequests.back().fileName, raw_); // the dialog keeps its name
     }
 
@@ -240,8 +241,8 @@ private Q_SLOTS:
         w.SelectPictures({png[0], blackWhite, png[1]});
         QTest::keyClick(w.List(), Qt::Key_Delete);
         const EditSession& s = w.Session();
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[1])).Deleted());
+        QVERIFY(s.WorkingImages().at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(s.WorkingImages().at(static_cast<std::size_t>(png[1])).Deleted());
         QVERIFY(!s.IsChanged(blackWhite));
         QVERIFY(w.Idle());
         QCOMPARE(w.main->focusWidget(), w.List());
@@ -253,12 +254,12 @@ private Q_SLOTS:
         // The Delete key of the keypad does the same.
         w.SelectPictures({png[6]});
         QTest::keyClick(w.List(), Qt::Key_Delete, Qt::KeypadModifier);
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted());
+        QVERIFY(s.WorkingImages().at(static_cast<std::size_t>(png[6])).Deleted());
 
         // Replace: a picture larger than its space is taken once a deleted picture exists.
         w.SelectPictures({png[2]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("big.png")), SolidPng(64, 48, 0xFF00FF00)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[2])).Changed());
+        QVERIFY(s.WorkingImages().at(static_cast<std::size_t>(png[2])).Changed());
         QCOMPARE(w.Find<PictureBox>("imPreview")->Picture().size(), QSize(64, 48));
         QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Pixels size: 64x48")));
         QVERIFY(w.Text("lbFreeBlocks").contains(QStringLiteral("Need to replace: 1 image consuming")));
@@ -270,7 +271,7 @@ private Q_SLOTS:
         // entries could give, it would be refused.)
         w.SelectPictures({png[5]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("noise.png")), NoisePng(28, 28)));
-        QVERIFY(s.WorkingImages.at(static_cast<std::size_t>(png[5])).Changed());
+        QVERIFY(s.WorkingImages().at(static_cast<std::size_t>(png[5])).Changed());
         QCOMPARE(freeSpaceColour(), QColor(Qt::red));
 
         // Rows: yellow for replaced, silver for deleted, the list's colour for the rest.
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(!w.Find<PictureBox>("imPreview")->HasPicture());
         QVERIFY(w.Text("lbImageInfo").isEmpty());
         w.Trigger("acClearFW");
-        QVERIFY(s.WorkingImages.empty());
+        QVERIFY(s.WorkingImages().empty());
         QVERIFY(w.Text("lbFreeBlocks").isEmpty());
         QCOMPARE(w.RowBackground(w.RowOf(png[0])), w.List()->palette().color(QPalette::Base));
     }
@@ -298,8 +299,8 @@ private Q_SLOTS:
         w.Open(raw_);
         const std::vector<int> png = Pictures(w, TImageKind::ikPng);
         Edit(w, png[0], png[1]);
-        const QString deleted = w.Session().ImageNameList[png[0]];
-        const QString replaced = w.Session().ImageNameList[png[1]];
+        const QString deleted = w.Session().ImageNameList()[png[0]];
+        const QString replaced = w.Session().ImageNameList()[png[1]];
         auto* cbDeleted = w.Find<QCheckBox>("cbDeleted");
         auto* cbReplaced = w.Find<QCheckBox>("cbReplaced");
         auto* cbUnchanged = w.Find<QCheckBox>("cbUnchanged");
@@ -307,7 +308,7 @@ private Q_SLOTS:
         // Pictures that share the deleted or replaced entry follow it.
         int deletedCount = 0;
         int replacedCount = 0;
-        for (const TfnImage& r : w.Session().WorkingImages) {
+        for (const TfnImage& r : w.Session().WorkingImages()) {
             deletedCount += r.Deleted() ? 1 : 0;
             replacedCount += r.HasNewEntry() ? 1 : 0;
         }
@@ -358,20 +359,20 @@ private Q_SLOTS:
     {
         Window w(names_);
         w.Find<QCheckBox>("cbUseNames")->setChecked(true); // no firmware yet: nothing to search
-        QVERIFY(!w.Session().NamesMap);
+        QVERIFY(!w.Session().NamesMap());
         w.Open(raw_);
-        QVERIFY(w.Session().NamesMap);
+        QVERIFY(w.Session().NamesMap());
         QVERIFY(w.Idle());
 
         // A picture with a readable name: the filter finds it by that name.
         int named = -1;
         for (int i : Pictures(w, TImageKind::ikPng))
-            if (!w.Session().ReadableName(w.Session().ImageNameList[i]).isEmpty()) {
+            if (!w.Session().ReadableName(w.Session().ImageNameList()[i]).isEmpty()) {
                 named = i;
                 break;
             }
         QVERIFY(named >= 0);
-        const QString name = w.Session().ImageNameList[named];
+        const QString name = w.Session().ImageNameList()[named];
         const QString readable = w.Session().ReadableName(name);
         w.Find<QLineEdit>("edFilterName")->setText(readable.toLower());
         QVERIFY(w.Rows().contains(name));
@@ -403,9 +404,9 @@ private Q_SLOTS:
         const QString target = Path(QStringLiteral("exported.txt"));
         w.Run("acSaveImg", target);
         QCOMPARE(w.dialogs->fileRequests.back().fileName,
-                 QFileInfo(w.Session().FirmwareFileName).absoluteDir().filePath(readable));
+                 QFileInfo(w.Session().FirmwareFileName()).absoluteDir().filePath(readable));
         const QByteArray png = ReadBytes(Path(QStringLiteral("exported.png")));
-        const TfnImage& r = w.Session().OriginalImages[static_cast<std::size_t>(named)];
+        const TfnImage& r = w.Session().OriginalImages()[static_cast<std::size_t>(named)];
         QCOMPARE(png.size(), r.Size);
         QVERIFY(png.startsWith("\x89PNG"));
         QVERIFY(w.Idle());
@@ -420,7 +421,7 @@ private Q_SLOTS:
 
         // Unchecking releases the names; the export offers the hexadecimal Name again.
         w.Find<QCheckBox>("cbUseNames")->setChecked(false);
-        QVERIFY(!w.Session().NamesMap);
+        QVERIFY(!w.Session().NamesMap());
         w.Trigger("acSaveImg");
         QCOMPARE(w.dialogs->fileRequests.back().fileName, Path(name)); // in the folder last chosen
     }
@@ -464,7 +465,7 @@ private Q_SLOTS:
         w.Open(raw_);
         // Two packed pictures with entries of their own.
         std::vector<int> alone;
-        const TimArray& originals = w.Session().OriginalImages;
+        const TimArray& originals = w.Session().OriginalImages();
         for (int p : Pictures(w, TImageKind::ikPacked))
             if (std::count_if(originals.begin(), originals.end(),
                               [&](const TfnImage& q) { return q.OrigOffset == originals[std::size_t(p)].OrigOffset; })
@@ -475,9 +476,11 @@ private Q_SLOTS:
         // A deleted picture that claims to show another picture.
         PngPicture other = PngPicture::Blank(kColorTypeRgba, 1, 1);
         other.SetPixel(0, 0, 0x4488CC);
-        TfnImage& contradictory = w.Session().WorkingImages[static_cast<std::size_t>(alone[1])];
-        contradictory.NewData = QByteArray(12, '\0') + PackPicture(other);
-        contradictory.Picture.reset();
+        glyphsmith::test::ForgeEdits(w.Session(), [&](EditState& edits) {
+            TfnImage& contradictory = edits.WorkingImages[static_cast<std::size_t>(alone[1])];
+            contradictory.NewData = QByteArray(12, '\0') + PackPicture(other);
+            contradictory.Picture.reset();
+        });
         const QString target = Path(QStringLiteral("failing.vkp"));
         WriteBytes(target, "older patch");
         w.Run("acMakeVKP", target);
@@ -506,8 +509,8 @@ private Q_SLOTS:
             // Into the same window after "Restore RAW".
             w.Trigger("acClearFW");
             w.Run("acLoadProject", project);
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
-            QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
+            QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[0])).Deleted());
+            QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[1])).Changed());
             QCOMPARE(w.List()->currentIndex().row(), 0);
             QVERIFY(w.Text("lbFreeBlocks").startsWith(QStringLiteral("Free space: ")));
             QVERIFY(w.Idle());
@@ -521,7 +524,7 @@ private Q_SLOTS:
         Window fresh(names_);
         fresh.Run("acLoadProject", project);
         QCOMPARE(fresh.Rows().size(), int(Demo().pictures.size()));
-        QVERIFY(fresh.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
+        QVERIFY(fresh.Session().WorkingImages().at(static_cast<std::size_t>(png[1])).Changed());
         QVERIFY(fresh.Action("acMakeVKP")->isEnabled());
         QVERIFY(fresh.Idle());
     }
@@ -617,13 +620,13 @@ private Q_SLOTS:
         w.SelectPictures({png[0]});
         w.Find<QCheckBox>("cbExpertMode")->setChecked(true);
         w.Find<QToolButton>("btShowImageAddress")->click();
-        const TfnImage& r = w.Session().OriginalImages[static_cast<std::size_t>(png[0])];
+        const TfnImage& r = w.Session().OriginalImages()[static_cast<std::size_t>(png[0])];
         QVERIFY(w.Find<QPlainTextEdit>("meLog")->toPlainText().endsWith(
             QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(r.Name, Hex6(r.Offset)).arg(r.Size)));
 
         // Link to the entry of another picture, typed as its panel shows it: the row turns
         // replaced, and the log says how the number was read.
-        const TfnImage& target = w.Session().OriginalImages[static_cast<std::size_t>(png[1])];
+        const TfnImage& target = w.Session().OriginalImages()[static_cast<std::size_t>(png[1])];
         w.SelectPictures({png[1]});
         const QRegularExpressionMatch shown
             = QRegularExpression(QStringLiteral("Image address: ([0-9A-F]{8}) \\(offset ([0-9A-F]{6})\\)$"))
@@ -635,7 +638,7 @@ private Q_SLOTS:
             w.Action("acRestoreOriginal")->trigger();
             w.dialogs->inputs.push_back(typed);
             w.Find<QToolButton>("btLinkImg")->click();
-            QCOMPARE(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Offset, target.Offset);
+            QCOMPARE(w.Session().WorkingImages().at(static_cast<std::size_t>(png[0])).Offset, target.Offset);
             QVERIFY(w.Text("lbImageInfo").contains(QStringLiteral("Image type: PNG")));
         }
         const QStringList log = w.Find<QPlainTextEdit>("meLog")->toPlainText().split(QLatin1Char('\n'));
@@ -676,7 +679,7 @@ private Q_SLOTS:
         QVERIFY(!closed);
         QCOMPARE(w.dialogs->fileRequests.size(), std::size_t(1)); // no open dialog came up
         QVERIFY(!w.Find<QCheckBox>("cbUseNames")->isChecked());
-        QVERIFY(!w.Session().NamesMap);
+        QVERIFY(!w.Session().NamesMap());
         QVERIFY(w.main->isVisible());
         QVERIFY(w.Idle());
     }
@@ -695,7 +698,7 @@ private Q_SLOTS:
 
         const auto decoded = [&w] {
             int count = 0;
-            for (const TfnImage& r : w.Session().OriginalImages)
+            for (const TfnImage& r : w.Session().OriginalImages())
                 count += r.Picture ? 1 : 0;
             return count;
         };
@@ -728,7 +731,7 @@ private Q_SLOTS:
         w.List()->scrollTo(w.List()->currentIndex());
         for (int k = 0; k < 3; ++k)
             w.List()->viewport()->repaint();
-        const QString name = w.Session().ImageNameList[broken];
+        const QString name = w.Session().ImageNameList()[broken];
         QCOMPARE(w.Find<QPlainTextEdit>("meLog")->toPlainText().count(QStringLiteral("Image %1: ").arg(name)), 1);
         QVERIFY(!w.Find<PictureBox>("imOriginal")->HasPicture());
         QVERIFY(w.Idle());
@@ -1080,7 +1083,7 @@ private Q_SLOTS:
         // Put there, it is read.
         WriteBytes(user.path + QStringLiteral("/IconsHash.xml"), ReadBytes(names_));
         w.Session().BuildNamesTable();
-        QVERIFY(w.Session().NamesMap && !w.Session().NamesMap->isEmpty());
+        QVERIFY(w.Session().NamesMap() && !w.Session().NamesMap()->isEmpty());
     }
 
     void aNamesFileChosenInTheWindowIsReadAndKept()
@@ -1096,9 +1099,9 @@ private Q_SLOTS:
             QCOMPARE(w.dialogs->fileRequests.back().filter,
                      QStringLiteral("Names files (*.xml)|*.xml|All files (*.*)|*.*"));
             QVERIFY(w.Find<QCheckBox>("cbUseNames")->isChecked());
-            QVERIFY(w.Session().NamesMap);
+            QVERIFY(w.Session().NamesMap());
             QCOMPARE(w.Text("sbStatusPanel0"),
-                     QStringLiteral("Readable names for %1 pictures from %2").arg(w.Session().NamesFound).arg(names));
+                     QStringLiteral("Readable names for %1 pictures from %2").arg(w.Session().NamesFound()).arg(names));
             QVERIFY(w.main->close());
         }
         QCOMPARE(Stored(QStringLiteral("NamesFile")).toString(), names_);
@@ -1111,7 +1114,7 @@ private Q_SLOTS:
                                          "<IconsHash><Icon KnownID=\"NOT_HERE\" Hash=\"0ABCDE\"/></IconsHash>");
         w.main->ChooseNamesFile(other);
         w.Open(raw_);
-        QVERIFY(!w.Session().NamesMap);
+        QVERIFY(!w.Session().NamesMap());
         QCOMPARE(w.Text("sbStatusPanel0"),
                  QStringLiteral("No readable names: the names table of this firmware was not found with %1")
                      .arg(QDir::toNativeSeparators(other)));

@@ -121,7 +121,7 @@ private Q_SLOTS:
         int blackWhite = 0;
         while (Demo().pictures[std::size_t(blackWhite)].kind != TImageKind::ikBlackWhite)
             ++blackWhite;
-        const QString bwId = w->Session().OriginalImages[std::size_t(blackWhite)].Name;
+        const QString bwId = w->Session().OriginalImages()[std::size_t(blackWhite)].Name;
         const QString pack = Pack(QStringLiteral("pack"), named,
                                   {{QStringLiteral("readme.txt"), "a theme"},
                                    {bwId.toLower() + QStringLiteral(".png"), SolidPng(4, 4, 0xFF0000FF)}});
@@ -179,7 +179,7 @@ private Q_SLOTS:
                                    .arg(bwId.toLower(), bwId, w->Session().ReadableName(bwId))));
         QCOMPARE(totals, QStringLiteral("5 files: 3 will replace, 1 not matched, 1 of a kind that cannot be replaced"));
         QVERIFY(replaceOffered);
-        QVERIFY(w->Session().WorkingImages.empty() || !w->Session().IsChanged(named[0]));
+        QVERIFY(w->Session().WorkingImages().empty() || !w->Session().IsChanged(named[0]));
         QVERIFY(w->dialogs->messages.empty());
 
         // Replace: every named picture, one summary, the window usable again.
@@ -466,7 +466,7 @@ private Q_SLOTS:
             QStringLiteral("^File: (\\d+) bytes; reduced: (\\d+) bytes; the entry holds at most (\\d+) bytes$"));
         const QRegularExpressionMatch weighed = bytes.match(shownBytes);
         QVERIFY2(weighed.hasMatch(), qPrintable(shownBytes));
-        QCOMPARE(weighed.captured(3).toInt(), s.OriginalImages.at(std::size_t(picture)).Size);
+        QCOMPARE(weighed.captured(3).toInt(), s.OriginalImages().at(std::size_t(picture)).Size);
         QVERIFY(weighed.captured(2).toInt() <= weighed.captured(3).toInt());
         QCOMPARE(weighed.captured(1).toLongLong(), QFileInfo(file).size());
         QVERIFY(!shownOriginal.isEmpty());
@@ -477,7 +477,7 @@ private Q_SLOTS:
         w.dialogs->whileDialogShown = [&](QDialog& d) { look(d, QDialogButtonBox::Ok); };
         w.Run("acReplaceImg", file);
         QVERIFY(s.IsChanged(picture));
-        const TfnImage& r = s.WorkingImages.at(std::size_t(picture));
+        const TfnImage& r = s.WorkingImages().at(std::size_t(picture));
         QVERIFY(r.Fit.has_value());
         QVERIFY(
             w.Text("lbImageInfo")
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(4, fit->height() / 2));
         QVERIFY(s.Options.FitColors);
         QStringList lines = batch();
-        const std::optional<ColorFit> reduced = s.WorkingImages.at(std::size_t(grained)).Fit;
+        const std::optional<ColorFit> reduced = s.WorkingImages().at(std::size_t(grained)).Fit;
         QVERIFY2(reduced, qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(
             lines,

@@ -88,8 +88,8 @@ private Q_SLOTS:
                  QStringLiteral("VKP patches (*.vkp)|*.vkp|All files (*.*)|*.*"));
         QVERIFY(w.dialogs->messages.empty());
         QVERIFY(w.dialogs->questions.isEmpty()); // nothing was edited before
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[0])).Deleted());
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[1])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[0])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[1])).Changed());
         QVERIFY(!Changed(w, png[5]));
         QVERIFY(w.Idle());
         QCOMPARE(w.Text("sbStatusPanel0"), QStringLiteral("Patch opened: edits.vkp"));
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QVERIFY(Drop(notice, QPoint(5, 5), patch));
         QCOMPARE(w.dialogs->questions.size(), 2);
         QVERIFY(!Changed(w, png[4]));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[2])).Deleted());
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[3])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[2])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[3])).Changed());
         // The edits before are one undo away.
         w.Trigger("acUndo");
         QVERIFY(Changed(w, png[4]) && !Changed(w, png[2]));
@@ -230,8 +230,8 @@ private Q_SLOTS:
         w.dialogs->answers = {true};
         w.Run("acOpenPatch", patch);
         QVERIFY(w.dialogs->questions.back().startsWith(question));
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[6])).Deleted());
-        QVERIFY(w.Session().WorkingImages.at(static_cast<std::size_t>(png[7])).Changed());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[6])).Deleted());
+        QVERIFY(w.Session().WorkingImages().at(static_cast<std::size_t>(png[7])).Changed());
         QVERIFY(w.Action("acUndo")->isEnabled());
     }
 
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
         w.Open(raw_);
         const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
-        const auto name = [&w](int picture) { return w.Session().ImageNameList[picture]; };
+        const auto name = [&w](int picture) { return w.Session().ImageNameList()[picture]; };
         auto* undo = w.Find<QToolButton>("btUndo");
         auto* redo = w.Find<QToolButton>("btRedo");
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());

@@ -46,11 +46,11 @@ private:
     {
         QHash<PictureHash, int> shown;
         for (int i = 0; i < s.ImageCount(); ++i)
-            if (const auto h = ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, i).hash)
+            if (const auto h = ContentOfPicture(s.Firmware(), s.TableInfo().PicBase, s.OriginalImages(), i).hash)
                 ++shown[*h];
         for (int i = 0; i < s.ImageCount(); ++i) {
             const demo::DemoPicture& p = Demo().pictures[std::size_t(i)];
-            const auto h = ContentOfPicture(s.Firmware(), s.TableInfo.PicBase, s.OriginalImages, i).hash;
+            const auto h = ContentOfPicture(s.Firmware(), s.TableInfo().PicBase, s.OriginalImages(), i).hash;
             if (p.kind == TImageKind::ikPng && p.sharesEntryWith < 0 && p.width <= 32 && h && shown.value(*h) == 1
                 && PlaceOf(i) >= 0)
                 return i;

@@ -181,8 +181,8 @@ private Q_SLOTS:
         const QString pack = Path(QStringLiteral("large"));
         QDir().mkpath(pack);
         for (int i = 0, made = 0; i < w.Session().ImageCount() && made < 8; ++i) {
-            const QString readable = w.Session().ReadableName(w.Session().ImageNameList[i]);
-            const TImageKind kind = w.Session().OriginalImages[static_cast<std::size_t>(i)].Kind;
+            const QString readable = w.Session().ReadableName(w.Session().ImageNameList()[i]);
+            const TImageKind kind = w.Session().OriginalImages()[static_cast<std::size_t>(i)].Kind;
             if (readable.isEmpty() || (kind != TImageKind::ikPng && kind != TImageKind::ikPacked))
                 continue;
             WriteBytes(QDir(pack).filePath(readable + QStringLiteral(".png")), NoisePng(40, 40));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         const int room = w.List()->viewport()->width() - w.Find<QSpinBox>("seThumbHeight")->value() - 3;
         const QModelIndex first = w.List()->model()->index(0, 0);
         const int picture = w.main->PictureList().RowToImageIndex(0);
-        const QString shown = w.Session().ReadableName(w.Session().ImageNameList[picture]);
+        const QString shown = w.Session().ReadableName(w.Session().ImageNameList()[picture]);
         QVERIFY(!shown.isEmpty());
         QVERIFY(first.isValid());
         QVERIFY2(bold.horizontalAdvance(shown) < room, qPrintable(shown));

@@ -207,7 +207,7 @@ QString WritePack(const EditSession& session, const QDir& into)
     int drawn = 0;
     bool blackWhite = false;
     for (int i = 0; i < session.ImageCount() && (drawn < 14 || !blackWhite); ++i) {
-        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        const TfnImage& r = session.OriginalImages()[static_cast<std::size_t>(i)];
         const QString readable = session.ReadableName(r.Name);
         QString name;
         if (r.Kind == TImageKind::ikBlackWhite && !blackWhite) {
@@ -268,7 +268,7 @@ bool SmallScreenShots(const QDir& demo, const QDir& out, const QDir& work)
     int replaced = 0;
     for (int row = 0; row < 12 && replaced < 3; ++row) {
         const int i = window.PictureList().RowToImageIndex(row);
-        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        const TfnImage& r = session.OriginalImages()[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
             continue;
         window.Session().GetImagePicture(i); // its size
@@ -363,7 +363,7 @@ int main(int argc, char** argv)
     int shown = 0;
     int area = 0;
     for (int i = 0; i < session.ImageCount(); ++i) {
-        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        const TfnImage& r = session.OriginalImages()[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.FindImageByName(r.Name) != i)
             continue;
         const auto picture = window.Session().GetImagePicture(i);
@@ -372,7 +372,7 @@ int main(int argc, char** argv)
             area = picture->Width() * picture->Height();
         }
     }
-    SelectRows(list, {RowOf(list, session.ImageNameList[shown])});
+    SelectRows(list, {RowOf(list, session.ImageNameList()[shown])});
     bool ok = Shot(window, out, QStringLiteral("normal"));
     window.findChild<QCheckBox*>(QStringLiteral("cbExpertMode"))->setChecked(true);
     ok &= Shot(window, out, QStringLiteral("expert"));
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
     // Delete two pictures, then replace the shown one with a new drawing.
     SelectRows(list, {2, 4});
     window.findChild<QAction*>(QStringLiteral("acDeleteImg"))->trigger();
-    const TfnImage& target = session.OriginalImages[static_cast<std::size_t>(shown)];
+    const TfnImage& target = session.OriginalImages()[static_cast<std::size_t>(shown)];
     const QString png = QDir(work.path()).filePath(QStringLiteral("replacement.png"));
     QFile file(png);
     if (!file.open(QIODevice::WriteOnly)
@@ -438,7 +438,7 @@ int main(int argc, char** argv)
     // With a file that is the picture there now, one of noise far larger than any space,
     // and one larger than the free space: the review marks both, and the summary names all.
     for (int i = session.ImageCount() - 1, added = 0; i >= 0 && added < 3; --i) {
-        const TfnImage& r = session.OriginalImages[static_cast<std::size_t>(i)];
+        const TfnImage& r = session.OriginalImages()[static_cast<std::size_t>(i)];
         if (r.Kind != TImageKind::ikPng || session.IsChanged(i))
             continue;
         QByteArray bytes;
@@ -565,7 +565,7 @@ int main(int argc, char** argv)
     dialogs.files.push_back(patch);
     Trigger(window, "acOpenPatch");
     list.scrollToTop();
-    if (session.WorkingImages.empty()) {
+    if (session.WorkingImages().empty()) {
         std::fprintf(stderr, "the patch did not open: %s\n", qPrintable(dialogs.LastMessage()));
         return 1;
     }
@@ -686,7 +686,7 @@ int main(int argc, char** argv)
         window.findChild<QCheckBox*>(QStringLiteral("cbFitColors"))->setChecked(true);
         for (int k = 0; k < codes.size(); ++k) {
             Choose(window, "cbLanguage", k);
-            SelectRows(list, {RowOf(list, session.ImageNameList[picture])});
+            SelectRows(list, {RowOf(list, session.ImageNameList()[picture])});
             const QString name = codes[k] == QLatin1String("en") ? QStringLiteral("fit-preview")
                                                                  : QStringLiteral("fit-preview-") + codes[k];
             bool previewShown = false;

@@ -70,7 +70,7 @@ private:
         w.main->SetUseNames(true);
         w.Open(raw_);
         const std::vector<int> png = PicturesOfKind(w.Session(), TImageKind::ikPng);
-        const TfnImage& o = w.Session().OriginalImages[static_cast<std::size_t>(png[0])];
+        const TfnImage& o = w.Session().OriginalImages()[static_cast<std::size_t>(png[0])];
         w.SelectPictures({png[0]});
         w.Run("acReplaceImg", WriteBytes(Path(QStringLiteral("green.png")), SolidPng(o.Width, o.Height, 0xFF10E010)));
         Delete(w, png[1]);

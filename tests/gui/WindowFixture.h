@@ -120,7 +120,7 @@ struct Window {
         dialogs->files.push_back(file);
         Trigger(action);
     }
-    int RowOf(int picture) const { return static_cast<int>(Rows().indexOf(Session().ImageNameList[picture])); }
+    int RowOf(int picture) const { return static_cast<int>(Rows().indexOf(Session().ImageNameList()[picture])); }
     void SelectPictures(std::initializer_list<int> pictures)
     {
         QItemSelectionModel* selection = List()->selectionModel();
@@ -216,7 +216,8 @@ inline std::vector<int> PicturesOfKind(const EditSession& s, TImageKind kind)
 {
     std::vector<int> found;
     for (int i = 0; i < s.ImageCount(); ++i)
-        if (s.OriginalImages[static_cast<std::size_t>(i)].Kind == kind && s.FindImageByName(s.ImageNameList[i]) == i)
+        if (s.OriginalImages()[static_cast<std::size_t>(i)].Kind == kind
+            && s.FindImageByName(s.ImageNameList()[i]) == i)
             found.push_back(i);
     return found;
 }

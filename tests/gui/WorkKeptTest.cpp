@@ -178,7 +178,7 @@ private Q_SLOTS:
         filter->clear();
         for (int click = 0; click < 2; ++click)
             QTest::mouseClick(useNames, Qt::LeftButton, Qt::NoModifier, QPoint(4, useNames->height() / 2));
-        QVERIFY(w.Session().NamesMap);
+        QVERIFY(w.Session().NamesMap());
         const QModelIndex first = w.List()->model()->index(0, 0);
         w.List()->scrollTo(first);
         QTest::mouseClick(w.List()->viewport(), Qt::LeftButton, Qt::NoModifier, w.List()->visualRect(first).center());
@@ -191,7 +191,7 @@ private Q_SLOTS:
         // A refilter that keeps the current row keeps its picture in the panes; one that
         // brings another picture to the current row's place shows that one.
         const int shown = w.main->PictureList().RowToImageIndex(-2);
-        const QString name = w.Session().ImageNameList[shown];
+        const QString name = w.Session().ImageNameList()[shown];
         filter->setText(name);
         QCOMPARE(w.main->PictureList().RowToImageIndex(-2), shown);
         QVERIFY(w.Text("lbOrigImageInfo").contains(QStringLiteral("Image type: ")));
@@ -288,7 +288,7 @@ private Q_SLOTS:
 
         // A file of another size replaces the picture, and says so.
         const int target = png[2];
-        const TfnImage& original = s.OriginalImages[std::size_t(target)];
+        const TfnImage& original = s.OriginalImages()[std::size_t(target)];
         w.SelectPictures({target});
         w.Run("acReplaceImg", PngFile(QStringLiteral("bigger.png"), original.Width + 16, original.Height + 16));
         QVERIFY(s.IsChanged(target));
@@ -318,7 +318,7 @@ private Q_SLOTS:
         // Saving every picture leaves the deleted ones out, and says so.
         int deleted = 0;
         for (int i = 0; i < s.ImageCount(); ++i)
-            deleted += s.IsChanged(i) && s.WorkingImages[std::size_t(i)].Deleted() ? 1 : 0;
+            deleted += s.IsChanged(i) && s.WorkingImages()[std::size_t(i)].Deleted() ? 1 : 0;
         QVERIFY(deleted >= 2);
         const QString out = Path(QStringLiteral("all"));
         QDir(out).removeRecursively();
@@ -347,7 +347,7 @@ private Q_SLOTS:
         // Only the replaced pictures: the rows follow Restore RAW, undo and redo.
         w.Find<QCheckBox>("cbDeleted")->setChecked(false);
         w.Find<QCheckBox>("cbUnchanged")->setChecked(false);
-        const QStringList replaced{w.Session().ImageNameList[png[0]]};
+        const QStringList replaced{w.Session().ImageNameList()[png[0]]};
         QCOMPARE(w.Rows(), replaced);
         w.Trigger("acClearFW");
         QCOMPARE(w.Rows(), QStringList());
@@ -371,7 +371,7 @@ private Q_SLOTS:
         w.SelectPictures({png[1], png[0]}); // the replaced one current
         w.Trigger("acRestoreOriginal");
         QVERIFY(!w.Rows().contains(replaced.front()));
-        QVERIFY(w.Rows().contains(w.Session().ImageNameList[png[1]]));
+        QVERIFY(w.Rows().contains(w.Session().ImageNameList()[png[1]]));
         QCOMPARE(w.Text("sbStatusPanel0"),
                  QStringLiteral("Original restored: %1").arg(w.Session().PictureLabel(png[0])));
         QCOMPARE(w.main->PictureList().RowToImageIndex(-2), -1);
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(notice->isVisible());
         w.Find<QCheckBox>("cbUnchanged")->setChecked(false);
         w.Open(mbn_);
-        QCOMPARE(w.Session().FirmwareFileName, mbn_);
+        QCOMPARE(w.Session().FirmwareFileName(), mbn_);
         QCOMPARE(w.Find<QLineEdit>("edFilterName")->text(), QString());
         QCOMPARE(w.Rows().size(), w.Session().ImageCount());
         QVERIFY(!notice->isVisible());
@@ -433,7 +433,7 @@ private Q_SLOTS:
         const QString pack = Path(QStringLiteral("transparent"));
         QDir(pack).removeRecursively();
         QDir().mkpath(pack);
-        const QString packFile = s.OriginalImages[std::size_t(png[1])].Name + QStringLiteral(".png");
+        const QString packFile = s.OriginalImages()[std::size_t(png[1])].Name + QStringLiteral(".png");
         QFile::copy(file, QDir(pack).filePath(packFile));
         w.dialogs->folders = {pack};
         w.dialogs->whileDialogShown = [](QDialog& review) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../firmware/ImageTable.h"
+#include "PictureRecord.h"
 #include "PngPicture.h"
 
 namespace glyphsmith {

@@ -6,7 +6,7 @@
 // private temporary files and touches no editing state and no host, so it runs on worker
 // threads.
 
-#include "../firmware/ImageTable.h"
+#include "../firmware/PictureKinds.h"
 #include "FitChoice.h"
 #include "PictureProcessing.h"
 
@@ -76,6 +76,18 @@ std::vector<int> OptionQualities(int floor);
 std::vector<FitOption> MeasureReductions(const FitRequest& fit, const QByteArray& source,
                                          const std::vector<int>& qualities, bool optimize, PictureTools& tools,
                                          const ToolReport& report, TempPngFolder& temp);
+
+// A replacement whose colours were reduced so that it fits the free space ("Reduce colors to
+// fit"): the colours it kept, the quality reached (0-100), the data bytes it gained and what
+// it cost the eye (a loss of 0 to 255, in millionths: the same wherever it was measured).
+struct ColorFit {
+    int colors = 0;
+    int quality = 0;
+    std::int64_t gained = 0;
+    std::int64_t lossMillionths = 0;
+    double Loss() const { return double(lossMillionths) / 1e6; }
+    bool operator==(const ColorFit&) const = default;
+};
 
 // What fitting reached.
 struct FitOutcome {

@@ -3,7 +3,7 @@
 // What a picture shows, as a hash of its pixels: the way a picture is found again in
 // another version of the firmware, whatever its place, id, kind or stored bytes there.
 
-#include "../firmware/ImageTable.h"
+#include "PictureRecord.h"
 #include "PngPicture.h"
 
 #include <QByteArray>

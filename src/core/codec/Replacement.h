@@ -7,9 +7,9 @@
 // takes the result on the window's thread (EditSession::ApplyReplacement).
 
 #include "../base/Notice.h"
-#include "../firmware/ImageTable.h"
 #include "Fitting.h"
 #include "PictureProcessing.h"
+#include "PictureRecord.h"
 #include "PngPicture.h"
 
 #include <optional>

@@ -19,9 +19,9 @@ ContentIndex::ContentIndex(EditSession& session)
     : session_(session)
 {
     const Bytes firmware = session.Firmware();
-    const std::int64_t picBase = session.TableInfo.PicBase;
+    const std::int64_t picBase = session.TableInfo().PicBase;
     // A copy: the window may decode the session's own records while the workers run.
-    const TimArray images = session.OriginalImages;
+    TimArray images = session.OriginalImages();
     const std::size_t chunks = (images.size() + kChunk - 1) / kChunk;
     const std::vector<std::vector<PictureContent>> hashed
         = RunOnWorkers<std::vector<PictureContent>>(session.host(), chunks, [&](std::size_t chunk) {
@@ -44,7 +44,7 @@ ContentFind ContentIndex::Pick(const std::vector<int>& showing, const PictureIde
     std::vector<std::vector<int>> entries;
     QHash<std::int32_t, std::size_t> entryOf;
     for (const int i : showing) {
-        const std::int32_t origin = session_.OriginalImages.at(static_cast<std::size_t>(i)).OrigOffset;
+        const std::int32_t origin = session_.OriginalImages().at(static_cast<std::size_t>(i)).OrigOffset;
         if (!entryOf.contains(origin)) {
             entryOf.insert(origin, entries.size());
             entries.emplace_back();
@@ -54,7 +54,7 @@ ContentFind ContentIndex::Pick(const std::vector<int>& showing, const PictureIde
     if (entries.empty())
         return {};
 
-    const auto id = [this](int i) { return session_.OriginalImages.at(static_cast<std::size_t>(i)).Name; };
+    const auto id = [this](int i) { return session_.OriginalImages().at(static_cast<std::size_t>(i)).Name; };
     const auto sameId
         = [&](int i) { return !identity.id.isEmpty() && id(i).compare(identity.id, Qt::CaseInsensitive) == 0; };
     const std::function<bool(int)> tellers[] = {

@@ -28,7 +28,7 @@ QByteArray EntryPng(TImageKind kind, Bytes stream, const PngPicture& decoded, bo
 QByteArray ExportedPng(EditSession& session, int index, bool fixColors)
 {
     const auto picture = session.GetImagePicture(index);
-    const TfnImage& original = session.OriginalImages.at(static_cast<std::size_t>(index));
+    const TfnImage& original = session.OriginalImages().at(static_cast<std::size_t>(index));
     // The stored stream, exactly as the firmware holds it (red and blue exchanged).
     Bytes stream;
     if (original.Kind == TImageKind::ikPng) {
@@ -43,7 +43,7 @@ QByteArray ExportedCurrentPng(EditSession& session, int index, bool fixColors)
     if (!session.IsChanged(index))
         return ExportedPng(session, index, fixColors);
     const auto picture = session.GetNewImagePicture(index);
-    const TfnImage& now = session.WorkingImages.at(static_cast<std::size_t>(index));
+    const TfnImage& now = session.WorkingImages().at(static_cast<std::size_t>(index));
     Bytes stream;
     if (now.Kind == TImageKind::ikPng)
         stream = Bytes(reinterpret_cast<const std::uint8_t*>(now.NewData.constData()),
@@ -59,7 +59,7 @@ void ExportImage(EditSession& session, int index, const QString& fileName, bool 
 
 QString DefaultExportName(const EditSession& session, int index)
 {
-    const QString& name = session.OriginalImages.at(static_cast<std::size_t>(index)).Name;
+    const QString& name = session.OriginalImages().at(static_cast<std::size_t>(index)).Name;
     const QString readable = session.ReadableName(name);
     return readable.isEmpty() ? name : readable;
 }

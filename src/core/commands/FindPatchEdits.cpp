@@ -121,18 +121,18 @@ public:
             return result;
         }
         covered_.push_back(
-            {session_.TableInfo.OffsetTable, kOffsetBytes * static_cast<std::int64_t>(session_.ImageCount())});
+            {session_.TableInfo().OffsetTable, kOffsetBytes * static_cast<std::int64_t>(session_.ImageCount())});
         for (const std::int32_t origin : starts_)
             Old(origin);
         for (const std::int32_t origin : origins_)
             FindEdits(origin, result);
-        Outside(result, WithoutCleared(Uncovered(changed_, covered_), after_, session_.TableInfo.OffsetTable,
+        Outside(result, WithoutCleared(Uncovered(changed_, covered_), after_, session_.TableInfo().OffsetTable,
                                        PictureAreaEnd()));
         return result;
     }
 
 private:
-    const TfnImage& Original(int i) const { return session_.OriginalImages[static_cast<std::size_t>(i)]; }
+    const TfnImage& Original(int i) const { return session_.OriginalImages()[static_cast<std::size_t>(i)]; }
     std::int64_t EntryAt(std::int32_t offset) const { return layout_.PositionOf(PictureOffset{offset}).value; }
 
     // The entry of `origin` as the loaded firmware holds it: measured (and its extent
@@ -172,7 +172,7 @@ private:
         std::vector<std::pair<std::int32_t, std::vector<int>>> places;
         for (const int k : members) {
             const auto offset = static_cast<std::int32_t>(
-                ReadLe24(after_, std::int64_t(session_.TableInfo.OffsetTable) + kOffsetBytes * std::int64_t(k)));
+                ReadLe24(after_, std::int64_t(session_.TableInfo().OffsetTable) + kOffsetBytes * std::int64_t(k)));
             const auto place
                 = std::find_if(places.begin(), places.end(), [offset](const auto& p) { return p.first == offset; });
             if (place == places.end())
@@ -251,7 +251,7 @@ private:
     {
         const int last = byOrigin_.value(starts_.back()).front();
         try {
-            MeasureImage(session_.Firmware(), layout_.picBase, session_.OriginalImages, last);
+            session_.MeasureOriginal(last);
         } catch (const GlyphError&) {
             // Its header is all that is known of it.
         }

@@ -172,10 +172,10 @@ QString PackBudget::Text() const
 
 std::optional<std::int64_t> PackBudget::ShortOf(const EditSession& session, int picture) const
 {
-    const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
+    const std::int32_t origin = session.OriginalImages().at(static_cast<std::size_t>(picture)).OrigOffset;
     const auto of = [&](const std::vector<LeftOutEdit>& edits) -> std::optional<std::int64_t> {
         for (const LeftOutEdit& e : edits)
-            if (session.OriginalImages.at(static_cast<std::size_t>(e.picture)).OrigOffset == origin)
+            if (session.OriginalImages().at(static_cast<std::size_t>(e.picture)).OrigOffset == origin)
                 return e.bytesShort;
         return std::nullopt;
     };
@@ -192,7 +192,7 @@ std::optional<std::int64_t> PackBudget::ShortOf(const EditSession& session, int 
 PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
 {
     PackBudget budget;
-    for (const TFreeBlock& block : session.FreeBlocks)
+    for (const TFreeBlock& block : session.FreeBlocks())
         budget.freeBytes += block.Length;
     if (session.Options.FitColors)
         budget.fitSaving = 0;
@@ -202,7 +202,7 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
     for (const PackRow& row : review.rows) {
         if (row.state != PackState::WillReplace)
             continue;
-        const TfnImage& original = session.OriginalImages.at(static_cast<std::size_t>(row.picture));
+        const TfnImage& original = session.OriginalImages().at(static_cast<std::size_t>(row.picture));
         if (counted.contains({row.fileName, original.OrigOffset}))
             continue;
         counted.insert({row.fileName, original.OrigOffset});
@@ -230,10 +230,10 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
     const SupposedEdits edits = WithSupposed(session, supposed);
     budget.estimate = CheckSpaceOf(session, edits.working, edits.globalDeletedIndex);
     if (!budget.estimate.Places()) {
-        const TimArray& before = session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages;
+        const TimArray& before = session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages();
         // An estimate: what each lacks is said as "about".
         budget.leftOut = ChooseLeftOut(
-            session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex, optional},
+            session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex(), optional},
             static_cast<std::size_t>(-1), Lacking::AtLeast);
     }
     const auto name = [&budget, &session](const std::vector<LeftOutEdit>& named) {

@@ -24,10 +24,10 @@ namespace {
 // cannot be read.
 std::optional<ManifestEntry> ManifestEntryOf(EditSession& session, int index, const QString& file)
 {
-    const TfnImage& original = session.OriginalImages.at(static_cast<std::size_t>(index));
+    const TfnImage& original = session.OriginalImages().at(static_cast<std::size_t>(index));
     try {
         const PictureContent content
-            = ContentOf(session.Firmware(), session.TableInfo.PicBase, original, *session.GetImagePicture(index));
+            = ContentOf(session.Firmware(), session.TableInfo().PicBase, original, *session.GetImagePicture(index));
         if (!content.hash)
             return std::nullopt;
         return ManifestEntry{file,           {index, original.Name, session.ReadableName(original.Name)},
@@ -48,7 +48,7 @@ QString WriteManifest(EditSession& session, const QString& folder, const std::ve
     } catch (const GlyphError& e) {
         session.host().Log(QStringLiteral("The old manifest is written anew: %1").arg(e.reason()));
     }
-    manifest.firmware = QFileInfo(session.FirmwareFileName).fileName();
+    manifest.firmware = QFileInfo(session.FirmwareFileName()).fileName();
     manifest.Update(written);
     try {
         SaveFileAtomically(QDir(folder).filePath(QLatin1String(kPackManifestName)), PackManifestBytes(manifest));
@@ -68,7 +68,7 @@ PackExportOutcome ExportPack(EditSession& session, const std::vector<int>& reque
     // A deleted picture's entry is the shared empty one: there is nothing of it to write.
     std::vector<int> pictures;
     for (const int i : requested)
-        if (!session.IsChanged(i) || !session.WorkingImages.at(static_cast<std::size_t>(i)).Deleted())
+        if (!session.IsChanged(i) || !session.WorkingImages().at(static_cast<std::size_t>(i)).Deleted())
             pictures.push_back(i);
     const PackFileNames packNames(session);
     QStringList names;
@@ -96,7 +96,7 @@ PackExportOutcome ExportPack(EditSession& session, const std::vector<int>& reque
         const int i = pictures[k];
         const QString& name = names[static_cast<qsizetype>(k)];
         // Pictures decoded only for this are let go again: one at a time in memory.
-        const bool decoded = session.OriginalImages.at(static_cast<std::size_t>(i)).Picture != nullptr;
+        const bool decoded = session.OriginalImages().at(static_cast<std::size_t>(i)).Picture != nullptr;
         try {
             SaveFileAtomically(dir.filePath(name), ExportedCurrentPng(session, i, fixColors));
             ++outcome.written;

@@ -60,7 +60,7 @@ PackFileNames::PackFileNames(const EditSession& session)
     plain.reserve(count);
     ids_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const QString& id = session.OriginalImages[i].Name;
+        const QString& id = session.OriginalImages()[i].Name;
         ids_.push_back(PictureLookup::IdValue(id));
         const QString readable = session.ReadableName(id);
         plain.push_back(SafeFileName(readable.isEmpty() ? id : readable));
@@ -73,7 +73,7 @@ PackFileNames::PackFileNames(const EditSession& session)
         const int index = static_cast<int>(i);
         QString name = plain[i];
         if (!FreeFor(name, index)) {
-            const QString withId = plain[i] + QLatin1Char('_') + session.OriginalImages[i].Name;
+            const QString withId = plain[i] + QLatin1Char('_') + session.OriginalImages()[i].Name;
             name = withId;
             int& next = nextNumber[withId.toCaseFolded()];
             next = std::max(next, 2);

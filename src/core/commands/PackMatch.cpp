@@ -219,7 +219,7 @@ private:
         const auto add = [&](const std::optional<PictureHash>& hash, bool png) {
             if (hash)
                 for (const int i : index_.Showing(*hash))
-                    if ((session_.OriginalImages[static_cast<std::size_t>(i)].Kind == TImageKind::ikPng) == png)
+                    if ((session_.OriginalImages()[static_cast<std::size_t>(i)].Kind == TImageKind::ikPng) == png)
                         showing.push_back(i);
         };
         add(own.inPng, true);
@@ -241,7 +241,7 @@ void SkipLosers(const EditSession& session, std::vector<PackRow>& rows)
     for (PackRow& row : rows) {
         if (row.state != PackState::WillReplace && row.state != PackState::Unchanged)
             continue;
-        const std::int32_t origin = session.OriginalImages[static_cast<std::size_t>(row.picture)].OrigOffset;
+        const std::int32_t origin = session.OriginalImages()[static_cast<std::size_t>(row.picture)].OrigOffset;
         const auto it = winner.constFind(origin);
         if (it == winner.constEnd()) {
             winner.insert(origin, row.fileName);
@@ -315,19 +315,20 @@ PackReview MatchPack(EditSession& session, const QString& folder, const PackMatc
             if (row.state == PackState::WillReplace) {
                 const int i = row.picture;
                 const auto k = static_cast<std::size_t>(i);
-                if (KindRefusal(session.OriginalImages[k].Kind)) {
+                if (KindRefusal(session.OriginalImages()[k].Kind)) {
                     row.state = PackState::KindCannotBeReplaced;
                 } else {
                     const bool changed = session.IsChanged(i);
-                    const TImageKind kind = changed || session.WorkingImages.empty() ? session.OriginalImages[k].Kind
-                                                                                     : session.WorkingImages[k].Kind;
+                    const TImageKind kind = changed || session.WorkingImages().empty()
+                                                ? session.OriginalImages()[k].Kind
+                                                : session.WorkingImages()[k].Kind;
                     // A file of a deleted picture is compared with what the firmware holds: the
                     // picture as exported before it was deleted brings no deletion back.
-                    const bool deleted = changed && session.WorkingImages[k].Deleted();
+                    const bool deleted = changed && session.WorkingImages()[k].Deleted();
                     const bool newEntry = changed && !deleted;
                     check.pictures.push_back({review.rows.size(), kind,
-                                              newEntry ? session.WorkingImages[k] : session.OriginalImages[k], newEntry,
-                                              deleted, session.OriginalImages[k]});
+                                              newEntry ? session.WorkingImages()[k] : session.OriginalImages()[k],
+                                              newEntry, deleted, session.OriginalImages()[k]});
                 }
             }
             review.rows.push_back(std::move(row));
@@ -338,7 +339,7 @@ PackReview MatchPack(EditSession& session, const QString& folder, const PackMatc
 
     // Every file is read and compared at once, on as many threads as the machine runs.
     const Bytes firmware = session.Firmware();
-    const std::int64_t picBase = session.TableInfo.PicBase;
+    const std::int64_t picBase = session.TableInfo().PicBase;
     const std::vector<std::vector<CheckedRow>> checked
         = RunOnWorkers<std::vector<CheckedRow>>(session.host(), checks.size(), [&](std::size_t k) {
               return CheckFile(checks[k], firmware, picBase, fixColors);

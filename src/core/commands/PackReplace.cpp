@@ -156,7 +156,7 @@ void PackBatch::FitSet()
     std::vector<std::size_t> planned; // the planned replacement of each edit
     QSet<std::int32_t> entries;
     for (std::size_t k = 0; k < plan_.size(); ++k) {
-        const TfnImage& made = session_.WorkingImages.at(static_cast<std::size_t>(plan_[k].picture));
+        const TfnImage& made = session_.WorkingImages().at(static_cast<std::size_t>(plan_[k].picture));
         if (made_[k] && !entries.contains(made.OrigOffset)) {
             entries.insert(made.OrigOffset);
             edits.push_back({plan_[k].picture, plan_[k].path});
@@ -180,13 +180,13 @@ void PackBatch::LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& suppo
     std::vector<int> optional; // the first picture the batch replaced of each entry
     QSet<std::int32_t> entries;
     for (std::size_t k = 0; k < plan_.size(); ++k) {
-        const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset;
+        const std::int32_t origin = session_.OriginalImages()[static_cast<std::size_t>(plan_[k].picture)].OrigOffset;
         if (made_[k] && !entries.contains(origin)) {
             entries.insert(origin);
             optional.push_back(plan_[k].picture);
         }
     }
-    const TimArray& before = before_.WorkingImages.empty() ? session_.OriginalImages : before_.WorkingImages;
+    const TimArray& before = before_.WorkingImages.empty() ? session_.OriginalImages() : before_.WorkingImages;
     const SupposedEdits edits = WithSupposed(session_, supposed);
     const std::optional<std::vector<LeftOutEdit>> leftOut = ChooseLeftOut(
         session_, {edits.working, edits.globalDeletedIndex, before, before_.GlobalDeletedIndex, optional});
@@ -195,10 +195,11 @@ void PackBatch::LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& suppo
     std::vector<int> pictures;
     for (const LeftOutEdit& e : *leftOut) {
         pictures.push_back(e.picture);
-        const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(e.picture)].OrigOffset;
+        const std::int32_t origin = session_.OriginalImages()[static_cast<std::size_t>(e.picture)].OrigOffset;
         std::optional<std::size_t> by; // the file that made it: the last to replace the entry
         for (std::size_t k = 0; k < plan_.size(); ++k)
-            if (made_[k] && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin) {
+            if (made_[k]
+                && session_.OriginalImages()[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin) {
                 made_[k] = false;
                 --summary_.replaced;
                 by = k;
@@ -217,7 +218,7 @@ PackBatch::PackBatch(EditSession& session)
 PackBatch::PackBatch(EditSession& session, PreparationOptions options, StepName step)
     : session_(session)
     , step_(session.RecordStep(std::move(step)))
-    , before_(session)
+    , before_(session.CurrentEdits())
     , options_(std::move(options))
 {
 }
@@ -225,9 +226,9 @@ PackBatch::PackBatch(EditSession& session, PreparationOptions options, StepName 
 void PackBatch::Problem(std::vector<PackProblem>& list, const Planned& p, const QString& reason)
 {
     list.push_back({p.fileName, p.picture, OneLine(reason)});
-    session_.host().Log(
-        QStringLiteral("%1 -> %2: %3")
-            .arg(p.fileName, session_.OriginalImages.at(static_cast<std::size_t>(p.picture)).Name, list.back().reason));
+    session_.host().Log(QStringLiteral("%1 -> %2: %3")
+                            .arg(p.fileName, session_.OriginalImages().at(static_cast<std::size_t>(p.picture)).Name,
+                                 list.back().reason));
 }
 
 void PackBatch::ToolFailures(std::size_t k, const ToolReport& report)
@@ -248,7 +249,7 @@ void PackBatch::Replace(const PackReview& review)
         if ((row.state == PackState::WillReplace || row.state == PackState::Unchanged) && row.found) {
             ++summary_.foundBy[static_cast<int>(*row.found)];
             host.Log(QStringLiteral("%1 -> %2: found by %3")
-                         .arg(row.fileName, session_.OriginalImages.at(static_cast<std::size_t>(row.picture)).Name,
+                         .arg(row.fileName, session_.OriginalImages().at(static_cast<std::size_t>(row.picture)).Name,
                               FoundByText(*row.found)));
         } else if (row.NotFound()) {
             summary_.notFound.push_back({row.fileName, -1, row.Text()});
@@ -332,17 +333,17 @@ PackReplaceSummary PackBatch::Finish(std::size_t listed)
         for (std::size_t k = 0; k < plan_.size(); ++k)
             if (made_[k])
                 if (const std::optional<ColorFit>& fit
-                    = session_.WorkingImages.at(static_cast<std::size_t>(plan_[k].picture)).Fit)
+                    = session_.WorkingImages().at(static_cast<std::size_t>(plan_[k].picture)).Fit)
                     summary_.reduced.push_back({plan_[k].fileName, plan_[k].picture, FitGainDescription(*fit)});
         // What still does not place (other edits), named by the file that made it.
         const SpaceVerdict verdict = CheckSpace(session_);
         summary_.bytesShort = verdict.BytesShort();
         for (const SpaceVerdict::Unplaced& u : verdict.unplaced) {
-            const std::int32_t origin = session_.OriginalImages[static_cast<std::size_t>(u.picture)].OrigOffset;
+            const std::int32_t origin = session_.OriginalImages()[static_cast<std::size_t>(u.picture)].OrigOffset;
             Planned by{QString(), QString(), u.picture, std::nullopt};
             for (std::size_t k = 0; k < plan_.size(); ++k)
                 if (made_[k]
-                    && session_.OriginalImages[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin)
+                    && session_.OriginalImages()[static_cast<std::size_t>(plan_[k].picture)].OrigOffset == origin)
                     by = plan_[k];
             Problem(summary_.unplaced, by, Tr("does not fit the free space: %1 bytes short").arg(u.bytesShort));
         }

@@ -49,10 +49,10 @@ TimArray PlaceNewData(EditSession& session, Outcome& said)
 {
     Host& host = session.host();
     host.Log(QStringLiteral("--------------- Trying to place images ---------------"));
-    TimArray candidates = PlacementCandidates(session.WorkingImages, session.GlobalDeletedIndex);
+    TimArray candidates = PlacementCandidates(session.WorkingImages(), session.GlobalDeletedIndex());
     if (candidates.empty())
         return candidates;
-    const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks, host);
+    const PlacementOutcome outcome = PlaceCandidates(candidates, session.FreeBlocks(), host);
     // The shared deleted entry moves with its first placement, even when a later one fails.
     if (outcome.firstPlaced && session.HasGlobalDeletedPicture())
         session.MoveSharedDeletedEntry(outcome.firstOffset);
@@ -87,24 +87,22 @@ std::optional<PatchLines> BuildPatchedFirmware(EditSession& session, Outcome& sa
                 Tr("A new entry at %1 (%2 bytes) would lie outside the firmware").arg(Hex8(pos)).arg(length));
     };
 
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
-        TfnImage& w = session.WorkingImages[i];
+    for (std::size_t i = 0; i < session.WorkingImages().size(); ++i) {
+        const TfnImage& w = session.WorkingImages()[i];
         if (!w.Changed())
             continue;
-        if (w.Deleted() && static_cast<std::int32_t>(i) != session.GlobalDeletedIndex)
-            w.Offset = session.GlobalDeletedOffset;
-        if (w.Offset == session.OriginalImages[i].Offset)
+        if (w.Offset == session.OriginalImages()[i].Offset)
             continue;
         if (w.Offset < 0 || w.Offset > 0xFFFFFF)
             throw GlyphError(Tr("The place %1 of image %2 does not fit the offset table").arg(w.Offset).arg(w.Name));
-        const std::int64_t slot = std::int64_t(session.TableInfo.OffsetTable) + kOffsetBytes * std::int64_t(i);
+        const std::int64_t slot = std::int64_t(session.TableInfo().OffsetTable) + kOffsetBytes * std::int64_t(i);
         require(slot, 3);
         patched[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(w.Offset);
         patched[static_cast<std::size_t>(slot + 1)] = static_cast<std::uint8_t>(w.Offset >> 8);
         patched[static_cast<std::size_t>(slot + 2)] = static_cast<std::uint8_t>(w.Offset >> 16);
     }
     const FirmwareLayout layout = session.Layout();
-    for (const TFreeBlock& b : session.FreeBlocks) {
+    for (const TFreeBlock& b : session.FreeBlocks()) {
         const std::int64_t at = layout.PositionOf(PictureOffset{b.Offset}).value;
         require(at, b.Length);
         std::memset(patched.data() + at, 0, static_cast<std::size_t>(b.Length));
@@ -125,18 +123,18 @@ PatchRange FindPatchRange(EditSession& session)
     Host& host = session.host();
     ProgressSteps progress(host);
     std::size_t last = 0;
-    for (std::size_t i = 0; i < session.OriginalImages.size(); ++i) {
-        if (session.OriginalImages[i].OrigOffset > session.OriginalImages[last].OrigOffset)
+    for (std::size_t i = 0; i < session.OriginalImages().size(); ++i) {
+        if (session.OriginalImages()[i].OrigOffset > session.OriginalImages()[last].OrigOffset)
             last = i;
-        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(session.OriginalImages.size()));
+        progress.Update(static_cast<qint64>(i) + 1, static_cast<qint64>(session.OriginalImages().size()));
     }
     PatchRange range;
-    range.first = session.TableInfo.OffsetTable;
-    if (session.OriginalImages.empty())
+    range.first = session.TableInfo().OffsetTable;
+    if (session.OriginalImages().empty())
         return range;
     // Only the entry's length is needed: measured as decoding would, without the pixels.
-    MeasureImage(session.Firmware(), session.TableInfo.PicBase, session.OriginalImages, static_cast<int>(last));
-    const TfnImage& l = session.OriginalImages[last];
+    session.MeasureOriginal(static_cast<int>(last));
+    const TfnImage& l = session.OriginalImages()[last];
     const BufferPosition entry = session.Layout().PositionOf(PictureOffset{l.OrigOffset});
     range.last = entry.value + KindOf(l.Kind).headerSize + l.Size - 1;
     return range;
@@ -157,7 +155,7 @@ PreparedPatch PreparePatch(EditSession& session)
     PreparedPatch prepared;
     host.SetStep(Tr("Generating patch..."));
     bool anyChanged = false;
-    for (std::size_t i = 0; i < session.WorkingImages.size() && !anyChanged; ++i)
+    for (std::size_t i = 0; i < session.WorkingImages().size() && !anyChanged; ++i)
         anyChanged = session.IsChanged(static_cast<int>(i));
     if (!anyChanged) {
         prepared.Refuse(NothingToWrite());
@@ -165,8 +163,8 @@ PreparedPatch PreparePatch(EditSession& session)
     }
     // Pictures of one original entry follow the first of them that was changed; one that
     // holds an edit of its own keeps it.
-    for (const auto& [picture, source] : SharerCopies(session.WorkingImages))
-        session.TakeRecord(static_cast<int>(picture), session.WorkingImages[source]);
+    for (const auto& [picture, source] : SharerCopies(session.WorkingImages()))
+        session.TakeRecord(static_cast<int>(picture), session.WorkingImages()[source]);
     session.RebuildFreeBlocks();
 
     prepared.lines = BuildPatchedFirmware(session, prepared);
@@ -197,7 +195,7 @@ PatchMade WriteVkpPatch(EditSession& session, const PatchLines& lines, const Pat
         return made;
     }
     int changed = 0;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+    for (std::size_t i = 0; i < session.WorkingImages().size(); ++i)
         changed += session.IsChanged(static_cast<int>(i)) ? 1 : 0;
     host.Log(QStringLiteral("Patch verified: %1 %2 changed").arg(changed).arg(changed == 1 ? "image" : "images"));
 
@@ -256,12 +254,12 @@ PatchMade MakeVkpPatch(EditSession& session, const PatchRequest& request)
 bool MakeRestorePatch(EditSession& session, const QString& version, const QString& target)
 {
     Host& host = session.host();
-    if (session.OriginalImages.empty())
+    if (session.OriginalImages().empty())
         return false;
     host.SetStep(Tr("Generating patch..."));
     host.ProcessEvents();
     host.Log(QStringLiteral("-------------- Generating restore patch --------------"));
-    host.Log(QStringLiteral("Table start: ") + Hex8(session.TableInfo.OffsetTable));
+    host.Log(QStringLiteral("Table start: ") + Hex8(session.TableInfo().OffsetTable));
     const PatchRange range = FindPatchRange(session);
     host.Log(QStringLiteral("Last image end: ") + Hex8(range.last));
     // Every byte of the range goes into the file: the lines are made as it is written.

@@ -5,7 +5,7 @@
 // back.
 
 #include "../base/Notice.h"
-#include "../firmware/ImageTable.h"
+#include "../codec/PictureRecord.h"
 #include "../formats/PatchLines.h"
 
 #include <QString>

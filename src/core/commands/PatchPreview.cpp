@@ -49,13 +49,13 @@ PreviewLayout LayOutPreview(EditSession& session)
 {
     PreviewLayout layout;
     std::int64_t n = 0, ho = 0, hr = 0, w = 0;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i) {
+    for (std::size_t i = 0; i < session.WorkingImages().size(); ++i) {
         if (!session.IsChanged(static_cast<int>(i)))
             continue;
         session.host().ProcessEvents();
         ++n;
-        const TfnImage& original = session.OriginalImages[i];
-        const TfnImage& working = session.WorkingImages[i];
+        const TfnImage& original = session.OriginalImages()[i];
+        const TfnImage& working = session.WorkingImages()[i];
         ho = std::max<std::int64_t>(ho, original.Height);
         hr = std::max<std::int64_t>(hr, working.Height);
         w += std::max(working.Width, original.Width) + 10;

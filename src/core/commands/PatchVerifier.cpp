@@ -46,24 +46,25 @@ QString PatchVerifier::Finish()
     const Bytes result(patched.data(), patched.size());
 
     ImageTableResult table = ReadImageTable(result);
-    if (!table.error.isEmpty() || table.images.size() != session.OriginalImages.size()
-        || table.info.PicBase != session.TableInfo.PicBase)
+    if (!table.error.isEmpty() || table.images.size() != session.OriginalImages().size()
+        || table.info.PicBase != session.TableInfo().PicBase)
         return Tr("the image table of the patched firmware does not read as before");
 
+    TimArray patchedImages = RecordsOf(table.images);
     const auto describe = [&session](std::size_t i, const QString& what) {
-        return Tr("image %1 (#%2) %3").arg(session.OriginalImages[i].Name).arg(i).arg(what);
+        return Tr("image %1 (#%2) %3").arg(session.OriginalImages()[i].Name).arg(i).arg(what);
     };
     QSet<std::int32_t> changedEntries;
-    for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
+    for (std::size_t i = 0; i < session.WorkingImages().size(); ++i)
         if (session.IsChanged(static_cast<int>(i)))
-            changedEntries.insert(session.OriginalImages[i].OrigOffset);
+            changedEntries.insert(session.OriginalImages()[i].OrigOffset);
 
-    for (std::size_t i = 0; i < session.OriginalImages.size(); ++i) {
+    for (std::size_t i = 0; i < session.OriginalImages().size(); ++i) {
         const auto index = static_cast<int>(i);
         if (session.IsChanged(index)) {
             try {
                 const auto expected = session.GetNewImagePicture(index);
-                const auto actual = GetImagePicture(result, table.info.PicBase, table.images, index);
+                const auto actual = GetImagePicture(result, table.info.PicBase, patchedImages, index);
                 if (!SamePicture(*expected, *actual))
                     return describe(i, Tr("does not show its new picture"));
             } catch (const GlyphError& e) {
@@ -71,7 +72,7 @@ QString PatchVerifier::Finish()
             }
             continue;
         }
-        const TfnImage& original = session.OriginalImages[i];
+        const TfnImage& original = session.OriginalImages()[i];
         if (changedEntries.contains(original.OrigOffset))
             return describe(i, Tr("shares its entry with a changed image but was not changed with it"));
         if (table.images[i].Offset != original.Offset)

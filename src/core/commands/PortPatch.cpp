@@ -28,7 +28,7 @@ QHash<std::int32_t, std::vector<int>> PicturesByEntry(const EditSession& session
 {
     QHash<std::int32_t, std::vector<int>> byEntry;
     for (int i = 0; i < session.ImageCount(); ++i)
-        byEntry[session.OriginalImages[static_cast<std::size_t>(i)].OrigOffset].push_back(i);
+        byEntry[session.OriginalImages()[static_cast<std::size_t>(i)].OrigOffset].push_back(i);
     return byEntry;
 }
 
@@ -63,10 +63,10 @@ public:
     ContentFind Find(int picture) const
     {
         const PictureContent content
-            = ContentOfPicture(from_.Firmware(), from_.TableInfo.PicBase, from_.OriginalImages, picture);
+            = ContentOfPicture(from_.Firmware(), from_.TableInfo().PicBase, from_.OriginalImages(), picture);
         if (!content.hash)
             return {};
-        const QString& id = from_.OriginalImages[static_cast<std::size_t>(picture)].Name;
+        const QString& id = from_.OriginalImages()[static_cast<std::size_t>(picture)].Name;
         return index_.Pick(index_.Showing(*content.hash), {picture, id, from_.ReadableName(id)});
     }
 
@@ -88,12 +88,12 @@ public:
 private:
     static std::int32_t OrigOffsetOf(const EditSession& s, int i)
     {
-        return s.OriginalImages.at(static_cast<std::size_t>(i)).OrigOffset;
+        return s.OriginalImages().at(static_cast<std::size_t>(i)).OrigOffset;
     }
     bool SamePicture(int f, int t) const
     {
-        const QString& fromId = from_.OriginalImages[static_cast<std::size_t>(f)].Name;
-        const QString& toId = to_.OriginalImages[static_cast<std::size_t>(t)].Name;
+        const QString& fromId = from_.OriginalImages()[static_cast<std::size_t>(f)].Name;
+        const QString& toId = to_.OriginalImages()[static_cast<std::size_t>(t)].Name;
         const QString readable = from_.ReadableName(fromId);
         return fromId.compare(toId, Qt::CaseInsensitive) == 0
                || (!readable.isEmpty() && readable.compare(to_.ReadableName(toId), Qt::CaseInsensitive) == 0);
@@ -164,7 +164,7 @@ Mapped MapEdits(EditSession& from, EditSession& to, const PatchEdits& edits, std
                    earlier != p.to.end()) {
             p.state = PortState::SameTarget;
             p.reason = PicturesText(from, ported[claimedBy.value(*earlier)].from);
-        } else if (KindRefuses(e, to.OriginalImages[static_cast<std::size_t>(p.to.front())].Kind)) {
+        } else if (KindRefuses(e, to.OriginalImages()[static_cast<std::size_t>(p.to.front())].Kind)) {
             p.state = PortState::KindRefused;
         } else {
             for (const int t : p.to)
@@ -196,7 +196,7 @@ void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
         const int target = outcome.edits[k].to.front();
         const QFileInfo png(folder.MakeTempPngName());
         SaveFileAtomically(png.filePath(),
-                           ReplacementFile(*e, to.OriginalImages[static_cast<std::size_t>(target)].Kind));
+                           ReplacementFile(*e, to.OriginalImages()[static_cast<std::size_t>(target)].Kind));
         review.folder = png.path();
         review.rows.push_back({png.fileName(), target, PackState::WillReplace, {}, FoundBy::Content});
         editOfFile.insert(png.fileName(), k);
@@ -228,7 +228,7 @@ void ReplaceInBatch(EditSession& to, const PreparationOptions& options,
         PortedEdit& ported = outcome.edits[k];
         const int target = ported.to.front();
         if (ported.state == PortState::Carried
-            && !(to.IsChanged(target) && !to.WorkingImages[std::size_t(target)].Deleted()))
+            && !(to.IsChanged(target) && !to.WorkingImages()[std::size_t(target)].Deleted()))
             ported.state = PortState::Stopped;
     }
 }
@@ -290,7 +290,7 @@ PortOutcome PortPatch(EditSession& from, const QByteArray& file, EditSession& to
         outcome.editedBefore += to.IsChanged(i) ? 1 : 0;
     const auto step = to.RecordStep([] { return Tr("port a patch"); });
     // A port that carries nothing in the end, or fails on the way, leaves the edits as they were.
-    const EditState before = to;
+    const EditState before = to.CurrentEdits();
     const auto putBack = [&] { to.PutBackState(before); };
     try {
         to.InstallPatchEdits(mapped.carried);

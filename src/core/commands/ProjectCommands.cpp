@@ -76,9 +76,9 @@ QString ProjectLoadText(qint64 loaded, qint64 total, const QStringList& notLoade
 void SaveProject(EditSession& session, const QString& fileName)
 {
     // The full path, so the project finds its firmware from any folder.
-    const QString firmware = QFileInfo(session.FirmwareFileName).absoluteFilePath();
-    SaveFileAtomically(fileName, BuildProjectFile(firmware, session.WorkingImages, session.GlobalDeletedOffset,
-                                                  session.GlobalDeletedIndex));
+    const QString firmware = QFileInfo(session.FirmwareFileName()).absoluteFilePath();
+    SaveFileAtomically(fileName, BuildProjectFile(firmware, session.WorkingImages(), session.GlobalDeletedOffset(),
+                                                  session.GlobalDeletedIndex()));
     session.MarkEditsSaved();
 }
 
@@ -98,13 +98,12 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
     Host& host = session.host();
     // What a project replaces, so that a load which fails or is declined can put it back.
     const auto step = session.RecordStep([] { return Tr("load project"); });
-    const EditState before = session;
-    const QString firmwareBefore = session.FirmwareFileName;
+    const EditState before = session.CurrentEdits();
+    const QString firmwareBefore = session.FirmwareFileName();
     ProjectLoadOutcome outcome;
     const auto restore = [&] {
         if (outcome.openedFirmware) {
-            session.CloseFirmware();
-            session.FirmwareFileName = firmwareBefore;
+            session.CloseOpenedFirmware(firmwareBefore);
             outcome.openedFirmware = false;
         }
         session.PutBackState(before);
@@ -154,7 +153,7 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
         bool otherFirmware = false;
         if (!session.Firmware().empty()) {
             otherFirmware
-                = BareName(storedFirmware).compare(BareName(session.FirmwareFileName), Qt::CaseInsensitive) != 0;
+                = BareName(storedFirmware).compare(BareName(session.FirmwareFileName()), Qt::CaseInsensitive) != 0;
             if (otherFirmware && !answers.otherFirmware)
                 return refuse({NoticeKind::ProjectOtherFirmware, Tr("Different firmware file"),
                                Tr("Loaded firmware file is not the same the project was created\n\rLoading rhis "
@@ -177,8 +176,8 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
 
         session.BeginLoadedEdits();
         QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-        for (std::size_t i = 0; i < session.WorkingImages.size(); ++i)
-            byOrigin[session.WorkingImages[i].OrigOffset].push_back(i);
+        for (std::size_t i = 0; i < session.WorkingImages().size(); ++i)
+            byOrigin[session.WorkingImages()[i].OrigOffset].push_back(i);
         const QHash<std::int32_t, bool> parted = PartedEntries(records, byOrigin);
         QHash<std::int32_t, std::size_t> recordsOfEntry;
         QStringList notLoaded; // the records no picture of this firmware has an entry for
@@ -219,7 +218,6 @@ ProjectLoadOutcome LoadProjectData(EditSession& session, const QByteArray& file,
         throw;
     }
 
-    session.FreeBlocks.clear();
     session.RebuildFreeBlocks();
     outcome.changed = true;
     return outcome;

@@ -64,7 +64,8 @@ ReadyReplacement PrepareImageReplacement(EditSession& session, int index, const 
 {
     ReadyReplacement ready;
     ready.prepared.request.pngFile = pngFile;
-    if (std::optional<Notice> refusal = KindRefusal(session.OriginalImages.at(static_cast<std::size_t>(index)).Kind)) {
+    if (std::optional<Notice> refusal
+        = KindRefusal(session.OriginalImages().at(static_cast<std::size_t>(index)).Kind)) {
         ready.prepared.refusal = std::move(refusal);
         return ready;
     }
@@ -86,28 +87,28 @@ FitPreview FitPreviewOf(EditSession& session, int index, const PreparedReplaceme
     const auto i = static_cast<std::size_t>(index);
     const ReplacementTarget target = session.ReplacementTargetOf(index);
     // The fitted picture as the phone will show it: decoded from the entry it makes.
-    TimArray entry{session.OriginalImages.at(i)};
+    TimArray entry{session.OriginalImages().at(i)};
     entry[0].Kind = target.kind;
     entry[0].Picture.reset();
-    BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), session.Firmware(), session.TableInfo.PicBase);
+    BuildImageEntry(entry[0], EntryData(target.kind, prepared.bytes), session.Firmware(), session.TableInfo().PicBase);
     std::shared_ptr<const PngPicture> fitted = GetNewImagePicture(entry, 0);
     // Beside it the file as given, so that the user sees what reducing its colours cost.
     const QByteArray file = ReadFileBytes(prepared.request.pngFile);
     PngPicture original = PngPicture::Load(
         Bytes(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size())),
         PngPicture::Transparency::Keep);
-    return {session.OriginalImages[i].Name,
+    return {session.OriginalImages()[i].Name,
             FitDescription(*prepared.fit),
             std::move(original),
             std::move(fitted),
             file.size(),
             EntryData(target.kind, prepared.bytes).size(),
-            session.OriginalImages[i].Size};
+            session.OriginalImages()[i].Size};
 }
 
 HistoryStep ReplacementStep(EditSession& session, int index)
 {
-    return session.RecordStep([name = session.OriginalImages.at(static_cast<std::size_t>(index)).Name] {
+    return session.RecordStep([name = session.OriginalImages().at(static_cast<std::size_t>(index)).Name] {
         return Tr("replace image %1").arg(name);
     });
 }
@@ -174,8 +175,8 @@ ReplacementRequest ReplacementRequestFor(EditSession& session, int index, const 
     session.PrepareWorkingEntry(index);
     const auto i = static_cast<std::size_t>(index);
     ReplacementRequest request{pngFile,
-                               session.OriginalImages.at(i).Kind,
-                               session.WorkingImages.at(i).Kind,
+                               session.OriginalImages().at(i).Kind,
+                               session.WorkingImages().at(i).Kind,
                                options.fixColors,
                                options.tools,
                                {},

@@ -65,7 +65,7 @@ SetFitting::SetFitting(EditSession& session, std::vector<Edit> edits, const Prep
 
 FitOption SetFitting::Now(int picture) const
 {
-    const TfnImage& now = session_.WorkingImages.at(static_cast<std::size_t>(picture));
+    const TfnImage& now = session_.WorkingImages().at(static_cast<std::size_t>(picture));
     // A picture reduced already (by its own fit, for a file larger than any entry could ever
     // take, or by an earlier round) loses what its reduction cost.
     return {now.Fit ? now.Fit->quality : -1, now.NewSize, now.Fit ? now.Fit->Loss() : 0};
@@ -73,7 +73,7 @@ FitOption SetFitting::Now(int picture) const
 
 FitCandidate SetFitting::Candidate(std::size_t edit) const
 {
-    const TfnImage& now = session_.WorkingImages.at(static_cast<std::size_t>(edits_[edit].picture));
+    const TfnImage& now = session_.WorkingImages().at(static_cast<std::size_t>(edits_[edit].picture));
     FitCandidate candidate{std::int64_t(now.Width) * now.Height, {Now(edits_[edit].picture)}};
     for (const FitOption& o : measured_[edit])
         if (o.bytes < now.NewSize)
@@ -143,7 +143,7 @@ bool SetFitting::GiveBack(const std::function<bool(std::size_t)>& kept)
     std::vector<std::size_t> start;
     for (std::size_t k = 0; k < edits_.size(); ++k)
         if (kept(k) && taken_[k]) {
-            const TfnImage& now = session_.WorkingImages.at(static_cast<std::size_t>(edits_[k].picture));
+            const TfnImage& now = session_.WorkingImages().at(static_cast<std::size_t>(edits_[k].picture));
             FitCandidate c{std::int64_t(now.Width) * now.Height, {first_[k]}};
             c.options.insert(c.options.end(), measured_[k].begin(), measured_[k].end());
             c.options.push_back(Now(edits_[k].picture));
@@ -197,7 +197,7 @@ SetFitting::Take(const std::vector<std::pair<std::size_t, std::int64_t>>& target
         const int picture = edits_[edit].picture;
         toolFailures_(edit, p.tools);
         host.SetStep(Tr("Reducing colors to fit: %1").arg(session_.PictureLabel(picture)));
-        const TfnImage& now = session_.WorkingImages.at(static_cast<std::size_t>(picture));
+        const TfnImage& now = session_.WorkingImages().at(static_cast<std::size_t>(picture));
         const std::int64_t bytes = p.failure || p.refusal ? -1 : EntryData(now.Kind, p.bytes).size();
         // Taken where it changes the picture within what was aimed at.
         if (bytes < 0 || bytes == now.NewSize || bytes > std::max<std::int64_t>(targets[k].second, now.NewSize))

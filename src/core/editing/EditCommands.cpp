@@ -25,28 +25,28 @@ QByteArray EmptyPictureData() { return PackPicture(PngPicture::Blank(kColorTypeR
 
 void EditSession::PrepareWorkingEntry(int index)
 {
-    if (WorkingImages.empty()) {
-        WorkingImages = OriginalImages;
+    if (state_.WorkingImages.empty()) {
+        state_.WorkingImages = originals_;
         return;
     }
     GetImagePicture(index);
-    auto& working = WorkingImages.at(static_cast<std::size_t>(index));
+    auto& working = state_.WorkingImages.at(static_cast<std::size_t>(index));
     if (working.NewSize == -1) // copied before the original was decoded
-        working = OriginalImages.at(static_cast<std::size_t>(index));
+        working = originals_.at(static_cast<std::size_t>(index));
 }
 
 bool EditSession::IsChanged(int index) const
 {
-    if (WorkingImages.empty())
+    if (state_.WorkingImages.empty())
         return false;
-    const TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
+    const TfnImage& w = state_.WorkingImages.at(static_cast<std::size_t>(index));
     return w.Changed();
 }
 
 int EditSession::CountChangedUpTo2() const
 {
     int count = 0;
-    for (const TfnImage& w : WorkingImages)
+    for (const TfnImage& w : state_.WorkingImages)
         if (w.Changed() && ++count > 1)
             break;
     return count;
@@ -55,32 +55,32 @@ int EditSession::CountChangedUpTo2() const
 bool EditSession::SharesEntryWithGlobalDeleted(std::int32_t origOffset) const
 {
     return HasGlobalDeletedPicture()
-           && origOffset == OriginalImages.at(static_cast<std::size_t>(GlobalDeletedIndex)).OrigOffset;
+           && origOffset == originals_.at(static_cast<std::size_t>(state_.GlobalDeletedIndex)).OrigOffset;
 }
 
 std::int32_t EditSession::SharedDeletedAfterReplacing(int index) const
 {
-    const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
+    const std::int32_t origin = originals_.at(static_cast<std::size_t>(index)).OrigOffset;
     if (!SharesEntryWithGlobalDeleted(origin))
-        return GlobalDeletedIndex;
+        return state_.GlobalDeletedIndex;
     // Every deleted picture points at the same empty entry: any other one can hold it.
-    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
-        if (WorkingImages[k].Deleted() && WorkingImages[k].OrigOffset != origin)
+    for (std::size_t k = 0; k < state_.WorkingImages.size(); ++k)
+        if (state_.WorkingImages[k].Deleted() && state_.WorkingImages[k].OrigOffset != origin)
             return static_cast<std::int32_t>(k);
     return -1;
 }
 
 void EditSession::CopyToSharers(const TfnImage& record)
 {
-    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
-        if (WorkingImages[k].OrigOffset == record.OrigOffset)
+    for (std::size_t k = 0; k < state_.WorkingImages.size(); ++k)
+        if (state_.WorkingImages[k].OrigOffset == record.OrigOffset)
             TakeRecord(static_cast<int>(k), record);
 }
 
 void EditSession::TakeRecord(int index, const TfnImage& record)
 {
     GetImagePicture(index);
-    TfnImage& w = WorkingImages.at(static_cast<std::size_t>(index));
+    TfnImage& w = state_.WorkingImages.at(static_cast<std::size_t>(index));
     const QString ownName = w.Name;
     w = record;
     w.Name = ownName.left(10);
@@ -93,20 +93,20 @@ std::optional<Notice> EditSession::ReleaseGlobalDeleted(std::int32_t origOffset,
     if (changedCount > 1)
         return Notice{NoticeKind::GlobalDeletedInUse, Tr("Cannot restore"),
                       Tr("This image is used as global deleted picture and can be restored only via full undo"),
-                      MessageIcon::Warning, GlobalDeletedIndex};
-    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+                      MessageIcon::Warning, state_.GlobalDeletedIndex};
+    state_.GlobalDeletedOffset = state_.GlobalDeletedIndex = -1;
     return std::nullopt;
 }
 
 std::optional<Notice> EditSession::UndoChangeOfEntry(std::int32_t origOffset, int changedCount)
 {
-    for (std::size_t k = 0; k < OriginalImages.size(); ++k) {
-        if (OriginalImages[k].OrigOffset != origOffset)
+    for (std::size_t k = 0; k < originals_.size(); ++k) {
+        if (originals_[k].OrigOffset != origOffset)
             continue;
         if (std::optional<Notice> refusal = ReleaseGlobalDeleted(origOffset, changedCount))
             return refusal;
         GetImagePicture(static_cast<int>(k));
-        WorkingImages[k] = OriginalImages[k];
+        state_.WorkingImages[k] = originals_[k];
     }
     return std::nullopt;
 }
@@ -114,20 +114,20 @@ std::optional<Notice> EditSession::UndoChangeOfEntry(std::int32_t origOffset, in
 void EditSession::DeleteEntry(int index)
 {
     GetImagePicture(index);
-    TfnImage r = WorkingImages.at(static_cast<std::size_t>(index));
+    TfnImage r = state_.WorkingImages.at(static_cast<std::size_t>(index));
     r.Kind = TImageKind::ikPacked;
     r.Fit.reset();
     if (HasGlobalDeletedPicture())
-        r.Offset = GlobalDeletedOffset;
+        r.Offset = state_.GlobalDeletedOffset;
     const QByteArray data = EmptyPictureData();
     r.State = PictureState::Deleted;
     r.EditSource = index;
     r.Width = r.Height = 1;
-    BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
+    BuildImageEntry(r, data, Firmware(), tableInfo_.PicBase);
     r.Picture.reset();
     if (!HasGlobalDeletedPicture()) {
-        GlobalDeletedOffset = r.Offset;
-        GlobalDeletedIndex = index;
+        state_.GlobalDeletedOffset = r.Offset;
+        state_.GlobalDeletedIndex = index;
     }
     CopyToSharers(r);
 }
@@ -138,7 +138,7 @@ Outcome EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int 
     std::vector<SelectedRow> deletable;
     int kept = -1; // a picture of the selection that cannot be deleted
     for (const SelectedRow& s : selected) {
-        if (KindOf(OriginalImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
+        if (KindOf(originals_.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             deletable.push_back(s);
         else if (kept < 0)
             kept = s.image;
@@ -163,12 +163,12 @@ Outcome EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int 
     }
     const auto step = RecordStep(
         [count = deletable.size(),
-         name = deletable.size() == 1 ? OriginalImages[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
+         name = deletable.size() == 1 ? originals_[static_cast<std::size_t>(deletable[0].image)].Name : QString()] {
             return count == 1 ? Tr("delete image %1").arg(name)
                               : TrN("delete %1 image", "delete %1 images", static_cast<qint64>(count)).arg(count);
         });
-    if (WorkingImages.empty())
-        WorkingImages = OriginalImages;
+    if (state_.WorkingImages.empty())
+        state_.WorkingImages = originals_;
     else
         for (const SelectedRow& s : selected)
             PrepareWorkingEntry(s.image);
@@ -184,7 +184,7 @@ Outcome EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int 
         selectedImages.push_back(s.image);
     QStringList replaced;
     for (const SelectedRow& s : selected) {
-        if (!KindOf(WorkingImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
+        if (!KindOf(state_.WorkingImages.at(static_cast<std::size_t>(s.image)).Kind).deletable)
             continue;
         progress.Update(s.row, rowCount);
         const std::vector<SharedEdit> before = EditsThroughSharers(s.image, selectedImages);
@@ -204,15 +204,15 @@ Outcome EditSession::DeleteImages(const std::vector<SelectedRow>& selected, int 
 Outcome EditSession::RestoreOriginal(int index)
 {
     Outcome outcome;
-    if (index < 0 || WorkingImages.empty())
+    if (index < 0 || state_.WorkingImages.empty())
         return outcome;
     const auto step = RecordStep(
-        [name = OriginalImages.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
+        [name = originals_.at(static_cast<std::size_t>(index)).Name] { return Tr("restore image %1").arg(name); });
     const int changed = CountChangedUpTo2();
     const bool wasChanged = IsChanged(index);
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
     if (std::optional<Notice> refusal
-        = UndoChangeOfEntry(OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset, changed)) {
+        = UndoChangeOfEntry(originals_.at(static_cast<std::size_t>(index)).OrigOffset, changed)) {
         outcome.Refuse(std::move(*refusal));
         return outcome;
     }
@@ -231,10 +231,10 @@ Outcome EditSession::DiscardEdits()
     const auto step = RecordStep([] { return Tr("restore RAW"); });
     Outcome outcome;
     outcome.changed = CountChangedUpTo2() > 0;
-    WorkingImages.clear();
-    FreeBlocks.clear();
-    GlobalDeletedOffset = GlobalDeletedIndex = -1;
-    NeedCount = NeedBytes = NeedLargest = 0;
+    state_.WorkingImages.clear();
+    state_.FreeBlocks.clear();
+    state_.GlobalDeletedOffset = state_.GlobalDeletedIndex = -1;
+    state_.NeedCount = state_.NeedBytes = state_.NeedLargest = 0;
     if (outcome.changed)
         MarkEditsChanged();
     RebuildFreeBlocks();
@@ -244,12 +244,12 @@ Outcome EditSession::DiscardEdits()
 Outcome EditSession::LinkImage(int index, const QString& address)
 {
     Outcome outcome;
-    if (index < 0 || index >= ImageNameList.size())
+    if (index < 0 || index >= imageNames_.size())
         return outcome;
     const auto b = static_cast<std::size_t>(index);
-    const auto step = RecordStep([name = OriginalImages[b].Name] { return Tr("link image %1").arg(name); });
-    if (WorkingImages.empty())
-        WorkingImages = OriginalImages;
+    const auto step = RecordStep([name = originals_[b].Name] { return Tr("link image %1").arg(name); });
+    if (state_.WorkingImages.empty())
+        state_.WorkingImages = originals_;
     GetImagePicture(index);
 
     // Hexadecimal digits only, "0x" in front or not: no sign, nothing between them.
@@ -269,8 +269,8 @@ Outcome EditSession::LinkImage(int index, const QString& address)
     // firmware file, and patches for flashers speak of phone addresses: each is taken.
     const FirmwareLayout layout = Layout();
     const auto pictureAt = [this](const std::optional<PictureOffset>& offset) {
-        for (std::size_t t = 0; offset && t < WorkingImages.size(); ++t)
-            if (WorkingImages[t].Offset == offset->value)
+        for (std::size_t t = 0; offset && t < state_.WorkingImages.size(); ++t)
+            if (state_.WorkingImages[t].Offset == offset->value)
                 return static_cast<int>(t);
         return -1;
     };
@@ -300,7 +300,7 @@ Outcome EditSession::LinkImage(int index, const QString& address)
                           .arg(offset.Text(), layout.AddressOf(offset).Text());
         }
     }
-    host_->Log(Tr("Link image %1: %2").arg(OriginalImages[b].Name, meaning));
+    host_->Log(Tr("Link image %1: %2").arg(originals_[b].Name, meaning));
 
     if (target < 0) {
         outcome.Refuse({NoticeKind::NoImageAtAddress, Tr("Error"),
@@ -308,7 +308,7 @@ Outcome EditSession::LinkImage(int index, const QString& address)
                         MessageIcon::Error, index, place});
         return outcome;
     }
-    if (IsChanged(target) || !KindOf(WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
+    if (IsChanged(target) || !KindOf(state_.WorkingImages[static_cast<std::size_t>(target)].Kind).decodable) {
         // A changed picture's entry in the firmware is no longer what it shows, and an entry
         // of unknown form has no known length: neither can be copied.
         outcome.Refuse({NoticeKind::LinkTargetChanged, Tr("Error"),
@@ -319,13 +319,13 @@ Outcome EditSession::LinkImage(int index, const QString& address)
     }
     // The shared deleted picture linked elsewhere is deleted no longer: like restoring or
     // replacing it, that ends it, and only while it is the one edit.
-    if (std::optional<Notice> refusal = ReleaseGlobalDeleted(OriginalImages[b].OrigOffset, CountChangedUpTo2())) {
+    if (std::optional<Notice> refusal = ReleaseGlobalDeleted(originals_[b].OrigOffset, CountChangedUpTo2())) {
         outcome.Refuse(std::move(*refusal));
         return outcome;
     }
     GetWorkingImagePicture(target);
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
-    TfnImage link = LinkRecord(WorkingImages[static_cast<std::size_t>(target)], OriginalImages[b].OrigOffset);
+    TfnImage link = LinkRecord(state_.WorkingImages[static_cast<std::size_t>(target)], originals_[b].OrigOffset);
     link.EditSource = index;
     CopyToSharers(link);
     MarkEditsChanged();
@@ -355,9 +355,9 @@ TfnImage EditSession::LinkRecord(const TfnImage& target, std::int32_t origOffset
 
 void EditSession::ShowImageAddress(int index)
 {
-    if (index < 0 || index >= ImageNameList.size())
+    if (index < 0 || index >= imageNames_.size())
         return;
-    const TfnImage& p = OriginalImages.at(static_cast<std::size_t>(index));
+    const TfnImage& p = originals_.at(static_cast<std::size_t>(index));
     host_->Log(QStringLiteral("Image %1: offset=%2; length=%3 bytes").arg(p.Name, Hex6(p.Offset)).arg(p.Size));
 }
 

@@ -6,12 +6,9 @@ namespace glyphsmith {
 
 bool SameRecord(const TfnImage& a, const TfnImage& b)
 {
-    // New entries are mostly shared between copies: the same bytes are not compared again.
-    const bool sameEntry = a.NewData.size() == b.NewData.size()
-                           && (a.NewData.constData() == b.NewData.constData() || a.NewData == b.NewData);
-    return a.Offset == b.Offset && a.Size == b.Size && a.NewSize == b.NewSize && a.Kind == b.Kind && sameEntry
-           && a.Name == b.Name && a.Width == b.Width && a.Height == b.Height && a.State == b.State
-           && a.OrigOffset == b.OrigOffset && a.Fit == b.Fit && a.EditSource == b.EditSource;
+    const auto row = [](const TfnImage& r) -> const ImageRow& { return r; };
+    const auto edit = [](const TfnImage& r) -> const PictureEdit& { return r; };
+    return row(a) == row(b) && edit(a) == edit(b);
 }
 
 EditSnapshot EditSnapshot::Capture(const EditState& state, const EditSnapshot* previous)

@@ -17,16 +17,16 @@ EditSession::EditSession(Host& host)
 void EditSession::Reset()
 {
     ++tables_;
-    TableInfo = {};
+    tableInfo_ = {};
     mostData_.reset();
-    OriginalImages.clear();
-    WorkingImages.clear();
-    ImageNameList.clear();
+    originals_.clear();
+    state_.WorkingImages.clear();
+    imageNames_.clear();
     ReleaseNames();
     lookup_ = {};
-    GlobalDeletedOffset = GlobalDeletedIndex = -1;
-    NeedCount = NeedBytes = NeedLargest = 0;
-    FreeBlocks.clear();
+    state_.GlobalDeletedOffset = state_.GlobalDeletedIndex = -1;
+    state_.NeedCount = state_.NeedBytes = state_.NeedLargest = 0;
+    state_.FreeBlocks.clear();
     history_.Clear();
     // Nothing is edited, so nothing is unsaved.
     MarkEditsChanged();
@@ -35,12 +35,12 @@ void EditSession::Reset()
 
 void EditSession::MarkEditsChanged()
 {
-    EditValues::Revision = ++lastRevision_;
+    state_.Revision = ++lastRevision_;
     CountWaitingEntries();
     ++changes_;
 }
 
-bool EditSession::HasUnsavedEdits() const { return EditValues::Revision != savedRevision_ && CountChangedUpTo2() > 0; }
+bool EditSession::HasUnsavedEdits() const { return state_.Revision != savedRevision_ && CountChangedUpTo2() > 0; }
 
 void EditSession::CloseFirmware()
 {
@@ -78,11 +78,11 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
 {
     Reset();
     buffer_ = std::move(firmware.buffer);
-    FirmwareFileName = firmware.fileName;
-    TableInfo = firmware.table.info;
-    OriginalImages = std::move(firmware.table.images);
-    ImageNameList = std::move(firmware.table.names);
-    lookup_ = PictureLookup(OriginalImages, nullptr);
+    firmwareFileName_ = firmware.fileName;
+    tableInfo_ = firmware.table.info;
+    originals_ = RecordsOf(firmware.table.images);
+    imageNames_ = std::move(firmware.table.names);
+    lookup_ = PictureLookup(imageNames_, nullptr);
     RebuildFreeBlocks(); // no edits: no free blocks
     if (Options.UseNames)
         BuildNamesTable();
@@ -91,53 +91,55 @@ void EditSession::AdoptFirmware(CheckedFirmware firmware)
 void EditSession::BuildNamesTable()
 {
     std::optional<NamesTableResult> result
-        = glyphsmith::BuildNamesTable(buffer_.bytes(), OriginalImages, Options.NamesFile, *host_);
+        = glyphsmith::BuildNamesTable(buffer_.bytes(), imageNames_, Options.NamesFile, *host_);
     ReleaseNames();
     if (result) {
         SetNamesMap(std::move(result->names));
-        NamesTableStart = result->start;
-        NamesFound = result->found;
-        NamesNotFound = result->notFound;
+        namesTableStart_ = result->start;
+        namesFound_ = result->found;
+        namesNotFound_ = result->notFound;
     }
 }
 
 void EditSession::SetNamesMap(TNamesMap names)
 {
-    NamesMap = std::move(names);
-    lookup_ = PictureLookup(OriginalImages, &*NamesMap);
+    namesMap_ = std::move(names);
+    lookup_ = PictureLookup(imageNames_, &*namesMap_);
     ++changes_;
 }
 
 void EditSession::ReleaseNames()
 {
-    if (NamesMap)
-        lookup_ = PictureLookup(OriginalImages, nullptr);
-    NamesMap.reset();
-    NamesTableStart = -1;
-    NamesFound = NamesNotFound = 0;
+    if (namesMap_)
+        lookup_ = PictureLookup(imageNames_, nullptr);
+    namesMap_.reset();
+    namesTableStart_ = -1;
+    namesFound_ = namesNotFound_ = 0;
     ++changes_;
 }
 
 std::shared_ptr<const PngPicture> EditSession::GetImagePicture(int index)
 {
-    return glyphsmith::GetImagePicture(buffer_.bytes(), TableInfo.PicBase, OriginalImages, index);
+    return glyphsmith::GetImagePicture(buffer_.bytes(), tableInfo_.PicBase, originals_, index);
 }
+
+void EditSession::MeasureOriginal(int index) { MeasureImage(buffer_.bytes(), tableInfo_.PicBase, originals_, index); }
 
 std::shared_ptr<const PngPicture> EditSession::GetWorkingImagePicture(int index)
 {
-    return glyphsmith::GetImagePicture(buffer_.bytes(), TableInfo.PicBase, WorkingImages, index);
+    return glyphsmith::GetImagePicture(buffer_.bytes(), tableInfo_.PicBase, state_.WorkingImages, index);
 }
 
 std::shared_ptr<const PngPicture> EditSession::GetNewImagePicture(int index)
 {
-    return glyphsmith::GetNewImagePicture(WorkingImages, index);
+    return glyphsmith::GetNewImagePicture(state_.WorkingImages, index);
 }
 
 bool EditSession::Undo(int steps)
 {
     bool moved = false;
     for (int k = 0; k < steps && history_.CanUndo(); ++k, moved = true)
-        history_.Undo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
+        history_.Undo(EditSnapshot::Capture(state_, history_.Latest())).RestoreInto(state_);
     if (moved)
         ++changes_;
     return moved;
@@ -147,7 +149,7 @@ bool EditSession::Redo(int steps)
 {
     bool moved = false;
     for (int k = 0; k < steps && history_.CanRedo(); ++k, moved = true)
-        history_.Redo(EditSnapshot::Capture(*this, history_.Latest())).RestoreInto(*this);
+        history_.Redo(EditSnapshot::Capture(state_, history_.Latest())).RestoreInto(state_);
     if (moved)
         ++changes_;
     return moved;
@@ -157,12 +159,12 @@ QString EditSession::ReadableName(const QString& name) const
 {
     if (!NamesOn())
         return {};
-    return glyphsmith::ReadableName(*NamesMap, name);
+    return glyphsmith::ReadableName(*namesMap_, name);
 }
 
 QString EditSession::PictureLabel(int index) const
 {
-    const QString& name = OriginalImages.at(static_cast<std::size_t>(index)).Name;
+    const QString& name = originals_.at(static_cast<std::size_t>(index)).Name;
     const QString readable = ReadableName(name);
     return readable.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, readable);
 }

@@ -3,11 +3,11 @@
 #include "../base/Notice.h"
 #include "../base/ProgramFiles.h"
 #include "../codec/Fitting.h"
+#include "../codec/PictureRecord.h"
 #include "../codec/PngPicture.h"
 #include "../codec/Replacement.h"
 #include "../firmware/FirmwareBuffer.h"
 #include "../firmware/ImageNames.h"
-#include "../firmware/ImageTable.h"
 #include "../firmware/PictureLookup.h"
 #include "../firmware/Positions.h"
 #include "EditHistory.h"
@@ -73,7 +73,7 @@ struct FirmwareRead {
 // undo and redo move along. It is told what to do and says what it did in its outcomes;
 // only its log lines and progress go through the host while it works. Every other capability (replacing from a file,
 // packs, patches, projects, export, opening patches) is a unit of its own in commands/ that takes the session.
-class EditSession : public EditState {
+class EditSession {
 public:
     explicit EditSession(Host& host);
 
@@ -84,32 +84,40 @@ public:
     Bytes Firmware() const { return buffer_.bytes(); }
     std::int32_t FirmwareSize() const { return buffer_.size(); }
     std::uint32_t ImageBase() const { return buffer_.imageBase(); }
-    QString FirmwareFileName;
+    const QString& FirmwareFileName() const { return firmwareFileName_; }
     // Where the firmware and its picture area lie: the conversions between offsets from the
     // picture base, buffer positions and phone addresses.
-    FirmwareLayout Layout() const { return {TableInfo.PicBase, FirmwareSize(), ImageBase()}; }
+    FirmwareLayout Layout() const { return {tableInfo_.PicBase, FirmwareSize(), ImageBase()}; }
 
-    TImageTableInfo TableInfo;
-    TimArray OriginalImages;
-    QStringList ImageNameList;
-    std::optional<TNamesMap> NamesMap;
+    // The image table as read, and its pictures as the firmware holds them.
+    const TImageTableInfo& TableInfo() const { return tableInfo_; }
+    const TimArray& OriginalImages() const { return originals_; }
+    const QStringList& ImageNameList() const { return imageNames_; }
+    const std::optional<TNamesMap>& NamesMap() const { return namesMap_; }
     // Where the names table was found and how many pictures got names (-1: not searched
     // or not found).
-    std::int64_t NamesTableStart = -1;
-    int NamesFound = 0;
-    int NamesNotFound = 0;
+    std::int64_t NamesTableStart() const { return namesTableStart_; }
+    int NamesFound() const { return namesFound_; }
+    int NamesNotFound() const { return namesNotFound_; }
 
-    // The edit state itself (WorkingImages, FreeBlocks, the need counters, the shared
-    // deleted picture) is the EditState this session is.
-    bool HasGlobalDeletedPicture() const { return GlobalDeletedOffset != -1; }
+    // The edit state, read-only: the primitive edits below change it.
+    const EditState& CurrentEdits() const { return state_; }
+    const TimArray& WorkingImages() const { return state_.WorkingImages; }
+    const TBlockArray& FreeBlocks() const { return state_.FreeBlocks; }
+    std::int32_t NeedCount() const { return state_.NeedCount; }
+    std::int32_t NeedBytes() const { return state_.NeedBytes; }
+    std::int32_t NeedLargest() const { return state_.NeedLargest; }
+    std::int32_t GlobalDeletedOffset() const { return state_.GlobalDeletedOffset; }
+    std::int32_t GlobalDeletedIndex() const { return state_.GlobalDeletedIndex; }
+    bool HasGlobalDeletedPicture() const { return state_.GlobalDeletedOffset != -1; }
 
     // Unsaved edits. Every command that changes the edits gives the session a new revision,
     // one never given before; a project saved or a verified patch marks the revision saved.
     // The revision is one of the edit values, so an undo step puts it back: undoing back to
     // what was saved counts as no edits.
     using Revision = std::uint64_t;
-    Revision EditRevision() const { return EditValues::Revision; }
-    void SetEditRevision(Revision revision) { EditValues::Revision = revision; }
+    Revision EditRevision() const { return state_.Revision; }
+    void SetEditRevision(Revision revision) { state_.Revision = revision; }
     // Some picture is changed, and not as last saved: closing or opening other work loses it.
     bool HasUnsavedEdits() const;
     // Counts every change of what the session shows: the table, the edits, the free blocks.
@@ -122,6 +130,13 @@ public:
     void Reset();
     // Reset, and the firmware released too.
     void CloseFirmware();
+    // A firmware a command opened released again (CloseFirmware), and the file name shown
+    // before it was opened put back.
+    void CloseOpenedFirmware(const QString& fileNameBefore)
+    {
+        CloseFirmware();
+        firmwareFileName_ = fileNameBefore;
+    }
 
     // The open command without its dialog: ReadFirmware, then AdoptFirmware. Refused (a
     // rejected MBN file, a firmware without a readable image table) with the firmware,
@@ -141,7 +156,7 @@ public:
     void SetNamesMap(TNamesMap names);
     void ReleaseNames();
     // Readable names are shown: "Use names" is on and the names are known.
-    bool NamesOn() const { return Options.UseNames && NamesMap; }
+    bool NamesOn() const { return Options.UseNames && namesMap_; }
 
     // Decoded pictures: the original of picture i, the picture a working record's entry
     // in the firmware holds, and a changed record's new entry. Cached in the records.
@@ -150,7 +165,10 @@ public:
     std::shared_ptr<const PngPicture> GetNewImagePicture(int index);
     // Drops the decoded original of picture i; its measure (Size, Width, Height) stays.
     // Commands that walk every picture use it, so they hold one picture at a time.
-    void ForgetImagePicture(int index) { OriginalImages.at(static_cast<std::size_t>(index)).Picture.reset(); }
+    // Measures the original entry of picture i (Size, NewSize, Width, Height) as decoding
+    // would, without its pixels.
+    void MeasureOriginal(int index);
+    void ForgetImagePicture(int index) { originals_.at(static_cast<std::size_t>(index)).Picture.reset(); }
 
     // Makes working record i ready to be read or changed (see PrepareWorkingEntry in the
     // table's rules): the working table is created on first need.
@@ -199,7 +217,7 @@ public:
     // is refused part-way leaves the edits as they were.
     void PutBackState(const EditState& before)
     {
-        static_cast<EditState&>(*this) = before;
+        state_ = before;
         ++changes_;
     }
     // The picture that holds the shared deleted entry once picture `index` takes a new entry:
@@ -217,23 +235,27 @@ public:
     // Loading edits as a whole (a project): the working table begins as the originals, each
     // record of the file is then taken (TakeRecord, then `SetEditSource`), and the shared
     // deleted picture is set; the caller marks the change (MarkEditsChanged).
-    void BeginLoadedEdits() { WorkingImages = OriginalImages; }
-    void SetEditSource(int index, std::int32_t source) { WorkingImages.at(std::size_t(index)).EditSource = source; }
+    void BeginLoadedEdits() { state_.WorkingImages = originals_; }
+    void SetEditSource(int index, std::int32_t source)
+    {
+        state_.WorkingImages.at(std::size_t(index)).EditSource = source;
+    }
     void SetSharedDeleted(std::int32_t offset, std::int32_t index)
     {
-        GlobalDeletedOffset = offset;
-        GlobalDeletedIndex = index;
+        state_.GlobalDeletedOffset = offset;
+        state_.GlobalDeletedIndex = index;
     }
     // The places a patch chose for the new entries (PlaceNewData): each goes to the pictures
-    // of its entry that hold the same new entry, and the shared deleted entry to its place.
+    // of its entry that hold the same new entry, and every deleted picture but the shared
+    // deleted one points at the shared deleted entry.
     void TakePlaces(const TimArray& placed);
-    void MoveSharedDeletedEntry(std::int32_t offset) { GlobalDeletedOffset = offset; }
+    void MoveSharedDeletedEntry(std::int32_t offset) { state_.GlobalDeletedOffset = offset; }
     // The edits changed: a new revision. They were saved (a project written, a patch
     // verified): the revision is the saved one. A command that sets the edits without a
     // primitive edit (loading a project) marks them itself.
     // The need counters follow the edits.
     void MarkEditsChanged();
-    void MarkEditsSaved() { savedRevision_ = EditValues::Revision; }
+    void MarkEditsSaved() { savedRevision_ = state_.Revision; }
 
     // Logs the picture's offset and length.
     void ShowImageAddress(int index);
@@ -248,7 +270,7 @@ public:
     // Opens one undoable step named after the command (e.g. "delete 3 images"): made at
     // a command's start, it records the state from before the command once the command
     // has changed anything.
-    HistoryStep RecordStep(StepName name) { return HistoryStep(history_, *this, std::move(name)); }
+    HistoryStep RecordStep(StepName name) { return HistoryStep(history_, state_, std::move(name)); }
 
     // Free space (FreeSpace.cpp): the free blocks rebuilt from the flags of the working table
     // and normalised, and logged.
@@ -268,9 +290,9 @@ public:
     // The first picture with this Name, or -1: the picture of a list row.
     int FindImageByName(const QString& name) const { return lookup_.FirstWithId(name); }
 
-    int ImageCount() const { return static_cast<int>(OriginalImages.size()); }
+    int ImageCount() const { return static_cast<int>(originals_.size()); }
     // The table that shows the edit state: the working one once it exists.
-    const TimArray& ShownImages() const { return WorkingImages.empty() ? OriginalImages : WorkingImages; }
+    const TimArray& ShownImages() const { return state_.WorkingImages.empty() ? originals_ : state_.WorkingImages; }
 
 private:
     PictureLookup lookup_;          // made with the table and its names
@@ -318,6 +340,15 @@ private:
     std::optional<Notice> UndoChangeOfEntry(std::int32_t origOffset, int changedCount);
     Host* host_;
     FirmwareBuffer buffer_;
+    QString firmwareFileName_;
+    TImageTableInfo tableInfo_;
+    TimArray originals_;
+    QStringList imageNames_;
+    std::optional<TNamesMap> namesMap_;
+    std::int64_t namesTableStart_ = -1;
+    int namesFound_ = 0;
+    int namesNotFound_ = 0;
+    EditState state_;
     std::optional<std::int32_t> mostData_; // MostDataAnyEntryTakes, once found
     Revision savedRevision_ = 0;
     Revision lastRevision_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../firmware/ImageTable.h"
+#include "../codec/PictureRecord.h"
 #include "FreeBlocks.h"
 
 namespace glyphsmith {
@@ -24,8 +24,7 @@ struct EditState : EditValues {
     TBlockArray FreeBlocks;
 };
 
-// Two records hold the same edit: every field is equal but the decoded picture, which
-// is only a cache of the entry.
+// Two records hold the same edit: their rows and edits are equal, whatever either decoded.
 bool SameRecord(const TfnImage& a, const TfnImage& b);
 
 } // namespace glyphsmith

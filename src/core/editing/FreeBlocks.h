@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../firmware/ImageTable.h"
+#include "../codec/PictureRecord.h"
 
 #include <QStringList>
 #include <vector>

@@ -18,33 +18,34 @@ TBlockArray EditSession::FreedBlocks(const TimArray& working)
         // A freed entry's length must be known whatever happens to have been decoded: a
         // record still at Size -1 would free 10 bytes, and duplicate removal could keep that
         // block in place of the real one.
-        if (OriginalImages[i].Size < 0 && KindOf(OriginalImages[i].Kind).decodable)
-            MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
-        blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+        if (originals_[i].Size < 0 && KindOf(originals_[i].Kind).decodable)
+            MeasureImage(Firmware(), tableInfo_.PicBase, originals_, static_cast<int>(i));
+        blocks.push_back({originals_[i].Offset, FreedLength(originals_[i]), 0});
     }
     return blocks;
 }
 
 void EditSession::RebuildFreeBlocks()
 {
-    FreeBlocks = FreedBlocks(WorkingImages);
-    NormalizeFreeBlocks(FreeBlocks);
+    state_.FreeBlocks = FreedBlocks(state_.WorkingImages);
+    NormalizeFreeBlocks(state_.FreeBlocks);
     ++changes_;
 }
 
 void EditSession::LogFreeSpace()
 {
-    SortBlocksByOffset(FreeBlocks);
-    for (const QString& line : FreeSpaceLogLines(FreeBlocks))
+    SortBlocksByOffset(state_.FreeBlocks);
+    for (const QString& line : FreeSpaceLogLines(state_.FreeBlocks))
         host_->Log(line);
 }
 
 FreeSpaceLine FreeSpaceLineOf(EditSession& session)
 {
-    if (session.FreeBlocks.empty())
+    if (session.FreeBlocks().empty())
         return {};
     const SpaceVerdict verdict = CheckSpace(session);
-    FreeSpaceLine line{FreeSpaceStatistics(session.FreeBlocks, session.NeedCount, session.NeedBytes), verdict.Places()};
+    FreeSpaceLine line{FreeSpaceStatistics(session.FreeBlocks(), session.NeedCount(), session.NeedBytes()),
+                       verdict.Places()};
     if (!verdict.Places())
         line.text += QStringLiteral("\n\r") + ShortOfSpaceText(session, verdict);
     return line;

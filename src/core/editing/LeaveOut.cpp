@@ -27,7 +27,7 @@ public:
     {
         for (const int picture : edits.optional) {
             const auto p = static_cast<std::size_t>(picture);
-            origins_.push_back(session.OriginalImages.at(p).OrigOffset);
+            origins_.push_back(session.OriginalImages().at(p).OrigOffset);
             bytes_.push_back(edits.working.at(p).NewData.size());
         }
     }
@@ -52,7 +52,7 @@ public:
         Table table = With(leftOut);
         if (resized)
             for (std::size_t k = 0; k < table.working.size(); ++k)
-                if (session_.OriginalImages[k].OrigOffset == origins_[*resized]) {
+                if (session_.OriginalImages()[k].OrigOffset == origins_[*resized]) {
                     table.working[k].NewSize = static_cast<std::int32_t>(dataLength);
                     table.working[k].NewData = QByteArray(static_cast<qsizetype>(dataLength + kEntryHeaderSize), '\0');
                 }
@@ -80,10 +80,10 @@ private:
         if (given.isEmpty())
             return table;
         for (std::size_t k = 0; k < table.working.size(); ++k)
-            if (given.contains(session_.OriginalImages[k].OrigOffset))
+            if (given.contains(session_.OriginalImages()[k].OrigOffset))
                 table.working[k] = edits_.before.at(k);
         const auto entryOf = [this](std::int32_t picture) {
-            return session_.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
+            return session_.OriginalImages().at(static_cast<std::size_t>(picture)).OrigOffset;
         };
         if ((table.globalDeleted >= 0 && given.contains(entryOf(table.globalDeleted)))
             || (edits_.beforeGlobalDeleted >= 0 && given.contains(entryOf(edits_.beforeGlobalDeleted))))
@@ -280,8 +280,9 @@ std::optional<std::vector<LeftOutEdit>> ChooseLeftOut(EditSession& session, cons
 std::optional<int> ReplacementToGiveUp(EditSession& session)
 {
     // Giving up a replacement puts the picture's original back.
-    const TimArray& working = session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages;
-    OptionalEdits edits{working, session.GlobalDeletedIndex, session.OriginalImages, session.GlobalDeletedIndex, {}};
+    const TimArray& working = session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages();
+    OptionalEdits edits{
+        working, session.GlobalDeletedIndex(), session.OriginalImages(), session.GlobalDeletedIndex(), {}};
     QSet<std::int32_t> entries;
     for (std::size_t i = 0; i < working.size(); ++i)
         if (working[i].HasNewEntry() && !entries.contains(working[i].OrigOffset)) {

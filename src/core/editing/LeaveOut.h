@@ -5,7 +5,7 @@
 // it lacks; a replacement's warning names the one replacement whose giving up would place
 // the others. Every choice is tried by dry runs of the placement (SpaceCheck.h).
 
-#include "../firmware/ImageTable.h"
+#include "../codec/PictureRecord.h"
 
 #include <QString>
 

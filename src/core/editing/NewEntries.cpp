@@ -18,9 +18,9 @@ namespace glyphsmith {
 ReplacementTarget EditSession::ReplacementTargetOf(int index)
 {
     const auto i = static_cast<std::size_t>(index);
-    const TfnImage& working = WorkingImages.at(i);
+    const TfnImage& working = state_.WorkingImages.at(i);
     // A changed picture's entry is first given back its original.
-    const TfnImage& entry = working.Changed() ? OriginalImages.at(i) : working;
+    const TfnImage& entry = working.Changed() ? originals_.at(i) : working;
     return {entry.Kind, MostDataAnyEntryTakes()};
 }
 
@@ -31,17 +31,17 @@ std::int32_t EditSession::MostDataAnyEntryTakes()
     // Every entry of a kind that can be given up, as if it were: the longest span they make
     // together is all a new entry could ever take.
     TBlockArray blocks;
-    for (std::size_t i = 0; i < OriginalImages.size(); ++i) {
-        const PictureKind& kind = KindOf(OriginalImages[i].Kind);
+    for (std::size_t i = 0; i < originals_.size(); ++i) {
+        const PictureKind& kind = KindOf(originals_[i].Kind);
         if (!kind.decodable || !(kind.deletable || kind.replaceable))
             continue;
         try {
-            MeasureImage(Firmware(), TableInfo.PicBase, OriginalImages, static_cast<int>(i));
+            MeasureImage(Firmware(), tableInfo_.PicBase, originals_, static_cast<int>(i));
         } catch (const GlyphError&) {
             continue; // an entry that cannot be read has no length to give
         }
-        if (OriginalImages[i].Size >= 0)
-            blocks.push_back({OriginalImages[i].Offset, FreedLength(OriginalImages[i]), 0});
+        if (originals_[i].Size >= 0)
+            blocks.push_back({originals_[i].Offset, FreedLength(originals_[i]), 0});
     }
     NormalizeFreeBlocks(blocks);
     std::int64_t longest = 0;
@@ -55,7 +55,7 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
 {
     const auto i = static_cast<std::size_t>(index);
     Outcome outcome;
-    if (std::optional<Notice> refusal = KindRefusal(OriginalImages.at(i).Kind)) {
+    if (std::optional<Notice> refusal = KindRefusal(originals_.at(i).Kind)) {
         refusal->picture = index;
         outcome.Refuse(std::move(*refusal));
         return outcome;
@@ -75,7 +75,7 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     }
 
     const ReplacementTarget target = ReplacementTargetOf(index);
-    TfnImage r = WorkingImages.at(i);
+    TfnImage r = state_.WorkingImages.at(i);
     host_->SetStep(Tr("Replacing image..."));
     const std::vector<SharedEdit> before = EditsThroughSharers(index);
     // The edits of other pictures this one takes the place of, said however it ends: in the
@@ -88,11 +88,11 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     };
     if (r.Changed()) {
         const int changed = CountChangedUpTo2();
-        r = OriginalImages[i];
+        r = originals_[i];
         // A deleted picture replaced: restored first, as one edit. When its entry is the
         // shared deleted one, another deleted picture takes that over.
         if (const std::int32_t holder = SharedDeletedAfterReplacing(index); holder >= 0)
-            GlobalDeletedIndex = holder;
+            state_.GlobalDeletedIndex = holder;
         if (UndoChangeOfEntry(r.OrigOffset, changed)) {
             outcome.Refuse({NoticeKind::GlobalDeletedInUse, Tr("Cannot replace"),
                             Tr("Image %1 is the last deleted image, and the other changed images need the empty entry "
@@ -117,12 +117,12 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     }
     r.Width = prepared.size.width;
     r.Height = prepared.size.height;
-    BuildImageEntry(r, data, Firmware(), TableInfo.PicBase);
+    BuildImageEntry(r, data, Firmware(), tableInfo_.PicBase);
     r.State = PictureState::Replaced;
     r.EditSource = index;
     r.Picture.reset();
     r.Fit = prepared.fit;
-    WorkingImages[i] = r;
+    state_.WorkingImages[i] = r;
     CopyToSharers(r);
     MarkEditsChanged();
     outcome.changed = true;
@@ -138,7 +138,7 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
     }
     // Taken as asked; a size other than the picture's own is seldom meant, and the phone shows
     // the new size wherever the picture appears.
-    const TfnImage& original = OriginalImages[i];
+    const TfnImage& original = originals_[i];
     if (const QString otherSize = OtherSizeText(original.Name, {original.Width, original.Height}, prepared.size);
         !otherSize.isEmpty())
         outcome.Tell({NoticeKind::OtherSize, Tr("Size changed"), otherSize, MessageIcon::Warning, index});
@@ -148,31 +148,36 @@ Outcome EditSession::ApplyReplacement(int index, const PreparedReplacement& prep
 void EditSession::TakePlaces(const TimArray& placed)
 {
     QHash<std::int32_t, std::vector<std::size_t>> byOrigin;
-    for (std::size_t i = 0; i < WorkingImages.size(); ++i)
-        byOrigin[WorkingImages[i].OrigOffset].push_back(i);
+    for (std::size_t i = 0; i < state_.WorkingImages.size(); ++i)
+        byOrigin[state_.WorkingImages[i].OrigOffset].push_back(i);
     for (const TfnImage& p : placed)
         for (std::size_t k : byOrigin.value(p.OrigOffset))
-            if (WorkingImages[k].NewData == p.NewData)
-                WorkingImages[k].Offset = p.Offset;
+            if (state_.WorkingImages[k].NewData == p.NewData)
+                state_.WorkingImages[k].Offset = p.Offset;
+    for (std::size_t i = 0; i < state_.WorkingImages.size(); ++i) {
+        TfnImage& w = state_.WorkingImages[i];
+        if (w.Deleted() && static_cast<std::int32_t>(i) != state_.GlobalDeletedIndex)
+            w.Offset = state_.GlobalDeletedOffset;
+    }
 }
 
 void EditSession::PutBackEntries(const EditState& before, const std::vector<int>& pictures)
 {
-    const TimArray& records = before.WorkingImages.empty() ? OriginalImages : before.WorkingImages;
+    const TimArray& records = before.WorkingImages.empty() ? originals_ : before.WorkingImages;
     const auto entryOf
-        = [this](std::int32_t picture) { return OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset; };
+        = [this](std::int32_t picture) { return originals_.at(static_cast<std::size_t>(picture)).OrigOffset; };
     QSet<std::int32_t> entries;
     for (const int p : pictures)
         entries.insert(entryOf(p));
-    if (WorkingImages.empty())
-        WorkingImages = OriginalImages;
-    for (std::size_t k = 0; k < WorkingImages.size(); ++k)
-        if (entries.contains(OriginalImages[k].OrigOffset))
-            WorkingImages[k] = records.at(k);
-    if ((GlobalDeletedIndex >= 0 && entries.contains(entryOf(GlobalDeletedIndex)))
+    if (state_.WorkingImages.empty())
+        state_.WorkingImages = originals_;
+    for (std::size_t k = 0; k < state_.WorkingImages.size(); ++k)
+        if (entries.contains(originals_[k].OrigOffset))
+            state_.WorkingImages[k] = records.at(k);
+    if ((state_.GlobalDeletedIndex >= 0 && entries.contains(entryOf(state_.GlobalDeletedIndex)))
         || (before.GlobalDeletedIndex >= 0 && entries.contains(entryOf(before.GlobalDeletedIndex)))) {
-        GlobalDeletedIndex = before.GlobalDeletedIndex;
-        GlobalDeletedOffset = before.GlobalDeletedOffset;
+        state_.GlobalDeletedIndex = before.GlobalDeletedIndex;
+        state_.GlobalDeletedOffset = before.GlobalDeletedOffset;
     }
     MarkEditsChanged();
 }
@@ -180,9 +185,9 @@ void EditSession::PutBackEntries(const EditState& before, const std::vector<int>
 void EditSession::CountWaitingEntries()
 {
     // Each new entry once, however the edits were made: one per original entry and bytes.
-    NeedCount = NeedBytes = NeedLargest = 0;
+    state_.NeedCount = state_.NeedBytes = state_.NeedLargest = 0;
     QHash<std::int32_t, QList<QByteArray>> counted;
-    for (const TfnImage& c : WorkingImages) {
+    for (const TfnImage& c : state_.WorkingImages) {
         if (!c.HasNewEntry())
             continue;
         QList<QByteArray>& ofEntry = counted[c.OrigOffset];
@@ -190,16 +195,16 @@ void EditSession::CountWaitingEntries()
             continue;
         ofEntry.append(c.NewData);
         const auto length = static_cast<std::int32_t>(c.NewData.size());
-        ++NeedCount;
-        NeedBytes += length;
-        NeedLargest = std::max(NeedLargest, length);
+        ++state_.NeedCount;
+        state_.NeedBytes += length;
+        state_.NeedLargest = std::max(state_.NeedLargest, length);
     }
 }
 
 void EditSession::InstallPatchEdits(const PatchEdits& edits)
 {
-    WorkingImages = OriginalImages;
-    GlobalDeletedOffset = GlobalDeletedIndex = -1;
+    state_.WorkingImages = originals_;
+    state_.GlobalDeletedOffset = state_.GlobalDeletedIndex = -1;
     // Deletions first, as the delete command makes them: the first deleted picture in
     // table order becomes the shared deleted picture, and replacements made after it wait
     // to be placed. A deletion reaches every picture of its entry; the edits of the
@@ -211,13 +216,13 @@ void EditSession::InstallPatchEdits(const PatchEdits& edits)
         const int first = e.images.front();
         if (e.kind == PatchEditKind::Linked) {
             GetImagePicture(e.linkTarget);
-            TfnImage link = LinkRecord(OriginalImages[static_cast<std::size_t>(e.linkTarget)],
-                                       OriginalImages[static_cast<std::size_t>(first)].OrigOffset);
+            TfnImage link = LinkRecord(originals_[static_cast<std::size_t>(e.linkTarget)],
+                                       originals_[static_cast<std::size_t>(first)].OrigOffset);
             link.EditSource = first;
             CopyToPictures(link, e.images);
         } else if (e.kind == PatchEditKind::Replaced) {
             GetImagePicture(first);
-            TfnImage r = OriginalImages[static_cast<std::size_t>(first)];
+            TfnImage r = originals_[static_cast<std::size_t>(first)];
             // The kind is the new entry's: it decides how the entry decodes.
             r.Kind = e.entryKind;
             r.Width = e.width;

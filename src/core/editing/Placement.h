@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../codec/PictureRecord.h"
 #include "FreeBlocks.h"
 #include "PlacementSearch.h"
 

@@ -11,12 +11,12 @@ std::vector<EditSession::SharedEdit> EditSession::EditsThroughSharers(int index,
                                                                       const std::vector<int>& sameCommand) const
 {
     std::vector<SharedEdit> edits;
-    if (WorkingImages.empty())
+    if (state_.WorkingImages.empty())
         return edits;
-    const std::int32_t origin = OriginalImages.at(static_cast<std::size_t>(index)).OrigOffset;
-    for (std::size_t k = 0; k < WorkingImages.size(); ++k) {
-        const TfnImage& w = WorkingImages[k];
-        if (OriginalImages[k].OrigOffset != origin || !w.Changed())
+    const std::int32_t origin = originals_.at(static_cast<std::size_t>(index)).OrigOffset;
+    for (std::size_t k = 0; k < state_.WorkingImages.size(); ++k) {
+        const TfnImage& w = state_.WorkingImages[k];
+        if (originals_[k].OrigOffset != origin || !w.Changed())
             continue;
         const int source = w.EditSource >= 0 ? w.EditSource : static_cast<int>(k);
         const auto madeBy = [source](const SharedEdit& e) { return e.source == source; };
@@ -31,13 +31,13 @@ std::vector<EditSession::SharedEdit> EditSession::EditsThroughSharers(int index,
 QStringList EditSession::ReplacedEditLines(int index, const std::vector<SharedEdit>& before) const
 {
     QStringList lines;
-    const QString edited = OriginalImages.at(static_cast<std::size_t>(index)).Name;
+    const QString edited = originals_.at(static_cast<std::size_t>(index)).Name;
     for (const SharedEdit& e : before) {
-        const TfnImage& now = WorkingImages.at(static_cast<std::size_t>(e.sharer));
+        const TfnImage& now = state_.WorkingImages.at(static_cast<std::size_t>(e.sharer));
         // Deleting again what was deleted, or giving the entry the same bytes, loses nothing.
         if (now.Changed() && now.Deleted() == e.deleted && now.NewData == e.newData)
             continue;
-        const QString source = OriginalImages.at(static_cast<std::size_t>(e.source)).Name;
+        const QString source = originals_.at(static_cast<std::size_t>(e.source)).Name;
         lines.append(e.deleted ? Tr("Image %1 shares its entry with image %2, so this edit of image %1 replaces the "
                                     "deletion of image %2.")
                                      .arg(edited, source)

@@ -18,25 +18,25 @@ std::int64_t SpaceVerdict::BytesShort() const
 
 std::optional<SpaceVerdict::Unplaced> SpaceVerdict::UnplacedOf(const EditSession& session, int picture) const
 {
-    const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(picture)).OrigOffset;
+    const std::int32_t origin = session.OriginalImages().at(static_cast<std::size_t>(picture)).OrigOffset;
     for (const Unplaced& u : unplaced)
-        if (session.OriginalImages.at(static_cast<std::size_t>(u.picture)).OrigOffset == origin)
+        if (session.OriginalImages().at(static_cast<std::size_t>(u.picture)).OrigOffset == origin)
             return u;
     return std::nullopt;
 }
 
 SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry>& supposed)
 {
-    SupposedEdits edits{session.WorkingImages.empty() ? session.OriginalImages : session.WorkingImages,
-                        session.GlobalDeletedIndex};
+    SupposedEdits edits{session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages(),
+                        session.GlobalDeletedIndex()};
     QHash<std::int32_t, std::int64_t> supposedByOrigin;
     for (const SupposedEntry& s : supposed) {
-        const std::int32_t origin = session.OriginalImages.at(static_cast<std::size_t>(s.picture)).OrigOffset;
+        const std::int32_t origin = session.OriginalImages().at(static_cast<std::size_t>(s.picture)).OrigOffset;
         supposedByOrigin.insert(origin, s.dataLength);
         // Replacing the shared deleted picture's own entry hands it to another deleted
         // picture, or ends it when there is none.
         if (edits.globalDeletedIndex >= 0
-            && session.OriginalImages.at(static_cast<std::size_t>(edits.globalDeletedIndex)).OrigOffset == origin)
+            && session.OriginalImages().at(static_cast<std::size_t>(edits.globalDeletedIndex)).OrigOffset == origin)
             edits.globalDeletedIndex = session.SharedDeletedAfterReplacing(s.picture);
     }
     if (!supposedByOrigin.isEmpty())
@@ -92,7 +92,7 @@ SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCan
     SpaceVerdict verdict;
     for (const UnplacedCandidate& u : unplaced) {
         int first = 0;
-        while (session.OriginalImages.at(static_cast<std::size_t>(first)).OrigOffset != u.origOffset)
+        while (session.OriginalImages().at(static_cast<std::size_t>(first)).OrigOffset != u.origOffset)
             ++first;
         verdict.unplaced.push_back({first, u.bytesShort});
     }

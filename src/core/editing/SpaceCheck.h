@@ -5,7 +5,7 @@
 // by a replacement that would leave the edits unplaceable, by fitting, which aims at the
 // space a picture may take, and by a batch, which keeps what places (LeaveOut.h).
 
-#include "../firmware/ImageTable.h"
+#include "../codec/PictureRecord.h"
 #include "Placement.h"
 
 #include <QString>

@@ -279,14 +279,14 @@ TNamesMap WalkNamesTable(Bytes firmware, std::int64_t start, const TKnownIdsMap&
     return names;
 }
 
-std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
+std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const QStringList& ids, const QString& namesFile,
                                                 Host& host)
 {
     host.Log(QStringLiteral("Building names table..."));
     QSet<QString> pictureIds;
-    pictureIds.reserve(static_cast<qsizetype>(originals.size()));
-    for (const TfnImage& image : originals)
-        pictureIds.insert(NamesKey(image.Name));
+    pictureIds.reserve(ids.size());
+    for (const QString& id : ids)
+        pictureIds.insert(NamesKey(id));
     host.AppendToLastLogLine(QStringLiteral(" ok"));
 
     host.Log(QStringLiteral("Loading names file..."));
@@ -310,8 +310,8 @@ std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& 
     NamesTableResult result;
     result.start = start;
     result.names = WalkNamesTable(firmware, start, knownIdsByHash);
-    for (const TfnImage& image : originals)
-        ++(result.names.contains(NamesKey(image.Name)) ? result.found : result.notFound);
+    for (const QString& id : ids)
+        ++(result.names.contains(NamesKey(id)) ? result.found : result.notFound);
     host.Log(QStringLiteral("Loaded %1 icon names, not found %2 names").arg(result.found).arg(result.notFound));
     return result;
 }

@@ -59,7 +59,7 @@ struct NamesTableResult {
 
 // The whole names step with its log lines and progress, over `namesFile` as
 // NamesFileToRead finds it. Nothing when the names table is not found.
-std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const TimArray& originals, const QString& namesFile,
+std::optional<NamesTableResult> BuildNamesTable(Bytes firmware, const QStringList& ids, const QString& namesFile,
                                                 Host& host);
 
 } // namespace glyphsmith

@@ -15,7 +15,7 @@ std::int64_t FindImageTableMarker(Bytes firmware)
     return FindBytes(firmware, marker);
 }
 
-std::int64_t EntryExtent(const TfnImage& record)
+std::int64_t EntryExtent(const ImageRow& record)
 {
     return KindOf(record.Kind).headerSize + std::max<std::int64_t>(record.Size, 0);
 }
@@ -78,7 +78,7 @@ ImageTableResult ReadImageTable(Bytes firmware)
     result.images.resize(static_cast<std::size_t>(count));
     result.names.reserve(count);
     for (std::int64_t i = 0; i < count; ++i) {
-        TfnImage& image = result.images[static_cast<std::size_t>(i)];
+        ImageRow& image = result.images[static_cast<std::size_t>(i)];
         const auto e = static_cast<std::int32_t>(ReadLe24(firmware, offsetTable + kOffsetBytes * i));
         image.Offset = image.OrigOffset = e;
         image.Kind = EntryKindAt(firmware, area.PositionOf(PictureOffset{e}).value);

@@ -6,57 +6,25 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace glyphsmith {
 
-class PngPicture;
-
-using TByteArray = QByteArray;
-
-// A replacement whose colours were reduced so that it fits the free space ("Reduce colors to
-// fit"): the colours it kept, the quality reached (0-100), the data bytes it gained and what
-// it cost the eye (a loss of 0 to 255, in millionths: the same wherever it was measured).
-struct ColorFit {
-    int colors = 0;
-    int quality = 0;
-    std::int64_t gained = 0;
-    std::int64_t lossMillionths = 0;
-    double Loss() const { return double(lossMillionths) / 1e6; }
-    bool operator==(const ColorFit&) const = default;
-};
-
-// What became of a picture: left as the firmware holds it, given a new entry of its own, or
-// deleted (pointed at the shared empty entry).
-enum class PictureState { Unchanged, Replaced, Deleted };
-
-// One picture of the image table, as the firmware holds it and as the edits make it.
-struct TfnImage {
+// One picture as the firmware's image table holds it: the entry it uses, its id and kind, and
+// the measure of its entry once decoding has read it. The edits of a picture and its decoded
+// picture are kept beside it (codec/PictureRecord.h).
+struct ImageRow {
     std::int32_t Offset = 0;   // entry offset from PicBase that the picture uses now
     std::int32_t Size = -1;    // data bytes of the picture's own entry; -1 until decoded
     std::int32_t NewSize = -1; // data bytes the picture has now; -1 until decoded
     TImageKind Kind = TImageKind::ikUnknown;
-    std::shared_ptr<const PngPicture> Picture; // decoded picture, shared by copies
-    TByteArray NewData;                        // complete new entry of a changed picture
-    QString Name;                              // id in uppercase hexadecimal, at least two digits
+    QString Name; // id in uppercase hexadecimal, at least two digits
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    PictureState State = PictureState::Unchanged;
     std::int32_t OrigOffset = 0; // offset from the image table; never changes
-    std::optional<ColorFit> Fit; // a replacement reduced to fit: what was done
-    // The picture whose edit a changed record holds: itself, or another picture of its
-    // original entry that was edited and took it along; -1 while unchanged.
-    std::int32_t EditSource = -1;
 
-    bool Changed() const { return State != PictureState::Unchanged; }
-    bool Deleted() const { return State == PictureState::Deleted; }
-    // A new entry of its own, which a patch places.
-    bool HasNewEntry() const { return State == PictureState::Replaced; }
+    bool operator==(const ImageRow&) const = default;
 };
-
-using TimArray = std::vector<TfnImage>;
 
 // The located image table. All values are positions in the firmware buffer except
 // PicBaseOffset, which is a distance from TableStart.
@@ -94,7 +62,7 @@ inline constexpr std::uint8_t kPackedDataByte = 0x5A;
 std::int64_t FindImageTableMarker(Bytes firmware);
 
 // The bytes of a record's entry: its header and, once decoding has measured it, its data.
-std::int64_t EntryExtent(const TfnImage& record);
+std::int64_t EntryExtent(const ImageRow& record);
 
 // Kind of the entry at `pos`; an entry whose header bytes lie outside the firmware reads
 // as a black-and-white entry (and then fails to decode with a clear message).
@@ -104,7 +72,7 @@ TImageKind EntryKindAt(Bytes firmware, std::int64_t pos);
 // table is empty and the error says why.
 struct ImageTableResult {
     TImageTableInfo info;
-    TimArray images;
+    std::vector<ImageRow> images;
     QStringList names;
     QString error;
 };

@@ -21,10 +21,10 @@ int HexDigit(QChar c)
 
 } // namespace
 
-PictureLookup::PictureLookup(const TimArray& images, const TNamesMap* names)
+PictureLookup::PictureLookup(const QStringList& ids, const TNamesMap* names)
 {
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        const QString& id = images[i].Name;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString& id = ids[i];
         if (const std::optional<std::uint32_t> value = IdValue(id))
             byId_[*value].push_back(static_cast<int>(i));
         if (names)

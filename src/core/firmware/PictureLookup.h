@@ -19,7 +19,7 @@ class PictureLookup {
 public:
     PictureLookup() = default;
     // `names`: the readable names, or null while names are off.
-    PictureLookup(const TimArray& images, const TNamesMap* names);
+    PictureLookup(const QStringList& ids, const TNamesMap* names);
 
     // The value of an id written in hexadecimal with any letter case and any number of
     // leading zeros; nothing for a text that is no such number (no sign, no "0x") or too
