@@ -79,6 +79,16 @@ QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint
     return result;
 }
 
+std::vector<std::shared_ptr<const PngPicture>> ShownPictures(const QByteArray& firmware)
+{
+    const ImageTableResult table = ReadImageTable(AsBytes(firmware));
+    TimArray records = RecordsOf(table.images);
+    std::vector<std::shared_ptr<const PngPicture>> shown;
+    for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
+        shown.push_back(GetImagePicture(AsBytes(firmware), table.info.PicBase, records, i));
+    return shown;
+}
+
 QStringList DecodedPictures(const QByteArray& firmware)
 {
     const ImageTableResult table = ReadImageTable(AsBytes(firmware));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -56,6 +57,9 @@ QByteArray ApplyVkp(const QByteArray& firmware, const QByteArray& vkp, std::uint
 // Every picture of a firmware as it decodes: one text per picture with its size and a
 // digest of its pixels, or the decoding error.
 QStringList DecodedPictures(const QByteArray& firmware);
+
+// Every picture of a firmware as it shows, decoded.
+std::vector<std::shared_ptr<const PngPicture>> ShownPictures(const QByteArray& firmware);
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 QByteArray ReadWholeFile(const QString& path);

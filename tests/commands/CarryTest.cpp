@@ -127,12 +127,7 @@ protected:
         if (made.vkpFile.isEmpty())
             return {};
         const QByteArray patched = ApplyVkp(Next().firmware.raw, ReadWholeFile(made.vkpFile));
-        const ImageTableResult table = ReadImageTable(AsBytes(patched));
-        TimArray records = RecordsOf(table.images);
-        std::vector<std::shared_ptr<const PngPicture>> shown;
-        for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
-        return shown;
+        return ShownPictures(patched);
     }
 
 private:

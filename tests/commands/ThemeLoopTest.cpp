@@ -71,12 +71,7 @@ protected:
         const QList<QJsonObject> peer = ReadWithPeer({vkp});
         EXPECT_TRUE(peer.size() == 1 && ApplyAsThePeerReads(FittingDemo().raw, peer[0]) == patched);
 #endif
-        const ImageTableResult table = ReadImageTable(AsBytes(patched));
-        TimArray records = RecordsOf(table.images);
-        std::vector<std::shared_ptr<const PngPicture>> shown;
-        for (int i = 0; i < static_cast<int>(table.images.size()); ++i)
-            shown.push_back(GetImagePicture(AsBytes(patched), table.info.PicBase, records, i));
-        return shown;
+        return ShownPictures(patched);
     }
     // The first pictures of `kind` with an entry of their own that no other picture shares.
     static std::vector<int> Alone(TImageKind kind, std::size_t count)
