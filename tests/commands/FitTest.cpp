@@ -222,6 +222,39 @@ TEST_F(FitTest, APackIsReducedAsOneSetUntilItPlaces)
     EXPECT_FALSE(Patch("pack.vkp").isEmpty());
 }
 
+TEST_F(FitTest, AFileOfALaterFolderIsTheOneFittedWhereAnEarlierFolderReplacedTheSamePicture)
+{
+    session.Options.FitColors = true;
+    const int png = Largest(TImageKind::ikPng);
+    const int other = Largest(TImageKind::ikPng, png);
+    const QString first = TwoLargestPack(png, other);
+    // The later folder's file for the same picture: the grained picture with its colours
+    // turned over, as large and as far from the first file as a picture gets.
+    PngPicture later = Grained(FittingDemo().pictures[std::size_t(png)]);
+    for (int y = 0; y < later.Height(); ++y)
+        for (int x = 0; x < later.Width() * 4; ++x)
+            if (x % 4 != 3)
+                later.Row(y)[x] = std::uint8_t(255 - later.Row(y)[x]);
+    const QString second = dir.filePath(QStringLiteral("later"));
+    QDir().mkpath(second);
+    QFile file(second + QLatin1Char('/') + Original(png).Name + QStringLiteral(".png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(later.Save());
+    file.close();
+
+    PackBatch batch(session);
+    batch.Replace(MatchPack(session, first));
+    batch.Replace(MatchPack(session, second));
+    const PackReplaceSummary summary = batch.Finish(10);
+    ASSERT_FALSE(summary.reduced.empty()) << summary.Text(session).toStdString();
+    // The picture shows the later file, reduced, in the verified patch.
+    const auto shown = ShownPictures(ApplyVkp(FittingDemo().raw, Patch("later.vkp")));
+    ASSERT_EQ(shown.size(), std::size_t(session.ImageCount()));
+    const PngPicture earlier = PngPicture::Load(AsBytes(ReadWholeFile(GrainedFile(png))));
+    EXPECT_LT(MeanColourDifference(*shown[std::size_t(png)], later),
+              MeanColourDifference(*shown[std::size_t(png)], earlier));
+}
+
 TEST_F(FitTest, AStopWhileTheSetIsFittedReducesNothingAndLeavesOutWhatDoesNotPlace)
 {
     session.Options.FitColors = true;

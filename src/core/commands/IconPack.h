@@ -244,6 +244,7 @@ private:
     // With "Reduce colors to fit", while the edits do not place: what the batch replaced is
     // reduced where that costs the eye least over the whole set (SetFitting).
     void FitSet();
+    std::vector<std::size_t> LastMadeOfEachEntry() const;
     // What does not place is left out, judged with `supposed` in place of what those
     // pictures have.
     void LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& supposed = {});

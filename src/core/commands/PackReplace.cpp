@@ -12,10 +12,10 @@
 #include "SetFitting.h"
 
 #include <QHash>
-#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -144,6 +144,19 @@ private:
 
 } // namespace
 
+// Of each entry the batch replaced, the planned replacement that made what it holds: the
+// last to replace it (a later folder's file replaces an earlier one's), in plan order.
+std::vector<std::size_t> PackBatch::LastMadeOfEachEntry() const
+{
+    QHash<std::int32_t, std::size_t> last;
+    for (std::size_t k = 0; k < plan_.size(); ++k)
+        if (made_[k])
+            last.insert(session_.OriginalImages()[static_cast<std::size_t>(plan_[k].picture)].OrigOffset, k);
+    std::vector<std::size_t> made(last.cbegin(), last.cend());
+    std::sort(made.begin(), made.end());
+    return made;
+}
+
 // The pictures the batch replaced, one of each entry, reduced for the least loss over them
 // all. Where even each at its smallest leaves the
 // edits unplaced, what to leave out is judged at those sizes first: as few pictures go as
@@ -152,17 +165,11 @@ void PackBatch::FitSet()
 {
     if (CheckSpace(session_).Places())
         return;
+    const std::vector<std::size_t> planned = LastMadeOfEachEntry(); // the planned replacement of each edit
     std::vector<SetFitting::Edit> edits;
-    std::vector<std::size_t> planned; // the planned replacement of each edit
-    QSet<std::int32_t> entries;
-    for (std::size_t k = 0; k < plan_.size(); ++k) {
-        const TfnImage& made = session_.WorkingImages().at(static_cast<std::size_t>(plan_[k].picture));
-        if (made_[k] && !entries.contains(made.OrigOffset)) {
-            entries.insert(made.OrigOffset);
-            edits.push_back({plan_[k].picture, plan_[k].path});
-            planned.push_back(k);
-        }
-    }
+    edits.reserve(planned.size());
+    for (std::size_t k : planned)
+        edits.push_back({plan_[k].picture, plan_[k].path});
     SetFitting fitting(session_, edits, options_,
                        [&](std::size_t edit, const ToolReport& report) { ToolFailures(planned[edit], report); });
     if (session_.host().StopRequested())
@@ -177,15 +184,11 @@ void PackBatch::FitSet()
 // When not even giving up all of them places the edits, none is given up.
 void PackBatch::LeaveOutWhatDoesNotPlace(const std::vector<SupposedEntry>& supposed)
 {
-    std::vector<int> optional; // the first picture the batch replaced of each entry
-    QSet<std::int32_t> entries;
-    for (std::size_t k = 0; k < plan_.size(); ++k) {
-        const std::int32_t origin = session_.OriginalImages()[static_cast<std::size_t>(plan_[k].picture)].OrigOffset;
-        if (made_[k] && !entries.contains(origin)) {
-            entries.insert(origin);
-            optional.push_back(plan_[k].picture);
-        }
-    }
+    const std::vector<std::size_t> made = LastMadeOfEachEntry();
+    std::vector<int> optional; // a picture the batch replaced of each entry
+    optional.reserve(made.size());
+    for (std::size_t k : made)
+        optional.push_back(plan_[k].picture);
     const TimArray& before = before_.WorkingImages.empty() ? session_.OriginalImages() : before_.WorkingImages;
     const SupposedEdits edits = WithSupposed(session_, supposed);
     const std::optional<std::vector<LeftOutEdit>> leftOut = ChooseLeftOut(
