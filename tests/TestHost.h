@@ -28,7 +28,8 @@ public:
     void SetStep(const QString& text) override { steps.append(text); }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void ProcessEvents() override { ++processEvents; }
-    bool StopRequested() override { return stopWhen && stopWhen(); }
+    // Besides the test's own: the program's one stop request, as every host has it.
+    bool StopRequested() override { return (stopWhen && stopWhen()) || Host::StopRequested(); }
 };
 
 } // namespace glyphsmith::test

@@ -66,7 +66,6 @@ bool CommandGate::Run(const std::function<void()>& command)
     const std::optional<QString> failure = FailureOf(command);
     running_ = false;
     // A stop asked of this command is not left for the next.
-    stopRequested_ = false;
     ClearStopRequest();
     Q_EMIT CommandEnded();
     if (failure)
@@ -100,9 +99,8 @@ void CommandGate::SetStopAction(QAction* action, const char* idleHint)
 
 void CommandGate::AskToStop()
 {
-    if (!running_ || stopRequested_)
+    if (!running_ || IsStopRequested())
         return;
-    stopRequested_ = true;
     RequestStop(); // the picture tools that run end now, and no other starts
     Q_EMIT StopAsked();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Stopping.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -54,7 +56,7 @@ public:
     // picture tools are ended at once.
     void AskToStop();
 
-    bool StopRequested() const { return stopRequested_; }
+    bool StopRequested() const { return IsStopRequested(); }
     bool Busy() const { return depth_ > 0; }
     int Depth() const { return depth_; }
     // No command runs and the window is not busy: a drop or a menu may start one.
@@ -102,7 +104,6 @@ private:
     QAction* stopAction_ = nullptr;
     const char* idleHint_ = nullptr;
     bool running_ = false;
-    bool stopRequested_ = false;
     int depth_ = 0;
     bool batch_ = false;
     int dialogsOpen_ = 0;

@@ -3,6 +3,7 @@
 // pack export gives its files.
 #include "../SessionFixture.h"
 #include "core/base/Error.h"
+#include "core/base/Stopping.h"
 #include "core/codec/EntryDecoder.h"
 #include "core/commands/Export.h"
 #include "core/commands/IconPack.h"
@@ -310,13 +311,24 @@ TEST_F(IconPackTest, RefusalsAreCollectedIntoOneSummary)
     EXPECT_TRUE(session.IsChanged(4));
 }
 
-TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
+class IconPackStopTest : public IconPackTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(IconPackStopTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
 {
     GLYPHSMITH_SKIP_WITHOUT_TOOLS("pngcrush");
     WritePack();
     session.DeleteImages({{0, 6}}, 1);
-    host.stopWhen = [this] { return host.steps.contains(QStringLiteral("Replacing from folder: 3 of 7")); };
+    // Asked of the host (the window's Stop) or of the whole program (Ctrl+C on the command
+    // line), the stop is seen alike.
+    const bool byTheProgram = GetParam();
+    host.stopWhen = [this, byTheProgram] {
+        const bool now = host.steps.contains(QStringLiteral("Replacing from folder: 3 of 7"));
+        if (now && byTheProgram)
+            RequestStop();
+        return now && !byTheProgram;
+    };
     const PackReplaceSummary summary = ReplaceFromPack(session, MatchPack(session, pack));
+    ClearStopRequest();
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.done, 3);
     EXPECT_EQ(summary.replaced, 3);
@@ -332,6 +344,8 @@ TEST_F(IconPackTest, StoppingEndsTheBatchAndKeepsWhatWasApplied)
         summary.said->text.startsWith(QStringLiteral("Stopped after 3 of 7 pictures; 3 replaced.\n\rFound by id: 7")))
         << summary.said->text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(ByTheHostOrTheProgram, IconPackStopTest, ::testing::Bool());
 
 TEST_F(IconPackTest, ExportNamesAreReadableNamesOrIdsWithIdsWhereTheyClash)
 {

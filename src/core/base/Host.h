@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Stopping.h"
+
 #include <QString>
 
 namespace glyphsmith {
@@ -23,9 +25,9 @@ public:
     virtual void SetProgress(int percent) = 0;
     // Lets the window repaint in the middle of a long command.
     virtual void ProcessEvents() = 0;
-    // The user asked a long command to stop ("Stop processing"); commands that can stop
-    // part-way ask between their steps.
-    virtual bool StopRequested() { return false; }
+    // The user asked a long command to stop ("Stop processing", Ctrl+C, a signal: the one
+    // stop request of Stopping.h); commands that can stop part-way ask between their steps.
+    virtual bool StopRequested() { return IsStopRequested(); }
 };
 
 } // namespace glyphsmith
