@@ -34,7 +34,8 @@ TEST(PictureHashTest, ThePixelsAsShownMakeTheHash)
     EXPECT_EQ(PictureHash::FromText(drawn.Text()), drawn);
     EXPECT_EQ(PictureHash::FromText(drawn.Text().toUpper()), drawn);
     for (const QString& text : {QString(), drawn.Text().left(39), drawn.Text() + QLatin1Char('0'),
-                                QString(40, QLatin1Char('g')), QStringLiteral(" ") + drawn.Text().mid(1)})
+                                QString(40, QLatin1Char('g')), QStringLiteral(" ") + drawn.Text().mid(1),
+                                drawn.Text().left(39) + QChar(0x0661)}) // an Arabic-Indic digit one
         EXPECT_FALSE(PictureHash::FromText(text)) << text.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "PictureHash.h"
 
 #include "../base/Error.h"
+#include "../base/HexText.h"
 #include "../firmware/PictureKinds.h"
 #include "EntryDecoder.h"
 
@@ -43,8 +44,7 @@ std::optional<PictureHash> PictureHash::FromText(const QString& text)
     if (text.size() != 2 * static_cast<qsizetype>(kBytes))
         return std::nullopt;
     for (const QChar c : text)
-        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-            && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')))
+        if (HexDigit(c) < 0)
             return std::nullopt;
     const QByteArray raw = QByteArray::fromHex(text.toLatin1());
     PictureHash hash;

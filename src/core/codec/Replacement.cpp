@@ -220,6 +220,8 @@ PreparedReplacement PrepareReplacement(const ReplacementRequest& request, Prepar
         if (cache && prepared.tools.failures.empty())
             cache->Store(request, file, prepared);
         AddWarnings(prepared);
+    } catch (const StoppedError&) {
+        throw;
     } catch (const GlyphError& e) {
         prepared.failure = e.message();
     }

@@ -1,23 +1,12 @@
 #include "PictureLookup.h"
 
+#include "../base/HexText.h"
+
 namespace glyphsmith {
 
 namespace {
 
 const std::vector<int> kNone;
-
-// A hexadecimal digit's value, or -1.
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 } // namespace
 
