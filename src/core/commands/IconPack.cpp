@@ -230,7 +230,7 @@ PackBudget EstimatePackBudget(EditSession& session, const PackReview& review)
     const SupposedEdits edits = WithSupposed(session, supposed);
     budget.estimate = CheckSpaceOf(session, edits.working, edits.globalDeletedIndex);
     if (!budget.estimate.Places()) {
-        const TimArray& before = session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages();
+        const TimArray& before = session.ShownImages();
         // An estimate: what each lacks is said as "about".
         budget.leftOut = ChooseLeftOut(
             session, {edits.working, edits.globalDeletedIndex, before, session.GlobalDeletedIndex(), optional},

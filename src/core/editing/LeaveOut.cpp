@@ -208,8 +208,7 @@ private:
                 return std::nullopt;
             left.push_back(order_[next++]);
         }
-        if (left.size() > most_ || !trials_.Places(left))
-            return std::nullopt;
+        // Here the others place: leaving every edit out places them (ChooseLeftOut).
         const std::vector<std::size_t> given = left;
         for (auto e = given.rbegin(); e != given.rend(); ++e)
             if (trials_.Places(Without(left, *e)))
@@ -280,7 +279,7 @@ std::optional<std::vector<LeftOutEdit>> ChooseLeftOut(EditSession& session, cons
 std::optional<int> ReplacementToGiveUp(EditSession& session)
 {
     // Giving up a replacement puts the picture's original back.
-    const TimArray& working = session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages();
+    const TimArray& working = session.ShownImages();
     OptionalEdits edits{
         working, session.GlobalDeletedIndex(), session.OriginalImages(), session.GlobalDeletedIndex(), {}};
     QSet<std::int32_t> entries;

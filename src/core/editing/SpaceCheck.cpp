@@ -27,8 +27,7 @@ std::optional<SpaceVerdict::Unplaced> SpaceVerdict::UnplacedOf(const EditSession
 
 SupposedEdits WithSupposed(EditSession& session, const std::vector<SupposedEntry>& supposed)
 {
-    SupposedEdits edits{session.WorkingImages().empty() ? session.OriginalImages() : session.WorkingImages(),
-                        session.GlobalDeletedIndex()};
+    SupposedEdits edits{session.ShownImages(), session.GlobalDeletedIndex()};
     QHash<std::int32_t, std::int64_t> supposedByOrigin;
     for (const SupposedEntry& s : supposed) {
         const std::int32_t origin = session.OriginalImages().at(static_cast<std::size_t>(s.picture)).OrigOffset;
@@ -90,12 +89,14 @@ SpaceVerdict VerdictOf(const EditSession& session, const std::vector<UnplacedCan
 {
     // Each entry is named by its first picture.
     SpaceVerdict verdict;
-    for (const UnplacedCandidate& u : unplaced) {
-        int first = 0;
-        while (session.OriginalImages().at(static_cast<std::size_t>(first)).OrigOffset != u.origOffset)
-            ++first;
-        verdict.unplaced.push_back({first, u.bytesShort});
-    }
+    if (unplaced.empty())
+        return verdict;
+    QHash<std::int32_t, int> firstOfOrigin;
+    const TimArray& originals = session.OriginalImages();
+    for (int i = static_cast<int>(originals.size()) - 1; i >= 0; --i)
+        firstOfOrigin.insert(originals[static_cast<std::size_t>(i)].OrigOffset, i);
+    for (const UnplacedCandidate& u : unplaced)
+        verdict.unplaced.push_back({firstOfOrigin.value(u.origOffset), u.bytesShort});
     return verdict;
 }
 
