@@ -7,16 +7,16 @@
 
 #include "BenchSupport.h"
 
+#include "TestFolders.h"
 #include "app/ListController.h"
 #include "app/MainWindow.h"
 #include "core/base/Error.h"
+#include "core/base/ProgramFiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListView>
-#include <QSettings>
 #include <QStyledItemDelegate>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -200,15 +200,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The window's settings come from a scope of the benchmark's own, never the user's: the
-    // window starts as on a first run, in the built-in skin. GLYPHSMITH_BENCH_NO_SKIN=1
-    // measures it without a skin.
-    QTemporaryDir settings;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The window's folders are the benchmark's own, never the user's (TestFolders.h): it
+    // starts as on a first run, in the built-in skin. GLYPHSMITH_BENCH_NO_SKIN=1 measures it
+    // without a skin.
     if (qEnvironmentVariableIsSet("GLYPHSMITH_BENCH_NO_SKIN"))
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmor"), QStringLiteral("Glyphsmith"))
-            .setValue(QStringLiteral("fmMain/sSkinManager1_Active"), false);
+        glyphsmith::ProgramSettings()->setValue(QStringLiteral("fmMain/sSkinManager1_Active"), false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -34,6 +34,7 @@
 // DEMO_FOLDER holds demo_MAIN.raw and IconsHash.xml (glyphsmith-cli make-demo).
 
 #include "../GrainedPicture.h"
+#include "../TestFolders.h"
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
 #include "app/ListController.h"
@@ -59,7 +60,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStringListModel>
@@ -323,9 +323,6 @@ bool SmallScreenShots(const QDir& demo, const QDir& out, const QDir& work)
 int main(int argc, char** argv)
 {
     GlyphsmithApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     const bool small = argc == 4 && QByteArray(argv[3]) == "--small";
     if (argc != 3 && !small) {
         std::fprintf(stderr, "usage: %s DEMO_FOLDER OUT_FOLDER [--small]\n", argv[0]);
