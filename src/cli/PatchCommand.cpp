@@ -157,17 +157,7 @@ bool ReplaceFolders(EditSession& session, CliHost& host, const QList<Edit>& fold
     PackBatch batch(session);
     for (const Edit& folder : folders) {
         PackReview review = MatchPack(session, folder.value, choices);
-        for (PackRow& row : review.rows) {
-            // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
-            if (row.state != PackState::WillReplace)
-                continue;
-            const auto edit
-                = named.constFind(session.OriginalImages()[static_cast<std::size_t>(row.picture)].OrigOffset);
-            if (edit != named.constEnd()) {
-                row.state = PackState::OwnEdit;
-                row.detail = edit.value();
-            }
-        }
+        LeaveToOwnEdits(review, session, named);
         // What the folder holds that is skipped, and why; its refusals, and the files whose
         // originals are not found, are in the summary.
         // Neither stops the command. Files that are no part of the pack are counted.

@@ -19,6 +19,7 @@
 #include "ContentIndex.h"
 #include "ReplaceCommand.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -136,6 +137,11 @@ struct PackMatchChoices {
 // deleted. Runs on worker threads while the window repaints. GlyphError when the folder
 // or its manifest cannot be read.
 PackReview MatchPack(EditSession& session, const QString& folder, const PackMatchChoices& choices = {});
+
+// Leaves to the edits named on their own the pictures they name: each file that would
+// replace such a picture, or one sharing its entry, becomes OwnEdit with that edit's text
+// (`named`: the edits by the original place of the entry they name).
+void LeaveToOwnEdits(PackReview& review, const EditSession& session, const QHash<std::int32_t, QString>& named);
 
 // The space a pack would take, before anything changes: the bytes of its files, once for
 // each entry they replace (what the new data comes to before the picture tools), against

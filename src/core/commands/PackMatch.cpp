@@ -353,4 +353,19 @@ PackReview MatchPack(EditSession& session, const QString& folder, const PackMatc
     return review;
 }
 
+void LeaveToOwnEdits(PackReview& review, const EditSession& session, const QHash<std::int32_t, QString>& named)
+{
+    for (PackRow& row : review.rows) {
+        // A file the review finds unchanged stays so: a deleted picture's own stays deleted.
+        if (row.state != PackState::WillReplace)
+            continue;
+        const auto edit = named.constFind(session.OriginalImages()[static_cast<std::size_t>(row.picture)].OrigOffset);
+        if (edit != named.constEnd()) {
+            row.state = PackState::OwnEdit;
+            row.detail = edit.value();
+        }
+    }
+}
+
+
 } // namespace glyphsmith
